@@ -1,0 +1,38 @@
+# Helpers shared by every folder of the project.
+
+function(lumerin_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(LUMERIN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# lumerin_library(NAME [DEPS targets...]): a static library of every source in the calling folder.
+function(lumerin_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  lumerin_warnings(${name})
+endfunction()
+
+# lumerin_test(NAME SOURCES files... [LIBS targets...] [QT]): a GoogleTest program run by CTest.
+# Every test process gets private XDG folders so it never touches the user's settings; QT tests
+# get a headless QApplication.
+function(lumerin_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE lumerin_qt_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  lumerin_warnings(${name})
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "/bin/sh;${CMAKE_SOURCE_DIR}/tests/support/isolated.sh")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Runs a test program with private, empty runtime and config folders and no display.
+dir=$(mktemp -d "${TMPDIR:-/tmp}/lumerin-test.XXXXXX") || exit 1
+mkdir -m 700 "$dir/runtime" "$dir/config" "$dir/tmp"
+XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" TMPDIR="$dir/tmp" \
+  QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$@"
+rc=$?
+rm -rf "$dir"
+exit $rc
