@@ -1,5 +1,6 @@
 #include "scene/CSkyModel.h"
 
+#include "scene/CGradient.h"
 #include "scene/SkyModelDatasets.h"
 
 #include <Imath/ImathMatrix.h>
@@ -180,6 +181,82 @@ float CSkyModel::SolarRadianceInternal(int turbidityIndex, int bandIndex, float 
         power *= x;
     }
     return result * m_afEmissionCorrectionSun[bandIndex];
+}
+
+float CSkyModel::SolarRadianceInternal2(float wavelength, float elevation, float gamma,
+                                        const CGradient& gradient) const
+{
+    assert(wavelength >= 320.0f && wavelength <= 720.0f);
+    assert(m_fTurbidity >= 1.0f && m_fTurbidity <= 10.0f);
+
+    // Outside the disc there is nothing to look up.
+    const float sinGamma = std::sin(gamma);
+    const float sinRadius = std::sin(m_fSolarRadius);
+    const float s = 1.0f - sinGamma * sinGamma / (sinRadius * sinRadius);
+    if (s <= 0.0f)
+        return 0.0f;
+    float edge = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    gradient.ColourFromPosition(1.0f - s, edge, g, b);
+
+    int t0 = static_cast<int>(m_fTurbidity) - 1;
+    float tf = m_fTurbidity - static_cast<float>(t0 + 1);
+    int w0 = static_cast<int>((wavelength - 320.0f) / 40.0f);
+    float wf = std::fmod(wavelength, 40.0f) / 40.0f;
+    if (t0 == SkyModelDatasets::sm_nTurbidities - 1) {
+        t0 = SkyModelDatasets::sm_nTurbidities - 2;
+        tf = 1.0f;
+    }
+    if (w0 == sm_nBands - 1) {
+        w0 = sm_nBands - 2;
+        wf = 1.0f;
+    }
+    const float direct
+        = (1.0f - tf) * ((1.0f - wf) * SolarRadianceInternal(t0, w0, elevation)
+                         + wf * SolarRadianceInternal(t0, w0 + 1, elevation))
+        + tf * ((1.0f - wf) * SolarRadianceInternal(t0 + 1, w0, elevation)
+                + wf * SolarRadianceInternal(t0 + 1, w0 + 1, elevation));
+
+    const float* ldLow = SkyModelDatasets::limbDarkeningDatasets[w0];
+    const float* ldHigh = SkyModelDatasets::limbDarkeningDatasets[w0 + 1];
+    const float c = std::sqrt(s);
+    float darkening = 0.0f;
+    float power = 1.0f;
+    for (int i = 0; i < SkyModelDatasets::sm_nLimbCoefficients; ++i) {
+        darkening += ((1.0f - wf) * ldLow[i] + wf * ldHigh[i]) * power;
+        power *= c;
+    }
+
+    // A larger disc keeps the sun's energy: its radiance falls with the square of the scale.
+    const float scale = m_fSolarRadiusMultiplier == 0.0f ? 1.0f : m_fSolarRadiusMultiplier;
+    return direct * darkening * edge / (scale * scale) * m_fSolarEnergyMultiplier;
+}
+
+float CSkyModel::GetSolarRadiance(float theta, float gamma, float wavelength,
+                                  const CGradient& gradient) const
+{
+    float result = 0.0f;
+    if (gamma < kPi / 2.0f)
+        result = SolarRadianceInternal2(wavelength, kPi / 2.0f - theta, gamma, gradient);
+    if (m_bAtmosphereVisibility)
+        result += GetRadiance(theta, gamma, wavelength);
+    return result;
+}
+
+void CSkyModel::GetColour(float theta, float gamma, Imath::C3f& rgb, const CGradient& gradient) const
+{
+    assert(theta >= 0.0f && theta <= kPi);
+    assert(gamma >= 0.0f && gamma <= 2.0f * kPi);
+    for (int c = 0; c < 3; ++c) {
+        const float wavelength = sm_afRGBWavelengths[c];
+        float value = 0.0f;
+        if (m_bAtmosphereVisibility)
+            value = GetRadiance(theta, gamma, wavelength);
+        if (m_bSolarDiskVisibility && gamma < kPi / 2.0f)
+            value += SolarRadianceInternal2(wavelength, kPi / 2.0f - theta, gamma, gradient);
+        rgb[c] = value;
+    }
 }
 
 float CSkyModel::SamplePeakLuminosity() const

@@ -5,6 +5,8 @@
 #include <Imath/ImathColor.h>
 #include <Imath/ImathVec.h>
 
+class CGradient;
+
 class CSkyModel
 {
 public:
@@ -31,8 +33,16 @@ public:
     float GetRadiance(float theta, float gamma, float wavelength) const;
 
     float SolarRadianceInternal(int turbidityIndex, int bandIndex, float elevation) const;
+    // Radiance of the sun's disc seen at the given elevation and angle from the sun; the
+    // gradient's red component from the disc's centre (0) to its rim (1) shapes the edge.
+    float SolarRadianceInternal2(float wavelength, float elevation, float gamma,
+                                 const CGradient& gradient) const;
+    float GetSolarRadiance(float theta, float gamma, float wavelength,
+                           const CGradient& gradient) const;
 
     float SamplePeakLuminosity() const;
+    // Red, green and blue radiance of one view direction.
+    void GetColour(float theta, float gamma, Imath::C3f& rgb, const CGradient& gradient) const;
     void GetThetaGammaFromUV(float u, float v, float& theta, float& gamma) const;
 
     float m_fTurbidity;

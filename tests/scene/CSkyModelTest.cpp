@@ -1,3 +1,4 @@
+#include "scene/CGradient.h"
 #include "scene/CSkyModel.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,17 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-CSkyModel MakeModel(float turbidity, float albedo, float elevationDegrees)
+CSkyModel MakeModel(float turbidity, float albedo, float elevationDegrees,
+                    float radiusMultiplier = 1.0f, float energyMultiplier = 1.0f,
+                    bool diskVisible = true, bool atmosphereVisible = true)
 {
     CSkyModel model;
-    model.Initialise(turbidity, albedo, elevationDegrees, 1.0f, 1.0f, true, true);
+    model.Initialise(turbidity, albedo, elevationDegrees, radiusMultiplier, energyMultiplier,
+                     diskVisible, atmosphereVisible);
     return model;
 }
+
+const CGradient kFlatDisc(0xFFFFFF, 0xFFFFFF);
 
 // Values of the published model at turbidity 2, albedo 0.1, solar elevation 15 degrees.
 TEST(CSkyModelTest, RadianceMatchesPublishedModel)
@@ -134,6 +140,97 @@ TEST(CSkyModelTest, SolarRadianceIsZeroBelowHorizon)
     EXPECT_EQ(model.SolarRadianceInternal(1, 5, -0.1f), 0.0f);
     EXPECT_GT(model.SolarRadianceInternal(1, 5, 0.3f), 0.0f);
     EXPECT_GT(model.SolarRadianceInternal(9, 10, kPi / 2.0f), 0.0f);
+}
+
+TEST(CSkyModelTest, SunDiscAddsToSkyInsideItsRadius)
+{
+    const CSkyModel model = MakeModel(3.0f, 0.2f, 30.0f);
+    const float theta = kPi / 2.0f - model.m_fSolarElevation;
+    const float radius = model.m_fSolarRadius;
+    Imath::C3f centre, inside, outside;
+    model.GetColour(theta, 0.0f, centre, kFlatDisc);
+    model.GetColour(theta, 0.5f * radius, inside, kFlatDisc);
+    model.GetColour(theta, 1.01f * radius, outside, kFlatDisc);
+    for (int c = 0; c < 3; ++c) {
+        const float wavelength = CSkyModel::sm_afRGBWavelengths[c];
+        const float sky = model.GetRadiance(theta, 0.0f, wavelength);
+        EXPECT_GT(centre[c], 100.0f * sky) << c;
+        EXPECT_GT(centre[c], inside[c]) << c; // limb darkening
+        EXPECT_GT(inside[c], 100.0f * sky) << c;
+        EXPECT_FLOAT_EQ(outside[c], model.GetRadiance(theta, 1.01f * radius, wavelength)) << c;
+        EXPECT_FLOAT_EQ(centre[c], model.GetSolarRadiance(theta, 0.0f, wavelength, kFlatDisc));
+    }
+}
+
+TEST(CSkyModelTest, DiscGradientShapesTheEdge)
+{
+    const CSkyModel model = MakeModel(3.0f, 0.2f, 30.0f);
+    const float h = model.m_fSolarElevation;
+    const float radius = model.m_fSolarRadius;
+    // 1 - s is the position: s = 1 - sin^2 gamma / sin^2 radius.
+    const float gamma = std::asin(std::sin(radius) * std::sqrt(0.5f));
+    const CGradient blackAtCentre(0x000000, 0xFFFFFF);
+    const float full = model.SolarRadianceInternal2(510.0f, h, gamma, kFlatDisc);
+    EXPECT_GT(full, 0.0f);
+    EXPECT_NEAR(model.SolarRadianceInternal2(510.0f, h, gamma, blackAtCentre), 0.5f * full,
+                0.01f * full);
+    EXPECT_EQ(model.SolarRadianceInternal2(510.0f, h, 0.0f, blackAtCentre), 0.0f);
+    EXPECT_EQ(model.SolarRadianceInternal2(510.0f, h, radius, kFlatDisc), 0.0f);
+}
+
+TEST(CSkyModelTest, LargerDiscKeepsEnergy)
+{
+    const CSkyModel one = MakeModel(2.0f, 0.1f, 20.0f, 1.0f, 1.0f);
+    const CSkyModel two = MakeModel(2.0f, 0.1f, 20.0f, 2.0f, 1.0f);
+    const CSkyModel boosted = MakeModel(2.0f, 0.1f, 20.0f, 2.0f, 3.0f);
+    const float h = one.m_fSolarElevation;
+    EXPECT_FLOAT_EQ(two.m_fSolarRadius, 2.0f * one.m_fSolarRadius);
+    const float centre = one.SolarRadianceInternal2(650.0f, h, 0.0f, kFlatDisc);
+    EXPECT_FLOAT_EQ(two.SolarRadianceInternal2(650.0f, h, 0.0f, kFlatDisc), centre / 4.0f);
+    EXPECT_FLOAT_EQ(boosted.SolarRadianceInternal2(650.0f, h, 0.0f, kFlatDisc), 3.0f * centre / 4.0f);
+    const float gamma = 1.5f * one.m_fSolarRadius;
+    EXPECT_EQ(one.SolarRadianceInternal2(650.0f, h, gamma, kFlatDisc), 0.0f);
+    EXPECT_GT(two.SolarRadianceInternal2(650.0f, h, gamma, kFlatDisc), 0.0f);
+    // A multiplier of 0 counts as 1.
+    const CSkyModel zero = MakeModel(2.0f, 0.1f, 20.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(zero.SolarRadianceInternal2(650.0f, h, 0.0f, kFlatDisc), centre);
+}
+
+TEST(CSkyModelTest, DiscAndAtmosphereSwitches)
+{
+    const float theta = 1.0f;
+    const float gamma = 0.0f;
+    Imath::C3f rgb;
+    MakeModel(2.0f, 0.1f, 15.0f, 1.0f, 1.0f, false, false).GetColour(theta, gamma, rgb, kFlatDisc);
+    EXPECT_EQ(rgb, Imath::C3f(0.0f, 0.0f, 0.0f));
+
+    const CSkyModel skyOnly = MakeModel(2.0f, 0.1f, 15.0f, 1.0f, 1.0f, false, true);
+    skyOnly.GetColour(theta, gamma, rgb, kFlatDisc);
+    EXPECT_EQ(rgb[1], skyOnly.GetRadiance(theta, gamma, 510.0f));
+
+    const CSkyModel sunOnly = MakeModel(2.0f, 0.1f, 15.0f, 1.0f, 1.0f, true, false);
+    sunOnly.GetColour(theta, gamma, rgb, kFlatDisc);
+    EXPECT_EQ(rgb[1], sunOnly.SolarRadianceInternal2(510.0f, kPi / 2.0f - theta, gamma, kFlatDisc));
+    EXPECT_GT(rgb[1], 0.0f);
+
+    // No energy: the disc adds nothing.
+    const CSkyModel dark = MakeModel(2.0f, 0.1f, 15.0f, 1.0f, 0.0f, true, true);
+    dark.GetColour(theta, gamma, rgb, kFlatDisc);
+    EXPECT_EQ(rgb[0], dark.GetRadiance(theta, gamma, 650.0f));
+}
+
+TEST(CSkyModelTest, NoSunBelowHorizonOrAwayFromIt)
+{
+    // The disc test alone would also light the point opposite the sun.
+    const CSkyModel model = MakeModel(2.0f, 0.1f, 15.0f);
+    const float theta = kPi / 2.0f + model.m_fSolarElevation;
+    Imath::C3f rgb;
+    model.GetColour(theta, kPi, rgb, kFlatDisc);
+    EXPECT_FLOAT_EQ(rgb[2], model.GetRadiance(theta, kPi, 475.0f));
+    // Below the horizon the sun's elevation there is negative.
+    const CSkyModel low = MakeModel(2.0f, 0.1f, 0.0f);
+    low.GetColour(kPi / 2.0f + 0.001f, 0.0f, rgb, kFlatDisc);
+    EXPECT_FLOAT_EQ(rgb[2], low.GetRadiance(kPi / 2.0f + 0.001f, 0.0f, 475.0f));
 }
 
 } // namespace
