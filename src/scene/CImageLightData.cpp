@@ -27,7 +27,7 @@ bool CImageLightData::SaveProjectToStream(std::string& text)
     wchar_t photoBaseName[sm_nPhotoBaseNameLength + 1] = {};
     std::copy(m_szPhotoBaseName, m_szPhotoBaseName + sm_nPhotoBaseNameLength, photoBaseName);
     WriteDataString("PhotoBaseName", photoBaseName, text);
-    WriteDataString("TextureFilename", m_TextureName.c_str(), text);
+    WriteDataString("TextureFilename", m_TextureName.string().c_str(), text);
     WriteDataString("PropertyView", m_nPropertyView, text);
     WriteDataString("ColourSpace", m_strColourSpace.c_str(), text);
     WriteNodeStop(text, "ImageLightData");
