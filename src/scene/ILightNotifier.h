@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ZarimApiRecords.h"
+
 class CLightNodeBase;
 
 // Told of every change that can move or change a light's area light; implemented by the
@@ -9,6 +11,8 @@ class ILightNotifier
 public:
     virtual ~ILightNotifier() = default;
 
+    virtual void NotifyAreaLightCreated(CLightNodeBase& node, eZARIMLightType type,
+                                        bool quiet) = 0;
     virtual void NotifyAreaLightDeleted(CLightNodeBase& node) = 0;
     virtual void CheckForAreaLightNotifyLightTransformed(CLightNodeBase& node) = 0;
     virtual void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase& node) = 0;
