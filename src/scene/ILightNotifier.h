@@ -1,8 +1,10 @@
 #pragma once
 
-#include "core/ZarimApiRecords.h"
+#include <cstdint>
 
 class CLightNodeBase;
+// Kind of area light of the host-link records.
+enum eZARIMLightType : uint32_t;
 
 // Told of every change that can move or change a light's area light; implemented by the
 // application controller, which decides whether the host hears of it.
