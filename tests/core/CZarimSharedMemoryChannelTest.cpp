@@ -4,6 +4,7 @@
 #include "ZarimPeerProcess.h"
 #include "ZarimTestLog.h"
 
+#include "core/CZarimMutexPosix.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
 
@@ -212,6 +213,29 @@ TEST_F(ZarimChannel, SecondProcessCannotRunTheSameEnd)
     EXPECT_TRUE(log.Contains("CZarimSMR::MarkRunning - Failed to lock running mutex"));
     peer.CloseInput();
     EXPECT_EQ(peer.Wait(), 0);
+}
+
+TEST_F(ZarimChannel, FlagExitEndsAWaitForALivePeer)
+{
+    TestLog log;
+    auto sender = RunningSender(1, &log);
+    PeerProcess silent; // runs, but never looks at the channel
+    ASSERT_TRUE(silent.Start(PeerArgs("answer", 1, {"0"})));
+    ASSERT_TRUE(silent.WaitReady());
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sender->FlagExit();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Exchange(*sender, Pattern(8, 1)));
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Failed to wait for PageReceived"));
+    // Nothing stays locked behind the stopped request.
+    CZarimMutexPosix safety("/" + ChannelEnd(1, true, m_prefix).safety);
+    EXPECT_EQ(safety.Lock(0), eZMLocked);
+    silent.CloseInput();
+    EXPECT_EQ(silent.Wait(), 0);
 }
 
 TEST_F(ZarimChannel, SenderRecoversWhenTheAnswererDiesInTheMiddleOfItsReply)
