@@ -283,6 +283,34 @@ TEST_F(ZarimChannel, SenderRecoversWhenTheAnswererDiesBeforeReplying)
     EXPECT_EQ(next.Wait(), 0);
 }
 
+TEST_F(ZarimChannel, AcknowledgingAfterTheAnswererDiedFreesTheChannel)
+{
+    auto sender = RunningSender(1, nullptr);
+    {
+        PeerProcess answerer;
+        ASSERT_TRUE(answerer.Start(PeerArgs("answer", 1, {"1"})));
+        ASSERT_TRUE(answerer.WaitReady());
+        std::vector<char> request = Pattern(8, 1);
+        char* reply = nullptr;
+        unsigned length = 0;
+        ASSERT_TRUE(sender->SendData(request.data(), 8, &reply, length));
+        delete[] reply;
+        answerer.Kill();
+        EXPECT_EQ(answerer.Wait(), 128 + SIGKILL);
+    }
+    EXPECT_FALSE(sender->ResponseReceived());
+    CZarimMutexPosix safety("/" + ChannelEnd(1, true, m_prefix).safety);
+    EXPECT_EQ(safety.Lock(0), eZMLocked);
+    safety.Unlock();
+
+    PeerProcess next;
+    ASSERT_TRUE(next.Start(PeerArgs("answer", 1, {"1"})));
+    ASSERT_TRUE(next.WaitReady());
+    EXPECT_TRUE(Exchange(*sender, Pattern(8, 2)));
+    next.CloseInput();
+    EXPECT_EQ(next.Wait(), 0);
+}
+
 TEST_F(ZarimChannel, ReceiverRecoversWhenTheRequesterDiesInTheMiddleOfItsRequest)
 {
     TestLog log;
