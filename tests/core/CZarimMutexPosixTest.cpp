@@ -26,6 +26,12 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Lock names of this test process, so that direct parallel runs never share a lock file.
+std::string UniqueName(const std::string& base)
+{
+    return base + std::to_string(getpid());
+}
+
 mode_t ModeOf(const std::string& path)
 {
     struct stat st;
@@ -182,8 +188,9 @@ TEST_F(ZarimLockFolder, RefusesNamesThatLeaveTheFolder)
 
 TEST(ZarimMutex, ResultCodesOfLockAndUnlock)
 {
-    CZarimMutexPosix a("/ZARIMTestLock");
-    CZarimMutexPosix b("/ZARIMTestLock"); // a second open file: conflicts even in one process
+    const std::string name = "/" + UniqueName("ZARIMTestLock");
+    CZarimMutexPosix a(name);
+    CZarimMutexPosix b(name); // a second open file: conflicts even in one process
     ASSERT_TRUE(a.IsInitialised()) << a.GetLastError();
 
     EXPECT_EQ(a.Lock(0), eZMLocked);
@@ -215,10 +222,11 @@ TEST(ZarimMutex, OnlyBusyOrInterruptedTriesAreRetried)
 
 TEST(ZarimMutex, LockHeldByAnotherProcess)
 {
+    const std::string name = UniqueName("ZARIMHeldLock");
     PeerProcess holder;
-    ASSERT_TRUE(holder.Start({"hold", "ZARIMHeldLock"}));
+    ASSERT_TRUE(holder.Start({"hold", name}));
     ASSERT_TRUE(holder.WaitReady());
-    CZarimMutexPosix mutex("/ZARIMHeldLock");
+    CZarimMutexPosix mutex("/" + name);
 
     auto start = Clock::now();
     EXPECT_EQ(mutex.Lock(0), eZMTimedOut);
@@ -235,8 +243,9 @@ TEST(ZarimMutex, LockHeldByAnotherProcess)
 
 TEST(ZarimMutex, FlagExitEndsAWait)
 {
-    CZarimMutexPosix holder("/ZARIMExitLock");
-    CZarimMutexPosix waiter("/ZARIMExitLock");
+    const std::string name = "/" + UniqueName("ZARIMExitLock");
+    CZarimMutexPosix holder(name);
+    CZarimMutexPosix waiter(name);
     ASSERT_EQ(holder.Lock(0), eZMLocked);
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
