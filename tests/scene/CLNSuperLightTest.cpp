@@ -449,8 +449,6 @@ TEST_F(SuperLightTest, MatricesAreCurrentAfterEveryChange)
         [](CLNSuperLight& l) { l.SetMasterProjection(ePT_Planar); },
         [](CLNSuperLight& l) { l.UpdatePosition(6.0f, 2.0f); },
     };
-    CFakeLightNotifier notifier;
-    CTestLightNode reference(notifier, m_Controller);
     int step = 0;
     for (const auto& change : changes) {
         change(*light);
