@@ -3,8 +3,9 @@
 //
 //   kitgallery [--grab FILE]
 //
-// With --grab the program saves a picture of the whole screen to FILE once the windows are up,
-// then quits (for example under xvfb-run).
+// With --grab the program saves a picture of the whole screen (of the main window where the
+// platform cannot grab the screen) to FILE once the windows are up, then quits; for example
+// xvfb-run -a -s "-screen 0 1280x720x24" kitgallery --grab gallery.png
 
 #include "kit/CDummySettings.h"
 #include "kit/CEditBox.h"
@@ -265,7 +266,10 @@ int main(int argc, char** argv)
 
     if (grabFile) {
         QTimer::singleShot(1000, &app, [&] {
-            const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+            // Platforms without screen grabs (offscreen) give the main window alone.
+            QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+            if (shot.isNull())
+                shot = window.grab();
             const bool saved = shot.save(QString::fromLocal8Bit(grabFile));
             if (!saved)
                 std::fprintf(stderr, "kitgallery: could not write %s\n", grabFile);
