@@ -7,11 +7,6 @@ QString ZarimText(const char* text)
     return text ? QString::fromLatin1(text) : QString();
 }
 
-QString ZarimText(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
-}
-
 std::string ZarimString(const QString& text)
 {
     return text.toLatin1().toStdString();

@@ -8,7 +8,6 @@
 // Latin-1; file paths and names use the local 8-bit file-name encoding, so names outside
 // Latin-1 survive the round trip.
 QString ZarimText(const char* text);
-QString ZarimText(const std::string& text);
 std::string ZarimString(const QString& text);
 
 QString ZarimPath(const std::string& path);

@@ -14,7 +14,7 @@ TEST(ZarimTextTest, WidgetTextIsLatin1)
 {
     EXPECT_EQ(ZarimText("Caf\xe9"), QString::fromUtf8("Caf\xc3\xa9"));
     EXPECT_EQ(ZarimString(QString::fromUtf8("Caf\xc3\xa9")), std::string("Caf\xe9"));
-    EXPECT_TRUE(ZarimText(static_cast<const char*>(nullptr)).isEmpty());
+    EXPECT_TRUE(ZarimText(nullptr).isEmpty());
 }
 
 TEST(ZarimTextTest, FileNamesOutsideLatin1SurviveTheRoundTrip)
