@@ -2,6 +2,8 @@
 
 #include "scene/CNodeUVtoHSVA.h"
 
+#include <atomic>
+
 // A light-type node whose outputs are simple functions of the pixel: H = U, S = V, V = U + V,
 // A = a constant. Counts how often it is evaluated.
 class CFakeShaderNode : public CNodeUVtoHSVA
@@ -21,6 +23,6 @@ public:
         return true;
     }
 
-    int m_nEvaluations = 0;
+    std::atomic<int> m_nEvaluations{0};
     float m_fAlpha;
 };
