@@ -1,0 +1,113 @@
+#pragma once
+
+#include "scene/CLightNodeBase.h"
+#include "scene/IGlobalDataController.h"
+#include "scene/ILightNodeProjectSettings.h"
+#include "scene/ILightNotifier.h"
+
+#include <string>
+
+// Counts what a light node tells the light notifier.
+class CFakeLightNotifier : public ILightNotifier
+{
+public:
+    void NotifyAreaLightDeleted(CLightNodeBase&) override { ++m_nDeleted; }
+    void CheckForAreaLightNotifyLightTransformed(CLightNodeBase&) override { ++m_nTransformed; }
+    void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase&) override { ++m_nProperty; }
+    void UpdateAreaLightVisibility() override { ++m_nVisibility; }
+
+    void Reset() { m_nDeleted = m_nTransformed = m_nProperty = m_nVisibility = 0; }
+    int Total() const { return m_nDeleted + m_nTransformed + m_nProperty + m_nVisibility; }
+
+    int m_nDeleted = 0;
+    int m_nTransformed = 0;
+    int m_nProperty = 0;
+    int m_nVisibility = 0;
+};
+
+class CFakeGlobalDataController : public IGlobalDataController
+{
+public:
+    int QueryPresetsDirectory(std::string& path) override { path.clear(); return 1; }
+    int QueryOIIOImageCacheSize(unsigned& megabytes) override { megabytes = 256; return 1; }
+    int QueryOCIOConfig(std::string& path) override { path.clear(); return 1; }
+    int QuerySmartDollyScale(float& scale) override
+    {
+        scale = m_fSmartDollyScale;
+        return m_nSmartDollyAnswer;
+    }
+
+    float m_fSmartDollyScale = 1.0f;
+    int m_nSmartDollyAnswer = 2;
+};
+
+// Registers itself as the current project while it lives.
+class CFakeProjectSettings : public ILightNodeProjectSettings
+{
+public:
+    CFakeProjectSettings() { SetCurrent(this); }
+    ~CFakeProjectSettings() override { SetCurrent(nullptr); }
+    float GetDefaultDAScaler() const override { return m_fDefaultDAScaler; }
+    eLightPaintMode GetLightPaintMode() const override { return m_eLightPaintMode; }
+
+    float m_fDefaultDAScaler = 1000.0f;
+    eLightPaintMode m_eLightPaintMode = eLPM_Reflection;
+};
+
+// The base alone: the subclass operations answer plain values. MatricesChanged counts the calls
+// and, while m_bValidate is set, marks the matrices current as a real node does.
+class CTestLightNode : public CLightNodeBase
+{
+public:
+    CTestLightNode(ILightNotifier& notifier, IGlobalDataController& controller)
+        : CLightNodeBase(notifier, controller)
+    {
+    }
+
+    bool LoadProjectFromStream(const char** cursor, int version,
+                               const std::string& projectFolder) override
+    {
+        return CLightNodeBase::LoadProjectFromStream(cursor, version, projectFolder);
+    }
+    bool SaveProjectToStream(std::string& text) override
+    {
+        return CLightNodeBase::SaveProjectToStream(text);
+    }
+    void ReserveMemoryForRendering(CThreadState&) const override {}
+    float GetPeakLuminance() const override { return 100.0f; }
+    int GetTestPointCount() const override { return 0; }
+    bool GetTestPointLocation(int, float&, float&) override { return false; }
+    float GetRenderAngleHint() override { return 0.0f; }
+    eBlendModeTypes GetMasterBlend() const override { return eBMT_Add; }
+    bool GetMasterInvertBlend() const override { return false; }
+    float GetRenderableNodeValueModifier() const override { return 1.0f; }
+    bool GetRenderToCard() const override { return m_bRenderToCard; }
+    void UpdateAssetPath(unsigned, const char*) override {}
+    bool PerformLightPaintOp(CLightPaintController&) override { return false; }
+    bool StartUndoForLightPaintOp(CLightPaintController&) override { return false; }
+    bool EndUndoForLightPaintOp(CLightPaintController&) override { return false; }
+    void UpdateCurrentShaderViaLightPaint(CLightPaintController&, const CLiveRenderSettings&,
+                                          eLightPaintMode) override
+    {
+    }
+    void GetWorldMatrix(Imath::M44f& matrix) override { matrix.makeIdentity(); }
+
+    // Marks both matrices current, as the consumers of the dirty flags do.
+    void Validate()
+    {
+        ClearMatricesDirty();
+        CalculateAdvancedRotationMatrix();
+    }
+
+    bool m_bRenderToCard = false;
+    bool m_bValidate = true;
+    int m_nMatricesChanged = 0;
+
+protected:
+    void MatricesChanged() override
+    {
+        ++m_nMatricesChanged;
+        if (m_bValidate)
+            ClearMatricesDirty();
+    }
+};
