@@ -11,14 +11,19 @@
 class CFakeLightNotifier : public ILightNotifier
 {
 public:
+    void NotifyAreaLightCreated(CLightNodeBase&, uint32_t, bool) override { ++m_nCreated; }
     void NotifyAreaLightDeleted(CLightNodeBase&) override { ++m_nDeleted; }
     void CheckForAreaLightNotifyLightTransformed(CLightNodeBase&) override { ++m_nTransformed; }
     void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase&) override { ++m_nProperty; }
     void UpdateAreaLightVisibility() override { ++m_nVisibility; }
 
-    void Reset() { m_nDeleted = m_nTransformed = m_nProperty = m_nVisibility = 0; }
-    int Total() const { return m_nDeleted + m_nTransformed + m_nProperty + m_nVisibility; }
+    void Reset() { m_nCreated = m_nDeleted = m_nTransformed = m_nProperty = m_nVisibility = 0; }
+    int Total() const
+    {
+        return m_nCreated + m_nDeleted + m_nTransformed + m_nProperty + m_nVisibility;
+    }
 
+    int m_nCreated = 0;
     int m_nDeleted = 0;
     int m_nTransformed = 0;
     int m_nProperty = 0;
