@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <limits>
 
@@ -69,6 +70,19 @@ bool ReadFiniteFloat(const char** cursor, const char* name, float& value)
     value = read;
     return true;
 }
+
+// An optional element is read only when it lies ahead of the cursor and before limit (when limit
+// occurs at all), so that a key missing from one record is never taken from a later one.
+bool IsOptionalAhead(const char* cursor, const char* name, const char* limit)
+{
+    const char* value = nullptr;
+    if (!FindNextDataString(&cursor, name, &value))
+        return false;
+    const char* end = std::strstr(cursor, limit);
+    return !end || value <= end;
+}
+
+constexpr const char* g_szRecordEnd = "</node>";
 
 } // namespace
 
@@ -914,7 +928,8 @@ bool CLightNodeBase::LoadProjectFromStream(const char** cursor, int version,
     m_nNodeId = 0xFFFFFFFFu;
     if (version >= 25) {
         int id = -1;
-        if (ReadDataString(cursor, "nodeid", id))
+        if (IsOptionalAhead(*cursor, "nodeid", "<longitide>") &&
+            ReadDataString(cursor, "nodeid", id))
             m_nNodeId = static_cast<uint32_t>(id);
     }
 
@@ -937,13 +952,15 @@ bool CLightNodeBase::LoadProjectFromStream(const char** cursor, int version,
         StoreMarked(m_vCenterOffset, Imath::V2f(0.0f, 0.0f));
     } else {
         Imath::V2f offset = m_vCenterOffset;
-        if (ReadDataString(cursor, "centeroffset", offset)) {
+        if (IsOptionalAhead(*cursor, "V2f", "<nodetype>") &&
+            ReadDataString(cursor, "centeroffset", offset)) {
             if (!IsFinite(offset))
                 return false;
             StoreMarked(m_vCenterOffset, offset);
         }
         RotationList read;
-        ReadDataString(cursor, "rotationlist", read);
+        if (IsOptionalAhead(*cursor, "rotationlist", "<nodetype>"))
+            ReadDataString(cursor, "rotationlist", read);
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         for (const auto& entry : read) {
             if (!IsValidRotationKind(entry.first))
@@ -997,30 +1014,36 @@ bool CLightNodeBase::LoadProjectFromStream(const char** cursor, int version,
     unsigned int mode = eLPM_Never;
     if (version >= 25) {
         float read = 0.0f;
-        if (ReadDataString(cursor, "dascaler", read)) {
+        if (IsOptionalAhead(*cursor, "dascaler", g_szRecordEnd) &&
+            ReadDataString(cursor, "dascaler", read)) {
             if (!std::isfinite(read))
                 return false;
             daScaler = read;
         }
-        if (ReadDataString(cursor, "lastusedlightpaintmode", mode) && !IsValidLightPaintMode(mode))
+        if (IsOptionalAhead(*cursor, "lastusedlightpaintmode", g_szRecordEnd) &&
+            ReadDataString(cursor, "lastusedlightpaintmode", mode) && !IsValidLightPaintMode(mode))
             return false;
     }
     StoreMarked(m_fDAScaler, daScaler);
     StoreMarked(m_eLastUsedLightPaintMode, static_cast<eLightPaintMode>(mode));
 
     bool maintain = false;
-    ReadDataString(cursor, "maintainreflectionsize", maintain);
+    if (IsOptionalAhead(*cursor, "maintainreflectionsize", g_szRecordEnd))
+        ReadDataString(cursor, "maintainreflectionsize", maintain);
     StoreMarked(m_bMaintainReflectionSize, maintain);
 
     unsigned int space = eRS_Free;
     bool advanced = false;
     if (version >= 26) {
-        if (ReadDataString(cursor, "rotationspace", space) && space > eRS_Fixed)
+        if (IsOptionalAhead(*cursor, "rotationspace", g_szRecordEnd) &&
+            ReadDataString(cursor, "rotationspace", space) && space > eRS_Fixed)
             return false;
-        ReadDataString(cursor, "advancedrotations", advanced);
+        if (IsOptionalAhead(*cursor, "advancedrotations", g_szRecordEnd))
+            ReadDataString(cursor, "advancedrotations", advanced);
         float eulerZ = 0.0f;
         float read = 0.0f;
-        if (ReadDataString(cursor, "basiceulerzrotation", read)) {
+        if (IsOptionalAhead(*cursor, "basiceulerzrotation", g_szRecordEnd) &&
+            ReadDataString(cursor, "basiceulerzrotation", read)) {
             if (!std::isfinite(read))
                 return false;
             eulerZ = read;

@@ -2,16 +2,15 @@
 
 #include <string>
 
-// Program-wide settings the light model reads; implemented by the application controller.
-// Each query fills its output and answers where the value came from.
+// Settings queries the scene model makes of the application controller.
 class IGlobalDataController
 {
 public:
     virtual ~IGlobalDataController() = default;
 
+    // Each fills its argument and answers where the value came from.
     virtual int QueryPresetsDirectory(std::string& path) = 0;
     virtual int QueryOIIOImageCacheSize(unsigned& megabytes) = 0;
     virtual int QueryOCIOConfig(std::string& path) = 0;
-    // 2 with the stored scale, 1 with 1 when none is stored; a caller treats -1 as no value.
     virtual int QuerySmartDollyScale(float& scale) = 0;
 };

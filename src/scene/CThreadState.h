@@ -1,0 +1,66 @@
+#pragma once
+
+#include <OpenImageIO/texture.h>
+
+#include <cstdint>
+#include <map>
+
+// The per-thread pin store of the shader graph. Every reserved output pin of a graph has one
+// float slot here, with a flag telling whether it holds the current pixel's value. Slots 0 and 1
+// carry the pixel's U and V. One state per evaluating thread, so graphs run without locks.
+class CThreadState
+{
+public:
+    static constexpr uint32_t sm_nMaxPinCount = 256;
+    static constexpr uint32_t sm_nMaxNodeCount = 64;
+    static constexpr uint32_t sm_nPinStoreSize = sm_nMaxPinCount * sm_nMaxNodeCount;
+    // What GetNodePinOffset answers for a node without a reservation.
+    static constexpr uint32_t sm_nNoPinOffset = 0xFFFFFFFFu;
+
+    CThreadState();
+    virtual ~CThreadState() = default;
+
+    CThreadState(const CThreadState&) = delete;
+    CThreadState& operator=(const CThreadState&) = delete;
+
+    // Sets the image lookup options and fetches this thread's texture data from the shared
+    // texture system; call on the thread that will evaluate.
+    void InitialiseOnThreadTextureSystem();
+
+    // Reserves n slots and returns the first.
+    uint32_t ReserveData(uint32_t n);
+    uint32_t GetReservedSlotCount() const { return m_nNextFreePin; }
+
+    void SetNodePinOffset(uint64_t node, uint32_t offset);
+    uint32_t GetNodePinOffset(uint64_t node) const;
+
+    // Pins count from 1: pin p of a block lives in slot offset + p - 1.
+    void SetPinValue(uint32_t offset, uint8_t pin, float value);
+    bool IsPinSet(uint32_t offset, uint8_t pin) const;
+    float GetPinValue(uint32_t offset, uint8_t pin) const;
+
+    // Forgets every value of the previous pixel.
+    void ClearPinSetFlags();
+    // Starts a pixel: clears the flags and sets U and V.
+    void StartPixel(float u, float v);
+
+    OIIO::TextureSystem::Perthread* m_pPT = nullptr;
+    OIIO::TextureOpt m_TextureOpt;
+    // Channels of every image lookup (passed with the lookup, not held in the options).
+    static constexpr int sm_nTextureChannels = 4;
+    float m_fEffectiveRenderWidth = 0.0f;
+    float m_fEffectiveRenderHeight = 0.0f;
+    // Returned by lookups of missing textures: opaque red.
+    static const float m_sfMissingColour[4];
+
+private:
+    static constexpr uint32_t sm_nFlagWordCount = sm_nPinStoreSize / 64;
+
+    static uint32_t SlotOf(uint32_t offset, uint8_t pin) { return offset + pin - 1u; }
+
+    float m_afPinValues[sm_nPinStoreSize];
+    // Bit n of the flag words belongs to slot n.
+    uint64_t m_anPinSetFlags[sm_nFlagWordCount];
+    uint32_t m_nNextFreePin = 0;
+    std::map<uint64_t, uint32_t> m_mapNodePinOffsets;
+};
