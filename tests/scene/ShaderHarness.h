@@ -1,0 +1,45 @@
+#pragma once
+
+#include "scene/CNode.h"
+#include "scene/CRenderableNode.h"
+#include "scene/CRenderableNodeData.h"
+#include "scene/CThreadState.h"
+
+#include <Imath/ImathColor.h>
+
+// Wires one light-type node as a light's master shader and evaluates it for single pixels.
+class CShaderHarness
+{
+public:
+    explicit CShaderHarness(CNode& shader) : m_rShader(shader)
+    {
+        shader.ConnectInputPinToSourceNode(1, &m_End, 1);
+        shader.ConnectInputPinToSourceNode(2, &m_End, 2);
+        m_End.ConnectHSVAOutputPins(&shader, 1, &shader, 2, &shader, 3, &shader, 4);
+        NodeVisitedMap visited;
+        m_End.ReserveMemoryForRendering(m_State, visited);
+    }
+
+    // The shader's H, S, V, A at (u, v); every channel must have been written.
+    Imath::Color4f At(float u, float v)
+    {
+        m_State.StartPixel(u, v);
+        Imath::Color4f hsva(-1.0f);
+        m_bLastSet = m_End.CalcualteHSVA(hsva, m_State);
+        for (uint8_t pin = 1; pin <= 4; ++pin) {
+            bool set = false;
+            m_rShader.GetEvaluatedPinValue(pin, m_State, set);
+            m_bLastSet = m_bLastSet && set;
+        }
+        return hsva;
+    }
+
+    bool LastPixelSet() const { return m_bLastSet; }
+
+private:
+    CNode& m_rShader;
+    CRenderableNodeData m_Data;
+    CRenderableNode m_End{m_Data, "End"};
+    CThreadState m_State;
+    bool m_bLastSet = false;
+};
