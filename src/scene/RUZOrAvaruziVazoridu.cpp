@@ -74,6 +74,7 @@ RUZOrAvaruziVazoridu::~RUZOrAvaruziVazoridu()
 {
     DeleteAllLightNodes();
     PurgeDeletedNodesList();
+    DeletePresets();
     if (g_pCurrentProject == this)
         SetCurrentProject(nullptr);
 }

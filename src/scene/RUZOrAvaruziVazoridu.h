@@ -19,6 +19,7 @@
 #include <vector>
 
 class CLightNodeBase;
+class CPreset;
 class IGlobalDataController;
 class IGuiLoadProject;
 class ILightNotifier;
@@ -137,6 +138,17 @@ public:
     void UpdateBackplateDidoData(CCacheColour* a, int widthA, int heightA, CCacheColour* b,
                                  int widthB, int heightB);
     void ClearBackplateDidoData();
+
+    // Loaded presets (owned, in load order; the controller destroys them with DeletePresets).
+    CPreset* LocatePreset(const std::string& key);
+    std::vector<std::string> GetPresetTags(const std::string& key);
+    // Keys of the presets with a tag that matches any blank-separated word as a wildcard pattern
+    // ("*", "?"), without regard to case; the word "All" gives every preset.
+    std::vector<std::string> SearchForPresetsWithTag(const std::string& text);
+    // "All" and every distinct tag, sorted without regard to case.
+    std::vector<std::string> GetUniquePresetsTagList();
+    void DeletePresets();
+    std::vector<CPreset*> m_vecPresets;
 
     // The settings part of the project text.
     bool SaveProjectToStream(std::string& text) const;
