@@ -50,36 +50,6 @@ uint32_t CThreadState::GetNodePinOffset(uint64_t node) const
     return found == m_mapNodePinOffsets.end() ? sm_nNoPinOffset : found->second;
 }
 
-void CThreadState::SetPinValue(uint32_t offset, uint8_t pin, float value)
-{
-    const uint32_t slot = SlotOf(offset, pin);
-    assert(pin >= 1 && slot < m_nNextFreePin);
-    m_afPinValues[slot] = value;
-    m_anPinSetFlags[slot >> 6] |= uint64_t(1) << (slot & 63u);
-}
-
-bool CThreadState::IsPinSet(uint32_t offset, uint8_t pin) const
-{
-    const uint32_t slot = SlotOf(offset, pin);
-    if (pin < 1 || slot >= m_nNextFreePin)
-        return false;
-    return (m_anPinSetFlags[slot >> 6] >> (slot & 63u)) & 1u;
-}
-
-float CThreadState::GetPinValue(uint32_t offset, uint8_t pin) const
-{
-    const uint32_t slot = SlotOf(offset, pin);
-    assert(pin >= 1 && slot < m_nNextFreePin);
-    return m_afPinValues[slot];
-}
-
-void CThreadState::ClearPinSetFlags()
-{
-    const uint32_t words = (m_nNextFreePin + 63u) / 64u;
-    for (uint32_t w = 0; w < words; ++w)
-        m_anPinSetFlags[w] = 0;
-}
-
 void CThreadState::StartPixel(float u, float v)
 {
     ClearPinSetFlags();

@@ -2,6 +2,7 @@
 
 #include <OpenImageIO/texture.h>
 
+#include <cassert>
 #include <cstdint>
 #include <map>
 
@@ -64,3 +65,33 @@ private:
     uint32_t m_nNextFreePin = 0;
     std::map<uint64_t, uint32_t> m_mapNodePinOffsets;
 };
+
+inline void CThreadState::SetPinValue(uint32_t offset, uint8_t pin, float value)
+{
+    const uint32_t slot = SlotOf(offset, pin);
+    assert(pin >= 1 && slot < m_nNextFreePin);
+    m_afPinValues[slot] = value;
+    m_anPinSetFlags[slot >> 6] |= uint64_t(1) << (slot & 63u);
+}
+
+inline bool CThreadState::IsPinSet(uint32_t offset, uint8_t pin) const
+{
+    const uint32_t slot = SlotOf(offset, pin);
+    if (pin < 1 || slot >= m_nNextFreePin)
+        return false;
+    return (m_anPinSetFlags[slot >> 6] >> (slot & 63u)) & 1u;
+}
+
+inline float CThreadState::GetPinValue(uint32_t offset, uint8_t pin) const
+{
+    const uint32_t slot = SlotOf(offset, pin);
+    assert(pin >= 1 && slot < m_nNextFreePin);
+    return m_afPinValues[slot];
+}
+
+inline void CThreadState::ClearPinSetFlags()
+{
+    const uint32_t words = (m_nNextFreePin + 63u) / 64u;
+    for (uint32_t w = 0; w < words; ++w)
+        m_anPinSetFlags[w] = 0;
+}

@@ -11,7 +11,7 @@
 class CFakeLightNotifier : public ILightNotifier
 {
 public:
-    void NotifyAreaLightCreated(CLightNodeBase&, uint32_t, bool) override { ++m_nCreated; }
+    void NotifyAreaLightCreated(CLightNodeBase&, eZARIMLightType, bool) override { ++m_nCreated; }
     void NotifyAreaLightDeleted(CLightNodeBase&) override { ++m_nDeleted; }
     void CheckForAreaLightNotifyLightTransformed(CLightNodeBase&) override { ++m_nTransformed; }
     void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase&) override { ++m_nProperty; }

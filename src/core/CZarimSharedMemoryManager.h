@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A named block of shared memory: four flag bytes and one record slot.
+//
+//   offset 0..3  Pending, Processed, Paging, PageReceived flags (0 or 1)
+//   offset 4     record kind (eMessageType, u32)
+//   offset 8     record length n (u32), at most m_nMaxRecordSize
+//   offset 12    the record's n bytes
+//
+// Integers are in the machine's byte order. Flags and slot are plain memory: the channel reads
+// and writes them only under its control lock.
+class CZarimSharedMemoryManager
+{
+public:
+    enum eMessageType : uint32_t
+    {
+        eSMPageInit = 0,
+        eSMPage = 1,
+    };
+
+    static constexpr uint32_t m_nHeaderSize = 8;
+    static constexpr uint32_t m_nMaxRecordSize = 33554424;
+    static constexpr uint32_t m_nMemorySize = 33554436;
+
+    explicit CZarimSharedMemoryManager(const std::string& name) : m_strName(name) {}
+    virtual ~CZarimSharedMemoryManager() = default;
+
+    CZarimSharedMemoryManager(const CZarimSharedMemoryManager&) = delete;
+    CZarimSharedMemoryManager& operator=(const CZarimSharedMemoryManager&) = delete;
+
+    virtual bool Initialise() = 0;
+    virtual void Shutdown() = 0;
+
+    bool IsInitialised() const { return m_bInitialised; }
+    const std::string& GetName() const { return m_strName; }
+    // Why Initialise last failed.
+    const std::string& GetLastError() const { return m_strLastError; }
+
+    bool IsPending() const { return Flag(m_pPending); }
+    bool IsProcessed() const { return Flag(m_pProcessed); }
+    bool IsPaging() const { return Flag(m_pPaging); }
+    bool IsPageReceived() const { return Flag(m_pPageReceived); }
+    void SetPending(bool on) { SetFlag(m_pPending, on); }
+    void SetProcessed(bool on) { SetFlag(m_pProcessed, on); }
+    void SetPaging(bool on) { SetFlag(m_pPaging, on); }
+    void SetPageReceived(bool on) { SetFlag(m_pPageReceived, on); }
+    void ClearFlags();
+
+    void ZeroSharedMemory();
+
+    // Writes one record into the slot. False when not initialised, data is null, n is 0 or the
+    // record does not fit (n + 8 above 33,554,432).
+    bool SendData(eMessageType kind, const char* data, unsigned n);
+    // Copies the slot's record into a new array (delete[] by the caller), whose pointer must be
+    // null on entry. False when not initialised, the stored length is 0 or above the maximum.
+    bool GetData(eMessageType& kind, char** data, unsigned& n) const;
+    // The slot's record in place, valid while the control lock is held; the same checks as
+    // GetData. Lets a reader inspect a record from the other process before copying it.
+    bool PeekData(eMessageType& kind, const char** data, unsigned& n) const;
+
+protected:
+    static bool Flag(const volatile uint8_t* flag) { return flag && *flag != 0; }
+    static void SetFlag(volatile uint8_t* flag, bool on)
+    {
+        if (flag)
+            *flag = on ? 1 : 0;
+    }
+    void SetPointers(uint8_t* memory);
+    void ClearPointers();
+
+    bool m_bInitialised = false;
+    std::string m_strName;
+    int m_nHandle = -1;
+    uint8_t* m_pMemory = nullptr;
+    uint8_t* m_pSlot = nullptr;
+    volatile uint8_t* m_pPending = nullptr;
+    volatile uint8_t* m_pProcessed = nullptr;
+    volatile uint8_t* m_pPaging = nullptr;
+    volatile uint8_t* m_pPageReceived = nullptr;
+    std::string m_strLastError;
+};

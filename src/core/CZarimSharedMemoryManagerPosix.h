@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/CZarimSharedMemoryManager.h"
+
+// CZarimSharedMemoryManager on a POSIX shared-memory object. The object's name is the block's
+// name with this user's id appended (CZarimUserIpc); an existing object is used only when it is
+// this user's and private. The constructor opens or creates and maps it.
+class CZarimSharedMemoryManagerPosix : public CZarimSharedMemoryManager
+{
+public:
+    explicit CZarimSharedMemoryManagerPosix(const std::string& name);
+    ~CZarimSharedMemoryManagerPosix() override;
+
+    bool Initialise() override;
+    // Zeroes the block, unmaps it and removes the object's name.
+    void Shutdown() override;
+
+    bool Initialise(bool retry);
+    // Opens the existing object read-write; true when open.
+    bool OpenSharedMemoryHandle();
+    // Creates the object (mode 0600, never replacing one that exists) at full size.
+    bool CreateSharedMemoryHandle();
+
+    const std::string& GetObjectName() const { return m_strObjectName; }
+
+private:
+    void CloseHandle();
+
+    std::string m_strObjectName;
+};

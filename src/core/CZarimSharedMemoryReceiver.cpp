@@ -1,0 +1,60 @@
+#include "core/CZarimSharedMemoryReceiver.h"
+
+#include "core/CZarimMutex.h"
+
+namespace {
+
+constexpr unsigned kLockTimeoutMs = 5000;
+
+} // namespace
+
+CZarimSharedMemoryReceiver::CZarimSharedMemoryReceiver(
+    const char* sharedMemoryName, const char* safetyMutexName, const char* controlMutexName,
+    const char* runningMutexName, const char* otherRunningMutexName,
+    ILoggingRedirector* redirector, bool verbose)
+    : CZarimSharedMemoryOperator("CZarimSMR", sharedMemoryName, safetyMutexName,
+                                 controlMutexName, runningMutexName, otherRunningMutexName,
+                                 redirector, verbose)
+{
+}
+
+bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
+{
+    const char* function = "GetData";
+    if (!CheckRunning() || !request || *request)
+        return false;
+    if (LockMutex(m_pControlMutex.get(), kLockTimeoutMs) != eZMLocked) {
+        OutputToLog(function, "Failed to lock control mutex", true);
+        return false;
+    }
+    if (!m_pSharedMemoryManager->IsPending()) {
+        m_pControlMutex->Unlock();
+        return false;
+    }
+    if (!CZarimSharedMemoryOperator::GetData(request, length)) {
+        OutputToLog(function, "Failed to GetData", true);
+        return false;
+    }
+    m_pControlMutex->Unlock();
+    return true;
+}
+
+bool CZarimSharedMemoryReceiver::SendResponse(char* reply, unsigned length)
+{
+    const char* function = "SendResponse";
+    if (!CheckRunning() || !reply || length == 0)
+        return false;
+    if (!m_pControlMutex->IsLocked() &&
+        LockMutex(m_pControlMutex.get(), kLockTimeoutMs) != eZMLocked) {
+        OutputToLog(function, "Failed to lock control mutex", true);
+        return false;
+    }
+    m_pSharedMemoryManager->SetPending(false);
+    m_pSharedMemoryManager->SetProcessed(true);
+    if (!CZarimSharedMemoryOperator::SendData(reply, length, false)) {
+        OutputToLog(function, "Failed to SendData", true);
+        m_pControlMutex->Unlock();
+        return false;
+    }
+    return true;
+}

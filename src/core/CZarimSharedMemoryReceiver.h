@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/CZarimSharedMemoryOperator.h"
+
+// The answering end of a channel (log tag "CZarimSMR").
+class CZarimSharedMemoryReceiver : public CZarimSharedMemoryOperator
+{
+public:
+    // Stores the names; nothing is opened before Initialise.
+    CZarimSharedMemoryReceiver(const char* sharedMemoryName, const char* safetyMutexName,
+                               const char* controlMutexName, const char* runningMutexName,
+                               const char* otherRunningMutexName, ILoggingRedirector* redirector,
+                               bool verbose);
+
+    // One poll: true with a new array (delete[] by the caller, whose pointer must be null on
+    // entry) when a whole request was collected; false when none is pending or it failed.
+    bool GetData(char** request, unsigned& length);
+    // Answers the request collected last; the reply stays the caller's.
+    bool SendResponse(char* reply, unsigned length);
+};

@@ -1,0 +1,126 @@
+#include "core/CZarimUserIpc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string ErrnoText(int err)
+{
+    return std::strerror(err);
+}
+
+std::string OctalMode(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// A directory of this user that nobody else may enter; never a symbolic link.
+bool CheckPrivateFolder(const std::string& folder, std::string& error)
+{
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0) {
+        error = "Lock folder " + folder + " is not usable: " + ErrnoText(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = "Lock folder " + folder + " is not a directory";
+        return false;
+    }
+    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        error = "Lock folder " + folder + " is not private to this user (owner " +
+                std::to_string(st.st_uid) + ", mode " + OctalMode(st.st_mode) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::string WithoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+bool CZarimUserIpc::IsValidName(const std::string& name)
+{
+    if (name.size() < 2 || name.size() > 201 || name[0] != '/')
+        return false;
+    const std::string rest = name.substr(1);
+    return rest.find('/') == std::string::npos && rest.find('\0') == std::string::npos &&
+           rest != "." && rest != "..";
+}
+
+std::string CZarimUserIpc::SharedMemoryObjectName(const std::string& name)
+{
+    return name + "." + std::to_string(geteuid());
+}
+
+bool CZarimUserIpc::GetLockFolder(std::string& folder, std::string& error)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        folder = WithoutTrailingSlashes(runtime);
+        if (folder[0] != '/') {
+            error = "XDG_RUNTIME_DIR is not an absolute path: " + folder;
+            return false;
+        }
+        return CheckPrivateFolder(folder, error);
+    }
+    const char* temp = std::getenv("TMPDIR");
+    const std::string base = WithoutTrailingSlashes(temp && *temp ? temp : "/tmp");
+    folder = (base == "/" ? "" : base) + "/zarim-" + std::to_string(geteuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "Cannot create lock folder " + folder + ": " + ErrnoText(errno);
+        return false;
+    }
+    return CheckPrivateFolder(folder, error);
+}
+
+int CZarimUserIpc::OpenLockFile(const std::string& folder, const std::string& name,
+                                std::string& error)
+{
+    if (!IsValidName(name)) {
+        error = "Invalid lock name \"" + name + "\"";
+        return -1;
+    }
+    const std::string path = folder + name;
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "Cannot open lock file " + path + ": " + ErrnoText(errno);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        error = "Lock file " + path + " is not a regular file of this user";
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool CZarimUserIpc::CheckSharedMemoryObject(int fd, const std::string& objectName,
+                                            std::string& error)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = "Cannot inspect shared memory " + objectName + ": " + ErrnoText(errno);
+        return false;
+    }
+    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        error = "Refusing shared memory " + objectName + ": owner " + std::to_string(st.st_uid) +
+                ", mode " + OctalMode(st.st_mode) + " (must be this user's, 0600)";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,314 @@
+// The channel between two real processes: this test process plays one end, the peer program
+// (ZarimShmPeer) the other, well or badly.
+#include "ZarimChannelTestSupport.h"
+#include "ZarimPeerProcess.h"
+#include "ZarimTestLog.h"
+
+#include "core/CZarimSharedMemoryReceiver.h"
+#include "core/CZarimSharedMemorySender.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace zarimtest;
+
+namespace {
+
+const std::vector<size_t> kSizes = {1, 8, kPageCapacity, kPageCapacity + 1, size_t(40) << 20};
+
+std::vector<std::string> SizeArgs()
+{
+    std::vector<std::string> args;
+    for (size_t size : kSizes)
+        args.push_back(std::to_string(size));
+    return args;
+}
+
+class ZarimChannel : public ::testing::Test
+{
+protected:
+    // Unique per test process, so that parallel runs never share an object.
+    const std::string m_prefix = "T" + std::to_string(getpid()) + "-";
+
+    void TearDown() override
+    {
+        for (int channel : {1, 2})
+            shm_unlink(CZarimUserIpc::SharedMemoryObjectName(
+                           "/" + ChannelEnd(channel, true, m_prefix).sharedMemory)
+                           .c_str());
+    }
+
+    std::vector<std::string> PeerArgs(const char* role, int channel,
+                                      std::vector<std::string> more = {}) const
+    {
+        std::vector<std::string> args{role, std::to_string(channel), m_prefix};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    std::unique_ptr<CZarimSharedMemorySender> RunningSender(int channel, TestLog* log,
+                                                            bool verbose = false)
+    {
+        auto sender = MakeEnd<CZarimSharedMemorySender>(ChannelEnd(channel, true, m_prefix), log,
+                                                        verbose);
+        EXPECT_TRUE(sender->Initialise());
+        EXPECT_TRUE(sender->MarkRunning());
+        return sender;
+    }
+
+    std::unique_ptr<CZarimSharedMemoryReceiver> RunningReceiver(int channel, TestLog* log,
+                                                                bool verbose = false)
+    {
+        auto receiver = MakeEnd<CZarimSharedMemoryReceiver>(ChannelEnd(channel, false, m_prefix),
+                                                            log, verbose);
+        EXPECT_TRUE(receiver->Initialise());
+        EXPECT_TRUE(receiver->MarkRunning());
+        return receiver;
+    }
+};
+
+// Polls like the host link does until a request arrives, the peer ends or time runs out.
+bool Receive(CZarimSharedMemoryReceiver& receiver, PeerProcess& peer, std::vector<char>& request)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        char* data = nullptr;
+        unsigned length = 0;
+        if (receiver.GetData(&data, length)) {
+            request.assign(data, data + length);
+            delete[] data;
+            return true;
+        }
+        if (peer.HasExited())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Sends one request and checks that the reply is the answering peer's transform of it.
+::testing::AssertionResult Exchange(CZarimSharedMemorySender& sender,
+                                    const std::vector<char>& request)
+{
+    std::vector<char> copy = request;
+    char* reply = nullptr;
+    unsigned length = 0;
+    if (!sender.SendData(copy.data(), static_cast<unsigned>(copy.size()), &reply, length))
+        return ::testing::AssertionFailure() << "SendData failed";
+    std::unique_ptr<char[]> owned(reply);
+    if (std::vector<char>(reply, reply + length) != ReplyTo(request.data(), request.size()))
+        return ::testing::AssertionFailure() << "wrong reply of " << length << " bytes";
+    if (!sender.ResponseReceived())
+        return ::testing::AssertionFailure() << "ResponseReceived failed";
+    return ::testing::AssertionSuccess();
+}
+
+struct Direction
+{
+    int channel;
+    bool testSends;
+};
+
+void PrintTo(const Direction& d, std::ostream* os)
+{
+    *os << (d.testSends ? "this process sends" : "this process answers") << " on channel "
+        << d.channel;
+}
+
+class ZarimChannelExchange : public ZarimChannel, public ::testing::WithParamInterface<Direction>
+{
+};
+
+} // namespace
+
+TEST_P(ZarimChannelExchange, MessagesOfEverySizeArriveByteExact)
+{
+    const Direction d = GetParam();
+    TestLog log;
+    // Both ends outlive the peer: it acknowledges the last reply while this end still runs.
+    std::unique_ptr<CZarimSharedMemorySender> sender;
+    std::unique_ptr<CZarimSharedMemoryReceiver> receiver;
+    PeerProcess peer;
+    if (d.testSends) {
+        sender = RunningSender(d.channel, &log, true);
+        EXPECT_FALSE(sender->CheckRunning());
+        ASSERT_TRUE(peer.Start(PeerArgs("answer", d.channel, {std::to_string(kSizes.size())})));
+        ASSERT_TRUE(peer.WaitReady());
+        EXPECT_TRUE(sender->CheckRunning());
+        for (size_t i = 0; i < kSizes.size(); ++i)
+            ASSERT_TRUE(Exchange(*sender, Pattern(kSizes[i], uint32_t(100 + i)))) << kSizes[i];
+        EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Compiled 8 data into 2 pages"));
+        EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Compiled 33554416 data into 2 pages"));
+        EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Compiled 33554417 data into 3 pages"));
+    } else {
+        receiver = RunningReceiver(d.channel, &log);
+        ASSERT_TRUE(peer.Start(PeerArgs("request", d.channel, SizeArgs())));
+        for (size_t i = 0; i < kSizes.size(); ++i) {
+            std::vector<char> request;
+            ASSERT_TRUE(Receive(*receiver, peer, request)) << kSizes[i];
+            ASSERT_EQ(request, Pattern(kSizes[i], uint32_t(i))) << kSizes[i];
+            std::vector<char> reply = ReplyTo(request.data(), request.size());
+            ASSERT_TRUE(receiver->SendResponse(reply.data(), unsigned(reply.size())));
+        }
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front(); // verbose lines stay off
+    }
+    peer.CloseInput();
+    EXPECT_EQ(peer.Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChannelsBothWays, ZarimChannelExchange,
+                         ::testing::Values(Direction{1, true}, Direction{1, false},
+                                           Direction{2, true}, Direction{2, false}),
+                         [](const ::testing::TestParamInfo<Direction>& info) {
+                             return std::string(info.param.testSends ? "Send" : "Answer") +
+                                    "OnChannel" + std::to_string(info.param.channel);
+                         });
+
+TEST_F(ZarimChannel, LivenessFollowsThePeerProcess)
+{
+    TestLog log;
+    auto receiver = MakeEnd<CZarimSharedMemoryReceiver>(ChannelEnd(1, false, m_prefix), &log);
+    ASSERT_TRUE(receiver->Initialise());
+    EXPECT_FALSE(receiver->IsRunning());
+    ASSERT_TRUE(receiver->MarkRunning());
+    EXPECT_TRUE(receiver->IsRunning());
+    EXPECT_FALSE(receiver->CheckRunning());
+
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start(PeerArgs("request", 1)));
+    ASSERT_TRUE(peer.WaitReady());
+    EXPECT_TRUE(receiver->CheckRunning());
+    char* data = nullptr;
+    unsigned length = 0;
+    EXPECT_FALSE(receiver->GetData(&data, length)); // nothing pending
+
+    peer.CloseInput();
+    EXPECT_EQ(peer.Wait(), 0);
+    EXPECT_FALSE(receiver->CheckRunning());
+    std::vector<char> reply(8, 'r');
+    EXPECT_FALSE(receiver->SendResponse(reply.data(), 8));
+    EXPECT_TRUE(receiver->MarkNotRunning());
+    EXPECT_FALSE(receiver->IsRunning());
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(ZarimChannel, SecondProcessCannotRunTheSameEnd)
+{
+    PeerProcess peer;
+    auto sender = RunningSender(2, nullptr);
+    ASSERT_TRUE(peer.Start(PeerArgs("answer", 2, {"0"})));
+    ASSERT_TRUE(peer.WaitReady());
+
+    TestLog log;
+    auto second = MakeEnd<CZarimSharedMemoryReceiver>(ChannelEnd(2, false, m_prefix), &log);
+    ASSERT_TRUE(second->Initialise());
+    EXPECT_FALSE(second->MarkRunning());
+    EXPECT_TRUE(log.Contains("CZarimSMR::MarkRunning - Failed to lock running mutex"));
+    peer.CloseInput();
+    EXPECT_EQ(peer.Wait(), 0);
+}
+
+TEST_F(ZarimChannel, SenderRecoversWhenTheAnswererDiesInTheMiddleOfItsReply)
+{
+    TestLog log;
+    auto sender = RunningSender(1, &log);
+    {
+        PeerProcess dying;
+        ASSERT_TRUE(dying.Start(PeerArgs("answer-die", 1)));
+        ASSERT_TRUE(dying.WaitReady());
+        EXPECT_FALSE(Exchange(*sender, Pattern(100, 1)));
+        EXPECT_EQ(dying.Wait(), 0);
+    }
+    EXPECT_TRUE(log.Contains("CZarimSMS::GetData - Failed to wait for PageReceived"));
+    EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Failed to get Response"));
+
+    PeerProcess next;
+    ASSERT_TRUE(next.Start(PeerArgs("answer", 1, {"1"})));
+    ASSERT_TRUE(next.WaitReady());
+    EXPECT_TRUE(Exchange(*sender, Pattern(100, 2)));
+    next.CloseInput();
+    EXPECT_EQ(next.Wait(), 0);
+}
+
+TEST_F(ZarimChannel, SenderRecoversWhenTheAnswererDiesBeforeReplying)
+{
+    TestLog log;
+    auto sender = RunningSender(2, &log);
+    {
+        PeerProcess vanishing;
+        ASSERT_TRUE(vanishing.Start(PeerArgs("answer-vanish", 2)));
+        ASSERT_TRUE(vanishing.WaitReady());
+        EXPECT_FALSE(Exchange(*sender, Pattern(8, 1)));
+        EXPECT_EQ(vanishing.Wait(), 0);
+    }
+    EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Failed to wait for Processed flag"));
+
+    // The failed request gave its locks back: the next one goes through on the same end.
+    PeerProcess next;
+    ASSERT_TRUE(next.Start(PeerArgs("answer", 2, {"1"})));
+    ASSERT_TRUE(next.WaitReady());
+    EXPECT_TRUE(Exchange(*sender, Pattern(8, 2)));
+    EXPECT_FALSE(log.ContainsText("Failed to lock SafetyMutex"));
+    next.CloseInput();
+    EXPECT_EQ(next.Wait(), 0);
+}
+
+TEST_F(ZarimChannel, ReceiverRecoversWhenTheRequesterDiesInTheMiddleOfItsRequest)
+{
+    TestLog log;
+    auto receiver = RunningReceiver(1, &log);
+    {
+        PeerProcess dying;
+        ASSERT_TRUE(dying.Start(PeerArgs("request-die", 1)));
+        ASSERT_TRUE(dying.WaitReady());
+        std::vector<char> request;
+        EXPECT_FALSE(Receive(*receiver, dying, request));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        char* data = nullptr;
+        unsigned length = 0;
+        while (!log.Contains("CZarimSMR::GetData - Failed to get all page data") &&
+               std::chrono::steady_clock::now() < deadline)
+            EXPECT_FALSE(receiver->GetData(&data, length));
+    }
+    EXPECT_TRUE(log.Contains("CZarimSMR::GetData - Failed to wait for PageReceived"));
+
+    PeerProcess next;
+    ASSERT_TRUE(next.Start(PeerArgs("request", 1, {"8"})));
+    std::vector<char> request;
+    ASSERT_TRUE(Receive(*receiver, next, request));
+    EXPECT_EQ(request, Pattern(8, 0));
+    std::vector<char> reply = ReplyTo(request.data(), request.size());
+    EXPECT_TRUE(receiver->SendResponse(reply.data(), unsigned(reply.size())));
+    next.CloseInput();
+    EXPECT_EQ(next.Wait(), 0);
+}
+
+TEST_F(ZarimChannel, ReceiverRefusesMalformedPageRecordsAndStaysUsable)
+{
+    TestLog log;
+    auto receiver = RunningReceiver(2, &log);
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start(PeerArgs("request-bad", 2)));
+    const std::vector<MalformedCase> cases = MalformedCases();
+    for (uint32_t c = 0; c < cases.size(); ++c) {
+        const size_t from = log.lines.size();
+        std::vector<char> request;
+        ASSERT_TRUE(Receive(*receiver, peer, request)) << cases[c].name;
+        // Every malformed sequence was refused; the good request after it carries its number.
+        ASSERT_EQ(request.size(), 4u) << cases[c].name;
+        uint32_t number = 0;
+        std::memcpy(&number, request.data(), 4);
+        EXPECT_EQ(number, c) << cases[c].name;
+        EXPECT_TRUE(log.Contains(cases[c].expected, from)) << cases[c].name;
+        std::vector<char> reply = ReplyTo(request.data(), request.size());
+        ASSERT_TRUE(receiver->SendResponse(reply.data(), unsigned(reply.size())));
+    }
+    peer.CloseInput();
+    EXPECT_EQ(peer.Wait(), 0);
+}

@@ -1,0 +1,334 @@
+// Peer process of the channel tests: plays one end of a channel, well or badly.
+//
+//   hold <lock>                         takes a lock, holds it until stdin closes
+//   answer <channel> <prefix> <count>   answers count requests, then runs until stdin closes
+//   request <channel> <prefix> <size>…  sends a request of each size, checks every reply, then
+//                                       runs until stdin closes
+//   answer-vanish <channel> <prefix>    takes a request, clears Pending without replying, dies
+//   answer-die <channel> <prefix>       takes a request, dies after the first page of its reply
+//   request-die <channel> <prefix>      dies after the first page of a two-page request
+//   request-bad <channel> <prefix>      writes every malformed page sequence, each followed by
+//                                       a good request carrying the case's number, then runs
+//                                       until stdin closes
+//
+// Prints "ready" once its end runs. Exit codes: 0 done, 1 bad arguments or set-up, 2 a wrong
+// reply, 3 the other end did not react in time, 4 this end is already run by another process.
+
+#include "ZarimChannelTestSupport.h"
+
+#include "core/CZarimMutexPosix.h"
+#include "core/CZarimSharedMemoryReceiver.h"
+#include "core/CZarimSharedMemorySender.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+using namespace zarimtest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Ready()
+{
+    std::printf("ready\n");
+    std::fflush(stdout);
+}
+
+void WaitForStdinClosed()
+{
+    char buffer[64];
+    while (fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+}
+
+[[noreturn]] void Fail(int code, const std::string& why)
+{
+    std::fprintf(stderr, "peer: %s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+void Sleep1ms()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// An end of the channel that runs; exits when it cannot be set up.
+template <typename End>
+std::unique_ptr<End> RunningEnd(int channel, const std::string& prefix)
+{
+    const EndNames names = ChannelEnd(channel, std::is_same<End, CZarimSharedMemorySender>::value,
+                                      prefix);
+    std::unique_ptr<End> end = MakeEnd<End>(names);
+    if (!end->Initialise())
+        Fail(1, "cannot initialise");
+    if (!end->MarkRunning())
+        Fail(4, "this end is already running");
+    return end;
+}
+
+std::vector<char> TakeRequest(CZarimSharedMemoryReceiver& receiver)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
+        char* request = nullptr;
+        unsigned length = 0;
+        if (receiver.GetData(&request, length)) {
+            std::vector<char> bytes(request, request + length);
+            delete[] request;
+            return bytes;
+        }
+        Sleep1ms();
+    }
+    Fail(3, "no request arrived");
+}
+
+// Writes records straight into the block, with its own lock objects, as a faulty or dying
+// process would.
+class RawWriter
+{
+public:
+    RawWriter(int channel, bool sender, const std::string& prefix)
+        : m_sender(sender),
+          m_names(ChannelEnd(channel, sender, prefix)),
+          m_block(m_names.sharedMemory),
+          m_safety("/" + m_names.safety),
+          m_control("/" + m_names.control)
+    {
+        if (!m_block.IsMapped() || !m_safety.IsInitialised() || !m_control.IsInitialised())
+            Fail(1, "cannot open the block or its locks");
+    }
+
+    RawBlock& Block() { return m_block; }
+    CZarimMutexPosix& Safety() { return m_safety; }
+
+    void LockControl()
+    {
+        if (m_control.Lock(5000) != eZMLocked)
+            Fail(3, "control lock");
+    }
+    void UnlockControl() { m_control.Unlock(); }
+
+    // Puts a record into the slot (control held) and hands it over; returns holding control,
+    // true once the reader has taken it, false when the reader dropped a request (cleared
+    // Pending).
+    bool Put(uint32_t kind, const std::vector<char>& record, uint32_t slotLength = 0)
+    {
+        m_block.WriteRecord(kind, record);
+        if (slotLength != 0)
+            m_block.WriteHeader(kind, slotLength);
+        m_block.PageReceived() = 0;
+        m_block.Paging() = 1;
+        UnlockControl();
+        return WaitUntil([this] { return m_block.PageReceived() != 0; });
+    }
+
+    // Waits, polling under the control lock, until done() or a request's Pending was cleared;
+    // returns holding control, with done()'s answer.
+    template <typename Done>
+    bool WaitUntil(Done done)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline) {
+            LockControl();
+            if (done())
+                return true;
+            if (m_sender && m_block.Pending() == 0)
+                return false;
+            UnlockControl();
+            Sleep1ms();
+        }
+        Fail(3, "the other end did not react");
+    }
+
+private:
+    bool m_sender;
+    EndNames m_names;
+    RawBlock m_block;
+    CZarimMutexPosix m_safety;
+    CZarimMutexPosix m_control;
+};
+
+const std::vector<char> kBigMessagePage = Pattern(kPageCapacity, 99);
+
+// Writes the page init of a two-page message and its first page, then dies.
+[[noreturn]] void DieInSecondPage(RawWriter& raw)
+{
+    if (!raw.Put(CZarimSharedMemoryManager::eSMPageInit, Record({2, kPageCapacity + 1000})))
+        Fail(3, "the page init was refused");
+    raw.Block().PageReceived() = 0;
+    std::vector<char> page = Record({0, kPageCapacity});
+    page.insert(page.end(), kBigMessagePage.begin(), kBigMessagePage.end());
+    page.resize(8 + kPageCapacity);
+    raw.Block().WriteRecord(CZarimSharedMemoryManager::eSMPage, page);
+    raw.Block().PageReceived() = 0;
+    raw.Block().Paging() = 1;
+    raw.UnlockControl();
+    std::_Exit(0);
+}
+
+int Answer(int channel, const std::string& prefix, int count)
+{
+    auto receiver = RunningEnd<CZarimSharedMemoryReceiver>(channel, prefix);
+    Ready();
+    for (int i = 0; i < count; ++i) {
+        std::vector<char> request = TakeRequest(*receiver);
+        std::vector<char> reply = ReplyTo(request.data(), request.size());
+        if (!receiver->SendResponse(reply.data(), static_cast<unsigned>(reply.size())))
+            Fail(3, "cannot send the reply");
+    }
+    WaitForStdinClosed();
+    return 0;
+}
+
+bool Exchange(CZarimSharedMemorySender& sender, std::vector<char> request)
+{
+    char* reply = nullptr;
+    unsigned length = 0;
+    if (!sender.SendData(request.data(), static_cast<unsigned>(request.size()), &reply, length))
+        return false;
+    const std::vector<char> expected = ReplyTo(request.data(), request.size());
+    const bool same = length == expected.size() &&
+                      std::memcmp(reply, expected.data(), expected.size()) == 0;
+    delete[] reply;
+    return sender.ResponseReceived() && same;
+}
+
+int Request(int channel, const std::string& prefix, const std::vector<size_t>& sizes)
+{
+    auto sender = RunningEnd<CZarimSharedMemorySender>(channel, prefix);
+    Ready();
+    for (size_t i = 0; i < sizes.size(); ++i)
+        if (!Exchange(*sender, Pattern(sizes[i], static_cast<uint32_t>(i))))
+            Fail(2, "exchange " + std::to_string(i) + " of " + std::to_string(sizes[i]) +
+                        " bytes failed");
+    WaitForStdinClosed();
+    return 0;
+}
+
+int RequestBad(int channel, const std::string& prefix)
+{
+    auto sender = RunningEnd<CZarimSharedMemorySender>(channel, prefix);
+    RawWriter raw(channel, true, prefix);
+    Ready();
+    const std::vector<MalformedCase> cases = MalformedCases();
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const MalformedCase& bad = cases[c];
+        if (raw.Safety().Lock(5000) != eZMLocked)
+            Fail(3, "safety lock");
+        raw.LockControl();
+        raw.Block().ClearFlags();
+        raw.Block().Pending() = 1;
+        bool taken = true;
+        for (size_t r = 0; r < bad.records.size() && taken; ++r) {
+            taken = raw.Put(r == 0 ? CZarimSharedMemoryManager::eSMPageInit
+                                   : CZarimSharedMemoryManager::eSMPage,
+                            bad.records[r], r == 0 ? bad.slotLength : 0);
+            raw.Block().PageReceived() = 0;
+        }
+        if (taken) {
+            raw.Block().Paging() = 0;
+            raw.UnlockControl();
+            if (raw.WaitUntil([] { return false; }))
+                Fail(3, "unreachable");
+        }
+        raw.UnlockControl();
+        raw.Safety().Unlock();
+
+        const uint32_t number = static_cast<uint32_t>(c);
+        std::vector<char> marker(4);
+        std::memcpy(marker.data(), &number, 4);
+        if (!Exchange(*sender, marker))
+            Fail(2, std::string("no good exchange after ") + bad.name);
+    }
+    WaitForStdinClosed();
+    return 0;
+}
+
+int AnswerVanish(int channel, const std::string& prefix)
+{
+    auto receiver = RunningEnd<CZarimSharedMemoryReceiver>(channel, prefix);
+    RawWriter raw(channel, false, prefix);
+    Ready();
+    TakeRequest(*receiver);
+    raw.LockControl();
+    raw.Block().Pending() = 0;
+    raw.UnlockControl();
+    std::_Exit(0);
+}
+
+int AnswerDie(int channel, const std::string& prefix)
+{
+    auto receiver = RunningEnd<CZarimSharedMemoryReceiver>(channel, prefix);
+    RawWriter raw(channel, false, prefix);
+    Ready();
+    TakeRequest(*receiver);
+    raw.LockControl();
+    raw.Block().Pending() = 0;
+    raw.Block().Processed() = 1;
+    DieInSecondPage(raw);
+}
+
+int RequestDie(int channel, const std::string& prefix)
+{
+    auto sender = RunningEnd<CZarimSharedMemorySender>(channel, prefix);
+    RawWriter raw(channel, true, prefix);
+    Ready();
+    if (raw.Safety().Lock(5000) != eZMLocked)
+        Fail(3, "safety lock");
+    raw.LockControl();
+    raw.Block().ClearFlags();
+    raw.Block().Pending() = 1;
+    DieInSecondPage(raw);
+}
+
+int Hold(const std::string& lock)
+{
+    CZarimMutexPosix mutex("/" + lock);
+    if (mutex.Lock(0) != eZMLocked)
+        Fail(1, "cannot take " + lock + ": " + mutex.GetLastError());
+    Ready();
+    WaitForStdinClosed();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "hold")
+        return Hold(args[1]);
+    if (args.size() < 3)
+        Fail(1, "usage: see the top of ZarimShmPeer.cpp");
+    const std::string& role = args[0];
+    const int channel = std::atoi(args[1].c_str());
+    const std::string& prefix = args[2];
+    if (channel != 1 && channel != 2)
+        Fail(1, "channel must be 1 or 2");
+
+    if (role == "answer" && args.size() == 4)
+        return Answer(channel, prefix, std::atoi(args[3].c_str()));
+    if (role == "request") {
+        std::vector<size_t> sizes;
+        for (size_t i = 3; i < args.size(); ++i)
+            sizes.push_back(std::strtoull(args[i].c_str(), nullptr, 10));
+        return Request(channel, prefix, sizes);
+    }
+    if (role == "request-bad")
+        return RequestBad(channel, prefix);
+    if (role == "answer-vanish")
+        return AnswerVanish(channel, prefix);
+    if (role == "answer-die")
+        return AnswerDie(channel, prefix);
+    if (role == "request-die")
+        return RequestDie(channel, prefix);
+    Fail(1, "unknown role " + role);
+}
