@@ -29,6 +29,9 @@ namespace {
 
 RUZOrAvaruziVazoridu* g_pCurrentProject = nullptr;
 
+// The kind of area light the program announces for every light.
+constexpr eZARIMLightType g_eAreaLight = static_cast<eZARIMLightType>(0);
+
 const Imath::M44f g_mDefaultCamera(0.999993801f, 0.00349065219f, 1.68802161e-09f, 0.0f,
                                    -0.000537895074f, 0.154095024f, 0.988055706f, 0.0f,
                                    0.00344895665f, -0.988049686f, 0.154095888f, 0.0f,
@@ -57,7 +60,7 @@ RUZOrAvaruziVazoridu::RUZOrAvaruziVazoridu(ILightNotifier& notifier,
     , m_eStartUpMode(eSUM_Standalone)
     , m_nBackplateDataId(-1)
     , m_eProxyImageFormat(eEFT_RadianceHDR)
-    , m_eProxyFormat(1)
+    , m_eProxyFormat(static_cast<eProxyFormat>(1))
     , m_bAreaLightsSupported(true)
     , m_fLightCamU(-1.0f)
     , m_fLightCamV(-1.0f)
@@ -195,7 +198,7 @@ void RUZOrAvaruziVazoridu::AddNode(CLightNodeBase* node)
     m_vecLightNodes.push_back(node);
     ++m_nNodeCount;
     if (node->GetRenderToCard())
-        m_rLightNotifier.NotifyAreaLightCreated(*node, 0, false);
+        m_rLightNotifier.NotifyAreaLightCreated(*node, g_eAreaLight, false);
 }
 
 void RUZOrAvaruziVazoridu::AddNode(CLightNodeBase* node, const CLightNodeBase& after)
@@ -215,7 +218,7 @@ void RUZOrAvaruziVazoridu::AddNode(CLightNodeBase* node, const CLightNodeBase& a
         m_vecLightNodes.insert(at + 1, node);
     ++m_nNodeCount;
     if (node->GetRenderToCard())
-        m_rLightNotifier.NotifyAreaLightCreated(*node, 0, false);
+        m_rLightNotifier.NotifyAreaLightCreated(*node, g_eAreaLight, false);
 }
 
 void RUZOrAvaruziVazoridu::DeleteNode(CLightNodeBase& node)

@@ -20,6 +20,8 @@
 
 class CLightNodeBase;
 class CPreset;
+// The proxy image format a host chooses (0 to 3), of the host-link records.
+enum eProxyFormat : uint32_t;
 class IGlobalDataController;
 class IGuiLoadProject;
 class ILightNotifier;
@@ -224,7 +226,7 @@ public:
     CHdrImageSource m_BackplateImage2;
     int m_nBackplateDataId;
     eExportFileTypes m_eProxyImageFormat;
-    uint32_t m_eProxyFormat;
+    eProxyFormat m_eProxyFormat;
     bool m_bAreaLightsSupported;
     float m_fLightCamU;
     float m_fLightCamV;

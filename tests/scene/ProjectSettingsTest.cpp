@@ -557,10 +557,12 @@ TEST_F(ProjectSettingsTest, TemporaryRawFileNames)
     EXPECT_EQ(file, "/tmp/xZarimBuckets/liveZarimTempRawFile" + number + ".hdr");
 
     const struct {
-        uint32_t proxy;
+        eProxyFormat proxy;
         bool card;
         const char* ending;
-    } exrCases[] = {{1, false, ".exr"}, {3, true, ".exr.tx"}, {2, false, ".exr.tex"}};
+    } exrCases[] = {{static_cast<eProxyFormat>(1), false, ".exr"},
+                    {static_cast<eProxyFormat>(3), true, ".exr.tx"},
+                    {static_cast<eProxyFormat>(2), false, ".exr.tex"}};
     for (const auto& c : exrCases) {
         m_Project.m_eProxyFormat = c.proxy;
         ASSERT_TRUE(m_Project.GetNewRawLiveTempFile("/b/", "/n", folder, file, eEFT_OpenEXR,
