@@ -6,6 +6,20 @@
 
 namespace OCIO = OCIO_NAMESPACE;
 
+namespace {
+
+bool FitsTextureFilename(const std::string& name, std::string& error)
+{
+    if (name.size() < CImageLightData::sm_nTextureFilenameSize)
+        return true;
+    error = "texture file name of " + std::to_string(name.size())
+          + " characters is too long (at most "
+          + std::to_string(CImageLightData::sm_nTextureFilenameSize - 1) + "): " + name;
+    return false;
+}
+
+} // namespace
+
 CImageLightData::CImageLightData()
 {
     m_GradientData.m_fPeakLuminosity = 100.0f;
@@ -59,10 +73,9 @@ bool CImageLightData::LoadProjectFromStream(const char** cursor, int version,
         || !ReadDataString(cursor, "PhotoBaseName", m_szPhotoBaseName, sm_nPhotoBaseNameLength)
         || !ReadDataString(cursor, "TextureFilename", textureFilename))
         return false;
-    if (textureFilename.size() >= sm_nTextureFilenameSize) {
-        std::cerr << "Image light: texture file name of " << textureFilename.size()
-                  << " characters is too long (at most " << sm_nTextureFilenameSize - 1
-                  << "): " << textureFilename << std::endl;
+    std::string error;
+    if (!FitsTextureFilename(textureFilename, error)) {
+        std::cerr << "Image light: " << error << std::endl;
         return false;
     }
     std::string colourSpace;
@@ -74,7 +87,6 @@ bool CImageLightData::LoadProjectFromStream(const char** cursor, int version,
         // "./name" is relative to the project's folder.
         if (textureFilename.compare(0, 2, "./") == 0)
             textureFilename = projectFolder + textureFilename.substr(1);
-        std::string error;
         if (!SetTextureFilename(textureFilename, error)) {
             std::cerr << "Image light: " << error << std::endl;
             return false;
@@ -86,12 +98,8 @@ bool CImageLightData::LoadProjectFromStream(const char** cursor, int version,
 
 bool CImageLightData::SetTextureFilename(const std::string& name, std::string& error)
 {
-    if (name.size() >= sm_nTextureFilenameSize) {
-        error = "texture file name of " + std::to_string(name.size())
-              + " characters is too long (at most "
-              + std::to_string(sm_nTextureFilenameSize - 1) + "): " + name;
+    if (!FitsTextureFilename(name, error))
         return false;
-    }
     m_TextureName = OIIO::ustring(name);
     return true;
 }

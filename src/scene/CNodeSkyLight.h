@@ -1,8 +1,5 @@
 #pragma once
 
-// Before OpenImageIO's texture header, which otherwise declares a placeholder Imath::V3f.
-#include <Imath/ImathVec.h>
-
 #include "scene/CNodeUVtoHSVA.h"
 
 class CSkyLightData;

@@ -1,5 +1,7 @@
 #pragma once
 
+// Before OpenImageIO's texture header, which otherwise declares a placeholder Imath::V3f.
+#include <Imath/ImathVec.h>
 #include <OpenImageIO/texture.h>
 
 #include <cassert>
