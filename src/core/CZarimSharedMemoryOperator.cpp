@@ -484,10 +484,6 @@ bool CZarimSharedMemoryOperator::SendData(const char* data, unsigned length, boo
         OutputToLog(function, "Failed to compile data into pages", true);
         return ResetAndReturnError();
     }
-    if (pages.empty()) {
-        OutputToLog(function, "Page compiling failed", true);
-        return ResetAndReturnError();
-    }
     char line[96];
     std::snprintf(line, sizeof line, "Compiled %u data into %u pages", length,
                   static_cast<unsigned>(pages.size()));

@@ -37,8 +37,10 @@ bool CZarimSharedMemorySender::ResponseReceived()
 {
     const char* function = "ResponseReceived";
     if (!CheckRunning()) {
-        // The other end has gone: give the channel back all the same.
-        return ResetAndReturnError();
+        // The other end has gone: give back what this end still holds.
+        if (IsInitialised() && (m_pControlMutex->IsLocked() || m_pSafetyMutex->IsLocked()))
+            ResetAndReturnError();
+        return false;
     }
     if (!m_pControlMutex->IsLocked()) {
         OutputToLog(function, "Control Mutex is not locked", true);

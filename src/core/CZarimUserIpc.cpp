@@ -72,7 +72,7 @@ bool CZarimUserIpc::GetLockFolder(std::string& folder, std::string& error)
     if (runtime && *runtime) {
         folder = WithoutTrailingSlashes(runtime);
         if (folder[0] != '/') {
-            error = "XDG_RUNTIME_DIR is not an absolute path: " + folder;
+            error = "Lock folder " + folder + " (XDG_RUNTIME_DIR) is not an absolute path";
             return false;
         }
         return CheckPrivateFolder(folder, error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/eUpVector.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,12 +10,6 @@
 // Fixed binary records of the host link, copied byte for byte into and out of message payloads
 // and handed to host callbacks as they are. Integers and floats are 32 bits in the machine's
 // byte order (little-endian); texts are zero-terminated inside their field and zero-filled.
-
-enum eUpVector : uint32_t
-{
-    eUpVectorY = 1,
-    eUpVectorZ = 2,
-};
 
 enum eRawFormat : uint32_t
 {

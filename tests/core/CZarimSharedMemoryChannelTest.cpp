@@ -4,6 +4,7 @@
 #include "ZarimPeerProcess.h"
 #include "ZarimTestLog.h"
 
+#include "core/CZarimMutexPosix.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
 
@@ -214,6 +215,29 @@ TEST_F(ZarimChannel, SecondProcessCannotRunTheSameEnd)
     EXPECT_EQ(peer.Wait(), 0);
 }
 
+TEST_F(ZarimChannel, FlagExitEndsAWaitForALivePeer)
+{
+    TestLog log;
+    auto sender = RunningSender(1, &log);
+    PeerProcess silent; // runs, but never looks at the channel
+    ASSERT_TRUE(silent.Start(PeerArgs("answer", 1, {"0"})));
+    ASSERT_TRUE(silent.WaitReady());
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sender->FlagExit();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Exchange(*sender, Pattern(8, 1)));
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Failed to wait for PageReceived"));
+    // Nothing stays locked behind the stopped request.
+    CZarimMutexPosix safety("/" + ChannelEnd(1, true, m_prefix).safety);
+    EXPECT_EQ(safety.Lock(0), eZMLocked);
+    silent.CloseInput();
+    EXPECT_EQ(silent.Wait(), 0);
+}
+
 TEST_F(ZarimChannel, SenderRecoversWhenTheAnswererDiesInTheMiddleOfItsReply)
 {
     TestLog log;
@@ -255,6 +279,34 @@ TEST_F(ZarimChannel, SenderRecoversWhenTheAnswererDiesBeforeReplying)
     ASSERT_TRUE(next.WaitReady());
     EXPECT_TRUE(Exchange(*sender, Pattern(8, 2)));
     EXPECT_FALSE(log.ContainsText("Failed to lock SafetyMutex"));
+    next.CloseInput();
+    EXPECT_EQ(next.Wait(), 0);
+}
+
+TEST_F(ZarimChannel, AcknowledgingAfterTheAnswererDiedFreesTheChannel)
+{
+    auto sender = RunningSender(1, nullptr);
+    {
+        PeerProcess answerer;
+        ASSERT_TRUE(answerer.Start(PeerArgs("answer", 1, {"1"})));
+        ASSERT_TRUE(answerer.WaitReady());
+        std::vector<char> request = Pattern(8, 1);
+        char* reply = nullptr;
+        unsigned length = 0;
+        ASSERT_TRUE(sender->SendData(request.data(), 8, &reply, length));
+        delete[] reply;
+        answerer.Kill();
+        EXPECT_EQ(answerer.Wait(), 128 + SIGKILL);
+    }
+    EXPECT_FALSE(sender->ResponseReceived());
+    CZarimMutexPosix safety("/" + ChannelEnd(1, true, m_prefix).safety);
+    EXPECT_EQ(safety.Lock(0), eZMLocked);
+    safety.Unlock();
+
+    PeerProcess next;
+    ASSERT_TRUE(next.Start(PeerArgs("answer", 1, {"1"})));
+    ASSERT_TRUE(next.WaitReady());
+    EXPECT_TRUE(Exchange(*sender, Pattern(8, 2)));
     next.CloseInput();
     EXPECT_EQ(next.Wait(), 0);
 }

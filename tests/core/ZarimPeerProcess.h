@@ -81,6 +81,12 @@ public:
         return true;
     }
 
+    void Kill()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGKILL);
+    }
+
     void CloseInput()
     {
         if (m_in >= 0)

@@ -1,0 +1,259 @@
+#include "ZarimPeerProcess.h"
+
+#include "core/CZarimMutexPosix.h"
+#include "core/CZarimUserIpc.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+using namespace zarimtest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Lock names of this test process, so that direct parallel runs never share a lock file.
+std::string UniqueName(const std::string& base)
+{
+    return base + std::to_string(getpid());
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Each test may change where lock files go; the environment is put back afterwards.
+class ZarimLockFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Save("XDG_RUNTIME_DIR", m_runtime);
+        Save("TMPDIR", m_temp);
+        char pattern[] = "/tmp/zarim-lock-test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_scratch = pattern;
+    }
+    void TearDown() override
+    {
+        Restore("XDG_RUNTIME_DIR", m_runtime);
+        Restore("TMPDIR", m_temp);
+        std::system(("rm -rf '" + m_scratch + "'").c_str());
+    }
+
+    // A fresh folder with the given mode, used as XDG_RUNTIME_DIR.
+    std::string UseRuntimeFolder(const std::string& name, mode_t mode)
+    {
+        const std::string folder = m_scratch + "/" + name;
+        EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+        EXPECT_EQ(chmod(folder.c_str(), mode), 0);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        return folder;
+    }
+
+    std::string m_scratch;
+
+private:
+    struct Saved
+    {
+        bool set = false;
+        std::string value;
+    };
+    static void Save(const char* name, Saved& saved)
+    {
+        const char* value = std::getenv(name);
+        saved.set = value != nullptr;
+        saved.value = value ? value : "";
+    }
+    static void Restore(const char* name, const Saved& saved)
+    {
+        if (saved.set)
+            setenv(name, saved.value.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    Saved m_runtime, m_temp;
+};
+
+} // namespace
+
+TEST_F(ZarimLockFolder, LockFileLivesInTheRuntimeFolder)
+{
+    const std::string folder = UseRuntimeFolder("runtime", 0700);
+    CZarimMutexPosix mutex("/ZARIMSafeMutex1");
+    ASSERT_TRUE(mutex.IsInitialised()) << mutex.GetLastError();
+    EXPECT_EQ(mutex.GetPath(), folder + "/ZARIMSafeMutex1");
+    EXPECT_EQ(ModeOf(folder + "/ZARIMSafeMutex1"), 0600u);
+}
+
+TEST_F(ZarimLockFolder, WithoutRuntimeFolderLocksGoToAPrivateTemporaryFolder)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", (m_scratch + "/").c_str(), 1);
+    const std::string folder = m_scratch + "/zarim-" + std::to_string(geteuid());
+    CZarimMutexPosix mutex("/ZARIMSafeMutex1");
+    ASSERT_TRUE(mutex.IsInitialised()) << mutex.GetLastError();
+    EXPECT_EQ(mutex.GetPath(), folder + "/ZARIMSafeMutex1");
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(folder + "/ZARIMSafeMutex1"), 0600u);
+}
+
+TEST_F(ZarimLockFolder, RefusesFoldersOthersCanReach)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const std::string own = m_scratch + "/own";
+    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+    const Case cases[] = {
+        {"runtime folder open to the group", [&] { UseRuntimeFolder("group", 0750); }},
+        {"runtime folder open to all", [&] { UseRuntimeFolder("all", 0777); }},
+        {"runtime folder as a symbolic link",
+         [&] {
+             const std::string link = m_scratch + "/link";
+             ASSERT_EQ(symlink(own.c_str(), link.c_str()), 0);
+             setenv("XDG_RUNTIME_DIR", link.c_str(), 1);
+         }},
+        {"relative runtime folder", [&] { setenv("XDG_RUNTIME_DIR", "relative", 1); }},
+        {"temporary folder made by someone else, open to all",
+         [&] {
+             unsetenv("XDG_RUNTIME_DIR");
+             setenv("TMPDIR", m_scratch.c_str(), 1);
+             const std::string folder = m_scratch + "/zarim-" + std::to_string(geteuid());
+             ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        CZarimMutexPosix mutex("/ZARIMSafeMutex1");
+        EXPECT_FALSE(mutex.IsInitialised()) << c.name;
+        EXPECT_NE(mutex.GetLastError().find("Lock folder"), std::string::npos)
+            << c.name << ": " << mutex.GetLastError();
+        EXPECT_EQ(mutex.Lock(0), eZMError) << c.name;
+        EXPECT_EQ(mutex.Unlock(), eZMError) << c.name;
+    }
+}
+
+TEST_F(ZarimLockFolder, RefusesAForeignRuntimeFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand a folder to another user";
+    const std::string folder = UseRuntimeFolder("foreign", 0700);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    CZarimMutexPosix mutex("/ZARIMSafeMutex1");
+    EXPECT_FALSE(mutex.IsInitialised());
+    EXPECT_NE(mutex.GetLastError().find("not private"), std::string::npos);
+}
+
+TEST_F(ZarimLockFolder, NeverFollowsALinkPlantedAsLockFile)
+{
+    const std::string folder = UseRuntimeFolder("runtime", 0700);
+    const std::string target = m_scratch + "/target";
+    std::ofstream(target) << "keep";
+    ASSERT_EQ(symlink(target.c_str(), (folder + "/ZARIMSafeMutex1").c_str()), 0);
+    CZarimMutexPosix mutex("/ZARIMSafeMutex1");
+    EXPECT_FALSE(mutex.IsInitialised());
+    std::string content;
+    std::ifstream(target) >> content;
+    EXPECT_EQ(content, "keep");
+}
+
+TEST_F(ZarimLockFolder, RefusesNamesThatLeaveTheFolder)
+{
+    UseRuntimeFolder("runtime", 0700);
+    for (const char* name : {"", "/", "/a/b", "/..", "/.", "ZARIMSafeMutex1"}) {
+        CZarimMutexPosix mutex(name);
+        EXPECT_FALSE(mutex.IsInitialised()) << name;
+    }
+}
+
+TEST(ZarimMutex, ResultCodesOfLockAndUnlock)
+{
+    const std::string name = "/" + UniqueName("ZARIMTestLock");
+    CZarimMutexPosix a(name);
+    CZarimMutexPosix b(name); // a second open file: conflicts even in one process
+    ASSERT_TRUE(a.IsInitialised()) << a.GetLastError();
+
+    EXPECT_EQ(a.Lock(0), eZMLocked);
+    EXPECT_TRUE(a.IsLocked());
+    EXPECT_EQ(a.Lock(0), eZMAlreadyLocked);
+    auto start = Clock::now();
+    EXPECT_EQ(b.Lock(0), eZMTimedOut);
+    EXPECT_EQ(b.Lock(30), eZMTimedOut);
+    EXPECT_LT(SecondsSince(start), 0.04); // neither waited
+    EXPECT_EQ(b.Unlock(), eZMLocked);     // not held: nothing done
+    EXPECT_TRUE(a.IsLocked());
+
+    EXPECT_EQ(a.Unlock(), eZMLocked);
+    EXPECT_FALSE(a.IsLocked());
+    EXPECT_EQ(b.Lock(30), eZMTimedOut); // 1 to 49 ms gives no try at all
+    EXPECT_EQ(b.Lock(0), eZMLocked);
+    b.Shutdown();
+    EXPECT_FALSE(b.IsInitialised());
+    EXPECT_EQ(a.Lock(0), eZMLocked); // shutting down released it
+}
+
+TEST(ZarimMutex, OnlyBusyOrInterruptedTriesAreRetried)
+{
+    EXPECT_TRUE(CZarimMutexPosix::IsRetryableLockError(EWOULDBLOCK));
+    EXPECT_TRUE(CZarimMutexPosix::IsRetryableLockError(EINTR));
+    for (int err : {EBADF, ENOLCK, EINVAL, EIO})
+        EXPECT_FALSE(CZarimMutexPosix::IsRetryableLockError(err)) << err;
+}
+
+TEST(ZarimMutex, LockHeldByAnotherProcess)
+{
+    const std::string name = UniqueName("ZARIMHeldLock");
+    PeerProcess holder;
+    ASSERT_TRUE(holder.Start({"hold", name}));
+    ASSERT_TRUE(holder.WaitReady());
+    CZarimMutexPosix mutex("/" + name);
+
+    auto start = Clock::now();
+    EXPECT_EQ(mutex.Lock(0), eZMTimedOut);
+    EXPECT_LT(SecondsSince(start), 0.04);
+
+    start = Clock::now();
+    EXPECT_EQ(mutex.Lock(5000), eZMTimedOut); // 100 tries, 50 ms apart
+    EXPECT_GE(SecondsSince(start), 4.9);
+
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+    EXPECT_EQ(mutex.Lock(0), eZMLocked);
+}
+
+TEST(ZarimMutex, FlagExitEndsAWait)
+{
+    const std::string name = "/" + UniqueName("ZARIMExitLock");
+    CZarimMutexPosix holder(name);
+    CZarimMutexPosix waiter(name);
+    ASSERT_EQ(holder.Lock(0), eZMLocked);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        waiter.FlagExit();
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(waiter.Lock(5000), eZMError);
+    stopper.join();
+    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_EQ(waiter.Lock(5000), eZMError);
+}

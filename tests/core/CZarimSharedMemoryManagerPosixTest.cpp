@@ -1,0 +1,205 @@
+#include "ZarimChannelTestSupport.h"
+
+#include "core/CZarimSharedMemoryManagerPosix.h"
+#include "core/CZarimUserIpc.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace zarimtest;
+using Block = CZarimSharedMemoryManager;
+
+namespace {
+
+class ZarimBlock : public ::testing::Test
+{
+protected:
+    // Unique per test process; the raw helpers add the leading "/".
+    const std::string m_name = "ZARIMTestBlock" + std::to_string(getpid());
+    const std::string m_object = CZarimUserIpc::SharedMemoryObjectName("/" + m_name);
+
+    void TearDown() override { shm_unlink(m_object.c_str()); }
+
+    // Makes the object as another process (or user) might have left it.
+    void CreateObject(off_t size, mode_t mode, uid_t owner = geteuid())
+    {
+        const int fd = shm_open(m_object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        ASSERT_EQ(fchmod(fd, mode), 0);
+        if (owner != geteuid()) {
+            ASSERT_EQ(fchown(fd, owner, owner), 0);
+        }
+        if (size > 0) {
+            void* memory = mmap(nullptr, size_t(size), PROT_WRITE, MAP_SHARED, fd, 0);
+            ASSERT_NE(memory, MAP_FAILED);
+            static_cast<char*>(memory)[0] = 1;
+            munmap(memory, size_t(size));
+        }
+        close(fd);
+    }
+
+    struct stat ObjectStat()
+    {
+        struct stat st{};
+        const int fd = shm_open(m_object.c_str(), O_RDONLY, 0);
+        if (fd >= 0) {
+            fstat(fd, &st);
+            close(fd);
+        }
+        return st;
+    }
+};
+
+} // namespace
+
+TEST_F(ZarimBlock, CreatesAPrivateObjectNamedForThisUser)
+{
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    ASSERT_TRUE(block.IsInitialised()) << block.GetLastError();
+    EXPECT_EQ(block.GetObjectName(), "/" + m_name + "." + std::to_string(geteuid()));
+    const struct stat st = ObjectStat();
+    EXPECT_EQ(st.st_size, off_t(33554436));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_FALSE(block.IsPending() || block.IsProcessed() || block.IsPaging() ||
+                 block.IsPageReceived());
+}
+
+TEST_F(ZarimBlock, FlagsAndSlotRecordSitAtTheirOffsets)
+{
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    ASSERT_TRUE(block.IsInitialised());
+    RawBlock raw(m_name);
+    ASSERT_TRUE(raw.IsMapped());
+
+    block.SetPending(true);
+    block.SetPaging(true);
+    EXPECT_EQ(raw.Pending(), 1);
+    EXPECT_EQ(raw.Processed(), 0);
+    EXPECT_EQ(raw.Paging(), 1);
+    raw.PageReceived() = 1;
+    raw.Processed() = 1;
+    EXPECT_TRUE(block.IsPageReceived() && block.IsProcessed());
+    block.ClearFlags();
+    EXPECT_EQ(raw.Pending() | raw.Processed() | raw.Paging() | raw.PageReceived(), 0);
+
+    const std::vector<char> bytes = Pattern(100, 1);
+    ASSERT_TRUE(block.SendData(Block::eSMPage, bytes.data(), 100));
+    EXPECT_EQ(raw.Kind(), 1u);
+    EXPECT_EQ(raw.Length(), 100u);
+    EXPECT_EQ(std::memcmp(raw.Bytes(), bytes.data(), 100), 0);
+
+    Block::eMessageType kind = Block::eSMPageInit;
+    char* copy = nullptr;
+    unsigned length = 0;
+    ASSERT_TRUE(block.GetData(kind, &copy, length));
+    std::unique_ptr<char[]> owned(copy);
+    EXPECT_EQ(kind, Block::eSMPage);
+    EXPECT_EQ(std::vector<char>(copy, copy + length), bytes);
+}
+
+TEST_F(ZarimBlock, SlotLimits)
+{
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    ASSERT_TRUE(block.IsInitialised());
+    std::vector<char> big(Block::m_nMaxRecordSize + 1, 'x');
+    EXPECT_TRUE(block.SendData(Block::eSMPage, big.data(), Block::m_nMaxRecordSize));
+    EXPECT_FALSE(block.SendData(Block::eSMPage, big.data(), Block::m_nMaxRecordSize + 1));
+    EXPECT_FALSE(block.SendData(Block::eSMPage, big.data(), 0));
+    EXPECT_FALSE(block.SendData(Block::eSMPage, nullptr, 8));
+    // A length that wraps around when the header is added.
+    EXPECT_FALSE(block.SendData(Block::eSMPage, big.data(), 0xFFFFFFFCu));
+
+    Block::eMessageType kind;
+    unsigned length = 0;
+    char existing = 0;
+    char* notNull = &existing;
+    EXPECT_FALSE(block.GetData(kind, &notNull, length));
+    EXPECT_EQ(notNull, &existing);
+
+    RawBlock raw(m_name);
+    for (uint32_t stored : {0u, Block::m_nMaxRecordSize + 1, 0xFFFFFFFFu}) {
+        raw.WriteHeader(Block::eSMPage, stored);
+        char* copy = nullptr;
+        EXPECT_FALSE(block.GetData(kind, &copy, length)) << stored;
+        EXPECT_EQ(copy, nullptr);
+    }
+}
+
+TEST_F(ZarimBlock, ReplacesAnObjectThatIsTooSmall)
+{
+    CreateObject(100, 0600);
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    ASSERT_TRUE(block.IsInitialised()) << block.GetLastError();
+    EXPECT_EQ(ObjectStat().st_size, off_t(33554436));
+}
+
+TEST_F(ZarimBlock, UsesAnExistingObjectOfThisUser)
+{
+    CreateObject(33554436, 0600);
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    ASSERT_TRUE(block.IsInitialised()) << block.GetLastError();
+    EXPECT_TRUE(block.IsPending()); // the byte written before, not a fresh object
+}
+
+TEST_F(ZarimBlock, RefusesAnObjectOthersCanOpen)
+{
+    CreateObject(33554436, 0644);
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    EXPECT_FALSE(block.IsInitialised());
+    EXPECT_NE(block.GetLastError().find("Refusing shared memory"), std::string::npos)
+        << block.GetLastError();
+    EXPECT_EQ(ObjectStat().st_size, off_t(33554436)); // left alone
+}
+
+TEST_F(ZarimBlock, RefusesAnObjectOfAnotherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand an object to another user";
+    CreateObject(33554436, 0600, 65534);
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    EXPECT_FALSE(block.IsInitialised());
+    EXPECT_NE(block.GetLastError().find("owner 65534"), std::string::npos)
+        << block.GetLastError();
+    EXPECT_EQ(ObjectStat().st_uid, 65534u);
+}
+
+TEST_F(ZarimBlock, ShutdownZeroesAndRemovesTheObject)
+{
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    ASSERT_TRUE(block.IsInitialised());
+    RawBlock raw(m_name);
+    const std::vector<char> bytes = Pattern(64, 3);
+    ASSERT_TRUE(block.SendData(Block::eSMPage, bytes.data(), 64));
+    block.SetPending(true);
+
+    block.Shutdown();
+    EXPECT_FALSE(block.IsInitialised());
+    EXPECT_FALSE(block.IsPending());
+    EXPECT_EQ(raw.Pending(), 0);
+    EXPECT_EQ(raw.Length(), 0u);
+    EXPECT_EQ(shm_open(m_object.c_str(), O_RDONLY, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+
+    ASSERT_TRUE(block.Initialise()); // the next open makes a fresh object
+    EXPECT_EQ(ObjectStat().st_size, off_t(33554436));
+}
+
+TEST_F(ZarimBlock, RefusesNamesThatAreNotSingleObjects)
+{
+    for (const char* name : {"", "/", "NoSlash", "/a/b"}) {
+        CZarimSharedMemoryManagerPosix block(name);
+        EXPECT_FALSE(block.IsInitialised()) << name;
+        EXPECT_FALSE(block.IsPending());
+    }
+}
