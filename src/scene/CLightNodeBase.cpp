@@ -534,6 +534,7 @@ void CLightNodeBase::ResetRotationCache()
     CalculateAdvancedRotationMatrix();
     RecalculateRotationsForGui();
     StoreMarked(m_fEulerZRotation, 0.0f);
+    FinishChange();
 }
 
 void CLightNodeBase::ResetRotationArray()

@@ -192,6 +192,7 @@ protected:
     // Called before a public operation that changed placement returns, while the matrices are
     // dirty; a node with projection matrices recomputes them here.
     virtual void MatricesChanged();
+    void InvalidateMatrices() { m_bMatricesDirty = true; }
     void ClearMatricesDirty() { m_bMatricesDirty = false; }
     ILightNotifier& GetLightNotifier() const { return m_rLightNotifier; }
     IGlobalDataController& GetGlobalDataController() const { return m_rGlobalDataController; }

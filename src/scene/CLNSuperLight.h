@@ -1,0 +1,125 @@
+#pragma once
+
+// Before the shader graph headers: OpenImageIO's texture header declares a placeholder vector
+// type unless Imath's own header came first.
+#include <Imath/ImathMatrix.h>
+#include <Imath/ImathVec.h>
+
+#include "scene/CBlendFloatNode.h"
+#include "scene/CCookieProps.h"
+#include "scene/CHSVAOverrides.h"
+#include "scene/CHSVAParametricOverrides.h"
+#include "scene/CLightNodeBase.h"
+#include "scene/CLightNodeSuperLightData.h"
+#include "scene/CNodeGradientLight.h"
+#include "scene/CNodeImageLight.h"
+#include "scene/CNodeSkyLight.h"
+#include "scene/CNodeSolidLight.h"
+#include "scene/CNodeSynthLight.h"
+#include "scene/CProjectionProps.h"
+#include "scene/CRenderableNode.h"
+#include "scene/IMatrixValidation.h"
+
+// The light node: a shaped light (its cookie) placed on the canvas by one of three projections,
+// coloured by one of five master shaders, with up to four channel overrides that blend a further
+// shader into one output channel of the master. It owns its shader graph (25 shader nodes, 24
+// blend nodes and the end node), built once and rewired from its settings.
+class CLNSuperLight : public CLightNodeBase,
+                      public CLightNodeSuperLightData,
+                      public IMatrixValidation
+{
+public:
+    using CProjectionProps = ::CProjectionProps;
+
+    CLNSuperLight(eLightNodeTypes type, ILightNotifier& notifier,
+                  IGlobalDataController& globalDataController);
+    ~CLNSuperLight() override = default;
+
+    // The base keys of the record.
+    bool LoadProjectFromStream(const char** cursor, int version,
+                               const std::string& projectFolder) override;
+    bool SaveProjectToStream(std::string& text) override;
+
+    void ReserveMemoryForRendering(CThreadState& state) const override;
+    float GetPeakLuminance() const override;
+    int GetTestPointCount() const override;
+    bool GetTestPointLocation(int index, float& theta, float& phi) override;
+    float GetRenderAngleHint() override;
+    eBlendModeTypes GetMasterBlend() const override;
+    bool GetMasterInvertBlend() const override;
+    float GetRenderableNodeValueModifier() const override;
+    bool GetRenderToCard() const override;
+    // Slot 0 is the master image record, 1 to 4 the channel image records; null clears.
+    void UpdateAssetPath(unsigned slot, const char* path) override;
+    void UpdateTestPoints() override;
+    void GetHandleOffet(Imath::V3f& offset) const override;
+    bool PerformLightPaintOp(CLightPaintController& controller) override;
+    bool StartUndoForLightPaintOp(CLightPaintController& controller) override;
+    bool EndUndoForLightPaintOp(CLightPaintController& controller) override;
+    void UpdateCurrentShaderViaLightPaint(CLightPaintController& controller,
+                                          const CLiveRenderSettings& settings,
+                                          eLightPaintMode mode) override;
+    bool CalculateCanvasUVAnchorPos(float& u, float& v) override;
+    void GetWorldMatrix(Imath::M44f& matrix) override;
+    bool AreMatriciesValid() override;
+    void RecalcualteMatricies() override;
+
+    // Master and channel settings back to the defaults of a new light; neither rebuilds the
+    // cookie nor rewires.
+    void InitialiseProperties();
+    // Connects the U and V inputs of every shader node to the end node; done once.
+    void InitialiseStaticShaderConnections();
+    // Points the end node's four channels at the master shader, or at a channel's blend of its
+    // override shader and the master, as the settings say.
+    void UpdateLightShaderConnections();
+    CNodeUVtoHSVA& AccessCurrentMasterShaderNode();
+    CNodeUVtoHSVA& AccessCurrentOverrideShaderNode(int channel);
+    CRenderableNode& AccessRenderableNode() { return m_RenderableNode; }
+    const CRenderableNode& AccessRenderableNode() const { return m_RenderableNode; }
+    CCookieProps& AccessCookieProps() { return m_CookieProps; }
+    const CProjectionProps& AccessProjectionProps() const { return m_ProjectionProps; }
+
+    // Stores the projection with its default size: 3D 0.2 x 0.2; planar 1.5 x 3.0 and
+    // spherical 1 x 1, both with advanced rotations off.
+    void SetMasterProjection(eProjectionTypes projection);
+    // A card-rendering 3D light's area-light card; nothing is filled for other lights.
+    void GetWorldAreaLightDetails(Imath::V3f& position, Imath::V2f& size,
+                                  Imath::M44f& rotationWorld, Imath::M44f& world);
+
+    // Per-pixel mappings into light space; they only read the matrices. False when the pixel
+    // cannot belong to the light or the light uses another projection.
+    bool ProjectToWorldAndEarlyReject(const Imath::V3f& direction, Imath::V3f& out) const;
+    bool ProjectToPolarAndEarlyReject(const Imath::V3f& direction, Imath::V3f& out) const;
+    bool ProjectToPatchAndEarlyReject(int x, int y, int width, float uStart, float vStart,
+                                      float zoom, Imath::V3f& out, bool mirror) const;
+    // Whether a light-space point lies inside the master cookie.
+    bool CheckShapeClipping(const Imath::V3f& point) const;
+
+protected:
+    void MatricesChanged() override;
+
+private:
+    void ApplyNewLightDefaults();
+    CBlendFloatNode* ChannelBlendNode(int channel);
+    float ShaderPeak(eShaderTypes shader, int channel) const;
+
+    CRenderableNode m_RenderableNode;
+    CNodeSynthLight m_MasterSynthNode;
+    CNodeImageLight m_MasterImageNode;
+    CNodeGradientLight m_MasterGradientNode;
+    CNodeSolidLight m_MasterSolidNode;
+    CNodeSkyLight m_MasterSkyNode;
+    CHSVAParametricOverrides<CNodeSynthLight, CSynthLightData> m_SynthOverrides;
+    CHSVAParametricOverrides<CNodeImageLight, CImageLightData> m_ImageOverrides;
+    CHSVAParametricOverrides<CNodeGradientLight, CGradientLightData> m_GradientOverrides;
+    CHSVAParametricOverrides<CNodeSolidLight, CSolidLightData> m_SolidOverrides;
+    CHSVAParametricOverrides<CNodeSkyLight, CSkyLightData> m_SkyOverrides;
+    CHSVAParametricOverrides<CBlendAdditiveFloat, CBlendWeightData> m_AdditiveBlends;
+    CHSVAParametricOverrides<CBlendSubtractiveFloat, CBlendWeightData> m_SubtractiveBlends;
+    CHSVAParametricOverrides<CBlendMultiplyFloat, CBlendWeightData> m_MultiplyBlends;
+    CHSVAParametricOverrides<CBlendAmplifyFloat, CBlendWeightData> m_AmplifyBlends;
+    CHSVAOverrides<CBlendHighPassFloat> m_HighPassBlends;
+    CHSVAOverrides<CBlendLowPassFloat> m_LowPassBlends;
+    CProjectionProps m_ProjectionProps;
+    CCookieProps m_CookieProps;
+};
