@@ -4,6 +4,7 @@
 #include "core/eUpVector.h"
 #include "scene/CHdrImageSource.h"
 #include "scene/CHostPresetData.h"
+#include "scene/ILightNodeImporter.h"
 #include "scene/ILightNodeProjectSettings.h"
 #include "scene/LightNodeTypes.h"
 #include "scene/eExportFileTypes.h"
@@ -19,6 +20,8 @@
 #include <vector>
 
 class CLightNodeBase;
+class CLNSuperLight;
+class CNodeCreationParams;
 class CPreset;
 // The proxy image format a host chooses (0 to 3), of the host-link records.
 enum eProxyFormat : uint32_t;
@@ -42,7 +45,7 @@ static_assert(sizeof(CProjectCamera) == 21 * sizeof(float), "the camera is one b
 // The open project: the settings the project file carries besides the light nodes, the light
 // nodes in list order under one recursive lock, the host presets, the backplate images and the
 // names of the temporary live-update files. Exactly one exists for the program's life.
-class RUZOrAvaruziVazoridu : public ILightNodeProjectSettings
+class RUZOrAvaruziVazoridu : public ILightNodeImporter, public ILightNodeProjectSettings
 {
 public:
     enum eResetFlags : uint32_t
@@ -141,6 +144,13 @@ public:
                                  int widthB, int heightB);
     void ClearBackplateDidoData();
 
+    // Reads presets from the files in order; a preset that does not load is skipped. False when
+    // any did not load.
+    bool PopulatePresets(std::vector<std::string>& paths);
+    // A new node, not in the project, read from a preset file or resource (":/..."); null on
+    // failure. The caller owns it.
+    CLightNodeBase* CreateHoldingNodeFromPreset(const char* path);
+
     // Loaded presets (owned, in load order; the controller destroys them with DeletePresets).
     CPreset* LocatePreset(const std::string& key);
     std::vector<std::string> GetPresetTags(const std::string& key);
@@ -154,9 +164,30 @@ public:
 
     // The settings part of the project text.
     bool SaveProjectToStream(std::string& text) const;
+    // Reads a whole document: the settings and the node records, which are added to the list.
+    // Failed node records are reported and skipped; -1 when the settings or the document's
+    // structure are refused (the settings read so far and the nodes added stay).
     eLoadProjectResult LoadProjectFromStream(const char** cursor, IGuiLoadProject& load,
                                              IGlobalDataController& data,
                                              const std::string& folder);
+    eLoadProjectResult LoadNodesFromStream(const char** cursor, IGuiLoadProject& load,
+                                           IGlobalDataController& data,
+                                           const std::string& folder);
+    // Reads one current-kind node record (type 6) into a new node that is not added.
+    bool ImportNewNodeFromStream(const char** cursor, CLightNodeBase** node,
+                                 const std::string& folder, unsigned* version) override;
+    // Reads one node record without an id, gives it a new id, places it and adds it; null (and
+    // id -1) when the record does not load or carries an id.
+    CLightNodeBase* CreateNewNodeFromStream(const char** cursor, IGuiLoadProject& load,
+                                            unsigned& id, const std::string& folder,
+                                            const CNodeCreationParams& place, unsigned* version);
+
+    // Projects of versions 8 to 20: one old node record into a new node (not added), 0 or -1.
+    int ImportPrev5NewNodeFromStream(const char** cursor, IGuiLoadProject& load,
+                                     IGlobalDataController& data, CLightNodeBase** node);
+    // The repairs after an old project has loaded; nothing for version 21 and later.
+    void FixupProjectUpgradeIssues(IGuiLoadProject& load, bool soloing);
+    void UpgradeBunkspeedProject();
 
     // Saved settings, by their keys in the project text.
     char m_szMagic[4];                           // "magic"
@@ -237,6 +268,16 @@ private:
     void ResetCamera();
     void ResetRenderView();
     bool LoadSettingsPart(const char** cursor, IGuiLoadProject& load);
+    CLNSuperLight* CreateHoldingSuperLight(const char* path);
+    // The old background settings and "soloinglights" of versions 8 to 20, with the background
+    // node they describe.
+    bool LoadPrev5Background(const char** cursor, IGuiLoadProject& load);
+    // Id of a loaded node: refuses ids that are absent, negative or already listed and keeps
+    // the id counter above the ids read.
+    bool AcceptLoadedNodeId(CLightNodeBase& node);
+
+    // "soloinglights" of the last old project read.
+    bool m_bLoadedSoloingLights = false;
 
     std::vector<CLightNodeBase*> m_vecLightNodes;
     std::vector<CLightNodeBase*> m_vecDeletedNodes;

@@ -3,17 +3,38 @@
 #include "scene/RUZOrAvaruziVazoridu.h"
 
 #include "core/TaggedText.h"
+#include "scene/CLNSuperLight.h"
+#include "scene/CNodeCreationParams.h"
 #include "scene/IGuiLoadProject.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 const char* const g_szMatrixKeys[16] = {"mat00", "mat01", "mat02", "mat03", "mat10", "mat11",
                                         "mat12", "mat13", "mat20", "mat21", "mat22", "mat23",
                                         "mat30", "mat31", "mat32", "mat33"};
+
+const char* const g_szMissingNodeData = "Malformed project file. Light node data missing.";
+const char* const g_szNodeNotLoaded = "Failed to load light node";
+const char* const g_szInvalidLightId = "Invalid LightID. Light node data missing.";
+
+constexpr uint32_t g_nNoNodeId = 0xFFFFFFFFu;
+
+// Where the node record whose "nodetype" value starts at typeStart ends: just after the next
+// closing tag of "node", or after the "nodetype" element when there is none.
+const char* RecordEnd(const char* typeStart)
+{
+    const char* end = typeStart;
+    if (ReadToEndNode(&end, "node"))
+        return end;
+    end = typeStart;
+    ReadToEndNode(&end, "nodetype");
+    return end;
+}
 
 // Largest size in pixels accepted for the render view and the export and thumbnail sizes.
 constexpr uint32_t g_nLargestSize = 32768;
@@ -176,7 +197,8 @@ bool RUZOrAvaruziVazoridu::SaveProjectToStream(std::string& text) const
 
 RUZOrAvaruziVazoridu::eLoadProjectResult
 RUZOrAvaruziVazoridu::LoadProjectFromStream(const char** cursor, IGuiLoadProject& load,
-                                            IGlobalDataController&, const std::string&)
+                                            IGlobalDataController& data,
+                                            const std::string& folder)
 {
     if (cursor == nullptr || *cursor == nullptr)
         return eLPR_Failure;
@@ -189,7 +211,130 @@ RUZOrAvaruziVazoridu::LoadProjectFromStream(const char** cursor, IGuiLoadProject
             m_bFlipLongitude = renderer->m_bFlip;
         }
     }
+    if (LoadNodesFromStream(cursor, load, data, folder) != eLPR_Success)
+        return eLPR_Failure;
+    FixupProjectUpgradeIssues(load, m_bLoadedSoloingLights);
     return eLPR_Success;
+}
+
+RUZOrAvaruziVazoridu::eLoadProjectResult
+RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& load,
+                                          IGlobalDataController& data,
+                                          const std::string& folder)
+{
+    if (cursor == nullptr || *cursor == nullptr)
+        return eLPR_Failure;
+    for (unsigned i = 0; i < m_nFileNodeCount; ++i) {
+        const char* typeStart = nullptr;
+        if (!FindNextDataString(cursor, "nodetype", &typeStart)) {
+            load.InternalProjectLoadError(g_szMissingNodeData);
+            return eLPR_Failure;
+        }
+        // Whatever the record gives, the next one is looked for behind it, so every pass moves
+        // on and a refused record never hides the ones after it.
+        const char* recordEnd = RecordEnd(typeStart);
+
+        CLightNodeBase* node = nullptr;
+        if (m_nVersion >= 21) {
+            if (!ImportNewNodeFromStream(cursor, &node, folder, nullptr)) {
+                load.InternalProjectLoadError(g_szMissingNodeData);
+                load.InternalProjectLoadError(g_szNodeNotLoaded);
+            }
+        } else if (ImportPrev5NewNodeFromStream(cursor, load, data, &node) != 0) {
+            node = nullptr;
+            load.InternalProjectLoadError(g_szNodeNotLoaded);
+        }
+        if (*cursor < recordEnd)
+            *cursor = recordEnd;
+        if (node == nullptr)
+            continue;
+        if (!AcceptLoadedNodeId(*node)) {
+            load.InternalProjectLoadError(g_szInvalidLightId);
+            load.InternalProjectLoadError(g_szNodeNotLoaded);
+            delete node;
+            continue;
+        }
+        AddNode(node);
+        load.InternalProjectNodeLoaded(*node);
+    }
+    return eLPR_Success;
+}
+
+bool RUZOrAvaruziVazoridu::AcceptLoadedNodeId(CLightNodeBase& node)
+{
+    if (m_nVersion < 25) {
+        std::string name;
+        node.m_nNodeId = GetNewNodeName(name);
+        return true;
+    }
+    // Ids are handed out counting up from 0: an id with the top bit set (-1 is no id) cannot
+    // come from this program and would wrap the counter.
+    const uint32_t id = node.m_nNodeId;
+    if ((id & 0x80000000u) != 0)
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
+        for (const CLightNodeBase* listed : m_vecLightNodes) {
+            if (listed->m_nNodeId == id)
+                return false;
+        }
+    }
+    if (sm_nUniqueLightCount <= id)
+        sm_nUniqueLightCount = id + 1;
+    return true;
+}
+
+bool RUZOrAvaruziVazoridu::ImportNewNodeFromStream(const char** cursor, CLightNodeBase** node,
+                                                   const std::string& folder,
+                                                   unsigned* version)
+{
+    if (node == nullptr)
+        return false;
+    *node = nullptr;
+    if (cursor == nullptr || *cursor == nullptr)
+        return false;
+    const char* probe = *cursor;
+    int type = 0;
+    if (!ReadDataString(&probe, "nodetype", type) || type != eLNT_SuperLight)
+        return false;
+    const unsigned recordVersion = version ? *version : m_nVersion;
+    if (recordVersion > static_cast<unsigned>(std::numeric_limits<int>::max()))
+        return false;
+    auto* created = new CLNSuperLight(eLNT_SuperLight, m_rLightNotifier, m_rGlobalDataController);
+    if (!created->LoadProjectFromStream(cursor, static_cast<int>(recordVersion), folder)) {
+        delete created;
+        return false;
+    }
+    *node = created;
+    return true;
+}
+
+CLightNodeBase* RUZOrAvaruziVazoridu::CreateNewNodeFromStream(const char** cursor,
+                                                              IGuiLoadProject& load,
+                                                              unsigned& id,
+                                                              const std::string& folder,
+                                                              const CNodeCreationParams& place,
+                                                              unsigned* version)
+{
+    id = g_nNoNodeId;
+    CLightNodeBase* node = nullptr;
+    if (!ImportNewNodeFromStream(cursor, &node, folder, version)) {
+        load.InternalProjectLoadError(g_szMissingNodeData);
+        return nullptr;
+    }
+    if (node->m_nNodeId != g_nNoNodeId) {
+        load.InternalProjectLoadError(g_szInvalidLightId);
+        delete node;
+        return nullptr;
+    }
+    std::string name;
+    const unsigned newId = GetNewNodeName(name);
+    node->UpdatePosition(place);
+    node->m_nNodeId = newId;
+    id = newId;
+    AddNode(node);
+    load.InternalProjectNodeLoaded(*node);
+    return node;
 }
 
 bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject& load)
@@ -201,7 +346,8 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
     if (!ReadDataString(cursor, "magic", magic, sizeof(magic)) ||
         std::strcmp(magic, sm_szMagic) != 0)
         return false;
-    if (!ReadDataString(cursor, "version", version) || version < sm_nOldestVersion)
+    if (!ReadDataString(cursor, "version", version) || version < sm_nOldestVersion ||
+        version > static_cast<uint32_t>(std::numeric_limits<int>::max()))
         return false;
     std::memcpy(m_szMagic, magic, sizeof(m_szMagic));
     m_nVersion = version;
@@ -254,6 +400,9 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
         m_nNodeCount = 0;
     }
 
+    m_bLoadedSoloingLights = false;
+    if (v <= 20 && !LoadPrev5Background(cursor, load))
+        return false;
     if (v >= 21) {
         if (!in.Optional("exportfileformatoptions", m_nExportFileFormatOptions) ||
             !in.Optional("exporttiledfile", m_bExportTiledFile) ||

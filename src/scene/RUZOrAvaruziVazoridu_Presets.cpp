@@ -2,10 +2,28 @@
 
 #include "scene/RUZOrAvaruziVazoridu.h"
 
-#include "scene/CPreset.h"
+#include "core/TaggedText.h"
+#include "scene/CLNSuperLight.h"
+#include "scene/CSuperLightNodePreset.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <memory>
+
+// The built-in presets live in a static library: their resources are registered explicitly.
+static void RegisterPresetResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(presets);
+        return true;
+    }();
+    (void)registered;
+}
 
 namespace {
 
@@ -53,6 +71,52 @@ bool WildcardMatch(const std::string& pattern, const std::string& text)
 }
 
 } // namespace
+
+bool RUZOrAvaruziVazoridu::PopulatePresets(std::vector<std::string>& paths)
+{
+    bool all = true;
+    for (const std::string& path : paths) {
+        auto preset = std::make_unique<CSuperLightNodePreset>(*this);
+        if (!preset->LoadFromFile(path.c_str())) {
+            all = false;
+            continue;
+        }
+        preset->Initialise();
+        m_vecPresets.push_back(preset.release());
+    }
+    return all;
+}
+
+CLightNodeBase* RUZOrAvaruziVazoridu::CreateHoldingNodeFromPreset(const char* path)
+{
+    return CreateHoldingSuperLight(path);
+}
+
+CLNSuperLight* RUZOrAvaruziVazoridu::CreateHoldingSuperLight(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    RegisterPresetResources();
+    const QString name = QString::fromLatin1(path);
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    const std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string folder = QFileInfo(name).absolutePath().toLatin1().toStdString();
+
+    const char* cursor = text.c_str();
+    unsigned version = sm_nCurrentVersion;
+    static const char versionTag[] = "<version>";
+    if (std::strncmp(cursor, versionTag, sizeof(versionTag) - 1) == 0 &&
+        !ReadDataString(&cursor, "version", version))
+        return nullptr;
+    CLightNodeBase* node = nullptr;
+    if (!ImportNewNodeFromStream(&cursor, &node, folder, &version))
+        return nullptr;
+    node->m_nNodeId = 0xFFFFFFFFu;
+    return static_cast<CLNSuperLight*>(node);
+}
 
 CPreset* RUZOrAvaruziVazoridu::LocatePreset(const std::string& key)
 {
