@@ -27,6 +27,19 @@ public:
     int m_nRefreshes = 0;
 };
 
+// Answers a presets folder of the test's choice.
+class CFakeProjectDataController : public CFakeGlobalDataController
+{
+public:
+    int QueryPresetsDirectory(std::string& path) override
+    {
+        path = m_strPresetsDirectory;
+        return 1;
+    }
+
+    std::string m_strPresetsDirectory;
+};
+
 // A project with fake controller interfaces, registered as the current project while it lives.
 class CTestProject
 {
@@ -48,7 +61,7 @@ public:
     }
 
     CFakeLightNotifier m_Notifier;
-    CFakeGlobalDataController m_Controller;
+    CFakeProjectDataController m_Controller;
     CFakeGuiLoadProject m_Gui;
     RUZOrAvaruziVazoridu m_Project;
 };
