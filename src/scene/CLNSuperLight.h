@@ -1,10 +1,5 @@
 #pragma once
 
-// Before the shader graph headers: OpenImageIO's texture header declares a placeholder vector
-// type unless Imath's own header came first.
-#include <Imath/ImathMatrix.h>
-#include <Imath/ImathVec.h>
-
 #include "scene/CBlendFloatNode.h"
 #include "scene/CCookieProps.h"
 #include "scene/CHSVAOverrides.h"

@@ -15,59 +15,6 @@ namespace {
 constexpr float g_fPi = 3.1415927f;
 const Imath::V2f g_None(0.0f, 0.0f);
 
-void PutFloat(uint8_t* block, size_t offset, float value)
-{
-    std::memcpy(block + offset, &value, sizeof value);
-}
-
-// Answers traces with a prepared result; the camera query likewise.
-class CFakeTrace : public IGlowvexInternalComms
-{
-public:
-    bool RequestTraceRay(unsigned x, unsigned y, CLightPaintData& result) override
-    {
-        ++m_nTraces;
-        m_nLastX = x;
-        m_nLastY = y;
-        EXPECT_TRUE(result.m_bHasEvent);
-        EXPECT_EQ(result.GetHitDistance(), 0.0f) << "the trace starts from zero";
-        if (!m_bTraceSucceeds)
-            return false;
-        std::memcpy(result.m_aHitBlock, m_Result.m_aHitBlock, sizeof m_Result.m_aHitBlock);
-        std::memcpy(result.m_aIlluminationBlock, m_Result.m_aIlluminationBlock,
-                    sizeof m_Result.m_aIlluminationBlock);
-        std::memcpy(result.m_aReflectionBlock, m_Result.m_aReflectionBlock,
-                    sizeof m_Result.m_aReflectionBlock);
-        result.m_afViewRayUV[0] = m_Result.m_afViewRayUV[0];
-        result.m_afViewRayUV[1] = m_Result.m_afViewRayUV[1];
-        return true;
-    }
-    bool RequestGetCameraWorldTranslation(Imath::V3f& position) override
-    {
-        position = m_vCamera;
-        return m_bCameraSucceeds;
-    }
-
-    void SetHit(float distance, Imath::V2f illumination, Imath::V2f reflection, Imath::V2f view)
-    {
-        PutFloat(m_Result.m_aHitBlock, 48, distance);
-        PutFloat(m_Result.m_aIlluminationBlock, 96, illumination.x);
-        PutFloat(m_Result.m_aIlluminationBlock, 100, illumination.y);
-        PutFloat(m_Result.m_aReflectionBlock, 96, reflection.x);
-        PutFloat(m_Result.m_aReflectionBlock, 100, reflection.y);
-        m_Result.m_afViewRayUV[0] = view.x;
-        m_Result.m_afViewRayUV[1] = view.y;
-    }
-
-    CLightPaintData m_Result;
-    bool m_bTraceSucceeds = true;
-    bool m_bCameraSucceeds = true;
-    Imath::V3f m_vCamera{0, 0, 5};
-    int m_nTraces = 0;
-    unsigned m_nLastX = 0;
-    unsigned m_nLastY = 0;
-};
-
 CLightPaintMouseEvent Event(uint32_t kind, uint32_t button, unsigned traceX = 10,
                             unsigned traceY = 20)
 {
@@ -129,6 +76,14 @@ TEST_F(LightPaintControllerTest, AMoveBeforeAnyPressContinuesNothing)
     EXPECT_FALSE(m_Controller.IsMovingEvent(CLightPaintMouseEvent::eLeft));
     EXPECT_EQ(m_Controller.GetFirstEvent(), nullptr);
     EXPECT_TRUE(m_Controller.IsFirstEvent()) << "the sequence holds the one event";
+}
+
+TEST_F(LightPaintControllerTest, TracesStartFromZeroWithTheEvent)
+{
+    float theta = 0, phi = 0;
+    m_Controller.GetCanvasThetaPhiValues(Event(1, 1), theta, phi);
+    EXPECT_TRUE(m_Trace.m_bGivenEvent);
+    EXPECT_TRUE(m_Trace.m_bGivenZeroData);
 }
 
 TEST_F(LightPaintControllerTest, CanvasAnglesByLightPaintMode)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "scene/CLightNodeBase.h"
+#include "scene/CLightPaintData.h"
 #include "scene/IGlobalDataController.h"
+#include "scene/IGlowvexInternalComms.h"
 #include "scene/ILightNodeProjectSettings.h"
 #include "scene/ILightNotifier.h"
 
+#include <cstring>
 #include <string>
 
 // Counts what a light node tells the light notifier.
@@ -115,4 +118,59 @@ protected:
         if (m_bValidate)
             ClearMatricesDirty();
     }
+};
+
+inline void PutFloat(uint8_t* block, size_t offset, float value)
+{
+    std::memcpy(block + offset, &value, sizeof value);
+}
+
+// Answers traces with a prepared result; the camera query likewise.
+class CFakeTrace : public IGlowvexInternalComms
+{
+public:
+    bool RequestTraceRay(unsigned x, unsigned y, CLightPaintData& result) override
+    {
+        ++m_nTraces;
+        m_nLastX = x;
+        m_nLastY = y;
+        m_bGivenEvent = result.m_bHasEvent;
+        m_bGivenZeroData = result.GetHitDistance() == 0.0f && result.GetViewRayUV().x == 0.0f;
+        if (!m_bTraceSucceeds)
+            return false;
+        std::memcpy(result.m_aHitBlock, m_Result.m_aHitBlock, sizeof m_Result.m_aHitBlock);
+        std::memcpy(result.m_aIlluminationBlock, m_Result.m_aIlluminationBlock,
+                    sizeof m_Result.m_aIlluminationBlock);
+        std::memcpy(result.m_aReflectionBlock, m_Result.m_aReflectionBlock,
+                    sizeof m_Result.m_aReflectionBlock);
+        result.m_afViewRayUV[0] = m_Result.m_afViewRayUV[0];
+        result.m_afViewRayUV[1] = m_Result.m_afViewRayUV[1];
+        return true;
+    }
+    bool RequestGetCameraWorldTranslation(Imath::V3f& position) override
+    {
+        position = m_vCamera;
+        return m_bCameraSucceeds;
+    }
+
+    void SetHit(float distance, Imath::V2f illumination, Imath::V2f reflection, Imath::V2f view)
+    {
+        PutFloat(m_Result.m_aHitBlock, 48, distance);
+        PutFloat(m_Result.m_aIlluminationBlock, 96, illumination.x);
+        PutFloat(m_Result.m_aIlluminationBlock, 100, illumination.y);
+        PutFloat(m_Result.m_aReflectionBlock, 96, reflection.x);
+        PutFloat(m_Result.m_aReflectionBlock, 100, reflection.y);
+        m_Result.m_afViewRayUV[0] = view.x;
+        m_Result.m_afViewRayUV[1] = view.y;
+    }
+
+    CLightPaintData m_Result;
+    bool m_bTraceSucceeds = true;
+    bool m_bCameraSucceeds = true;
+    Imath::V3f m_vCamera{0, 0, 5};
+    int m_nTraces = 0;
+    bool m_bGivenEvent = false;
+    bool m_bGivenZeroData = false;
+    unsigned m_nLastX = 0;
+    unsigned m_nLastY = 0;
 };
