@@ -38,6 +38,11 @@ const char* RecordEnd(const char* typeStart)
 
 // Largest size in pixels accepted for the render view and the export and thumbnail sizes.
 constexpr uint32_t g_nLargestSize = 32768;
+// The render view's choices: background modes, Fresnel styles, mouse modes and styles (from 1).
+constexpr uint32_t g_nLastBackgroundMode = 2;
+constexpr int g_nLastFresnelStyle = 2;
+constexpr uint32_t g_nLastViewOperationMode = 7;
+constexpr uint32_t g_nLastVisualStyle = 2;
 
 // Reads the settings part of one document. Each Mandatory... read fails the load when the key is
 // missing or its value is refused; each Optional... read keeps the field when the key is missing
@@ -442,7 +447,8 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
         return false;
     m_eGlowvexUpVector = static_cast<eUpVector>(upVector);
     m_nGlowvexBackgroundMode = 0;
-    if (!in.Optional("glowvexbackgroundmode", m_nGlowvexBackgroundMode) ||
+    if (!in.OptionalInRange("glowvexbackgroundmode", m_nGlowvexBackgroundMode, 0,
+                            g_nLastBackgroundMode) ||
         !in.Optional("glowvexbackplate", m_strGlowvexBackplate) ||
         !in.Optional("glowvexbackplatecolourspace", m_strGlowvexBackplateColourSpace))
         return false;
@@ -483,7 +489,8 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
     }
     if (v >= 25) {
         m_nGlowvexFresnelStyle = 1;
-        if (!in.Optional("glowvexfresnelstyle", m_nGlowvexFresnelStyle) ||
+        if (!in.OptionalInRange("glowvexfresnelstyle", m_nGlowvexFresnelStyle, 0,
+                                g_nLastFresnelStyle) ||
             !in.Optional("glowvexfresnelior", m_fGlowvexFresnelIor) ||
             !in.Optional("glowvexroughness", m_fGlowvexRoughness))
             return false;
@@ -500,13 +507,15 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
             !in.Optional("glowvexfresnel90degrees", m_fGlowvexFresnel90Degrees) ||
             !in.Optional("glowvexfresnelbrdf", m_fGlowvexFresnelBrdf) ||
             !in.Optional("glowvexmaxpasses", m_nGlowvexMaxPasses) ||
-            !in.Optional("glowvexviewopmode", m_nGlowvexViewOpMode))
+            !in.OptionalInRange("glowvexviewopmode", m_nGlowvexViewOpMode, 0,
+                                g_nLastViewOperationMode))
             return false;
     } else {
         m_nGlowvexViewOpMode = 1;
     }
     if (v >= 22) {
-        if (!in.Optional("renderviewvisualstyle", m_nRenderViewVisualStyle) ||
+        if (!in.OptionalInRange("renderviewvisualstyle", m_nRenderViewVisualStyle, 1,
+                                g_nLastVisualStyle) ||
             !in.OptionalInRange("renderviewwidth", m_nRenderViewWidth, 1, g_nLargestSize) ||
             !in.OptionalInRange("renderviewheight", m_nRenderViewHeight, 1, g_nLargestSize))
             return false;
