@@ -319,19 +319,6 @@ void CLNSuperLight::UpdateAssetPath(unsigned slot, const char* path)
     image.SetTextureFilename(path, error);
 }
 
-// --- Record ---
-
-bool CLNSuperLight::LoadProjectFromStream(const char** cursor, int version,
-                                          const std::string& projectFolder)
-{
-    return CLightNodeBase::LoadProjectFromStream(cursor, version, projectFolder);
-}
-
-bool CLNSuperLight::SaveProjectToStream(std::string& text)
-{
-    return CLightNodeBase::SaveProjectToStream(text);
-}
-
 // --- Matrices, projections and cookie ---
 
 bool CLNSuperLight::AreMatriciesValid()

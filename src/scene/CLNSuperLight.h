@@ -30,7 +30,9 @@ public:
                   IGlobalDataController& globalDataController);
     ~CLNSuperLight() override = default;
 
-    // The base keys of the record.
+    // The whole record "node" (CLNSuperLight_Record.cpp): the base keys, then the parameter
+    // block and every shader record. Loading refuses a missing element or an out-of-range
+    // setting with false.
     bool LoadProjectFromStream(const char** cursor, int version,
                                const std::string& projectFolder) override;
     bool SaveProjectToStream(std::string& text) override;
@@ -90,10 +92,45 @@ public:
     // Whether a light-space point lies inside the master cookie.
     bool CheckShapeClipping(const Imath::V3f& point) const;
 
+    // Undo states and copies (CLNSuperLight_Record.cpp). Restoring a state or copying another
+    // node also rebuilds the outline and rewires the graph for the settings taken over.
+    std::unique_ptr<CUndoEntry> CreateUndoEntry(eUndoType type) const override;
+    void WriteToUndoBuffer(CBaseUndoEntryDataBlock& block, unsigned id) const override;
+    void CopyFromUndoBuffer(const CBaseUndoEntryDataBlock& block, bool restoreId) override;
+    void InitialiseFromOther(CLightNodeBase& other) override;
+    void GetAreaLightUndoStates(const CBaseUndoEntryDataBlock& block, bool& removed,
+                                bool& added) override;
+
+    // Rendering (CLNSuperLight_Render.cpp).
+    bool RenderPixel(CThreadState& state, int x, int y, int width, int height, bool coverageOnly,
+                     CCacheColour* out, int unused, int index, CLiveRenderSettings* settings,
+                     bool evaluateOnly) override;
+    bool CreatePreviewFloat(int width, int height, int firstRow, int endRow, CCacheColour* out,
+                            int rowStrideBytes, CThreadState& state) override;
+    bool RenderProductionChunk(const CRenderJobChunk& band, CThreadState& state,
+                               std::string& error) override;
+    bool RenderCanvasChunk(const CRenderJobChunk& band, CThreadState& state,
+                           std::string& error) override;
+    bool IsNodeUnderUVPos(float u, float v, const CLiveRenderSettings& target) override;
+    // Evaluates the graph for the U and V already in the state: hsva as the graph gives it,
+    // rgba its conversion to red, green and blue (alpha unchanged).
+    bool CalculateHSVA(Imath::Color4f& hsva, Imath::Color4f& rgba, CThreadState& state);
+
 protected:
     void MatricesChanged() override;
 
 private:
+    // Rendering helpers.
+    bool MapCanvasPixel(int x, int y, const CLiveRenderSettings& target,
+                        Imath::V3f& point) const;
+    bool ShadeLightPoint(CThreadState& state, float u, float v, float peakScale,
+                         CCacheColour& colour);
+    float GetPeakScale() const;
+    // After the settings were replaced: the outline for the master cookie, the graph's wiring
+    // and the test points.
+    void RebuildOutlineAndWiring();
+    bool LoadSuperLightRecord(const char** cursor, int version, const std::string& projectFolder);
+
     void ApplyNewLightDefaults();
     CBlendFloatNode* ChannelBlendNode(int channel);
     float ShaderPeak(eShaderTypes shader, int channel) const;

@@ -13,11 +13,16 @@
 #include <utility>
 #include <vector>
 
+class CBaseUndoEntryDataBlock;
 class CBitmaskBuffer;
 class CLightPaintController;
 class CLiveRenderSettings;
 class CNodeCreationParams;
+class CRenderJobChunk;
 class CThreadState;
+class CUndoEntry;
+struct CCacheColour;
+enum eUndoType : int32_t;
 class IGlobalDataController;
 class ILightNotifier;
 
@@ -98,6 +103,28 @@ public:
     // Keeps the pointer (not a copy) as the name of initialisations given none.
     virtual void InitialiseBase(const wchar_t* defaultName);
     virtual void InitialiseFromOther(CLightNodeBase& other);
+
+    // Rendering (CLNSuperLight_Render.cpp) and undo states (CLightNodeBase_Undo.cpp,
+    // CLNSuperLight_Record.cpp). A node that cannot render answers false and writes nothing.
+    virtual std::unique_ptr<CUndoEntry> CreateUndoEntry(eUndoType type) const;
+    // The base part of an undo state: id (and the caller's id of the entry), type, placement,
+    // rotations, flags, name and light-paint data. Blocks of another kind are left alone.
+    virtual void WriteToUndoBuffer(CBaseUndoEntryDataBlock& block, unsigned id) const;
+    virtual void CopyFromUndoBuffer(const CBaseUndoEntryDataBlock& block, bool restoreId);
+    // Whether the node stopped (removed) or started (added) rendering to a card compared with
+    // the state in block.
+    virtual void GetAreaLightUndoStates(const CBaseUndoEntryDataBlock& block, bool& removed,
+                                        bool& added);
+    virtual bool RenderPixel(CThreadState& state, int x, int y, int width, int height,
+                             bool coverageOnly, CCacheColour* out, int unused, int index,
+                             CLiveRenderSettings* settings, bool evaluateOnly);
+    virtual bool CreatePreviewFloat(int width, int height, int firstRow, int endRow,
+                                    CCacheColour* out, int rowStrideBytes, CThreadState& state);
+    virtual bool RenderProductionChunk(const CRenderJobChunk& band, CThreadState& state,
+                                       std::string& error);
+    virtual bool RenderCanvasChunk(const CRenderJobChunk& band, CThreadState& state,
+                                   std::string& error);
+    virtual bool IsNodeUnderUVPos(float u, float v, const CLiveRenderSettings& target);
 
     // Store only, with dirty marking; nobody is told.
     void SetPosition(float longitude, float latitude);
