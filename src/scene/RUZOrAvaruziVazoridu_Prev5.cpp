@@ -108,8 +108,11 @@ bool RUZOrAvaruziVazoridu::LoadPrev5Background(const char** cursor, IGuiLoadProj
         background.reset(CreateHoldingSuperLight(g_szPatchGradient));
         if (!background)
             return false;
+        // The reader adds pegs to those a gradient holds: the old ones replace the preset's.
         CGradientLightData& gradient = background->m_MasterGradientData;
+        gradient.m_ColourGradient = CGradient();
         gradient.m_ColourGradient.LoadProjectFromStream(cursor, static_cast<int>(v));
+        gradient.m_LuminosityGradient = CGradient();
         gradient.m_LuminosityGradient.LoadProjectFromStream(cursor, static_cast<int>(v));
         uint32_t wattage = 0;
         if (!ReadDataString(cursor, "peakwattage", wattage))
