@@ -30,3 +30,13 @@ void CLightNodeLocker::GetCurrentSuperlightList(std::vector<CLNSuperLight*>& lig
             lights.push_back(static_cast<CLNSuperLight*>(node));
     }
 }
+
+void CLightNodeLocker::GetNodesUnderUVPos(float u, float v, const CLiveRenderSettings& target,
+                                          std::vector<CLightNodeBase*>& nodes) const
+{
+    for (CLightNodeBase* node : m_pProject->GetLightNodes()) {
+        if (m_pProject->CanLightBeRendered(node) && node->m_bPickable && !node->m_bLocked &&
+            node->IsNodeUnderUVPos(u, v, target))
+            nodes.push_back(node);
+    }
+}

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+class CLightNodeBase;
 class CLNSuperLight;
+class CLiveRenderSettings;
 class RUZOrAvaruziVazoridu;
 
 // Holds the project's node-list lock from construction to destruction; the list operations
@@ -20,6 +22,10 @@ public:
 
     // Clears lights and fills it with the super lights of the list, in list order.
     void GetCurrentSuperlightList(std::vector<CLNSuperLight*>& lights) const;
+    // Appends, in list order, every renderable, pickable and unlocked node whose shape covers
+    // the canvas point (u, v) of the render target.
+    void GetNodesUnderUVPos(float u, float v, const CLiveRenderSettings& target,
+                            std::vector<CLightNodeBase*>& nodes) const;
 
 private:
     RUZOrAvaruziVazoridu* m_pProject;

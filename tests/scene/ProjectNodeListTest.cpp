@@ -1,10 +1,25 @@
 #include "ProjectFakes.h"
 
+#include "scene/CLightNodeLocker.h"
+#include "scene/CLiveRenderSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+// Covers the canvas points left of its edge.
+class CEdgeNode : public CTestLightNode
+{
+public:
+    using CTestLightNode::CTestLightNode;
+    bool IsNodeUnderUVPos(float u, float, const CLiveRenderSettings&) override
+    {
+        return u < m_fEdge;
+    }
+    float m_fEdge = 0.5f;
+};
 
 class ProjectNodeListTest : public ::testing::Test
 {
@@ -131,6 +146,37 @@ TEST_F(ProjectNodeListTest, ResetZeroesTheCountButLeavesTheLists)
     m_Project.Reset(RUZOrAvaruziVazoridu::eRF_All);
     EXPECT_EQ(m_Project.GetNodeCount(), 0u);
     EXPECT_EQ(m_Project.GetLightNodes().size(), 1u);
+}
+
+TEST_F(ProjectNodeListTest, NodesUnderACanvasPoint)
+{
+    auto edge = [this](uint32_t id, float at) {
+        auto* node = new CEdgeNode(m_Test.m_Notifier, m_Test.m_Controller);
+        node->InitialiseFromDefaultParameters();
+        node->m_nNodeId = id;
+        node->m_fEdge = at;
+        m_Project.AddNode(node);
+        return node;
+    };
+    edge(1, 0.6f);
+    edge(2, 0.2f);
+    edge(3, 0.9f)->m_bLocked = true;
+    edge(4, 0.9f)->m_bPickable = false;
+    edge(5, 0.9f)->SetToLightOn(false);
+    CEdgeNode* last = edge(6, 0.9f);
+
+    const CLiveRenderSettings target(16, false);
+    CLightNodeLocker locker(m_Project);
+    std::vector<CLightNodeBase*> nodes{nullptr};
+    locker.GetNodesUnderUVPos(0.5f, 0.5f, target, nodes);
+    ASSERT_EQ(nodes.size(), 3u) << "appended behind what the vector held";
+    EXPECT_EQ(nodes[1], m_Project.GetNode(1));
+    EXPECT_EQ(nodes[2], last);
+
+    last->SetToSolo(true);
+    nodes.clear();
+    locker.GetNodesUnderUVPos(0.1f, 0.5f, target, nodes);
+    EXPECT_EQ(nodes, std::vector<CLightNodeBase*>{last}) << "only soloed nodes render";
 }
 
 } // namespace
