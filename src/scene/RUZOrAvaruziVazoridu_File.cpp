@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -73,26 +74,17 @@ public:
         return true;
     }
 
-    // Optional unsigned read that must lie within [low, high].
-    bool OptionalInRange(const char* key, uint32_t& field, uint32_t low, uint32_t high)
+    // An optional number that must lie within [low, high], also when the key is missing.
+    template <class T>
+    bool OptionalInRange(const char* key, T& field, typename std::common_type<T>::type low,
+                         typename std::common_type<T>::type high)
     {
-        uint32_t value = field;
+        T value = field;
         if (!Optional(key, value) || value < low || value > high)
             return false;
         field = value;
         return true;
     }
-
-    bool OptionalInRange(const char* key, int& field, int low, int high)
-    {
-        int value = field;
-        if (!Optional(key, value) || value < low || value > high)
-            return false;
-        field = value;
-        return true;
-    }
-
-    const char** Cursor() { return m_ppCursor; }
 
 private:
     static bool Accept(float value) { return std::isfinite(value); }
