@@ -222,7 +222,7 @@ bool CLNSuperLight::RenderProductionChunk(const CRenderJobChunk& band, CThreadSt
     const unsigned width = job->GetRenderWidth();
     const unsigned height = job->GetRenderHeight();
     const unsigned first = std::min(band.GetFirstRow(), height);
-    const unsigned end = std::min(band.GetEndRow(), height);
+    const unsigned end = std::max(first, std::min(band.GetEndRow(), height));
     const int n = parameters->m_bSuperSampling ? 3 : 1;
     const float twoPi = 6.2831855f;
     const float pi = 3.1415927f;

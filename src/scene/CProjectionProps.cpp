@@ -56,6 +56,8 @@ void CProjectionProps::EnsureMatriciesAreValid()
 
 void CProjectionProps::UpdateProjections(CLightNodeBase& node)
 {
+    // The node's own lock first, as every other path that reaches here holds it already.
+    CRotationListLocker nodeLock(node);
     std::lock_guard<std::mutex> lock(m_Mutex);
     UpdateWorldProjection(node);
     UpdatePatchProjection(node);

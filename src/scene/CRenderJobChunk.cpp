@@ -1,6 +1,11 @@
 #include "scene/CRenderJobChunk.h"
 
+// Before OpenImageIO's texture header (through CLightCore.h), which otherwise declares a
+// placeholder Imath::V3f.
+#include <Imath/ImathVec.h>
+
 #include "core/CCacheColour.h"
+#include "scene/CLightCore.h"
 #include "scene/CLightNodeBase.h"
 #include "scene/CThreadState.h"
 #include "scene/IRenderJob.h"
@@ -26,6 +31,10 @@ bool CRenderJobChunk::RenderRows(std::string& error)
     CLightNodeBase* node = m_pJob ? m_pJob->GetLightNode() : nullptr;
     if (!node) {
         error = "Render band without a job or light node";
+        return false;
+    }
+    if (!CLightCore::AccessTextureCache()) {
+        error = "Render band without the shared texture system";
         return false;
     }
     CThreadState& state = *m_pThreadState;

@@ -379,6 +379,32 @@ TEST_F(LightRenderTest, BandsSetTheLightsExtentInRenderPixels)
     EXPECT_EQ(previewBand.AccessThreadState().m_fEffectiveRenderHeight, 30.0f);
 }
 
+TEST_F(LightRenderTest, BandsThatCannotRenderFail)
+{
+    auto light = MakeFlat(Imath::Color4f(0.0f, 0.0f, 1.0f, 1.0f));
+    std::string error;
+    CRenderJobChunk noJob(nullptr, 0, 1, 1.0f);
+    EXPECT_FALSE(noJob.RenderRows(error));
+    EXPECT_FALSE(error.empty());
+
+    CFakeRenderJob preview(JT_PRESET_THUMBNAIL, *light, 4, 4);
+    CLightCore::ShutdownTextureSystem();
+    CRenderJobChunk band(&preview, 0, 4, 1.0f);
+    error.clear();
+    EXPECT_FALSE(band.RenderRows(error));
+    EXPECT_FALSE(error.empty());
+    CLightCore::InitialiseTextureSystem();
+
+    // Rows given the wrong way round render nothing.
+    CProductionRenderParameters p;
+    CFakeRenderJob production(JT_PRODUCTION_RENDER, *light, 8, 4);
+    production.m_pParameters = &p;
+    CRenderJobChunk reversed(&production, 3, 1, 1.0f);
+    EXPECT_TRUE(reversed.RenderRows(error)) << error;
+    for (const CCacheColour& c : production.m_vImage)
+        EXPECT_TRUE(Equal(c, {0, 0, 0, 0}));
+}
+
 // --- Production ---
 
 TEST_F(LightRenderTest, ProductionRotationAndMirrorMoveColumns)

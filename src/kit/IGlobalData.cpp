@@ -1,0 +1,3 @@
+#include "kit/IGlobalData.h"
+
+IGlobalData* gpGlobalData = nullptr;

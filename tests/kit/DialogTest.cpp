@@ -1,0 +1,182 @@
+#include "FakeSettings.h"
+#include "kit/CZarimDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CZarimDlg> MakeDialog(IZarimSettings& settings, const char* name)
+{
+    auto dlg = std::make_unique<CZarimDlg>(nullptr, Qt::WindowFlags(), name, settings);
+    dlg->resize(120, 80);
+    return dlg;
+}
+
+std::vector<CZarimDlg*> ListedDialogs()
+{
+    std::vector<CZarimDlg*> dialogs;
+    for (const auto& state : CZarimDlg::m_vecDlgStates)
+        dialogs.push_back(state->m_pDlg);
+    return dialogs;
+}
+
+// Counts the hide events a widget receives.
+class HideCounter : public QObject
+{
+public:
+    explicit HideCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++m_nHides;
+        return false;
+    }
+    int m_nHides = 0;
+};
+
+TEST(DialogTest, OpensAtItsSavedPosition)
+{
+    FakeSettings settings;
+    settings.m_unsigned["Picker"] = CZarimGui::PackPosition(QPoint(210, 150));
+    auto dlg = MakeDialog(settings, "Picker");
+    EXPECT_EQ(dlg->pos(), QPoint(210, 150));
+    EXPECT_TRUE(dlg->isWindow());
+}
+
+TEST(DialogTest, SavedPositionOffEveryScreenIsIgnored)
+{
+    FakeSettings settings;
+    const QPoint outside =
+        QGuiApplication::primaryScreen()->geometry().bottomRight() + QPoint(40, 40);
+    settings.m_unsigned["Picker"] = CZarimGui::PackPosition(outside);
+    auto dlg = MakeDialog(settings, "Picker");
+    EXPECT_NE(dlg->pos(), outside);
+}
+
+TEST(DialogTest, TitleBarCloseSavesAndEndsTheRunWithTheLastResult)
+{
+    FakeSettings settings;
+    auto dlg = MakeDialog(settings, "TE");
+    dlg->move(130, 90);
+    QTimer::singleShot(0, dlg.get(), [&] { dlg->close(); });
+    EXPECT_EQ(dlg->exec(), 0);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(settings.m_unsigned["TE"], CZarimGui::PackPosition(dlg->pos()));
+
+    QTimer::singleShot(0, dlg.get(), [&] {
+        dlg->setResult(5);
+        dlg->close();
+    });
+    EXPECT_EQ(dlg->exec(), 5);
+}
+
+TEST(DialogTest, DoneSavesHidesAndEndsTheRun)
+{
+    FakeSettings settings;
+    auto dlg = MakeDialog(settings, "TE");
+    dlg->move(140, 95);
+    QTimer::singleShot(0, dlg.get(), [&] { dlg->done(3); });
+    EXPECT_EQ(dlg->exec(), 3);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(settings.m_unsigned["TE"], CZarimGui::PackPosition(dlg->pos()));
+}
+
+TEST(DialogTest, HideAllAndRestoreAll)
+{
+    FakeSettings settings;
+    auto shown = MakeDialog(settings, "A");
+    auto hidden = MakeDialog(settings, "B");
+    shown->move(100, 100);
+    shown->show();
+
+    CZarimDlg::HideAll();
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(settings.m_unsigned["A"], CZarimGui::PackPosition(QPoint(100, 100)));
+
+    // The saved position is where a restored dialog reappears.
+    settings.m_unsigned["A"] = CZarimGui::PackPosition(QPoint(160, 120));
+    CZarimDlg::RestoreAll();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(shown->pos(), QPoint(160, 120));
+
+    shown->hide();
+    CZarimDlg::RestoreAll();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(hidden->isVisible());
+}
+
+TEST(DialogTest, SetAllTopmostReflagsOnlyTheOthersAndKeepsVisibility)
+{
+    FakeSettings settings;
+    auto onTop = std::make_unique<CZarimDlg>(nullptr, Qt::WindowStaysOnTopHint, "A", settings);
+    auto shown = MakeDialog(settings, "B");
+    auto closed = MakeDialog(settings, "C");
+    onTop->show();
+    shown->move(150, 110);
+    shown->show();
+    HideCounter onTopHides(*onTop);
+
+    CZarimDlg::SetAllTopmost(true);
+    for (CZarimDlg* dlg : {onTop.get(), shown.get(), closed.get()})
+        EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(onTopHides.m_nHides, 0);
+    EXPECT_TRUE(onTop->isVisible());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->pos(), QPoint(150, 110));
+    EXPECT_FALSE(closed->isVisible());
+
+    CZarimDlg::SetAllTopmost(false);
+    for (CZarimDlg* dlg : {onTop.get(), shown.get(), closed.get()})
+        EXPECT_FALSE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(onTop->isVisible());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(closed->isVisible());
+}
+
+TEST(DialogTest, DialogClosedAfterARestoreStaysClosedWhenReflagged)
+{
+    FakeSettings settings;
+    auto dlg = MakeDialog(settings, "A");
+    dlg->show();
+    CZarimDlg::HideAll();
+    CZarimDlg::RestoreAll();
+    dlg->close();
+    CZarimDlg::SetAllTopmost(true);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST(DialogTest, DestructionRemovesExactlyItsOwnEntry)
+{
+    FakeSettings settings;
+    const std::vector<CZarimDlg*> before = ListedDialogs();
+    auto first = MakeDialog(settings, "A");
+    auto second = MakeDialog(settings, "B");
+    auto third = MakeDialog(settings, "C");
+    second->move(170, 130);
+
+    second.reset();
+    std::vector<CZarimDlg*> expected = before;
+    expected.push_back(first.get());
+    expected.push_back(third.get());
+    EXPECT_EQ(ListedDialogs(), expected);
+    EXPECT_EQ(settings.m_unsigned["B"], CZarimGui::PackPosition(QPoint(170, 130)));
+
+    third->show();
+    CZarimDlg::HideAll();
+    CZarimDlg::RestoreAll();
+    EXPECT_TRUE(third->isVisible());
+    first.reset();
+    third.reset();
+    EXPECT_EQ(ListedDialogs(), before);
+}
+
+} // namespace
