@@ -46,35 +46,61 @@ T* NewRecord()
     return new (std::nothrow) T();
 }
 
-// The embedded transform goes through a conversion of its own, freed at once.
-bool TransformToLegacy(const CZARIMLightTransform& in, CZARIMLightTransformPre54& out)
+bool ConvertTransform(CZARIMLightTransform& in, CApiObject& out)
 {
-    CZARIMLightTransform copy = in;
+    return CApiLegacyConvertor::ConvertFromCZARIMLightTransformToLegacy(
+        in, out, CApiLegacyConvertor::m_nLastLegacyApiVersion);
+}
+
+bool ConvertTransform(CZARIMLightTransformPre54& in, CApiObject& out)
+{
+    return CApiLegacyConvertor::ConvertFromLegacyToCZARIMLightTransform(
+        &in, out, CApiLegacyConvertor::m_nLastLegacyApiVersion);
+}
+
+// The embedded transform goes through a conversion of its own, freed at once.
+template <typename From, typename To>
+bool ConvertEmbeddedTransform(const From& in, To& out)
+{
+    From copy = in;
     CApiObject converted;
-    if (!CApiLegacyConvertor::ConvertFromCZARIMLightTransformToLegacy(
-            copy, converted, CApiLegacyConvertor::m_nLastLegacyApiVersion))
+    if (!ConvertTransform(copy, converted))
         return false;
     std::memcpy(&out, converted.GetData(), sizeof(out));
     return true;
 }
 
-bool TransformFromLegacy(const void* in, CZARIMLightTransform& out)
+// Converts a record that starts with an ID and a transform; the bytes from TailOffset on are the
+// same in both layouts.
+template <typename To, size_t TailOffset = sizeof(To), typename From>
+bool ConvertWithTransform(const From& in, CApiObject& out)
 {
-    CZARIMLightTransformPre54 copy;
-    std::memcpy(&copy, in, sizeof(copy));
-    CApiObject converted;
-    if (!CApiLegacyConvertor::ConvertFromLegacyToCZARIMLightTransform(
-            &copy, converted, CApiLegacyConvertor::m_nLastLegacyApiVersion))
+    static_assert(sizeof(To) == sizeof(From), "both layouts have the same size");
+    auto* converted = NewRecord<To>();
+    if (!converted)
         return false;
-    std::memcpy(&out, converted.GetData(), sizeof(out));
-    return true;
+    converted->ID = in.ID;
+    if (!ConvertEmbeddedTransform(in.Transform, converted->Transform)) {
+        delete converted;
+        return false;
+    }
+    std::memcpy(reinterpret_cast<char*>(converted) + TailOffset,
+                reinterpret_cast<const char*>(&in) + TailOffset, sizeof(To) - TailOffset);
+    return Store(converted, true, out);
+}
+
+// A record of an older layout, copied out of bytes that may be unaligned.
+template <typename T>
+T ReadRecord(const void* bytes)
+{
+    T record;
+    std::memcpy(&record, bytes, sizeof(record));
+    return record;
 }
 
 // Bytes 36 to 79 of a created record are the same in both layouts.
 constexpr size_t kCreatedTailOffset = offsetof(CZARIMLightCreated, eLightType);
-constexpr size_t kCreatedTailSize = sizeof(CZARIMLightCreated) - kCreatedTailOffset;
-static_assert(kCreatedTailOffset == offsetof(CZARIMLightCreatedPre54, eLightType) &&
-                  sizeof(CZARIMLightCreated) == sizeof(CZARIMLightCreatedPre54),
+static_assert(kCreatedTailOffset == offsetof(CZARIMLightCreatedPre54, eLightType),
               "created records share their tail");
 
 } // namespace
@@ -102,8 +128,7 @@ bool CApiLegacyConvertor::ConvertFromLegacyToCZARIMLightTransform(void* bytes, C
         return false;
     if (!IsLegacy(apiVersion))
         return WrapBytes<CZARIMLightTransform>(bytes, out);
-    CZARIMLightTransformPre54 legacy;
-    std::memcpy(&legacy, bytes, sizeof(legacy));
+    const auto legacy = ReadRecord<CZARIMLightTransformPre54>(bytes);
     auto* current = NewRecord<CZARIMLightTransform>();
     if (!current)
         return false;
@@ -118,15 +143,7 @@ bool CApiLegacyConvertor::ConvertFromCZARIMLightTransformedToLegacy(
 {
     if (!IsLegacy(apiVersion))
         return Wrap(record, out);
-    auto* legacy = NewRecord<CZARIMLightTransformedPre54>();
-    if (!legacy)
-        return false;
-    legacy->ID = record.ID;
-    if (!TransformToLegacy(record.Transform, legacy->Transform)) {
-        delete legacy;
-        return false;
-    }
-    return Store(legacy, true, out);
+    return ConvertWithTransform<CZARIMLightTransformedPre54>(record, out);
 }
 
 bool CApiLegacyConvertor::ConvertFromLegacyToCZARIMLightTransformed(void* bytes, CApiObject& out,
@@ -136,17 +153,8 @@ bool CApiLegacyConvertor::ConvertFromLegacyToCZARIMLightTransformed(void* bytes,
         return false;
     if (!IsLegacy(apiVersion))
         return WrapBytes<CZARIMLightTransformed>(bytes, out);
-    CZARIMLightTransformedPre54 legacy;
-    std::memcpy(&legacy, bytes, sizeof(legacy));
-    auto* current = NewRecord<CZARIMLightTransformed>();
-    if (!current)
-        return false;
-    current->ID = legacy.ID;
-    if (!TransformFromLegacy(&legacy.Transform, current->Transform)) {
-        delete current;
-        return false;
-    }
-    return Store(current, true, out);
+    return ConvertWithTransform<CZARIMLightTransformed>(
+        ReadRecord<CZARIMLightTransformedPre54>(bytes), out);
 }
 
 bool CApiLegacyConvertor::ConvertFromCZARIMLightCreatedToLegacy(CZARIMLightCreated& record,
@@ -155,17 +163,7 @@ bool CApiLegacyConvertor::ConvertFromCZARIMLightCreatedToLegacy(CZARIMLightCreat
 {
     if (!IsLegacy(apiVersion))
         return Wrap(record, out);
-    auto* legacy = NewRecord<CZARIMLightCreatedPre54>();
-    if (!legacy)
-        return false;
-    legacy->ID = record.ID;
-    if (!TransformToLegacy(record.Transform, legacy->Transform)) {
-        delete legacy;
-        return false;
-    }
-    std::memcpy(reinterpret_cast<char*>(legacy) + kCreatedTailOffset,
-                reinterpret_cast<const char*>(&record) + kCreatedTailOffset, kCreatedTailSize);
-    return Store(legacy, true, out);
+    return ConvertWithTransform<CZARIMLightCreatedPre54, kCreatedTailOffset>(record, out);
 }
 
 bool CApiLegacyConvertor::ConvertFromLegacyToCZARIMLightCreated(void* bytes, CApiObject& out,
@@ -175,19 +173,8 @@ bool CApiLegacyConvertor::ConvertFromLegacyToCZARIMLightCreated(void* bytes, CAp
         return false;
     if (!IsLegacy(apiVersion))
         return WrapBytes<CZARIMLightCreated>(bytes, out);
-    CZARIMLightCreatedPre54 legacy;
-    std::memcpy(&legacy, bytes, sizeof(legacy));
-    auto* current = NewRecord<CZARIMLightCreated>();
-    if (!current)
-        return false;
-    current->ID = legacy.ID;
-    if (!TransformFromLegacy(&legacy.Transform, current->Transform)) {
-        delete current;
-        return false;
-    }
-    std::memcpy(reinterpret_cast<char*>(current) + kCreatedTailOffset,
-                reinterpret_cast<const char*>(&legacy) + kCreatedTailOffset, kCreatedTailSize);
-    return Store(current, true, out);
+    return ConvertWithTransform<CZARIMLightCreated, kCreatedTailOffset>(
+        ReadRecord<CZARIMLightCreatedPre54>(bytes), out);
 }
 
 // Records that keep their layout at every version.

@@ -31,17 +31,22 @@ bool AppendElement(std::string& text, const char* name, const std::string& value
     return (value + closing).find(closing) == value.size();
 }
 
+// The text just past the first tag at or after cursor; null when there is none.
+const char* SkipPast(const char* cursor, const std::string& tag)
+{
+    const char* found = std::strstr(cursor, tag.c_str());
+    return found == nullptr ? nullptr : found + tag.size();
+}
+
 // Locates the next element of name: the start and end of its value text.
 bool FindElement(const char* cursor, const char* name, const char** valueStart,
                  const char** valueEnd)
 {
     if (cursor == nullptr || name == nullptr)
         return false;
-    const std::string opening = OpeningTag(name);
-    const char* start = std::strstr(cursor, opening.c_str());
+    const char* start = SkipPast(cursor, OpeningTag(name));
     if (start == nullptr)
         return false;
-    start += opening.size();
     const char* end = std::strstr(start, ClosingTag(name).c_str());
     if (end == nullptr)
         return false;
@@ -224,11 +229,10 @@ bool FindNextDataString(const char** cursor, const char* name, const char** valu
 {
     if (cursor == nullptr || *cursor == nullptr || name == nullptr || valueStart == nullptr)
         return false;
-    const std::string opening = OpeningTag(name);
-    const char* found = std::strstr(*cursor, opening.c_str());
-    if (found == nullptr)
+    const char* start = SkipPast(*cursor, OpeningTag(name));
+    if (start == nullptr)
         return false;
-    *valueStart = found + opening.size();
+    *valueStart = start;
     return true;
 }
 
@@ -245,11 +249,10 @@ bool ReadToEndNode(const char** cursor, const char* name)
 {
     if (cursor == nullptr || *cursor == nullptr || name == nullptr)
         return false;
-    const std::string closing = ClosingTag(name);
-    const char* found = std::strstr(*cursor, closing.c_str());
-    if (found == nullptr)
+    const char* end = SkipPast(*cursor, ClosingTag(name));
+    if (end == nullptr)
         return false;
-    *cursor = found + closing.size();
+    *cursor = end;
     return true;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/eUpVector.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "kit/CZarimShortcut.h"
 
-#include <algorithm>
+#include "kit/ZarimInstanceList.h"
 
 std::vector<CZarimShortcut*> CZarimShortcut::m_vecShortcutCache;
 
@@ -13,15 +13,10 @@ CZarimShortcut::CZarimShortcut(const QKeySequence& key, QWidget* parent, const c
 
 CZarimShortcut::~CZarimShortcut()
 {
-    auto it = std::find(m_vecShortcutCache.begin(), m_vecShortcutCache.end(), this);
-    if (it != m_vecShortcutCache.end())
-        m_vecShortcutCache.erase(it);
+    ZarimInstanceList::Remove(m_vecShortcutCache, this);
 }
 
 void CZarimShortcut::EnableAll(bool enabled)
 {
-    for (CZarimShortcut* shortcut : m_vecShortcutCache) {
-        if (shortcut)
-            shortcut->setEnabled(enabled);
-    }
+    ZarimInstanceList::EnableAll(m_vecShortcutCache, enabled);
 }

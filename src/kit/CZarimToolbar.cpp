@@ -1,8 +1,7 @@
 #include "kit/CZarimToolbar.h"
 
+#include "kit/ZarimInstanceList.h"
 #include "kit/ZarimText.h"
-
-#include <algorithm>
 
 std::vector<CZarimToolbar*> CZarimToolbar::m_vecToolbarCache;
 
@@ -16,15 +15,10 @@ CZarimToolbar::CZarimToolbar(const char* name, int iconSize)
 
 CZarimToolbar::~CZarimToolbar()
 {
-    auto it = std::find(m_vecToolbarCache.begin(), m_vecToolbarCache.end(), this);
-    if (it != m_vecToolbarCache.end())
-        m_vecToolbarCache.erase(it);
+    ZarimInstanceList::Remove(m_vecToolbarCache, this);
 }
 
 void CZarimToolbar::EnableAll(bool enabled)
 {
-    for (CZarimToolbar* toolbar : m_vecToolbarCache) {
-        if (toolbar)
-            toolbar->setEnabled(enabled);
-    }
+    ZarimInstanceList::EnableAll(m_vecToolbarCache, enabled);
 }

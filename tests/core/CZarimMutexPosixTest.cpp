@@ -1,7 +1,6 @@
 #include "ZarimPeerProcess.h"
 
 #include "core/CZarimMutexPosix.h"
-#include "core/CZarimUserIpc.h"
 
 #include <gtest/gtest.h>
 

@@ -31,6 +31,42 @@ std::vector<std::string> SizeArgs()
     return args;
 }
 
+// Polls like the host link does until a request arrives, the peer ends or time runs out.
+bool Receive(CZarimSharedMemoryReceiver& receiver, PeerProcess& peer, std::vector<char>& request)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        char* data = nullptr;
+        unsigned length = 0;
+        if (receiver.GetData(&data, length)) {
+            request.assign(data, data + length);
+            delete[] data;
+            return true;
+        }
+        if (peer.HasExited())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Sends one request and checks that the reply is the answering peer's transform of it.
+::testing::AssertionResult Exchange(CZarimSharedMemorySender& sender,
+                                    const std::vector<char>& request)
+{
+    std::vector<char> copy = request;
+    char* reply = nullptr;
+    unsigned length = 0;
+    if (!sender.SendData(copy.data(), static_cast<unsigned>(copy.size()), &reply, length))
+        return ::testing::AssertionFailure() << "SendData failed";
+    std::unique_ptr<char[]> owned(reply);
+    if (std::vector<char>(reply, reply + length) != ReplyTo(request.data(), request.size()))
+        return ::testing::AssertionFailure() << "wrong reply of " << length << " bytes";
+    if (!sender.ResponseReceived())
+        return ::testing::AssertionFailure() << "ResponseReceived failed";
+    return ::testing::AssertionSuccess();
+}
+
 class ZarimChannel : public ::testing::Test
 {
 protected:
@@ -72,43 +108,22 @@ protected:
         EXPECT_TRUE(receiver->MarkRunning());
         return receiver;
     }
-};
 
-// Polls like the host link does until a request arrives, the peer ends or time runs out.
-bool Receive(CZarimSharedMemoryReceiver& receiver, PeerProcess& peer, std::vector<char>& request)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        char* data = nullptr;
-        unsigned length = 0;
-        if (receiver.GetData(&data, length)) {
-            request.assign(data, data + length);
-            delete[] data;
-            return true;
-        }
-        if (peer.HasExited())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // One exchange of size bytes with a new, well-behaved answerer on channel.
+    ::testing::AssertionResult ExchangeWithNewAnswerer(CZarimSharedMemorySender& sender,
+                                                       int channel, size_t size)
+    {
+        PeerProcess next;
+        if (!next.Start(PeerArgs("answer", channel, {"1"})) || !next.WaitReady())
+            return ::testing::AssertionFailure() << "the answerer did not start";
+        ::testing::AssertionResult result = Exchange(sender, Pattern(size, 2));
+        next.CloseInput();
+        const int code = next.Wait();
+        if (result && code != 0)
+            return ::testing::AssertionFailure() << "the answerer exited with " << code;
+        return result;
     }
-    return false;
-}
-
-// Sends one request and checks that the reply is the answering peer's transform of it.
-::testing::AssertionResult Exchange(CZarimSharedMemorySender& sender,
-                                    const std::vector<char>& request)
-{
-    std::vector<char> copy = request;
-    char* reply = nullptr;
-    unsigned length = 0;
-    if (!sender.SendData(copy.data(), static_cast<unsigned>(copy.size()), &reply, length))
-        return ::testing::AssertionFailure() << "SendData failed";
-    std::unique_ptr<char[]> owned(reply);
-    if (std::vector<char>(reply, reply + length) != ReplyTo(request.data(), request.size()))
-        return ::testing::AssertionFailure() << "wrong reply of " << length << " bytes";
-    if (!sender.ResponseReceived())
-        return ::testing::AssertionFailure() << "ResponseReceived failed";
-    return ::testing::AssertionSuccess();
-}
+};
 
 struct Direction
 {
@@ -123,6 +138,26 @@ void PrintTo(const Direction& d, std::ostream* os)
 }
 
 class ZarimChannelExchange : public ZarimChannel, public ::testing::WithParamInterface<Direction>
+{
+};
+
+// An answerer that takes a request and dies without a whole reply.
+struct BadAnswerer
+{
+    const char* name;
+    const char* role;
+    int channel;
+    size_t size;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const BadAnswerer& b, std::ostream* os)
+{
+    *os << b.name;
+}
+
+class ZarimChannelBadAnswerer : public ZarimChannel,
+                                public ::testing::WithParamInterface<BadAnswerer>
 {
 };
 
@@ -238,50 +273,40 @@ TEST_F(ZarimChannel, FlagExitEndsAWaitForALivePeer)
     EXPECT_EQ(silent.Wait(), 0);
 }
 
-TEST_F(ZarimChannel, SenderRecoversWhenTheAnswererDiesInTheMiddleOfItsReply)
+TEST_P(ZarimChannelBadAnswerer, SenderRecovers)
 {
+    const BadAnswerer& bad = GetParam();
     TestLog log;
-    auto sender = RunningSender(1, &log);
+    auto sender = RunningSender(bad.channel, &log);
     {
         PeerProcess dying;
-        ASSERT_TRUE(dying.Start(PeerArgs("answer-die", 1)));
+        ASSERT_TRUE(dying.Start(PeerArgs(bad.role, bad.channel)));
         ASSERT_TRUE(dying.WaitReady());
-        EXPECT_FALSE(Exchange(*sender, Pattern(100, 1)));
+        EXPECT_FALSE(Exchange(*sender, Pattern(bad.size, 1)));
         EXPECT_EQ(dying.Wait(), 0);
     }
-    EXPECT_TRUE(log.Contains("CZarimSMS::GetData - Failed to wait for PageReceived"));
-    EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Failed to get Response"));
-
-    PeerProcess next;
-    ASSERT_TRUE(next.Start(PeerArgs("answer", 1, {"1"})));
-    ASSERT_TRUE(next.WaitReady());
-    EXPECT_TRUE(Exchange(*sender, Pattern(100, 2)));
-    next.CloseInput();
-    EXPECT_EQ(next.Wait(), 0);
-}
-
-TEST_F(ZarimChannel, SenderRecoversWhenTheAnswererDiesBeforeReplying)
-{
-    TestLog log;
-    auto sender = RunningSender(2, &log);
-    {
-        PeerProcess vanishing;
-        ASSERT_TRUE(vanishing.Start(PeerArgs("answer-vanish", 2)));
-        ASSERT_TRUE(vanishing.WaitReady());
-        EXPECT_FALSE(Exchange(*sender, Pattern(8, 1)));
-        EXPECT_EQ(vanishing.Wait(), 0);
-    }
-    EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Failed to wait for Processed flag"));
+    for (const std::string& line : bad.expected)
+        EXPECT_TRUE(log.Contains(line)) << line;
 
     // The failed request gave its locks back: the next one goes through on the same end.
-    PeerProcess next;
-    ASSERT_TRUE(next.Start(PeerArgs("answer", 2, {"1"})));
-    ASSERT_TRUE(next.WaitReady());
-    EXPECT_TRUE(Exchange(*sender, Pattern(8, 2)));
+    EXPECT_TRUE(ExchangeWithNewAnswerer(*sender, bad.channel, bad.size));
     EXPECT_FALSE(log.ContainsText("Failed to lock SafetyMutex"));
-    next.CloseInput();
-    EXPECT_EQ(next.Wait(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WhenTheAnswererDies, ZarimChannelBadAnswerer,
+    ::testing::Values(BadAnswerer{"InTheMiddleOfItsReply",
+                                  "answer-die",
+                                  1,
+                                  100,
+                                  {"CZarimSMS::GetData - Failed to wait for PageReceived",
+                                   "CZarimSMS::SendData - Failed to get Response"}},
+                      BadAnswerer{"BeforeReplying",
+                                  "answer-vanish",
+                                  2,
+                                  8,
+                                  {"CZarimSMS::SendData - Failed to wait for Processed flag"}}),
+    [](const ::testing::TestParamInfo<BadAnswerer>& info) { return info.param.name; });
 
 TEST_F(ZarimChannel, AcknowledgingAfterTheAnswererDiedFreesTheChannel)
 {
@@ -303,12 +328,7 @@ TEST_F(ZarimChannel, AcknowledgingAfterTheAnswererDiedFreesTheChannel)
     EXPECT_EQ(safety.Lock(0), eZMLocked);
     safety.Unlock();
 
-    PeerProcess next;
-    ASSERT_TRUE(next.Start(PeerArgs("answer", 1, {"1"})));
-    ASSERT_TRUE(next.WaitReady());
-    EXPECT_TRUE(Exchange(*sender, Pattern(8, 2)));
-    next.CloseInput();
-    EXPECT_EQ(next.Wait(), 0);
+    EXPECT_TRUE(ExchangeWithNewAnswerer(*sender, 1, 8));
 }
 
 TEST_F(ZarimChannel, ReceiverRecoversWhenTheRequesterDiesInTheMiddleOfItsRequest)

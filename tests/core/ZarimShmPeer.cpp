@@ -116,6 +116,16 @@ public:
     }
     void UnlockControl() { m_control.Unlock(); }
 
+    // Starts a request as a requester would: safety and control held, flags cleared, Pending set.
+    void BeginRequest()
+    {
+        if (m_safety.Lock(5000) != eZMLocked)
+            Fail(3, "safety lock");
+        LockControl();
+        m_block.ClearFlags();
+        m_block.Pending() = 1;
+    }
+
     // Puts a record into the slot (control held) and hands it over; returns holding control,
     // true once the reader has taken it, false when the reader dropped a request (cleared
     // Pending).
@@ -221,11 +231,7 @@ int RequestBad(int channel, const std::string& prefix)
     const std::vector<MalformedCase> cases = MalformedCases();
     for (size_t c = 0; c < cases.size(); ++c) {
         const MalformedCase& bad = cases[c];
-        if (raw.Safety().Lock(5000) != eZMLocked)
-            Fail(3, "safety lock");
-        raw.LockControl();
-        raw.Block().ClearFlags();
-        raw.Block().Pending() = 1;
+        raw.BeginRequest();
         bool taken = true;
         for (size_t r = 0; r < bad.records.size() && taken; ++r) {
             taken = raw.Put(r == 0 ? CZarimSharedMemoryManager::eSMPageInit
@@ -252,7 +258,8 @@ int RequestBad(int channel, const std::string& prefix)
     return 0;
 }
 
-int AnswerVanish(int channel, const std::string& prefix)
+// Takes a request and clears its Pending, then dies: at once, or after the first page of a reply.
+[[noreturn]] void AnswerBadly(int channel, const std::string& prefix, bool replyPartly)
 {
     auto receiver = RunningEnd<CZarimSharedMemoryReceiver>(channel, prefix);
     RawWriter raw(channel, false, prefix);
@@ -260,32 +267,20 @@ int AnswerVanish(int channel, const std::string& prefix)
     TakeRequest(*receiver);
     raw.LockControl();
     raw.Block().Pending() = 0;
-    raw.UnlockControl();
-    std::_Exit(0);
-}
-
-int AnswerDie(int channel, const std::string& prefix)
-{
-    auto receiver = RunningEnd<CZarimSharedMemoryReceiver>(channel, prefix);
-    RawWriter raw(channel, false, prefix);
-    Ready();
-    TakeRequest(*receiver);
-    raw.LockControl();
-    raw.Block().Pending() = 0;
+    if (!replyPartly) {
+        raw.UnlockControl();
+        std::_Exit(0);
+    }
     raw.Block().Processed() = 1;
     DieInSecondPage(raw);
 }
 
-int RequestDie(int channel, const std::string& prefix)
+[[noreturn]] void RequestDie(int channel, const std::string& prefix)
 {
     auto sender = RunningEnd<CZarimSharedMemorySender>(channel, prefix);
     RawWriter raw(channel, true, prefix);
     Ready();
-    if (raw.Safety().Lock(5000) != eZMLocked)
-        Fail(3, "safety lock");
-    raw.LockControl();
-    raw.Block().ClearFlags();
-    raw.Block().Pending() = 1;
+    raw.BeginRequest();
     DieInSecondPage(raw);
 }
 
@@ -325,10 +320,10 @@ int main(int argc, char** argv)
     if (role == "request-bad")
         return RequestBad(channel, prefix);
     if (role == "answer-vanish")
-        return AnswerVanish(channel, prefix);
+        AnswerBadly(channel, prefix, false);
     if (role == "answer-die")
-        return AnswerDie(channel, prefix);
+        AnswerBadly(channel, prefix, true);
     if (role == "request-die")
-        return RequestDie(channel, prefix);
+        RequestDie(channel, prefix);
     Fail(1, "unknown role " + role);
 }
