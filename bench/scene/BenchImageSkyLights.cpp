@@ -1,24 +1,21 @@
 // Prints the single-thread shading rate of an image light on a 4K lat-long EXR and of a sky
 // light, beside a bulb light, each rendered pixel by pixel through its graph as a band does.
+#include "ShaderHarness.h"
+#include "TestImages.h"
+
 #include "scene/CImageLightData.h"
 #include "scene/CLightCore.h"
 #include "scene/CNodeImageLight.h"
 #include "scene/CNodeSkyLight.h"
 #include "scene/CNodeSynthLight.h"
-#include "scene/CRenderableNode.h"
-#include "scene/CRenderableNodeData.h"
 #include "scene/CSkyLightData.h"
 #include "scene/CSynthLightData.h"
-#include "scene/CThreadState.h"
-
-#include <OpenImageIO/imageio.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
 namespace {
 
@@ -30,42 +27,22 @@ bool WriteLatLong(const std::string& path)
 {
     const int width = 4096;
     const int height = 2048;
-    auto out = OIIO::ImageOutput::create(path);
-    if (!out)
-        return false;
-    OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::HALF);
-    if (!out->open(path, spec))
-        return false;
-    std::vector<float> row(static_cast<size_t>(width) * 4);
-    for (int y = 0; y < height; ++y) {
+    return TestImages::WriteImage(path, width, height, OIIO::TypeDesc::HALF, [&](int x, int y) {
+        const float u = (x + 0.5f) / width;
         const float v = (y + 0.5f) / height;
-        for (int x = 0; x < width; ++x) {
-            const float u = (x + 0.5f) / width;
-            const float spot = std::exp(-((u - 0.3f) * (u - 0.3f) + (v - 0.3f) * (v - 0.3f)) * 400.0f);
-            float* p = &row[static_cast<size_t>(x) * 4];
-            p[0] = 0.2f + 0.8f * u + 50.0f * spot;
-            p[1] = 0.3f + 0.5f * v + 40.0f * spot;
-            p[2] = 0.5f + 0.4f * std::sin(6.2831853f * u) * std::sin(3.1415927f * v) + 30.0f * spot;
-            p[3] = 1.0f;
-        }
-        if (!out->write_scanline(y, 0, OIIO::TypeDesc::FLOAT, row.data()))
-            return false;
-    }
-    return out->close();
+        const float spot = std::exp(-((u - 0.3f) * (u - 0.3f) + (v - 0.3f) * (v - 0.3f)) * 400.0f);
+        return TestImages::Pixel{
+            0.2f + 0.8f * u + 50.0f * spot, 0.3f + 0.5f * v + 40.0f * spot,
+            0.5f + 0.4f * std::sin(6.2831853f * u) * std::sin(3.1415927f * v) + 30.0f * spot,
+            1.0f};
+    });
 }
 
 // Shades kRenderWidth x kRenderHeight pixels on this thread; the best of a few runs in Mpixel/s.
-double MeasureRate(INode& shader, int runs)
+double MeasureRate(CNode& shader, int runs)
 {
-    CRenderableNodeData endData;
-    CRenderableNode end(endData, "End");
-    auto& node = static_cast<CNode&>(shader);
-    node.ConnectInputPinToSourceNode(1, &end, 1);
-    node.ConnectInputPinToSourceNode(2, &end, 2);
-    end.ConnectHSVAOutputPins(&node, 1, &node, 2, &node, 3, &node, 4);
-    CThreadState state;
-    NodeVisitedMap visited;
-    end.ReserveMemoryForRendering(state, visited);
+    CShaderHarness harness(shader);
+    CThreadState& state = harness.State();
     state.InitialiseOnThreadTextureSystem();
     state.m_fEffectiveRenderWidth = kRenderWidth;
     state.m_fEffectiveRenderHeight = kRenderHeight;
@@ -78,9 +55,8 @@ double MeasureRate(INode& shader, int runs)
         for (int y = 0; y < kRenderHeight; ++y) {
             const float v = (y + 0.5f) / kRenderHeight;
             for (int x = 0; x < kRenderWidth; ++x) {
-                state.StartPixel((x + 0.5f) / kRenderWidth, v);
                 Imath::Color4f hsva;
-                if (end.CalcualteHSVA(hsva, state))
+                if (harness.Shade((x + 0.5f) / kRenderWidth, v, hsva))
                     checksum += hsva.b;
             }
         }

@@ -2,17 +2,12 @@
 // production map (3 x 3 supersampled), by row bands on one thread and on every hardware thread,
 // and prints million pixels per second and the scaling ratio (all / one / thread count). Each
 // light is a spherical light over the whole sphere, so every pixel is shaded.
-#include "core/CCacheColour.h"
+#include "LightNodeFakes.h"
+#include "RenderJobFakes.h"
+#include "TestImages.h"
+
 #include "scene/CLNSuperLight.h"
 #include "scene/CLightCore.h"
-#include "scene/CLiveRenderSettings.h"
-#include "scene/CProductionRenderParameters.h"
-#include "scene/CRenderJobChunk.h"
-#include "scene/IGlobalDataController.h"
-#include "scene/ILightNotifier.h"
-#include "scene/IRenderJob.h"
-
-#include <OpenImageIO/imageio.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,60 +22,8 @@
 
 namespace {
 
-class CQuietNotifier : public ILightNotifier
-{
-public:
-    void NotifyAreaLightCreated(CLightNodeBase&, eZARIMLightType, bool) override {}
-    void NotifyAreaLightDeleted(CLightNodeBase&) override {}
-    void CheckForAreaLightNotifyLightTransformed(CLightNodeBase&) override {}
-    void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase&) override {}
-    void UpdateAreaLightVisibility() override {}
-};
-
-class CFixedSettings : public IGlobalDataController
-{
-public:
-    int QueryPresetsDirectory(std::string& path) override { path.clear(); return 1; }
-    int QueryOIIOImageCacheSize(unsigned& megabytes) override { megabytes = 512; return 1; }
-    int QueryOCIOConfig(std::string& path) override { path.clear(); return 1; }
-    int QuerySmartDollyScale(float& scale) override { scale = 1.0f; return 1; }
-};
-
-class CBenchJob : public IRenderJob
-{
-public:
-    CBenchJob(eJobType type, CLightNodeBase& node, unsigned width, unsigned height)
-        : m_eType(type), m_pNode(&node), m_nWidth(width), m_nHeight(height),
-          m_vImage(static_cast<size_t>(width) * height, CCacheColour{0, 0, 0, 0})
-    {
-    }
-
-    eJobType GetJobType() const override { return m_eType; }
-    CLightNodeBase* GetLightNode() const override { return m_pNode; }
-    CCacheColour* GetOutputImage() const override
-    {
-        return const_cast<CCacheColour*>(m_vImage.data());
-    }
-    unsigned GetRenderWidth() const override { return m_nWidth; }
-    unsigned GetRenderHeight() const override { return m_nHeight; }
-    float GetAngularWidth() const override { return 6.2831855f; }
-    CLiveRenderSettings* GetTargetRenderData() const override { return m_pTarget; }
-    CProductionRenderParameters* GetProductionParameters() const override
-    {
-        return m_pParameters;
-    }
-
-    eJobType m_eType;
-    CLightNodeBase* m_pNode;
-    unsigned m_nWidth;
-    unsigned m_nHeight;
-    CLiveRenderSettings* m_pTarget = nullptr;
-    CProductionRenderParameters* m_pParameters = nullptr;
-    std::vector<CCacheColour> m_vImage;
-};
-
 // Bands of 16 rows, taken in turn by the given number of threads; seconds for the whole job.
-double Render(CBenchJob& job, unsigned threads)
+double Render(CFakeRenderJob& job, unsigned threads)
 {
     const unsigned rows = 16;
     std::vector<std::unique_ptr<CRenderJobChunk>> bands;
@@ -109,38 +52,18 @@ double Render(CBenchJob& job, unsigned threads)
 }
 
 // The best rate of two runs, in million pixels per second.
-double Rate(CBenchJob& job, unsigned threads)
+double Rate(CFakeRenderJob& job, unsigned threads)
 {
     const double pixels = static_cast<double>(job.m_nWidth) * job.m_nHeight / 1e6;
     return pixels / std::min(Render(job, threads), Render(job, threads));
 }
 
-void Measure(const char* what, CBenchJob& job, unsigned threads)
+void Measure(const char* what, CFakeRenderJob& job, unsigned threads)
 {
     const double one = Rate(job, 1);
     const double all = Rate(job, threads);
     std::printf("  %-22s %8.2f Mpix/s (1 thread) %8.2f Mpix/s (%u threads)  scaling %.2f\n",
                 what, one, all, threads, all / one / threads);
-}
-
-bool WriteImage(const std::string& path)
-{
-    const int width = 1024, height = 512;
-    auto out = OIIO::ImageOutput::create(path);
-    if (!out)
-        return false;
-    OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::HALF);
-    std::vector<float> data(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            float* p = &data[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = 0.5f + 0.5f * std::sin(x * 0.02f);
-            p[1] = 0.5f + 0.5f * std::cos(y * 0.03f);
-            p[2] = 0.3f;
-            p[3] = 1.0f;
-        }
-    return out->open(path, spec) && out->write_image(OIIO::TypeDesc::FLOAT, data.data()) &&
-           out->close();
 }
 
 } // namespace
@@ -150,13 +73,18 @@ int main()
     CLightCore::InitialiseTextureSystem();
     const std::string image =
         (std::filesystem::temp_directory_path() / "bench-light-render.exr").string();
-    if (!WriteImage(image)) {
+    const bool written = TestImages::WriteImage(
+        image, 1024, 512, OIIO::TypeDesc::HALF, [](int x, int y) {
+            return TestImages::Pixel{0.5f + 0.5f * std::sin(x * 0.02f),
+                                     0.5f + 0.5f * std::cos(y * 0.03f), 0.3f, 1.0f};
+        });
+    if (!written) {
         std::printf("Could not write %s\n", image.c_str());
         return 1;
     }
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    CQuietNotifier notifier;
-    CFixedSettings settings;
+    CFakeLightNotifier notifier;
+    CFakeGlobalDataController settings;
     CLiveRenderSettings slice(1024, false);
     CProductionRenderParameters production;
 
@@ -175,10 +103,10 @@ int main()
         light.UpdateLightShaderConnections();
         std::printf("%s light\n", kind.name);
 
-        CBenchJob canvas(JT_CANVAS_SLICE_UPDATE, light, 2048, 1024);
+        CFakeRenderJob canvas(JT_CANVAS_SLICE_UPDATE, light, 2048, 1024);
         canvas.m_pTarget = &slice;
         Measure("2048 x 1024 slice", canvas, threads);
-        CBenchJob map(JT_PRODUCTION_RENDER, light, 4096, 2048);
+        CFakeRenderJob map(JT_PRODUCTION_RENDER, light, 4096, 2048);
         map.m_pParameters = &production;
         Measure("4096 x 2048 production", map, threads);
     }

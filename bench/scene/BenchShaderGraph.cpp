@@ -1,14 +1,13 @@
 // Prints the single-thread evaluation rate of a light's shader graph with each image-free shader
 // as master: per pixel the thread state is started and the end node pulled.
+#include "ShaderHarness.h"
+
 #include "scene/CGradientLightData.h"
 #include "scene/CNodeGradientLight.h"
 #include "scene/CNodeSolidLight.h"
 #include "scene/CNodeSynthLight.h"
-#include "scene/CRenderableNode.h"
-#include "scene/CRenderableNodeData.h"
 #include "scene/CSolidLightData.h"
 #include "scene/CSynthLightData.h"
-#include "scene/CThreadState.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,14 +20,7 @@ const int kHeight = 512;
 
 void Measure(const char* name, CNode& master)
 {
-    CRenderableNodeData data;
-    CRenderableNode end(data, "End");
-    master.ConnectInputPinToSourceNode(1, &end, 1);
-    master.ConnectInputPinToSourceNode(2, &end, 2);
-    end.ConnectHSVAOutputPins(&master, 1, &master, 2, &master, 3, &master, 4);
-    CThreadState state;
-    NodeVisitedMap visited;
-    end.ReserveMemoryForRendering(state, visited);
+    CShaderHarness harness(master);
 
     using Clock = std::chrono::steady_clock;
     double best = 1e9;
@@ -37,9 +29,8 @@ void Measure(const char* name, CNode& master)
         const auto start = Clock::now();
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                state.StartPixel((x + 0.5f) / kWidth, (y + 0.5f) / kHeight);
                 Imath::Color4f hsva;
-                if (end.CalcualteHSVA(hsva, state))
+                if (harness.Shade((x + 0.5f) / kWidth, (y + 0.5f) / kHeight, hsva))
                     checksum += hsva.b + hsva.a;
             }
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());

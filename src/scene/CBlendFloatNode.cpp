@@ -16,15 +16,13 @@ bool CBlendFloatNode::ConnectInputPins(INode* node1, uint8_t pin1, INode* node2,
     return ConnectInputPinToSourceNode(1, node1, pin1) && ConnectInputPinToSourceNode(2, node2, pin2);
 }
 
-float CBlendFloatNode::ReadInput(uint8_t pin, CThreadState& state) const
+bool CBlendFloatNode::EvaluateOutput(CThreadState& state)
 {
     bool set = false;
-    return m_InputDataSrc.GetEvaluatedPinValue(pin, state, set);
-}
-
-void CBlendFloatNode::WriteOutput(CThreadState& state, float value) const
-{
-    state.SetPinValue(GetPinOffset(state), 1, value);
+    const float a = m_InputDataSrc.GetEvaluatedPinValue(1, state, set);
+    const float b = m_InputDataSrc.GetEvaluatedPinValue(2, state, set);
+    state.SetPinValue(GetPinOffset(state), 1, Blend(a, b));
+    return true;
 }
 
 CBlendAdditiveFloat::CBlendAdditiveFloat(CBlendWeightData& weights, const char* name)
@@ -32,12 +30,9 @@ CBlendAdditiveFloat::CBlendAdditiveFloat(CBlendWeightData& weights, const char* 
 {
 }
 
-bool CBlendAdditiveFloat::EvaluateOutput(CThreadState& state)
+float CBlendAdditiveFloat::Blend(float a, float b) const
 {
-    const float a = ReadInput(1, state);
-    const float b = ReadInput(2, state);
-    WriteOutput(state, m_rWeights.m_fSrc1Multiplier * a + m_rWeights.m_fSrc2Multiplier * b);
-    return true;
+    return m_rWeights.m_fSrc1Multiplier * a + m_rWeights.m_fSrc2Multiplier * b;
 }
 
 CBlendSubtractiveFloat::CBlendSubtractiveFloat(CBlendWeightData& weights, const char* name)
@@ -45,12 +40,9 @@ CBlendSubtractiveFloat::CBlendSubtractiveFloat(CBlendWeightData& weights, const 
 {
 }
 
-bool CBlendSubtractiveFloat::EvaluateOutput(CThreadState& state)
+float CBlendSubtractiveFloat::Blend(float a, float b) const
 {
-    const float a = ReadInput(1, state);
-    const float b = ReadInput(2, state);
-    WriteOutput(state, m_rWeights.m_fSrc2Multiplier * b - m_rWeights.m_fSrc1Multiplier * a);
-    return true;
+    return m_rWeights.m_fSrc2Multiplier * b - m_rWeights.m_fSrc1Multiplier * a;
 }
 
 CBlendMultiplyFloat::CBlendMultiplyFloat(CBlendWeightData& weights, const char* name)
@@ -58,12 +50,9 @@ CBlendMultiplyFloat::CBlendMultiplyFloat(CBlendWeightData& weights, const char* 
 {
 }
 
-bool CBlendMultiplyFloat::EvaluateOutput(CThreadState& state)
+float CBlendMultiplyFloat::Blend(float a, float b) const
 {
-    const float a = ReadInput(1, state);
-    const float b = ReadInput(2, state);
-    WriteOutput(state, (m_rWeights.m_fSrc1Multiplier * a) * (m_rWeights.m_fSrc2Multiplier * b));
-    return true;
+    return (m_rWeights.m_fSrc1Multiplier * a) * (m_rWeights.m_fSrc2Multiplier * b);
 }
 
 CBlendAmplifyFloat::CBlendAmplifyFloat(CBlendWeightData& weights, const char* name)
@@ -71,30 +60,21 @@ CBlendAmplifyFloat::CBlendAmplifyFloat(CBlendWeightData& weights, const char* na
 {
 }
 
-bool CBlendAmplifyFloat::EvaluateOutput(CThreadState& state)
+float CBlendAmplifyFloat::Blend(float a, float b) const
 {
-    const float a = ReadInput(1, state);
-    const float b = ReadInput(2, state);
-    WriteOutput(state, (m_rWeights.m_fSrc2Multiplier * b + 1.0f) * (m_rWeights.m_fSrc1Multiplier * a));
-    return true;
+    return (m_rWeights.m_fSrc2Multiplier * b + 1.0f) * (m_rWeights.m_fSrc1Multiplier * a);
 }
 
 CBlendLowPassFloat::CBlendLowPassFloat(const char* name) : CBlendFloatNode(name) {}
 
-bool CBlendLowPassFloat::EvaluateOutput(CThreadState& state)
+float CBlendLowPassFloat::Blend(float a, float b) const
 {
-    const float a = ReadInput(1, state);
-    const float b = ReadInput(2, state);
-    WriteOutput(state, b < a ? b : a);
-    return true;
+    return b < a ? b : a;
 }
 
 CBlendHighPassFloat::CBlendHighPassFloat(const char* name) : CBlendFloatNode(name) {}
 
-bool CBlendHighPassFloat::EvaluateOutput(CThreadState& state)
+float CBlendHighPassFloat::Blend(float a, float b) const
 {
-    const float b = ReadInput(2, state);
-    const float a = ReadInput(1, state);
-    WriteOutput(state, b > a ? ReadInput(2, state) : 0.0f);
-    return true;
+    return b > a ? b : 0.0f;
 }

@@ -15,9 +15,11 @@ public:
     // Connects input 1, and only when that succeeds input 2; true when both succeed.
     bool ConnectInputPins(INode* node1, uint8_t pin1, INode* node2, uint8_t pin2);
 
+    bool EvaluateOutput(CThreadState& state) final;
+
 protected:
-    float ReadInput(uint8_t pin, CThreadState& state) const;
-    void WriteOutput(CThreadState& state, float value) const;
+    // The blend of input 1 (a) and input 2 (b).
+    virtual float Blend(float a, float b) const = 0;
 };
 
 // w1·a + w2·b
@@ -25,7 +27,9 @@ class CBlendAdditiveFloat : public CBlendFloatNode, public CBlendWeighting
 {
 public:
     CBlendAdditiveFloat(CBlendWeightData& weights, const char* name);
-    bool EvaluateOutput(CThreadState& state) override;
+
+protected:
+    float Blend(float a, float b) const override;
 };
 
 // w2·b − w1·a
@@ -33,7 +37,9 @@ class CBlendSubtractiveFloat : public CBlendFloatNode, public CBlendWeighting
 {
 public:
     CBlendSubtractiveFloat(CBlendWeightData& weights, const char* name);
-    bool EvaluateOutput(CThreadState& state) override;
+
+protected:
+    float Blend(float a, float b) const override;
 };
 
 // (w1·a)·(w2·b)
@@ -41,7 +47,9 @@ class CBlendMultiplyFloat : public CBlendFloatNode, public CBlendWeighting
 {
 public:
     CBlendMultiplyFloat(CBlendWeightData& weights, const char* name);
-    bool EvaluateOutput(CThreadState& state) override;
+
+protected:
+    float Blend(float a, float b) const override;
 };
 
 // (w2·b + 1)·(w1·a)
@@ -49,7 +57,9 @@ class CBlendAmplifyFloat : public CBlendFloatNode, public CBlendWeighting
 {
 public:
     CBlendAmplifyFloat(CBlendWeightData& weights, const char* name);
-    bool EvaluateOutput(CThreadState& state) override;
+
+protected:
+    float Blend(float a, float b) const override;
 };
 
 // b when b < a, otherwise a
@@ -57,7 +67,9 @@ class CBlendLowPassFloat : public CBlendFloatNode
 {
 public:
     explicit CBlendLowPassFloat(const char* name);
-    bool EvaluateOutput(CThreadState& state) override;
+
+protected:
+    float Blend(float a, float b) const override;
 };
 
 // b when b > a, otherwise 0
@@ -65,5 +77,7 @@ class CBlendHighPassFloat : public CBlendFloatNode
 {
 public:
     explicit CBlendHighPassFloat(const char* name);
-    bool EvaluateOutput(CThreadState& state) override;
+
+protected:
+    float Blend(float a, float b) const override;
 };

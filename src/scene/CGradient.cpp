@@ -1,6 +1,7 @@
 #include "scene/CGradient.h"
 
 #include "scene/CGradientLocker.h"
+#include "scene/PackedColour.h"
 #include "scene/RecordReading.h"
 
 #include <Imath/ImathColorAlgo.h>
@@ -13,8 +14,6 @@ std::atomic<int> CPeg::uniqueID{0};
 
 namespace {
 
-// Versions up to this one stored colours with red and blue exchanged.
-const int kSwappedRedBlueVersion = 16;
 // First version that stores the interpolation colour space.
 const int kColourSpaceVersion = 21;
 
@@ -32,7 +31,7 @@ double Channel(unsigned long colour, int shift)
 
 Imath::V3d ToRGB(unsigned long colour)
 {
-    return Imath::V3d(Channel(colour, 16), Channel(colour, 8), Channel(colour, 0)) / 255.0;
+    return Imath::V3d(PackedChannels(colour)) / 255.0;
 }
 
 Imath::V3d ToHSV(unsigned long colour)
@@ -52,11 +51,6 @@ void SetFromPacked(unsigned long colour, Imath::Color3f& out)
     const Imath::V3d rgb = ToRGB(colour);
     out = Imath::Color3f(static_cast<float>(rgb.x), static_cast<float>(rgb.y),
                          static_cast<float>(rgb.z));
-}
-
-unsigned long SwapRedBlue(unsigned long colour)
-{
-    return (colour & ~0xFF00FFul) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
 }
 
 // Saturation and value of a hue interpolation: linear in position.
@@ -577,7 +571,7 @@ bool CGradient::SaveProjectToStream(std::string& text) const
 
 bool CGradient::LoadProjectFromStream(const char** cursor, int version)
 {
-    const bool swapped = version <= kSwappedRedBlueVersion;
+    const bool swapped = HoldsSwappedRedBlue(version);
     unsigned int colours[3] = {0, 0, 0};
     const char* const colourNames[3] = {"backgroundcolour", "startpegcolour", "endpegcolour"};
     for (int i = 0; i < 3; ++i)

@@ -2,8 +2,9 @@
 
 #include <cassert>
 
-// One node per output channel (0 hue, 1 saturation, 2 value, 3 alpha) for nodes that need no
-// parameter record. Built in channel order and destroyed in the reverse order.
+// One shader or blend node per output channel (0 hue, 1 saturation, 2 value, 3 alpha), built
+// from a name alone or, for nodes with a parameter record, from a record (which must outlive the
+// set) and a name. Built in channel order and destroyed in the reverse order.
 template <class TNode>
 class CHSVAOverrides
 {
@@ -14,6 +15,16 @@ public:
         , m_Saturation(saturationName)
         , m_Value(valueName)
         , m_Alpha(alphaName)
+    {
+    }
+    template <class TData>
+    CHSVAOverrides(TData& hueData, const char* hueName, TData& saturationData,
+                   const char* saturationName, TData& valueData, const char* valueName,
+                   TData& alphaData, const char* alphaName)
+        : m_Hue(hueData, hueName)
+        , m_Saturation(saturationData, saturationName)
+        , m_Value(valueData, valueName)
+        , m_Alpha(alphaData, alphaName)
     {
     }
     virtual ~CHSVAOverrides() = default;

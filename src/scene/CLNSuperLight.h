@@ -3,7 +3,6 @@
 #include "scene/CBlendFloatNode.h"
 #include "scene/CCookieProps.h"
 #include "scene/CHSVAOverrides.h"
-#include "scene/CHSVAParametricOverrides.h"
 #include "scene/CLightNodeBase.h"
 #include "scene/CLightNodeSuperLightData.h"
 #include "scene/CNodeGradientLight.h"
@@ -141,15 +140,15 @@ private:
     CNodeGradientLight m_MasterGradientNode;
     CNodeSolidLight m_MasterSolidNode;
     CNodeSkyLight m_MasterSkyNode;
-    CHSVAParametricOverrides<CNodeSynthLight, CSynthLightData> m_SynthOverrides;
-    CHSVAParametricOverrides<CNodeImageLight, CImageLightData> m_ImageOverrides;
-    CHSVAParametricOverrides<CNodeGradientLight, CGradientLightData> m_GradientOverrides;
-    CHSVAParametricOverrides<CNodeSolidLight, CSolidLightData> m_SolidOverrides;
-    CHSVAParametricOverrides<CNodeSkyLight, CSkyLightData> m_SkyOverrides;
-    CHSVAParametricOverrides<CBlendAdditiveFloat, CBlendWeightData> m_AdditiveBlends;
-    CHSVAParametricOverrides<CBlendSubtractiveFloat, CBlendWeightData> m_SubtractiveBlends;
-    CHSVAParametricOverrides<CBlendMultiplyFloat, CBlendWeightData> m_MultiplyBlends;
-    CHSVAParametricOverrides<CBlendAmplifyFloat, CBlendWeightData> m_AmplifyBlends;
+    CHSVAOverrides<CNodeSynthLight> m_SynthOverrides;
+    CHSVAOverrides<CNodeImageLight> m_ImageOverrides;
+    CHSVAOverrides<CNodeGradientLight> m_GradientOverrides;
+    CHSVAOverrides<CNodeSolidLight> m_SolidOverrides;
+    CHSVAOverrides<CNodeSkyLight> m_SkyOverrides;
+    CHSVAOverrides<CBlendAdditiveFloat> m_AdditiveBlends;
+    CHSVAOverrides<CBlendSubtractiveFloat> m_SubtractiveBlends;
+    CHSVAOverrides<CBlendMultiplyFloat> m_MultiplyBlends;
+    CHSVAOverrides<CBlendAmplifyFloat> m_AmplifyBlends;
     CHSVAOverrides<CBlendHighPassFloat> m_HighPassBlends;
     CHSVAOverrides<CBlendLowPassFloat> m_LowPassBlends;
     CProjectionProps m_ProjectionProps;

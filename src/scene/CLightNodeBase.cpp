@@ -7,6 +7,7 @@
 #include "scene/IGlobalDataController.h"
 #include "scene/ILightNodeProjectSettings.h"
 #include "scene/ILightNotifier.h"
+#include "scene/RecordReading.h"
 
 #include <QtGlobal>
 
@@ -61,16 +62,6 @@ Imath::M44f EulerRotation(float x, float y, float z)
     return matrix;
 }
 
-// Reads a mandatory float and refuses a value that is not finite.
-bool ReadFiniteFloat(const char** cursor, const char* name, float& value)
-{
-    float read = 0.0f;
-    if (!ReadDataString(cursor, name, read) || !std::isfinite(read))
-        return false;
-    value = read;
-    return true;
-}
-
 // An optional element is read only when it lies ahead of the cursor and before limit (when limit
 // occurs at all), so that a key missing from one record is never taken from a later one.
 bool IsOptionalAhead(const char* cursor, const char* name, const char* limit)
@@ -83,6 +74,18 @@ bool IsOptionalAhead(const char* cursor, const char* name, const char* limit)
 }
 
 constexpr const char* g_szRecordEnd = "</node>";
+
+// An optional float of this record, stored when present; false when present but not finite.
+bool ReadOptionalFiniteFloat(const char** cursor, const char* name, float& value)
+{
+    float read = 0.0f;
+    if (!IsOptionalAhead(*cursor, name, g_szRecordEnd) || !ReadDataString(cursor, name, read))
+        return true;
+    if (!std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
 
 } // namespace
 
@@ -1014,13 +1017,8 @@ bool CLightNodeBase::LoadProjectFromStream(const char** cursor, int version,
     float daScaler = ILightNodeProjectSettings::CurrentDefaultDAScaler();
     unsigned int mode = eLPM_Never;
     if (version >= 25) {
-        float read = 0.0f;
-        if (IsOptionalAhead(*cursor, "dascaler", g_szRecordEnd) &&
-            ReadDataString(cursor, "dascaler", read)) {
-            if (!std::isfinite(read))
-                return false;
-            daScaler = read;
-        }
+        if (!ReadOptionalFiniteFloat(cursor, "dascaler", daScaler))
+            return false;
         if (IsOptionalAhead(*cursor, "lastusedlightpaintmode", g_szRecordEnd) &&
             ReadDataString(cursor, "lastusedlightpaintmode", mode) && !IsValidLightPaintMode(mode))
             return false;
@@ -1042,13 +1040,8 @@ bool CLightNodeBase::LoadProjectFromStream(const char** cursor, int version,
         if (IsOptionalAhead(*cursor, "advancedrotations", g_szRecordEnd))
             ReadDataString(cursor, "advancedrotations", advanced);
         float eulerZ = 0.0f;
-        float read = 0.0f;
-        if (IsOptionalAhead(*cursor, "basiceulerzrotation", g_szRecordEnd) &&
-            ReadDataString(cursor, "basiceulerzrotation", read)) {
-            if (!std::isfinite(read))
-                return false;
-            eulerZ = read;
-        }
+        if (!ReadOptionalFiniteFloat(cursor, "basiceulerzrotation", eulerZ))
+            return false;
         StoreMarked(m_fEulerZRotation, eulerZ);
     }
     StoreMarked(m_eRotationSpace, static_cast<eRotationSpace>(space));

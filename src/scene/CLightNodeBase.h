@@ -221,8 +221,6 @@ protected:
     virtual void MatricesChanged();
     void InvalidateMatrices() { m_bMatricesDirty = true; }
     void ClearMatricesDirty() { m_bMatricesDirty = false; }
-    ILightNotifier& GetLightNotifier() const { return m_rLightNotifier; }
-    IGlobalDataController& GetGlobalDataController() const { return m_rGlobalDataController; }
 
 private:
     struct CAreaLightSnapshot

@@ -2,6 +2,7 @@
 
 #include "scene/CImageLightData.h"
 #include "scene/CLightCore.h"
+#include "scene/PackedColour.h"
 
 #include <Imath/ImathColorAlgo.h>
 
@@ -54,10 +55,7 @@ bool CNodeImageLight::EvaluateOutput(CThreadState& state)
     double saturation = 1.0;
     switch (data.m_nColourMode) {
     case CImageLightData::ICM_TINT: {
-        const unsigned long tint = data.m_nTintColour;
-        rgb = Imath::V3d(grey * static_cast<float>((tint >> 16) & 0xFF) / 255.0f,
-                         grey * static_cast<float>((tint >> 8) & 0xFF) / 255.0f,
-                         grey * static_cast<float>(tint & 0xFF) / 255.0f);
+        rgb = Imath::V3d(grey * PackedChannels(data.m_nTintColour) / 255.0f);
         break;
     }
     case CImageLightData::ICM_GRADIENT: {

@@ -1,6 +1,7 @@
 #include "scene/CNodeSynthLight.h"
 
 #include "scene/CSynthLightData.h"
+#include "scene/PackedColour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,10 +54,10 @@ bool CNodeSynthLight::EvaluateOutput(CThreadState& state)
     if (m_rData.m_nColourMode == 1) {
         m_rData.m_ColourGradient.ColourFromPosition(t, r, g, b);
     } else {
-        const unsigned long gel = m_rData.m_nGelColour;
-        r = ((gel >> 16) & 0xFFu) / 255.0f;
-        g = ((gel >> 8) & 0xFFu) / 255.0f;
-        b = (gel & 0xFFu) / 255.0f;
+        const Imath::V3f gel = PackedChannels(m_rData.m_nGelColour) / 255.0f;
+        r = gel.x;
+        g = gel.y;
+        b = gel.z;
     }
     if (m_rData.m_bRenderHalfNode && y < 0.0f)
         alpha = 0.0f;

@@ -6,6 +6,7 @@
 #include "scene/CLNSuperLight.h"
 #include "scene/CNodeCreationParams.h"
 #include "scene/IGuiLoadProject.h"
+#include "scene/PackedColour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,11 +93,6 @@ private:
 
     const char** m_ppCursor;
 };
-
-uint32_t SwapRedBlue(uint32_t colour)
-{
-    return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
-}
 
 } // namespace
 
@@ -446,7 +442,7 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
         return false;
     uint32_t solidColour = 0;
     if (ReadDataString(cursor, "glowvexsolidbgcolour", solidColour))
-        m_nGlowvexSolidBgColour = v <= 16 ? SwapRedBlue(solidColour) : solidColour;
+        m_nGlowvexSolidBgColour = HoldsSwappedRedBlue(v) ? SwapRedBlue(solidColour) : solidColour;
     if (!in.Optional("glowvexreflectivity", m_fGlowvexReflectivity) ||
         !in.Optional("glowvexluminosity", m_fGlowvexLuminosity))
         return false;

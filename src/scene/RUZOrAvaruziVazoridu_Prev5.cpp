@@ -9,6 +9,8 @@
 #include "scene/CLNSuperLight.h"
 #include "scene/IGlobalDataController.h"
 #include "scene/IGuiLoadProject.h"
+#include "scene/PackedColour.h"
+#include "scene/RecordReading.h"
 
 #include <QtGlobal>
 
@@ -20,17 +22,10 @@
 namespace {
 
 constexpr float g_fTwoPi = 6.2831855f;
-// Colour values of an old record: red and blue are exchanged in version 16 and earlier.
-constexpr uint32_t g_nLastSwappedVersion = 16;
 constexpr size_t g_nOldNameLength = 32;
 
 const char* const g_szPatchGradient = ":/res/presets/PatchGradient.xml";
 const char* const g_szPatchImage = ":/res/presets/PatchImage.xml";
-
-uint32_t SwapRedBlue(uint32_t colour)
-{
-    return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
-}
 
 const char* PresetOfOldType(int type)
 {
@@ -64,16 +59,6 @@ eBlendModeTypes MasterBlendOfOldBlend(uint32_t blend)
     default:
         return eBMT_Add;
     }
-}
-
-// A float that must be present and finite.
-bool ReadFinite(const char** cursor, const char* name, float& value)
-{
-    float read = 0.0f;
-    if (!ReadDataString(cursor, name, read) || !std::isfinite(read))
-        return false;
-    value = read;
-    return true;
 }
 
 // A bool that may be missing (default kept) but not malformed.
@@ -133,8 +118,8 @@ bool RUZOrAvaruziVazoridu::LoadPrev5Background(const char** cursor, IGuiLoadProj
             return false;
         ReadDataString(cursor, "backplaterotationminutes", minutes);
         if (!ReadOptionalBool(cursor, "flipbackplate", flip) ||
-            !ReadFinite(cursor, "peakwattage", wattage) ||
-            !ReadFinite(cursor, "backplatebrightness", brightness))
+            !ReadFiniteFloat(cursor, "peakwattage", wattage) ||
+            !ReadFiniteFloat(cursor, "backplatebrightness", brightness))
             return false;
 
         const double turns = (static_cast<double>(rotation) * 60.0 + minutes) / 21600.0 + 0.5;
@@ -163,7 +148,7 @@ bool RUZOrAvaruziVazoridu::LoadPrev5Background(const char** cursor, IGuiLoadProj
             uint32_t colourise = 1;
             ReadDataString(cursor, "backplatecolourise", colourise);
             uint32_t gel = 0xFFFFFFFFu;
-            if (ReadDataString(cursor, "backplategelcolour", gel) && v <= g_nLastSwappedVersion)
+            if (ReadDataString(cursor, "backplategelcolour", gel) && HoldsSwappedRedBlue(v))
                 gel = SwapRedBlue(gel);
             CImageLightData& image = background->m_MasterImageData;
             image.m_nColourMode = colourise != 0 ? CImageLightData::ICM_TINT
@@ -201,18 +186,18 @@ int RUZOrAvaruziVazoridu::ImportPrev5NewNodeFromStream(const char** cursor, IGui
     float plateau = 0.0f, peak = 0.0f, minimum = 0.0f;
     bool halfNode = false;
     if (!ReadDataString(cursor, "nodetype", type) || PresetOfOldType(type) == nullptr ||
-        !ReadFinite(cursor, "longitide", longitude) || !ReadFinite(cursor, "latitude", latitude) ||
-        !ReadFinite(cursor, "scalex", scaleX) || !ReadFinite(cursor, "scaley", scaleY) ||
-        !ReadFinite(cursor, "rotation", rotation) ||
+        !ReadFiniteFloat(cursor, "longitide", longitude) || !ReadFiniteFloat(cursor, "latitude", latitude) ||
+        !ReadFiniteFloat(cursor, "scalex", scaleX) || !ReadFiniteFloat(cursor, "scaley", scaleY) ||
+        !ReadFiniteFloat(cursor, "rotation", rotation) ||
         !ReadDataString(cursor, "nodetype", typeAgain) ||
         !ReadDataString(cursor, "gelcolour", gel) || !ReadDataString(cursor, "colour", colour) ||
         !ReadDataString(cursor, "falloffstyle", falloffStyle) ||
-        !ReadFinite(cursor, "falloffplateausize", plateau) ||
-        !ReadFinite(cursor, "peakluminosity", peak) ||
-        !ReadFinite(cursor, "minimumluminosity", minimum) ||
+        !ReadFiniteFloat(cursor, "falloffplateausize", plateau) ||
+        !ReadFiniteFloat(cursor, "peakluminosity", peak) ||
+        !ReadFiniteFloat(cursor, "minimumluminosity", minimum) ||
         !ReadDataString(cursor, "renderhalfnode", halfNode))
         return -1;
-    if (v <= g_nLastSwappedVersion)
+    if (HoldsSwappedRedBlue(v))
         gel = SwapRedBlue(gel);
 
     uint32_t blend = 0;
@@ -224,9 +209,9 @@ int RUZOrAvaruziVazoridu::ImportPrev5NewNodeFromStream(const char** cursor, IGui
     float alphaBlend = 0.0f, bulbExtent = 0.0f, bulbOffset = 0.0f;
     if (!ReadDataString(cursor, "darklight", darkLight) ||
         !ReadDataString(cursor, "outsidefalloff", outsideFalloff) ||
-        !ReadFinite(cursor, "alphablend", alphaBlend) ||
-        !ReadFinite(cursor, "bulbextent", bulbExtent) ||
-        !ReadFinite(cursor, "bulboffset", bulbOffset))
+        !ReadFiniteFloat(cursor, "alphablend", alphaBlend) ||
+        !ReadFiniteFloat(cursor, "bulbextent", bulbExtent) ||
+        !ReadFiniteFloat(cursor, "bulboffset", bulbOffset))
         return -1;
     wchar_t name[g_nOldNameLength] = {};
     if (!ReadDataString(cursor, "nodename", name, g_nOldNameLength))

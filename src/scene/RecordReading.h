@@ -2,8 +2,20 @@
 
 #include "core/TaggedText.h"
 
-// Helpers of the record readers for optional elements: a forward search would otherwise take a
-// missing element from a later record.
+#include <cmath>
+
+// Helpers of the record readers. Optional elements need care: a forward search would otherwise
+// take a missing element from a later record.
+
+// Reads a float that must be present and finite; value is kept on failure.
+inline bool ReadFiniteFloat(const char** cursor, const char* name, float& value)
+{
+    float read = 0.0f;
+    if (!ReadDataString(cursor, name, read) || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
 
 // Where the record that the cursor is in ends (just after its closing tag), or null when its
 // closing tag is missing.

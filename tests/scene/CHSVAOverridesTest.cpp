@@ -3,7 +3,6 @@
 #include "scene/CBlendFloatNode.h"
 #include "scene/CBlendWeightData.h"
 #include "scene/CHSVAOverrides.h"
-#include "scene/CHSVAParametricOverrides.h"
 #include "scene/CRenderableNode.h"
 #include "scene/CRenderableNodeData.h"
 #include "scene/CThreadState.h"
@@ -35,8 +34,8 @@ TEST(HSVAOverridesTest, NodesAreBuiltInChannelOrderAndDestroyedAlphaFirst)
 
     g_Events.clear();
     {
-        CHSVAParametricOverrides<CLoggedNode, int> set(records[0], "H", records[1], "S",
-                                                       records[2], "V", records[3], "A");
+        CHSVAOverrides<CLoggedNode> set(records[0], "H", records[1], "S", records[2], "V",
+                                        records[3], "A");
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(set.GetNode(c).m_pRecord, &records[c]);
         EXPECT_EQ(set.GetNode(2).m_Name, "V");
@@ -54,9 +53,9 @@ TEST(HSVAOverridesTest, NodesAreBuiltInChannelOrderAndDestroyedAlphaFirst)
 TEST(HSVAOverridesTest, EachChannelNodeReadsItsOwnRecord)
 {
     CBlendWeightData weights[4];
-    CHSVAParametricOverrides<CBlendAdditiveFloat, CBlendWeightData> set(
-        weights[0], "H Additive Blend", weights[1], "S Additive Blend", weights[2],
-        "V Additive Blend", weights[3], "A Additive Blend");
+    CHSVAOverrides<CBlendAdditiveFloat> set(weights[0], "H Additive Blend", weights[1],
+                                            "S Additive Blend", weights[2], "V Additive Blend",
+                                            weights[3], "A Additive Blend");
     EXPECT_STREQ(set.GetNode(2).GetNodeName(), "V Additive Blend");
 
     CRenderableNodeData data;

@@ -1,11 +1,9 @@
+#include "ShaderHarness.h"
 #include "TestImages.h"
 
 #include "scene/CImageLightData.h"
 #include "scene/CLightCore.h"
 #include "scene/CNodeImageLight.h"
-#include "scene/CRenderableNode.h"
-#include "scene/CRenderableNodeData.h"
-#include "scene/CThreadState.h"
 
 #include <Imath/ImathColorAlgo.h>
 #include <gtest/gtest.h>
@@ -71,21 +69,14 @@ protected:
     // Shades one pixel through a wired graph as a render band would.
     Imath::Color4f Shade(CImageLightData& data, float u, float v)
     {
-        CRenderableNodeData endData;
-        CRenderableNode end(endData, "End");
         CNodeImageLight node(data, "Master Image Shader Node");
-        node.ConnectInputPinToSourceNode(1, &end, 1);
-        node.ConnectInputPinToSourceNode(2, &end, 2);
-        end.ConnectHSVAOutputPins(&node, 1, &node, 2, &node, 3, &node, 4);
-        CThreadState state;
-        NodeVisitedMap visited;
-        end.ReserveMemoryForRendering(state, visited);
+        CShaderHarness harness(node);
+        CThreadState& state = harness.State();
         state.InitialiseOnThreadTextureSystem();
         state.m_fEffectiveRenderWidth = kWidth;
         state.m_fEffectiveRenderHeight = kHeight;
-        state.StartPixel(u, v);
         Imath::Color4f hsva(-9.0f, -9.0f, -9.0f, -9.0f);
-        EXPECT_TRUE(end.CalcualteHSVA(hsva, state));
+        EXPECT_TRUE(harness.Shade(u, v, hsva));
         return hsva;
     }
 

@@ -7,7 +7,8 @@
 
 #include <Imath/ImathColor.h>
 
-// Wires one light-type node as a light's master shader and evaluates it for single pixels.
+// Wires one light-type node as a light's master shader and evaluates it for single pixels
+// (also used by the scene benchmarks).
 class CShaderHarness
 {
 public:
@@ -18,6 +19,13 @@ public:
         m_End.ConnectHSVAOutputPins(&shader, 1, &shader, 2, &shader, 3, &shader, 4);
         NodeVisitedMap visited;
         m_End.ReserveMemoryForRendering(m_State, visited);
+    }
+
+    // Starts the pixel (u, v) and pulls the end node; false when a channel is unavailable.
+    bool Shade(float u, float v, Imath::Color4f& hsva)
+    {
+        m_State.StartPixel(u, v);
+        return m_End.CalcualteHSVA(hsva, m_State);
     }
 
     // The shader's H, S, V, A at (u, v); every channel must have been written.
@@ -35,6 +43,7 @@ public:
     }
 
     bool LastPixelSet() const { return m_bLastSet; }
+    CThreadState& State() { return m_State; }
 
 private:
     CNode& m_rShader;

@@ -1,8 +1,7 @@
+#include "ShaderHarness.h"
+
 #include "scene/CNodeSkyLight.h"
-#include "scene/CRenderableNode.h"
-#include "scene/CRenderableNodeData.h"
 #include "scene/CSkyLightData.h"
-#include "scene/CThreadState.h"
 
 #include <Imath/ImathColorAlgo.h>
 #include <gtest/gtest.h>
@@ -107,19 +106,11 @@ TEST(SkyShader, NodeWritesHsvOfTheColour)
     CSkyLightData data;
     data.m_pSkyModel->Initialise(2.0f, 0.1f, 15.0f, 1.0f, 1.0f, true, true);
     data.m_HorizonData.m_LuminosityGradient = kWhite;
-    CRenderableNodeData endData;
-    CRenderableNode end(endData, "End");
     CNodeSkyLight node(data, "Master Sky Shader Node");
-    node.ConnectInputPinToSourceNode(1, &end, 1);
-    node.ConnectInputPinToSourceNode(2, &end, 2);
-    end.ConnectHSVAOutputPins(&node, 1, &node, 2, &node, 3, &node, 4);
-    CThreadState state;
-    NodeVisitedMap visited;
-    end.ReserveMemoryForRendering(state, visited);
+    CShaderHarness harness(node);
     for (float v : {0.1f, 0.45f, 0.8f}) {
-        state.StartPixel(0.3f, v);
         Imath::Color4f hsva;
-        ASSERT_TRUE(end.CalcualteHSVA(hsva, state));
+        ASSERT_TRUE(harness.Shade(0.3f, v, hsva));
         Imath::V4f rgba;
         data.GetColour(0.3f, v, rgba);
         const Imath::V3d hsv = Imath::rgb2hsv_d(Imath::V3d(rgba.x, rgba.y, rgba.z));
