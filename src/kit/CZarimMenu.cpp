@@ -7,12 +7,17 @@
 
 namespace {
 
-// QAction falls back to its text for a missing tooltip; that fallback is not shown.
+// QAction falls back to its text for a missing tooltip; that fallback is not shown. The text is
+// stripped as QAction strips it: "..." removed, each mnemonic '&' dropped ("&&" keeps one '&'),
+// then trimmed.
 QString StrippedText(QString text)
 {
     text.remove(QStringLiteral("..."));
-    text.remove(QLatin1Char('&'));
-    return text;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&'))
+            text.remove(i, 1);
+    }
+    return text.trimmed();
 }
 
 bool HasOwnToolTip(const QAction& action)

@@ -39,9 +39,16 @@ TEST(MenuTest, ShowsOnlyTheHoveredActionsOwnToolTip)
     QToolTip::hideText();
     QTest::qWait(1);
 
-    menu.setActiveAction(withoutTip);
-    EXPECT_TRUE(SendToolTipEvent(menu));
-    EXPECT_TRUE(QToolTip::text().isEmpty());
+    // Qt falls back to the stripped text of an action without a tooltip; that is not shown.
+    for (const char* text : {"&Delete...", "Save && Exit", " Padded ", "Copy &&&Paste"}) {
+        SCOPED_TRACE(text);
+        withoutTip->setText(text);
+        menu.setActiveAction(withoutTip);
+        EXPECT_TRUE(SendToolTipEvent(menu));
+        EXPECT_TRUE(QToolTip::text().isEmpty());
+        QToolTip::hideText();
+        QTest::qWait(1);
+    }
     menu.hide();
 }
 
