@@ -23,7 +23,8 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
     const char* function = "GetData";
     if (!CheckRunning() || !request || *request)
         return false;
-    if (LockMutex(m_pControlMutex.get(), kLockTimeoutMs) != eZMLocked) {
+    // A plain timed wait: a poll gives up when the channel stays busy.
+    if (m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
         OutputToLog(function, "Failed to lock control mutex", true);
         return false;
     }
@@ -44,8 +45,7 @@ bool CZarimSharedMemoryReceiver::SendResponse(char* reply, unsigned length)
     const char* function = "SendResponse";
     if (!CheckRunning() || !reply || length == 0)
         return false;
-    if (!m_pControlMutex->IsLocked() &&
-        LockMutex(m_pControlMutex.get(), kLockTimeoutMs) != eZMLocked) {
+    if (!m_pControlMutex->IsLocked() && m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
         OutputToLog(function, "Failed to lock control mutex", true);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "ZarimTestLog.h"
 
 #include "core/CZarimMutexPosix.h"
+#include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zarimtest;
@@ -215,4 +220,47 @@ TEST_F(ZarimChannelEnd, DumpInfoLogsTheFlags)
                          }));
     CZarimMutexPosix control("/" + m_names.control);
     EXPECT_EQ(control.Lock(0), eZMLocked); // released again
+}
+
+// The answering end waits for a busy control lock 5 seconds at most, even while the requester
+// lives, and then reports the poll or the reply as failed.
+TEST_F(ZarimChannelEnd, ReceiverGivesUpOnABusyControlLock)
+{
+    const EndNames names = ChannelEnd(1, false, m_prefix);
+    TestLog log;
+    auto receiver = MakeEnd<CZarimSharedMemoryReceiver>(names, &log);
+    ASSERT_TRUE(receiver->Initialise());
+    ASSERT_TRUE(receiver->MarkRunning());
+    CZarimMutexPosix requester("/" + names.otherRunning);
+    ASSERT_EQ(requester.Lock(0), eZMLocked); // the requester looks alive
+    CZarimMutexPosix control("/" + names.control);
+    ASSERT_EQ(control.Lock(0), eZMLocked);
+
+    // Runs call; stops the receiver's waits if call is still waiting after 8 seconds.
+    const auto endsByItself = [&](const std::function<bool()>& call) {
+        std::promise<void> returned;
+        std::future<void> done = returned.get_future();
+        bool stopped = false;
+        std::thread guard([&] {
+            if (done.wait_for(std::chrono::seconds(8)) == std::future_status::timeout) {
+                stopped = true;
+                receiver->FlagExit();
+            }
+        });
+        EXPECT_FALSE(call());
+        returned.set_value();
+        guard.join();
+        return !stopped;
+    };
+
+    char* request = nullptr;
+    unsigned length = 0;
+    EXPECT_TRUE(endsByItself([&] { return receiver->GetData(&request, length); }));
+    EXPECT_EQ(request, nullptr);
+    EXPECT_TRUE(log.Contains("CZarimSMR::GetData - Failed to lock control mutex"));
+
+    std::vector<char> reply(8, 'r');
+    EXPECT_TRUE(endsByItself([&] { return receiver->SendResponse(reply.data(), 8); }));
+    EXPECT_TRUE(log.Contains("CZarimSMR::SendResponse - Failed to lock control mutex"));
+    EXPECT_EQ(RawBlock(names.sharedMemory).Processed(), 0);
 }
