@@ -306,6 +306,26 @@ bool CLNSuperLight::GetRenderToCard() const
     return m_RenderableNodeData.m_bRenderToCard;
 }
 
+std::vector<CProjectAsset> CLNSuperLight::GetAssetList() const
+{
+    std::string base;
+    for (const wchar_t* c = GetName(); *c; ++c)
+        base += static_cast<char>(static_cast<unsigned char>(*c & 0xFF));
+    std::vector<CProjectAsset> assets;
+    if (m_eMasterShader == eST_Image)
+        assets.emplace_back((base + " [Master]").c_str(), m_MasterImageData.m_TextureName.c_str(),
+                            this, 0u);
+    const char* const channelNames[sm_nChannelCount] = {" [Hue]", " [Saturation]", " [Value]",
+                                                        " [Alpha]"};
+    for (int c = 0; c < sm_nChannelCount; ++c) {
+        const OIIO::ustring& file = m_aImageData[c].m_TextureName;
+        if (m_aeChannelShader[c] == eST_Image && !file.empty())
+            assets.emplace_back((base + channelNames[c]).c_str(), file.c_str(), this,
+                                static_cast<unsigned>(c + 1));
+    }
+    return assets;
+}
+
 void CLNSuperLight::UpdateAssetPath(unsigned slot, const char* path)
 {
     if (slot > sm_nChannelCount)

@@ -10,6 +10,7 @@
 #include "scene/CNodeSkyLight.h"
 #include "scene/CNodeSolidLight.h"
 #include "scene/CNodeSynthLight.h"
+#include "scene/CProjectAsset.h"
 #include "scene/CProjectionProps.h"
 #include "scene/CRenderableNode.h"
 #include "scene/IMatrixValidation.h"
@@ -45,6 +46,9 @@ public:
     bool GetMasterInvertBlend() const override;
     float GetRenderableNodeValueModifier() const override;
     bool GetRenderToCard() const override;
+    // The master image (when the master shader is the image shader, even without a file) and
+    // every channel image shader that has a file, whether or not the channel is overridden.
+    std::vector<CProjectAsset> GetAssetList() const override;
     // Slot 0 is the master image record, 1 to 4 the channel image records; null clears.
     void UpdateAssetPath(unsigned slot, const char* path) override;
     void UpdateTestPoints() override;

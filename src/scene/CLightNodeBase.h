@@ -16,6 +16,7 @@
 class CBaseUndoEntryDataBlock;
 class CBitmaskBuffer;
 class CLightPaintController;
+class CProjectAsset;
 class CLiveRenderSettings;
 class CNodeCreationParams;
 class CRenderJobChunk;
@@ -66,6 +67,8 @@ public:
     virtual float GetRenderableNodeValueModifier() const = 0;
     // True when the node is an area light (rendered to a card).
     virtual bool GetRenderToCard() const = 0;
+    // The image files the node uses, labelled with its name.
+    virtual std::vector<CProjectAsset> GetAssetList() const = 0;
     virtual void UpdateAssetPath(unsigned slot, const char* path) = 0;
     virtual void UpdateTestPoints();
     virtual void RecalculateRotationsForGui();

@@ -322,6 +322,30 @@ TEST_F(SuperLightTest, AssetPathsBySlot)
     EXPECT_TRUE(light->m_aImageData[0].m_TextureName.empty()) << "too long for the record";
 }
 
+TEST_F(SuperLightTest, AssetListNamesTheImageFilesInUse)
+{
+    auto light = Make();
+    light->UpdateName(L"Key");
+    light->m_aeChannelShader[1] = eST_Image;
+    light->UpdateAssetPath(2, "/images/saturation.exr");
+    light->UpdateAssetPath(3, "/images/unused.exr"); // the value channel's shader is a gradient
+    std::vector<CProjectAsset> assets = light->GetAssetList();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].m_strLabel, "Key [Saturation]");
+    EXPECT_EQ(assets[0].m_strPath, "/images/saturation.exr");
+    EXPECT_EQ(assets[0].m_pNode, light.get());
+    EXPECT_EQ(assets[0].m_nSlot, 2u);
+
+    light->m_eMasterShader = eST_Image;
+    light->m_aeChannelShader[3] = eST_Image; // no file: not listed
+    assets = light->GetAssetList();
+    ASSERT_EQ(assets.size(), 2u);
+    EXPECT_EQ(assets[0].m_strLabel, "Key [Master]");
+    EXPECT_EQ(assets[0].m_strPath, "");
+    EXPECT_EQ(assets[0].m_nSlot, 0u);
+    EXPECT_EQ(assets[1].m_nSlot, 2u);
+}
+
 TEST_F(SuperLightTest, ChoosingAProjectionSetsItsDefaultSize)
 {
     auto light = Make();

@@ -2,6 +2,7 @@
 
 #include "scene/CLightNodeBase.h"
 #include "scene/CLightPaintData.h"
+#include "scene/CProjectAsset.h"
 #include "scene/IGlobalDataController.h"
 #include "scene/IGlowvexInternalComms.h"
 #include "scene/ILightNodeProjectSettings.h"
@@ -90,6 +91,7 @@ public:
     bool GetMasterInvertBlend() const override { return false; }
     float GetRenderableNodeValueModifier() const override { return 1.0f; }
     bool GetRenderToCard() const override { return m_bRenderToCard; }
+    std::vector<CProjectAsset> GetAssetList() const override { return {}; }
     void UpdateAssetPath(unsigned, const char*) override {}
     bool PerformLightPaintOp(CLightPaintController&) override { return false; }
     bool StartUndoForLightPaintOp(CLightPaintController&) override { return false; }
