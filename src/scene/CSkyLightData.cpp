@@ -1,6 +1,6 @@
 #include "scene/CSkyLightData.h"
 
-#include "core/TaggedText.h"
+#include "scene/RecordReading.h"
 
 namespace {
 
@@ -76,9 +76,10 @@ bool CSkyLightData::LoadProjectFromStream(const char** cursor, int version,
     // The model has tables for turbidities 1 to 10 only.
     if (!(turbidity >= 1.0f && turbidity <= 10.0f))
         return false;
-    if (!ReadDataString(cursor, "Albedo", albedo)
-        || !ReadDataString(cursor, "SolarElevation", elevation)
-        || !ReadDataString(cursor, "SolarRadiusMultiplier", radiusMultiplier)
+    // A non-finite elevation would leave the sun without a direction.
+    if (!ReadFiniteFloat(cursor, "Albedo", albedo)
+        || !ReadFiniteFloat(cursor, "SolarElevation", elevation)
+        || !ReadFiniteFloat(cursor, "SolarRadiusMultiplier", radiusMultiplier)
         || !ReadDataString(cursor, "SolarDiskVisibility", diskVisible))
         return false;
 
@@ -90,7 +91,7 @@ bool CSkyLightData::LoadProjectFromStream(const char** cursor, int version,
             || !ReadDataString(cursor, "AtmosphereVisibility", atmosphereVisible)
             || !ReadDataString(cursor, "HorizonLogFalloff", m_bHorizonLogFalloff)
             || !m_HorizonData.LoadProjectFromStream(cursor, version, projectFolder)
-            || !ReadDataString(cursor, "SolarEnergyMultiplier", energyMultiplier))
+            || !ReadFiniteFloat(cursor, "SolarEnergyMultiplier", energyMultiplier))
             return false;
     }
     m_pSkyModel->Initialise(turbidity, albedo, elevation, radiusMultiplier, energyMultiplier,

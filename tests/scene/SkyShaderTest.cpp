@@ -175,6 +175,11 @@ TEST(SkyShader, RefusedRecordsLeaveTheModel)
         {"<Turbidity>1.00000000", "<Turbidity>10.50000000"},
         {"<Turbidity>1.00000000", "<Turbidity>nan"},
         {"<Albedo>", "<Albedx>"},
+        {"<Albedo>0.00000000", "<Albedo>nan"},
+        {"<SolarElevation>15.00000000", "<SolarElevation>nan"},
+        {"<SolarElevation>15.00000000", "<SolarElevation>inf"},
+        {"<SolarRadiusMultiplier>1.00000000", "<SolarRadiusMultiplier>-inf"},
+        {"<SolarEnergyMultiplier>0.00000000", "<SolarEnergyMultiplier>nan"},
         {"<SolarEnergyMultiplier>", "<SolarEnergyMultiplieR>"},
         {"<HorizonLogFalloff>", "<HorizonLogFalloffX>"},
     };
