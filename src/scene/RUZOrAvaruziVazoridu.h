@@ -157,7 +157,7 @@ public:
     // Keys of the presets with a tag that matches any blank-separated word as a wildcard pattern
     // ("*", "?"), without regard to case; the word "All" gives every preset.
     std::vector<std::string> SearchForPresetsWithTag(const std::string& text);
-    // "All" and every distinct tag, sorted without regard to case.
+    // "All" and every distinct tag (distinct with regard to case), sorted without regard to case.
     std::vector<std::string> GetUniquePresetsTagList();
     void DeletePresets();
     std::vector<CPreset*> m_vecPresets;

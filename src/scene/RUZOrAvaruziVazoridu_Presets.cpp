@@ -32,13 +32,6 @@ char Folded(char c)
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return Folded(x) == Folded(y); });
-}
-
 bool LessNoCase(const std::string& a, const std::string& b)
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
@@ -167,12 +160,11 @@ std::vector<std::string> RUZOrAvaruziVazoridu::GetUniquePresetsTagList()
     std::vector<std::string> tags{"All"};
     for (const CPreset* preset : m_vecPresets) {
         for (const std::string& tag : preset->m_vecTags) {
-            if (std::none_of(tags.begin(), tags.end(),
-                             [&](const std::string& known) { return EqualNoCase(known, tag); }))
+            if (std::find(tags.begin(), tags.end(), tag) == tags.end())
                 tags.push_back(tag);
         }
     }
-    std::sort(tags.begin(), tags.end(), LessNoCase);
+    std::stable_sort(tags.begin(), tags.end(), LessNoCase);
     return tags;
 }
 

@@ -229,8 +229,11 @@ TEST_F(PresetListTest, SearchByWildcardTags)
 
 TEST_F(PresetListTest, UniqueTagListIsSortedWithoutRegardToCase)
 {
+    // Tags that differ only in case are distinct entries; a tag "all" stands beside "All".
+    m_Project.m_vecPresets.push_back(Loaded("Misc.xml", "<tag>all</tag><tag>rim</tag>").release());
     EXPECT_EQ(m_Project.GetUniquePresetsTagList(),
-              (std::vector<std::string>{"All", "fill", "Hard", "rim", "soft", "Studio"}));
+              (std::vector<std::string>{"All", "all", "fill", "Hard", "rim", "soft", "Studio",
+                                        "studio"}));
     m_Project.DeletePresets();
     EXPECT_TRUE(m_Project.m_vecPresets.empty());
     EXPECT_EQ(m_Project.GetUniquePresetsTagList(), std::vector<std::string>{"All"});
