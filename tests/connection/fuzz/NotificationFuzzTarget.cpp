@@ -76,7 +76,9 @@ struct Slots : CZarimCallbackSlots
             return ZARIM_OK;
         };
         LightPaintRequest = [](float u, float v, eZARIMLightPaintOperation op) {
-            gSink = gSink + static_cast<uint64_t>(u + v) + op;
+            const float uv[2] = {u, v};
+            Touch(uv, sizeof uv);
+            gSink = gSink + op;
             return ZARIM_OK;
         };
     }
