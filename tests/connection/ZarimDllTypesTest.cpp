@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -11,6 +12,13 @@ struct NameCase
     uint32_t value;
     const char* name;
 };
+
+std::string CaseName(const ::testing::TestParamInfo<NameCase>& info)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "x%08x", info.param.value);
+    return name;
+}
 
 class DllMessageNameTest : public ::testing::TestWithParam<NameCase>
 {
@@ -34,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{0x300, "<UNKNOWN MSG 0x00000300>"},
                       NameCase{0x1000502, "<UNKNOWN MSG 0x01000502>"},
                       NameCase{0x10000510, "<UNKNOWN MSG 0x10000510>"},
-                      NameCase{0xFFFF, "<UNKNOWN MSG 0x0000ffff>"}));
+                      NameCase{0xFFFF, "<UNKNOWN MSG 0x0000ffff>"}),
+    CaseName);
 
 class DllReturnNameTest : public ::testing::TestWithParam<NameCase>
 {
@@ -55,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{0x100000FF, "ZARIM_UNKNOWN_ERROR"},
                       NameCase{0x10000017, "<UNKNOWN RETURN CODE 0x10000017>"},
                       NameCase{0x10000018, "<UNKNOWN RETURN CODE 0x10000018>"},
-                      NameCase{0x1000000C, "<UNKNOWN RETURN CODE 0x1000000c>"}));
+                      NameCase{0x1000000C, "<UNKNOWN RETURN CODE 0x1000000c>"}),
+    CaseName);
 
 TEST(DllNamesTest, EveryNamedRequestIdHasItsName)
 {
