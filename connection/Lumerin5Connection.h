@@ -5,7 +5,7 @@
 // exchange with the program is over; callbacks run on the library's listening thread. Host and
 // library must be built against the same C++ standard library (texts are std::string).
 
-#include "ZarimDllTypes.h"
+#include "core/ZarimDllTypes.h"
 #include "core/ZarimApiRecords.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZarimDllTypes.h"
+#include "core/ZarimDllTypes.h"
 #include "core/ZarimApiRecords.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // peer's send to the host callback against the same bytes as one bare channel message and a
 // memcpy. Run it on an idle machine: bench_connection [requests]
 
-#include "ZarimDllTypes.h"
+#include "core/ZarimDllTypes.h"
 #include "ZarimCallbacks.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"

@@ -5,7 +5,7 @@
 // "delay=<ms>" (answer nothing before), "die-on=<id>" (exit instead of answering that request)
 // and "bad-reply-on=<id>" (answer that request with a reply of the wrong size).
 
-#include "ZarimDllTypes.h"
+#include "core/ZarimDllTypes.h"
 #include "core/CZarimChannelNames.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"

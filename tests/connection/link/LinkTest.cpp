@@ -2,7 +2,7 @@
 
 #include "HostSimProcess.h"
 
-#include "ZarimDllTypes.h"
+#include "core/ZarimDllTypes.h"
 #include "core/ZarimApiRecords.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ZarimDllTypes.h"
+#include "core/ZarimDllTypes.h"
 
 #include <cstdio>
 
