@@ -1,5 +1,6 @@
 #include "hostlink/CZarimApiInterface.h"
 
+#include "hostlink/CCommsNotifications.h"
 #include "hostlink/IApiOutboundCommsCallbacks.h"
 #include "core/CZarimChannelNames.h"
 #include "core/CZarimSharedMemoryReceiver.h"
@@ -34,6 +35,11 @@ CZarimApiInterface::~CZarimApiInterface()
     // The poller may be waiting to hand over a frame: that hand-over is given up (the frame is
     // released unanswered) so that neither thread waits for the other.
     m_bShuttingDown = true;
+    if (m_outboundThread.isRunning()) {
+        m_outboundThread.Stop();
+        m_outboundThread.wait();
+    }
+    PurgeMessageQueue();
     if (m_pollingThread.isRunning()) {
         m_pollingThread.Stop();
         if (m_pReceiver)
@@ -57,6 +63,7 @@ bool CZarimApiInterface::Startup()
     const bool connected =
         connect(&m_pollingThread, &CSharedMemoryManagerThread::DataReceived, this,
                 &CZarimApiInterface::DataReceived, Qt::BlockingQueuedConnection);
+    m_outboundThread.start(QThread::InheritPriority);
     m_pollingThread.SetupObject(this, m_pReceiver.get());
     m_pollingThread.start(QThread::InheritPriority);
     return static_cast<bool>(connected);
@@ -147,7 +154,7 @@ eDllReturn CZarimApiInterface::EmitInitExV4(unsigned int hostApiVersion,
     return code;
 }
 
-void CZarimApiInterface::ListeningError(const std::string& text)
+void CZarimApiInterface::EmitListeningError(const std::string& text)
 {
     if (m_pReceiver)
         m_pReceiver->DumpInfo();
@@ -161,7 +168,7 @@ void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
     if (!m_pReceiver ||
         !m_pReceiver->SendResponse(const_cast<char*>(reply.data()),
                                    static_cast<unsigned>(reply.size())))
-        ListeningError("Failed to send response back to host for message [" +
+        EmitListeningError("Failed to send response back to host for message [" +
                        std::to_string(id) + "]");
 }
 
@@ -190,4 +197,127 @@ void CZarimApiInterface::FinishExit()
         m_pSender->FlagExit();
     m_pollingThread.Stop();
     QCoreApplication::quit();
+}
+
+void CZarimApiInterface::AddMessageToQueue(COutboundComms& message)
+{
+    m_outboundThread.AddMessage(&message, false);
+}
+
+void CZarimApiInterface::PurgeMessageQueue()
+{
+    const QMutexLocker lock(&m_queueMutex);
+    while (!m_queue.isEmpty())
+        delete m_queue.dequeue();
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels,
+                                                          const unsigned int width,
+                                                          const unsigned int height,
+                                                          bool sendAsRawData, int,
+                                                          const eRawFormat format,
+                                                          const std::string&)
+{
+    if (!sendAsRawData)
+        return ZARIM_FAILED;
+    m_outboundThread.AddMessage(new CCommsNotifRawFormat(m_rCallbacks, width, height, format),
+                                false);
+    m_outboundThread.AddMessage(new CCommsNotifRawUpdate(m_rCallbacks, width, height, pixels),
+                                false);
+    if (m_rCallbacks.ShouldThisRawUpdateMemoryBeDeleted(pixels))
+        delete[] pixels;
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_ENVMAP_UPDATE(const std::string& path)
+{
+    m_outboundThread.AddMessage(new CCommsNotifEnvMap(m_rCallbacks, path), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_HIDE_CLOSE()
+{
+    m_outboundThread.AddMessage(new CCommsNotifHideClose(m_rCallbacks), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_CREATED(
+    const unsigned int lightId, const eZARIMLightType type, const Imath::V3f& position,
+    const Imath::V3f& rotation, const Imath::V2f& size, const bool active,
+    const bool visibleToCamera, const eZARIMLightFalloff falloff, const std::string& name)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightCreated(m_rCallbacks, lightId, type, position,
+                                                            rotation, size, active,
+                                                            visibleToCamera, falloff, name),
+                                false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_DELETED(const unsigned int lightId)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightDeleted(m_rCallbacks, lightId), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_TRANSFORMED(const unsigned int lightId,
+                                                                 const Imath::V3f& position,
+                                                                 const Imath::V3f& rotation,
+                                                                 const Imath::V2f& size)
+{
+    m_outboundThread.AddMessage(
+        new CCommsNotifLightTransformed(m_rCallbacks, lightId, position, rotation, size), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_PROPERTIES(
+    const unsigned int lightId, const eZARIMLightType type, const bool active,
+    const bool visibleToCamera, const eZARIMLightFalloff falloff, const std::string& name)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightProperties(m_rCallbacks, lightId, type,
+                                                               active, visibleToCamera, falloff,
+                                                               name),
+                                false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW(const unsigned int lightId,
+                                                                    const CCacheColour* pixels,
+                                                                    const unsigned int width,
+                                                                    const unsigned int height)
+{
+    m_outboundThread.AddMessage(
+        new CCommsNotifLightLiveUpdateRaw(m_rCallbacks, lightId, pixels, width, height), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE(
+    const std::string& firstFile, const std::string& secondFile, const unsigned int dataFormat,
+    const unsigned int lightId)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightProductionRenderUpdate(
+                                    m_rCallbacks, lightId, firstFile, secondFile, dataFormat),
+                                false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LOAD_COMPLETE()
+{
+    m_outboundThread.AddMessage(new CCommsNotifLoadComplete(m_rCallbacks), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_THUMBNAIL(const unsigned int lightId,
+                                                         const eZARIMThumbnailType type,
+                                                         const std::string& path)
+{
+    m_outboundThread.AddMessage(new CCommsNotifThumbnail(m_rCallbacks, lightId, type, path),
+                                false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHTPAINT_REQUEST(const float u, const float v,
+                                                                  const eZARIMLightPaintOperation op)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightPaintRequest(m_rCallbacks, u, v, op), false);
+    return ZARIM_OK;
 }

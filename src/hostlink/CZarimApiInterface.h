@@ -1,17 +1,24 @@
 #pragma once
 
+#include "hostlink/COutboundCommsThread.h"
 #include "hostlink/CSharedMemoryManagerThread.h"
 #include "hostlink/ZarimHostLinkTypes.h"
 #include "core/ILoggingRedirector.h"
 
+#include <Imath/ImathVec.h>
+
+#include <QMutex>
 #include <QObject>
+#include <QQueue>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class COutboundComms;
 class IApiOutboundCommsCallbacks;
+struct CCacheColour;
 class CZarimSharedMemoryReceiver;
 class CZarimSharedMemorySender;
 
@@ -46,10 +53,60 @@ public:
     // caller's; the request signals are raised from here.
     std::vector<char> DecodeFrame(const char* frame, uint64_t size);
 
+    // The outbound queue (its thread runs in live mode only).
+    void AddMessageToQueue(COutboundComms& message);
+    COutboundCommsThread& GetOutboundThread() { return m_outboundThread; }
+    // Deletes every queued message.
+    void PurgeMessageQueue();
+    CZarimSharedMemorySender* GetNotificationSender() const { return m_pSender.get(); }
+    // The channel ends' state in the log, then the error to the controller.
+    void EmitListeningError(const std::string& text);
+
 public slots:
     // Takes ownership of one complete request frame (new[]) and answers it.
     void DataReceived(char* pData, unsigned int nDataSize);
     eDllReturn slotZARIM_Pingback();
+
+    // Notifications: each builds its message and queues it. A live update goes as raw pixels
+    // (the pixels are released when the controller says so); file updates are not available
+    // here and answer ZARIM_FAILED.
+    eDllReturn slotZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels, const unsigned int width,
+                                          const unsigned int height, bool sendAsRawData,
+                                          int fileType, const eRawFormat format,
+                                          const std::string& path);
+    eDllReturn slotZARIM_NOTIF_ENVMAP_UPDATE(const std::string& path);
+    eDllReturn slotZARIM_NOTIF_HIDE_CLOSE();
+    eDllReturn slotZARIM_NOTIF_LIGHT_CREATED(const unsigned int lightId,
+                                             const eZARIMLightType type,
+                                             const Imath::V3f& position,
+                                             const Imath::V3f& rotation, const Imath::V2f& size,
+                                             const bool active, const bool visibleToCamera,
+                                             const eZARIMLightFalloff falloff,
+                                             const std::string& name);
+    eDllReturn slotZARIM_NOTIF_LIGHT_DELETED(const unsigned int lightId);
+    eDllReturn slotZARIM_NOTIF_LIGHT_TRANSFORMED(const unsigned int lightId,
+                                                 const Imath::V3f& position,
+                                                 const Imath::V3f& rotation,
+                                                 const Imath::V2f& size);
+    eDllReturn slotZARIM_NOTIF_LIGHT_PROPERTIES(const unsigned int lightId,
+                                                const eZARIMLightType type, const bool active,
+                                                const bool visibleToCamera,
+                                                const eZARIMLightFalloff falloff,
+                                                const std::string& name);
+    eDllReturn slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW(const unsigned int lightId,
+                                                    const CCacheColour* pixels,
+                                                    const unsigned int width,
+                                                    const unsigned int height);
+    eDllReturn slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE(const std::string& firstFile,
+                                                              const std::string& secondFile,
+                                                              const unsigned int dataFormat,
+                                                              const unsigned int lightId);
+    eDllReturn slotZARIM_NOTIF_LOAD_COMPLETE();
+    eDllReturn slotZARIM_NOTIF_THUMBNAIL(const unsigned int lightId,
+                                         const eZARIMThumbnailType type,
+                                         const std::string& path);
+    eDllReturn slotZARIM_NOTIF_LIGHTPAINT_REQUEST(const float u, const float v,
+                                                  const eZARIMLightPaintOperation op);
 
 signals:
     void signalBroadcastError(const std::string& text);
@@ -101,8 +158,6 @@ private:
                           std::string host, std::string plugin);
     eDllReturn EmitInitExV4(unsigned int hostApiVersion, unsigned int dllApiVersion,
                             std::string host, std::string plugin);
-    // The channel ends' state in the log, then the error to the controller.
-    void ListeningError(const std::string& text);
     void SendReply(uint32_t id, const std::vector<char>& reply);
     void FinishExit();
 
@@ -116,6 +171,9 @@ private:
     std::string m_strPluginVersion;
     int m_nDllApiVersion = -1;
 
+    QQueue<COutboundComms*> m_queue;
+    QMutex m_queueMutex;
+    COutboundCommsThread m_outboundThread{this, m_queue, m_queueMutex};
     std::unique_ptr<CZarimSharedMemorySender> m_pSender;
     std::unique_ptr<CZarimSharedMemoryReceiver> m_pReceiver;
     CSharedMemoryManagerThread m_pollingThread;

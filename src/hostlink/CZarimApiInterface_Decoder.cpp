@@ -169,7 +169,7 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
         ~Done() { qDebug().noquote() << "[>A--]--Connection Complete--"; }
     } done;
     const auto error = [&](const std::string& text, eDllReturn code) {
-        ListeningError(text);
+        EmitListeningError(text);
         return Standard(code);
     };
     if (!frame || size < kTagSize)
@@ -309,6 +309,8 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
     case ZARIM_MSG_DISABLE: raise([&] { emit signalZARIM_MSG_DISABLE(&code); }); break;
     case ZARIM_MSG_FORCE_RENDER: raise([&] { emit signalZARIM_MSG_FORCE_RENDER(&code); }); break;
     case ZARIM_MSG_EXIT:
+        m_outboundThread.SetExit();
+        PurgeMessageQueue();
         raise([&] { emit signalZARIM_MSG_EXIT(&code); });
         m_bExitRequested = true;
         break;

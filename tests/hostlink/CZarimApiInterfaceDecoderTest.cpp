@@ -2,7 +2,7 @@
 
 #include "CTestRequestHandler.h"
 
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "FakeOutboundCallbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,6 @@
 
 namespace {
 
-struct NotLive : IApiOutboundCommsCallbacks
-{
-    bool IsInLiveMode() override { return false; }
-};
 
 std::string Bytes(const void* data, size_t size)
 {
@@ -77,7 +73,7 @@ protected:
     }
     void Initialise() { ASSERT_EQ(Decode(Handshake("maya!2.0")), Reply(ZARIM_OK)); }
 
-    NotLive m_callbacks;
+    FakeOutboundCallbacks m_callbacks;
     CZarimApiInterface m_link{nullptr, m_callbacks};
     CTestRequestHandler m_handler{m_link};
 };

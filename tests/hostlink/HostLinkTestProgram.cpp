@@ -4,7 +4,7 @@
 
 #include "CTestRequestHandler.h"
 
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "FakeOutboundCallbacks.h"
 
 #include <QCoreApplication>
 
@@ -15,10 +15,6 @@
 
 namespace {
 
-struct Live : IApiOutboundCommsCallbacks
-{
-    bool IsInLiveMode() override { return true; }
-};
 
 } // namespace
 
@@ -34,7 +30,8 @@ int main(int argc, char** argv)
         }
     };
     event("pid " + std::to_string(getpid()));
-    Live live;
+    FakeOutboundCallbacks live;
+    live.m_live = true;
     int result = 1;
     {
         CZarimApiInterface link(nullptr, live);

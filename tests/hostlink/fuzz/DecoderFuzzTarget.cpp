@@ -4,7 +4,7 @@
 
 #include "../CTestRequestHandler.h"
 
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "../FakeOutboundCallbacks.h"
 
 #include <QtGlobal>
 
@@ -14,10 +14,6 @@
 
 namespace {
 
-struct NotLive : IApiOutboundCommsCallbacks
-{
-    bool IsInLiveMode() override { return false; }
-};
 
 struct FuzzState
 {
@@ -25,7 +21,7 @@ struct FuzzState
     {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     }
-    NotLive callbacks;
+    FakeOutboundCallbacks callbacks;
     CZarimApiInterface link{nullptr, callbacks};
     CTestRequestHandler handler{link};
 };
