@@ -71,4 +71,36 @@ TEST_F(HostLinkEndToEndTest, HandshakeOfAnUnsupportedVersionIsRefused)
     EXPECT_EQ(signals[1], "EXIT");
 }
 
+TEST_F(HostLinkEndToEndTest, NotificationsReachTheHostInOrderAndUnchangedOnesAreSkipped)
+{
+    ASSERT_EQ(m_host->Run("init 15 maya 2.0"), "init -> ZARIM_OK");
+    ASSERT_EQ(m_host->Run("callbacks"), "callbacks -> done");
+    m_host->Peer("created 7 Key");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LightCreated 7 Key pos 1,2,3 rot 0.5,0.25,0.125");
+    m_host->Peer("rawformat 4 2");
+    EXPECT_EQ(m_host->Expect("cb "), "cb RawFormat 4 2 0");
+    // The same raw format again is not sent: the next callback is the load marker.
+    m_host->Peer("rawformat 4 2");
+    m_host->Peer("loaded");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LoadComplete");
+    // 2 x 2 pixels of 0.5, the first two values left out of the sum: 14 x 0.5.
+    m_host->Peer("raw 2 2");
+    EXPECT_EQ(m_host->Expect("cb "), "cb RawFormat 2 2 0");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LiveUpdateRaw 2 2 sum 7");
+    m_host->Peer("transformed 7 1");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LightTransformed 7 pos 1,2,3 rot 0,0,0");
+    m_host->Peer("transformed 7 1");
+    m_host->Peer("thumbnail 7 /t.png");
+    EXPECT_EQ(m_host->Expect("cb "), "cb Thumbnail 1 7 /t.png");
+    m_host->Peer("envmap /e.hdr");
+    EXPECT_EQ(m_host->Expect("cb "), "cb EnvmapUpdate /e.hdr");
+    m_host->Peer("paint 0.5 1 2");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LightPaintRequest 0.5 1 2");
+    m_host->Peer("deleted 7");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LightDeleted 7");
+    m_host->Peer("hide");
+    EXPECT_EQ(m_host->Expect("cb "), "cb HideClose");
+    EXPECT_EQ(m_host->Run("exit"), "exit -> ZARIM_OK");
+}
+
 } // namespace
