@@ -13,9 +13,10 @@ add_custom_target(hostlink_link_layout
   COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:Lumerin5Connection>" "${_hostlink_root}/lib/"
   DEPENDS Lumerin5Connection)
 
-add_executable(hostlink_link_tests "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkEndToEndTest.cpp")
+add_executable(hostlink_link_tests "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkEndToEndTest.cpp"
+               "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkShutdownTest.cpp")
 target_include_directories(hostlink_link_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests/connection/link")
-target_link_libraries(hostlink_link_tests PRIVATE lumerin_core GTest::gtest GTest::gtest_main)
+target_link_libraries(hostlink_link_tests PRIVATE lumerin_hostlink GTest::gtest GTest::gtest_main)
 add_dependencies(hostlink_link_tests hostlink_test_program hostlink_link_layout hostsim)
 target_compile_definitions(hostlink_link_tests PRIVATE
   ZARIM_HOSTSIM="$<TARGET_FILE:hostsim>"
