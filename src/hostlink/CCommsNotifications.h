@@ -35,9 +35,10 @@ public:
     bool MatchesLastUsedCRC() const override;
     void CommitCRC() const override;
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     uint32_t m_nWidth, m_nHeight, m_eFormat, m_nCRC;
 };
 
@@ -52,9 +53,10 @@ public:
     eDllReturn ProcessResponse(bool binary, eDllReturn code, const unsigned char* extra,
                                unsigned int extraSize, std::string& error) override;
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     uint32_t m_nWidth, m_nHeight;
     std::vector<CCacheColour> m_pixels;
     uint32_t m_nCRC;
@@ -66,9 +68,10 @@ class CCommsNotifEnvMap : public COutboundComms
 public:
     CCommsNotifEnvMap(IApiOutboundCommsCallbacks& callbacks, const std::string& path);
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     std::string m_strPath;
 };
 
@@ -81,7 +84,6 @@ public:
     {
     }
 
-private:
     bool WritePayload(std::vector<char>&, eDllReturn&, std::string&) const override
     {
         return true;
@@ -116,9 +118,10 @@ public:
                             const std::string& name);
     bool MatchForRemoval(const COutboundComms&) const override { return false; }
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     CZARIMLightCreated m_record;
 };
 
@@ -128,9 +131,10 @@ public:
     CCommsNotifLightDeleted(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId);
     bool MatchForRemoval(const COutboundComms&) const override { return false; }
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
 };
 
 class CCommsNotifLightTransformed : public CCommsNotifLight,
@@ -143,9 +147,10 @@ public:
     bool MatchesLastUsedCRC() const override;
     void CommitCRC() const override;
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     CZARIMLightTransformed m_record;
     uint32_t m_nCRC;
 };
@@ -157,9 +162,10 @@ public:
                                eZARIMLightType type, bool active, bool visibleToCamera,
                                eZARIMLightFalloff falloff, const std::string& name);
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     CZARIMLightProperties m_record;
 };
 
@@ -176,9 +182,10 @@ public:
     eDllReturn ProcessResponse(bool binary, eDllReturn code, const unsigned char* extra,
                                unsigned int extraSize, std::string& error) override;
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     uint32_t m_nWidth, m_nHeight;
     std::vector<CCacheColour> m_pixels;
     uint32_t m_nCRC;
@@ -191,9 +198,10 @@ public:
                                            unsigned int lightId, const std::string& firstFile,
                                            const std::string& secondFile, uint32_t dataFormat);
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     CZARIMLightUpdateFiles m_record;
 };
 
@@ -204,9 +212,10 @@ public:
                          eZARIMThumbnailType type, const std::string& path);
     bool MatchForRemoval(const COutboundComms&) const override { return false; }
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     CZARIMThumbnail m_record;
 };
 
@@ -216,9 +225,10 @@ public:
     CCommsNotifLightPaintRequest(IApiOutboundCommsCallbacks& callbacks, float u, float v,
                                  eZARIMLightPaintOperation op);
 
-private:
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
+
+private:
     float m_fU, m_fV;
     uint32_t m_eOp;
 };

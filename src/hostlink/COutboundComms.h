@@ -43,10 +43,11 @@ public:
     unsigned char* WriteOutboundApiHeader(bool binary, unsigned char* buffer,
                                           unsigned int bufferSize) const;
 
-protected:
     // The payload after the header; false with code and error set when it cannot be built.
     virtual bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                               std::string& error) const = 0;
+
+protected:
     eDllReturn SendStandardPayload(CZarimSharedMemorySender* sender, char** reply,
                                    unsigned int& replySize, unsigned char* frame,
                                    unsigned int frameSize, std::string& error);
