@@ -3,8 +3,6 @@
 #include "core/ZarimApiRecords.h"
 #include "core/ZarimDllTypes.h"
 
-#include <QMetaType>
-
 #include <string>
 
 // Argument types of the request signals: each points at a local of the decoder that lives
@@ -13,5 +11,3 @@ typedef eDllReturn* RETVAL_PTR;
 typedef std::string* STDSTR_PTR;
 typedef bool* BOOL_PTR;
 typedef float* FLOAT_PTR;
-
-Q_DECLARE_METATYPE(std::string)
