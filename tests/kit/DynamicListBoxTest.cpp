@@ -546,14 +546,16 @@ TEST_F(DynamicListBoxTest, HoverHighlightsTheRowsEntryAndLeavingStopsAll)
 
 TEST_F(DynamicListBoxTest, TooltipComesFromTheRowUnderThePointer)
 {
-    Fill(3);
+    Fill(20);
     QHelpEvent help(QEvent::ToolTip, QPoint(50, 62), m_list.mapToGlobal(QPoint(50, 62)));
     EXPECT_TRUE(QApplication::sendEvent(&m_list, &help));
     EXPECT_EQ(QToolTip::text(), QString("Row 2"));
+    // Scrolled five rows down, the same point is over row 7.
+    for (int i = 0; i < 5; ++i)
+        m_list.ScrollDown();
+    EXPECT_TRUE(QApplication::sendEvent(&m_list, &help));
+    EXPECT_EQ(QToolTip::text(), QString("Row 7"));
     QToolTip::hideText();
-    QHelpEvent below(QEvent::ToolTip, QPoint(50, 150), m_list.mapToGlobal(QPoint(50, 150)));
-    QApplication::sendEvent(&m_list, &below);
-    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 struct FadeCase
