@@ -65,8 +65,7 @@ TEST_F(CursorControlTest, MissingModeLogsItsNumberAndLeavesTheNormalCursor)
     m_log.Clear();
     EXPECT_FALSE(control.Start(eModeMissing));
     EXPECT_FALSE(HasOwnCursor());
-    EXPECT_EQ(m_log.Messages(),
-              QStringList{"CzarimCursorControl::Start - Cannot find ( 7 ) in cursor map"});
+    EXPECT_EQ(m_log.Text(), "CzarimCursorControl::Start - Cannot find ( 7 ) in cursor map");
     EXPECT_FALSE(control.Finish());
 }
 
@@ -79,9 +78,9 @@ TEST_F(CursorControlTest, NullTableOrWidgetRefusesEverything)
     CZarimCursorControl<eTestMode> noWidget(nullptr, g_cTable, 3);
     EXPECT_FALSE(noWidget.Start(eModeA));
     EXPECT_FALSE(noWidget.Finish());
-    EXPECT_EQ(m_log.Messages(),
-              (QStringList{"CZarimCursorControl::Start - Not attached to parent",
-                           "CZarimCursorControl::Finish - Not attached to parent"}));
+    EXPECT_EQ(m_log.Text(),
+              "CZarimCursorControl::Start - Not attached to parent\n"
+              "CZarimCursorControl::Finish - Not attached to parent");
 }
 
 // A drag button 200 pixels wide, its steps recorded.

@@ -4,14 +4,24 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <string>
+
 // Collects the debug messages logged while it lives.
 class LogCapture
 {
 public:
-    LogCapture() { m_previous = qInstallMessageHandler(&LogCapture::Handle); }
+    LogCapture()
+    {
+        Store().clear();
+        m_previous = qInstallMessageHandler(&LogCapture::Handle);
+    }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 
-    QStringList Messages() const { return Store(); }
+    // The messages so far, one a line.
+    std::string Text() const { return Store().join('\n').toStdString(); }
+    void Clear() { Store().clear(); }
 
 private:
     static QStringList& Store()
@@ -26,9 +36,4 @@ private:
     }
 
     QtMessageHandler m_previous;
-
-public:
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    void Clear() { Store().clear(); }
 };
