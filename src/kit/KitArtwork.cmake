@@ -12,7 +12,8 @@ lumerin_render_artwork(lumerin_kit kit "${CMAKE_SOURCE_DIR}/resources/kit" "/res
   "Button_Graph.png=Button_Graph.svg"
   "Button_Graph_Selected.png=Button_Graph_Selected.svg"
   "renderview-controls/Button_FitModel.png=renderview-controls/Button_FitModel.svg"
-  "renderview-controls/Button_FitModel_Selected.png=renderview-controls/Button_FitModel_Selected.svg"
+  "renderview-controls/Button_FitModel_Selected.png=\
+renderview-controls/Button_FitModel_Selected.svg"
   "canvas-controls/ResetCanvasZoom.png=canvas-controls/ResetCanvasZoom.svg"
   "canvas-controls/ResetCanvasZoom-Selected.png=canvas-controls/ResetCanvasZoom-Selected.svg"
   "CoreWidgets/DividerOpen.png=CoreWidgets/DividerOpen.svg"

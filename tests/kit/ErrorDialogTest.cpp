@@ -55,7 +55,8 @@ CErrorDialog* ShownBox()
 }
 
 // Runs show(), doing action on the box once it is up; reports whether a box came up.
-bool WhileShown(const std::function<void()>& show, const std::function<void(CErrorDialog*)>& action)
+bool WhileShown(const std::function<void()>& show,
+                const std::function<void(CErrorDialog*)>& action)
 {
     bool shown = false;
     QTimer timer;
@@ -127,7 +128,9 @@ TEST(ErrorDialogTest, EveryKindLogsItsMessageAndAnswers)
                    ? 1
                    : 0;
     };
-    auto yesNo = [&] { return static_cast<int>(CErrorDialog::ShowYesNo(&parent, message, g_eCentre)); };
+    auto yesNo = [&] {
+        return static_cast<int>(CErrorDialog::ShowYesNo(&parent, message, g_eCentre));
+    };
     auto yesNoCancel = [&] {
         return static_cast<int>(CErrorDialog::ShowYesNoCancel(&parent, message, g_eCentre));
     };

@@ -240,7 +240,8 @@ TEST_F(SingleStripFixture, GetCurrentItemTestsThePointUnshifted)
 TEST(SingleStripTest, WithoutItemsOrImagesNothingHappens)
 {
     TestImages images;
-    const std::string base = images.Write("b.png", QSize(20, 10), {{QRect(0, 0, 20, 10), g_colBase}});
+    const std::string base =
+        images.Write("b.png", QSize(20, 10), {{QRect(0, 0, 20, 10), g_colBase}});
     CSingleToggleButtonStrip empty(nullptr, QPoint(0, 0), base.c_str(), base.c_str(), nullptr, 0);
     empty.SetActive(true, CSingleToggleButtonStrip::AM_SHOW_ALL);
     QSignalSpy raised(&empty, &CSingleToggleButtonStrip::itemEventRaised);
