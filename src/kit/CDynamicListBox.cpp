@@ -3,6 +3,7 @@
 #include "kit/IDynamicListHandler.h"
 #include "kit/INodeHighlight.h"
 #include "kit/Kit3Resources.h"
+#include "kit/ZarimPointer.h"
 #include "kit/ZarimText.h"
 
 #include <QHelpEvent>
@@ -108,13 +109,6 @@ CDynamicListBox::~CDynamicListBox()
     m_pBackBuffer = nullptr;
     delete m_pScrollDownItem;
     delete m_pScrollUpItem;
-}
-
-QPoint CDynamicListBox::AdjustedPosition(const QMouseEvent* event)
-{
-    const float x = static_cast<float>(event->localPos().x()) - 1.0f;
-    const float y = static_cast<float>(event->localPos().y()) - 3.0f;
-    return QPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
 void CDynamicListBox::ResetDraggedItem()
@@ -578,7 +572,7 @@ void CDynamicListBox::mousePressEvent(QMouseEvent* event)
     if (button != Qt::LeftButton && button != Qt::RightButton)
         return;
     QMutexLocker locker(&m_cFadeThread.m_mutexList);
-    const QPoint adjusted = AdjustedPosition(event);
+    const QPoint adjusted = ZarimAdjustedPosition(event->localPos());
     const int px = adjusted.x();
     const int py = adjusted.y();
     const int modifiers = static_cast<int>(event->modifiers());
@@ -609,7 +603,7 @@ void CDynamicListBox::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     QMutexLocker locker(&m_cFadeThread.m_mutexList);
-    const QPoint adjusted = AdjustedPosition(event);
+    const QPoint adjusted = ZarimAdjustedPosition(event->localPos());
     const int px = adjusted.x();
     const int py = adjusted.y();
     QPoint rowPoint(px, py % kRowHeight);
@@ -658,7 +652,7 @@ void CDynamicListBox::mouseMoveEvent(QMouseEvent* event)
         }
     }
     if (m_bDraggingThumb) {
-        const int d = AdjustedPosition(event).y() - m_nThumbDragStartY;
+        const int d = ZarimAdjustedPosition(event->localPos()).y() - m_nThumbDragStartY;
         if (d < 0 && m_fPixelsPerRowUp >= 1.0f)
             m_nThumbDragRows = static_cast<int>(static_cast<float>(d) / m_fPixelsPerRowUp);
         else if (d > 0 && m_fPixelsPerRowDown >= 1.0f)

@@ -129,5 +129,4 @@ private:
     void HandleScrollBarPress(int px, int py);
     void DropDraggedItem();
     void SetRowWidths(int width);
-    static QPoint AdjustedPosition(const QMouseEvent* event);
 };

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+// Q_INIT_RESOURCE may not stand inside a namespace.
 static void InitKit3Resources()
 {
     Q_INIT_RESOURCE(kit3);

@@ -1,5 +1,6 @@
 #pragma once
 
-// The kit lives in a static library: the images of its list box, combo box and drag button are
-// registered explicitly before first use. Safe to call any number of times.
+// Registers the compiled-in images of the list box, the combo box and the drag button
+// (":/res/..."); the kit is a static library, so its resources are not registered on their own.
+// Safe to call any number of times.
 void RegisterKit3Resources();
