@@ -263,7 +263,7 @@ int main(int argc, char** argv)
     dlg->resize(260, 110);
     dlg->show();
     // The file menu open, with its first entry hovered.
-    menu->popup(QPoint(360, 400));
+    menu->popup(QPoint(440, 300));
     menu->setActiveAction(menu->actions().first());
 
     if (grabFile) {
