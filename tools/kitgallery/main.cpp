@@ -7,6 +7,7 @@
 // platform cannot grab the screen) to FILE once the windows are up, then quits; for example
 // xvfb-run -a -s "-screen 0 1280x720x24" kitgallery --grab gallery.png
 
+#include "Kit3Gallery.h"
 #include "kit/CDummySettings.h"
 #include "kit/CEditBox.h"
 #include "kit/CFloatingPointEditBox.h"
@@ -251,17 +252,18 @@ int main(int argc, char** argv)
     QDockWidget* dockedPanel = Dock(window, "Docked panel", docked, Qt::RightDockWidgetArea);
     QDockWidget* disabled =
         Dock(window, "Disabled dock", new CZarimDisabledWidget(nullptr), Qt::RightDockWidgetArea);
+    Dock(window, "Lists, combos and dialogs", Kit3Panel(), Qt::BottomDockWidgetArea);
     window.resizeDocks({dockedPanel, disabled}, {200, 300}, Qt::Vertical);
     window.resizeDocks({dockedPanel}, {220}, Qt::Horizontal);
 
-    window.setGeometry(20, 40, 880, 560);
+    window.setGeometry(20, 30, 880, 680);
     window.show();
     CZarimDlg* dlg = BuildDialog(&window);
     dlg->move(920, 60);
     dlg->resize(260, 110);
     dlg->show();
     // The file menu open, with its first entry hovered.
-    menu->popup(QPoint(360, 400));
+    menu->popup(QPoint(440, 300));
     menu->setActiveAction(menu->actions().first());
 
     if (grabFile) {
