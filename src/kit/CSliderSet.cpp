@@ -89,6 +89,11 @@ CSliderSet::CSliderSet(QWidget* parent, const QPoint& position, CSlider* sliders
 
 CSliderSet::~CSliderSet()
 {
+    // The boxes outlive this body: one losing focus while the widget goes must not call back.
+    if (m_ppEditBoxes) {
+        for (unsigned i = 0; i < m_nSliderCount; ++i)
+            m_ppEditBoxes[i]->disconnect(this);
+    }
     delete[] m_ppLabels;
     delete[] m_ppEditBoxes;
     delete[] m_pbAllowOverMax;

@@ -489,6 +489,19 @@ TEST_F(SliderSetFixture, SetWithoutEditBoxesStartsItsTrackAtZero)
     m_set->UpdateEditControl(0);
 }
 
+TEST_F(SliderSetFixture, DestroyingTheSetWhileTypingCallsNoHandler)
+{
+    Build({Row(10, 0, 100, false, 0)});
+    m_set->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_set.get()));
+    Box(0)->setFocus();
+    ASSERT_TRUE(Box(0)->hasFocus());
+    Box(0)->setValue(20);
+    EXPECT_EQ(m_handler.Take(), (Calls{"undo 0", "start", "changed 2 1"}));
+    m_set.reset();
+    EXPECT_TRUE(m_handler.m_calls.empty());
+}
+
 TEST(SliderHandlerTest, TurnsCallbacksIntoSignals)
 {
     CSlider row = Row(42, 0, 100, false, 0);
