@@ -8,6 +8,8 @@
 #include "scene/project/IGuiLoadProject.h"
 #include "scene/shading/PackedColour.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -38,8 +40,10 @@ const char* RecordEnd(const char* typeStart)
     return end;
 }
 
-// Largest size in pixels accepted for the render view and the export and thumbnail sizes.
+// Largest size in pixels accepted for the render view, the area-light cards and the thumbnails.
 constexpr uint32_t g_nLargestSize = 32768;
+// Widest custom production render the production settings offer.
+constexpr uint32_t g_nWidestCustomRender = 1000000;
 // The render view's choices: background modes, Fresnel styles, mouse modes and styles (from 1).
 constexpr uint32_t g_nLastBackgroundMode = 2;
 constexpr int g_nLastFresnelStyle = 2;
@@ -71,6 +75,23 @@ public:
             return *m_ppCursor == before; // a bool of another text has moved the cursor
         if (!Accept(value))
             return false;
+        field = value;
+        return true;
+    }
+
+    // A size that is used only when it lies within [low, high]: any other value keeps the field
+    // and is logged, and the load goes on. False only when a mandatory key is missing.
+    bool RenderableSize(const char* key, uint32_t& field, uint32_t low, uint32_t high,
+                        bool mandatory)
+    {
+        uint32_t value = field;
+        const char* before = *m_ppCursor;
+        if (!ReadDataString(m_ppCursor, key, value))
+            return !mandatory && *m_ppCursor == before;
+        if (value < low || value > high) {
+            qWarning("Project file: %s %u cannot be rendered, keeping %u", key, value, field);
+            return true;
+        }
         field = value;
         return true;
     }
@@ -372,10 +393,8 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
     if (!in.Mandatory("typeID", typeId) || (v < 22 && typeId > 2))
         return false;
     m_nTypeID = typeId;
-    uint32_t customWidth = m_nCustomWidth;
-    if (!in.Mandatory("customwidth", customWidth) || customWidth > g_nLargestSize)
+    if (!in.RenderableSize("customwidth", m_nCustomWidth, 0, g_nWidestCustomRender, true))
         return false;
-    m_nCustomWidth = customWidth;
     if (v >= 20) {
         if (!in.Optional("targethostid", m_nTargetHostId) ||
             !in.Optional("targetrendererid", m_nTargetRendererId) ||
@@ -409,10 +428,11 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
         m_strExportColourSpace.clear();
     }
     if (v >= 25) {
-        if (!in.OptionalInRange("cardexportresolution", m_nCardExportResolution, 1,
-                                g_nLargestSize) ||
+        if (!in.RenderableSize("cardexportresolution", m_nCardExportResolution, 1,
+                               g_nLargestSize, false) ||
             !in.Optional("prgeneratethumbnails", m_bPrGenerateThumbnails) ||
-            !in.OptionalInRange("prthumbnailsize", m_nPrThumbnailSize, 1, g_nLargestSize) ||
+            !in.RenderableSize("prthumbnailsize", m_nPrThumbnailSize, 1, g_nLargestSize,
+                               false) ||
             !in.Optional("prgeneraterenderviewsnapshot", m_bPrGenerateRenderViewSnapshot) ||
             !in.Optional("prgenerateprojectfile", m_bPrGenerateProjectFile) ||
             !in.Optional("prsubfolderrenderview", m_strPrSubfolderRenderView) ||
