@@ -36,6 +36,10 @@ public:
     bool LoadProjectFromStream(const char** cursor, int version,
                                const std::string& projectFolder) override;
     bool SaveProjectToStream(std::string& text) override;
+    // Where the record "node" that the text is in, or that opens next, ends (just after its
+    // closing tag), read from the record's structure so that texts holding closing tags do not
+    // end it early; null when there is no such record.
+    static const char* FindNodeRecordEnd(const char* text);
 
     void ReserveMemoryForRendering(CThreadState& state) const override;
     float GetPeakLuminance() const override;

@@ -28,10 +28,18 @@ const char* const g_szInvalidLightId = "Invalid LightID. Light node data missing
 
 constexpr uint32_t g_nNoNodeId = 0xFFFFFFFFu;
 
-// Where the node record whose "nodetype" value starts at typeStart ends: just after the next
-// closing tag of "node", or after the "nodetype" element when there is none.
-const char* RecordEnd(const char* typeStart)
+// Where the node record whose "nodetype" value starts at typeStart ends: just after its closing
+// tag found from the record's structure; when the text from the cursor is not a record of that
+// structure, after the next closing tag of "node", or after the "nodetype" element when there is
+// none.
+const char* RecordEnd(const char* cursor, const char* typeStart)
 {
+    const char* open = std::strstr(cursor, "<node>");
+    if (open != nullptr && open < typeStart) {
+        const char* end = CLNSuperLight::FindNodeRecordEnd(open);
+        if (end != nullptr && end > typeStart)
+            return end;
+    }
     const char* end = typeStart;
     if (ReadToEndNode(&end, "node"))
         return end;
@@ -246,7 +254,7 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
         }
         // Whatever the record gives, the next one is looked for behind it, so every pass moves
         // on and a refused record never hides the ones after it.
-        const char* recordEnd = RecordEnd(typeStart);
+        const char* recordEnd = RecordEnd(*cursor, typeStart);
 
         CLightNodeBase* node = nullptr;
         if (m_nVersion >= 21) {
