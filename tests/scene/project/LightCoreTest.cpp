@@ -167,7 +167,7 @@ TEST_F(LightCoreTest, LookupsAndSwap)
 TEST_F(LightCoreTest, SaveAndLoadRoundTripAndClearModified)
 {
     CLightNodeBase* key = m_Core.CreateNode(eLNT_SuperLight, m_Timer);
-    key->UpdateName(L"Key");
+    key->UpdateName(L"Key</node><node>");
     CLightNodeBase* fill = m_Core.CreateNode(eLNT_SuperLight, m_Timer);
     fill->UpdateName(L"Fill");
     m_Core.SwapLightNodeItemsOrder(0, 1);
@@ -193,6 +193,8 @@ TEST_F(LightCoreTest, SaveAndLoadRoundTripAndClearModified)
     for (const CLightNodeBase* node : other.m_Core.GetProjectSettings().GetLightNodes())
         ids.push_back(node->m_nNodeId);
     EXPECT_EQ(ids, Ids());
+    EXPECT_EQ(std::wstring(other.m_Core.GetProjectSettings().GetLightNodes().at(1)->GetName()),
+              L"Key</node><node>");
     char* again = nullptr;
     ASSERT_TRUE(other.m_Core.SaveProject(&again, size));
     std::unique_ptr<char[]> ownedAgain(again);
