@@ -105,6 +105,9 @@ public:
     void DeleteAllLightNodes();
     void PurgeDeletedNodesList();
     CLightNodeBase* GetNode(int id);
+    // Exchanges the entries at two list positions; false, changing nothing, when either is not a
+    // position of the list.
+    bool SwapNodes(int a, int b);
     bool CanLightBeRendered(const CLightNodeBase* node);
     unsigned GetRenderableLightNodeCount();
     bool AreAnyLightsInSoloMode();
