@@ -4,6 +4,7 @@
 #include "render/CColourConversionChunk.h"
 #include "render/CHostConvertionChunk.h"
 #include "render/CRowBandRule.h"
+#include "render/HsvConversion.h"
 #include "scene/lightnode/CLNSuperLight.h"
 
 #include <Imath/ImathColorAlgo.h>
@@ -344,6 +345,48 @@ TEST_F(CManagerFixture, DisplayBytesArePremultipliedAndCapped)
     EXPECT_EQ(bytes[3], 0);
     EXPECT_EQ(bytes[4], 0);
     EXPECT_EQ(bytes[5], 255);
+}
+
+} // namespace
+
+namespace {
+
+// The inlined conversions give exactly what Imath's own give, rounded to floats.
+TEST(HsvConversion, MatchesImath)
+{
+    std::vector<Imath::V3f> colours = {{0, 0, 0},       {1, 1, 1},        {0.5f, 0.5f, 0.5f},
+                                       {1, 0, 0},       {0, 1, 0},        {0, 0, 1},
+                                       {1, 1, 0},       {0, 1, 1},        {1, 0, 1},
+                                       {2.5f, -1, 0.3f}, {-0.5f, -0.2f, -0.1f}, {1e-30f, 0, 0},
+                                       {3e38f, 1, 0}};
+    unsigned seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        float c[3];
+        for (float& v : c) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<float>((seed >> 8) % 20001) / 10000.0f - 0.5f;
+        }
+        colours.push_back({c[0], c[1], c[2]});
+    }
+    for (const Imath::V3f& c : colours) {
+        const Imath::V3d expected = Imath::rgb2hsv_d(Imath::V3d(c.x, c.y, c.z));
+        const Imath::V3f hsv = RgbToHsv(c.x, c.y, c.z);
+        EXPECT_EQ(hsv.x, static_cast<float>(expected.x)) << c;
+        EXPECT_EQ(hsv.y, static_cast<float>(expected.y)) << c;
+        EXPECT_EQ(hsv.z, static_cast<float>(expected.z)) << c;
+        const Imath::V3d back = Imath::hsv2rgb_d(Imath::V3d(hsv.x, hsv.y, hsv.z));
+        const Imath::V3f rgb = HsvToRgb(hsv.x, hsv.y, hsv.z);
+        EXPECT_EQ(rgb.x, static_cast<float>(back.x)) << c;
+        EXPECT_EQ(rgb.y, static_cast<float>(back.y)) << c;
+        EXPECT_EQ(rgb.z, static_cast<float>(back.z)) << c;
+    }
+    for (float hue : {0.0f, 1.0f, 0.999999f, 1.5f, -0.25f}) {
+        const Imath::V3d back = Imath::hsv2rgb_d(Imath::V3d(hue, 0.5, 0.75));
+        const Imath::V3f rgb = HsvToRgb(hue, 0.5f, 0.75f);
+        EXPECT_EQ(rgb.x, static_cast<float>(back.x)) << hue;
+        EXPECT_EQ(rgb.y, static_cast<float>(back.y)) << hue;
+        EXPECT_EQ(rgb.z, static_cast<float>(back.z)) << hue;
+    }
 }
 
 } // namespace
