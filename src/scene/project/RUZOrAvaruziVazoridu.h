@@ -108,7 +108,7 @@ public:
     // Exchanges the entries at two list positions; false, changing nothing, when either is not a
     // position of the list.
     bool SwapNodes(int a, int b);
-    bool CanLightBeRendered(const CLightNodeBase* node);
+    bool CanLightBeRendered(const CLightNodeBase* node) override;
     unsigned GetRenderableLightNodeCount();
     bool AreAnyLightsInSoloMode();
     void StopAllNodeHighlighting();
