@@ -1,0 +1,201 @@
+// The display pipeline: processor construction and its application to buffers and files.
+#include "render/CColorIoControl.h"
+
+#include <OpenImageIO/imageio.h>
+#include <QThread>
+#include <QVector>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace OCIO = OCIO_NAMESPACE;
+
+namespace {
+
+// One band of rows of an RGBA float image and the processor to apply to it.
+struct CTransformBand
+{
+    CCacheColour* m_pFirstPixel;
+    unsigned m_nWidth;
+    unsigned m_nRows;
+    const OCIO::ConstCPUProcessorRcPtr* m_pProcessor;
+};
+
+void ApplyToBand(const CTransformBand& band)
+{
+    try {
+        OCIO::PackedImageDesc rows(&band.m_pFirstPixel->r, band.m_nWidth, band.m_nRows, 4);
+        (*band.m_pProcessor)->apply(rows);
+    } catch (const OCIO::Exception& exception) {
+        qDebug("PerformTransform ProcessColourTransformChunk Chunk OpenColorIO Error: %s",
+               exception.what());
+    }
+}
+
+// The band rule of the render pipeline: the ideal thread count, less 2 from 4 up, and bands of
+// at least 20 rows.
+void IdealBands(unsigned height, unsigned& count, unsigned& rows, unsigned& remainder)
+{
+    count = static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+    if (count >= 4)
+        count -= 2;
+    if (height / count < 20)
+        count = height < 40 ? 1 : height / 20;
+    rows = height / count;
+    remainder = height - count * rows;
+}
+
+} // namespace
+
+bool CColorIoControl::UpdateColourSpaceTransform(ProcessorPtr& out, const char* view,
+                                                 const char* display, const char* colourSpace,
+                                                 float exposure, const int* channelMask)
+{
+    const OCIO::ConstConfigRcPtr config = OCIO::GetCurrentConfig();
+    const OCIO::GroupTransformRcPtr group = OCIO::GroupTransform::Create();
+
+    const OCIO::CDLTransformRcPtr cdl = OCIO::CDLTransform::Create();
+    const double slope[3] = {exposure, exposure, exposure};
+    cdl->setSlope(slope);
+    group->appendTransform(cdl);
+
+    int hot[4] = {1, 1, 1, 1};
+    if (channelMask)
+        std::copy(channelMask, channelMask + 4, hot);
+    double luma[3];
+    config->getDefaultLumaCoefs(luma);
+    double matrix[16];
+    double offset[4];
+    OCIO::MatrixTransform::View(matrix, offset, hot, luma);
+    const OCIO::MatrixTransformRcPtr channels = OCIO::MatrixTransform::Create();
+    channels->setMatrix(matrix);
+    channels->setOffset(offset);
+    group->appendTransform(channels);
+
+    const bool toDisplay = view && display;
+    if ((toDisplay || colourSpace) && !config->hasRole(OCIO::ROLE_SCENE_LINEAR)) {
+        qDebug("CColorIoControl: the colour configuration has no \"%s\" role; showing the "
+               "image untransformed",
+               OCIO::ROLE_SCENE_LINEAR);
+    } else if (toDisplay) {
+        const OCIO::DisplayViewTransformRcPtr displayView = OCIO::DisplayViewTransform::Create();
+        displayView->setSrc(OCIO::ROLE_SCENE_LINEAR);
+        displayView->setDisplay(display);
+        displayView->setView(view);
+        group->appendTransform(displayView);
+    } else if (colourSpace) {
+        const OCIO::ColorSpaceTransformRcPtr toSpace = OCIO::ColorSpaceTransform::Create();
+        toSpace->setSrc(OCIO::ROLE_SCENE_LINEAR);
+        toSpace->setDst(colourSpace);
+        group->appendTransform(toSpace);
+    }
+    out = config->getProcessor(group);
+    return true;
+}
+
+bool CColorIoControl::PerformTransform(const ProcessorPtr& processor, CCacheColour* image,
+                                       unsigned width, unsigned height)
+{
+    if (!processor)
+        return false;
+    if (!image || width == 0 || height == 0)
+        return true;
+    const OCIO::ConstCPUProcessorRcPtr cpu = processor->getDefaultCPUProcessor();
+    unsigned count = 0, rows = 0, remainder = 0;
+    IdealBands(height, count, rows, remainder);
+    QVector<CTransformBand> bands;
+    bands.reserve(static_cast<int>(count));
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned bandRows = rows + (i + 1 == count ? remainder : 0);
+        bands.push_back({image + static_cast<size_t>(i) * rows * width, width, bandRows, &cpu});
+    }
+    QtConcurrent::blockingMap(bands, +[](CTransformBand& band) { ApplyToBand(band); });
+    return true;
+}
+
+bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
+                                       const std::string& inputFile,
+                                       const std::string& outputFile)
+{
+    if (!processor) {
+        qDebug("CColorIoControl::PerformTransform: no transform for %s", inputFile.c_str());
+        return false;
+    }
+    OIIO::ImageSpec spec;
+    std::vector<float> pixels;
+    try {
+        std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::create(inputFile);
+        if (!input) {
+            qDebug("CColorIoControl::PerformTransform: Failed to create image: %s",
+                   inputFile.c_str());
+            OIIO::geterror();
+            return false;
+        }
+        if (!input->open(inputFile, spec) || input->has_error()) {
+            qDebug("Failed to load image: %s [%s]", inputFile.c_str(), input->geterror().c_str());
+            return false;
+        }
+        spec.extra_attribs.clear();
+        const size_t channels = static_cast<size_t>(std::max(0, spec.nchannels));
+        const OIIO::imagesize_t pixelCount = spec.image_pixels();
+        if (channels == 0 || pixelCount == 0 ||
+            pixelCount > std::numeric_limits<size_t>::max() / sizeof(float) / channels) {
+            qDebug("Failed to load image: %s [size %d x %d x %d]", inputFile.c_str(),
+                   spec.width, spec.height, spec.nchannels);
+            return false;
+        }
+        pixels.assign(static_cast<size_t>(pixelCount) * channels, 0.0f);
+        if (!input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) {
+            qDebug("Failed to load image: %s [%s]", inputFile.c_str(), input->geterror().c_str());
+            return false;
+        }
+        input->close();
+    } catch (const std::exception& exception) {
+        qDebug("CColorIoControl::PerformTransform: Error loading file: %s", exception.what());
+        return false;
+    }
+
+    try {
+        OCIO::PackedImageDesc image(pixels.data(), spec.width, spec.height, spec.nchannels);
+        processor->getDefaultCPUProcessor()->apply(image);
+
+        std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(outputFile);
+        if (!output) {
+            qDebug("Could not create output input.");
+            OIIO::geterror();
+            return false;
+        }
+        const bool written = output->open(outputFile, spec) &&
+                             output->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
+        output->close();
+        if (!written) {
+            qDebug("CColorIoControl::PerformTransform: Failed to write %s [%s]",
+                   outputFile.c_str(), output->geterror().c_str());
+            return false;
+        }
+        qDebug("CColorIoControl::PerformTransform Wrote %s", outputFile.c_str());
+        return true;
+    } catch (const OCIO::Exception& exception) {
+        qDebug("CColorIoControl::PerformTransform OCIO Error: %s", exception.what());
+    } catch (...) {
+        qDebug("CColorIoControl::PerformTransform: Unknown OCIO error encountered.");
+    }
+    return false;
+}
+
+void CColorIoControl::SetChannels(eChannels channels, int* mask)
+{
+    if (!mask)
+        return;
+    static const int scMasks[12][4] = {
+        {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1},
+        {1, 1, 1, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 0},
+    };
+    const unsigned index = static_cast<unsigned>(channels);
+    for (int c = 0; c < 4; ++c)
+        mask[c] = index < 12 ? scMasks[index][c] : 0;
+}
