@@ -2,8 +2,8 @@
 
 #include "kit/IGlobalData.h"
 #include "kit/IZarimSettings.h"
-#include "scene/IGlobalDataController.h"
-#include "scene/eExportFileTypes.h"
+#include "scene/shading/IGlobalDataController.h"
+#include "scene/project/eExportFileTypes.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 // The settings queries: environment over stored over default, each answer saying which.
 #include "app/CMainUI.h"
 
-#include "scene/RUZOrAvaruziVazoridu.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QDir>
 #include <QFileInfo>

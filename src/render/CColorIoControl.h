@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CCacheColour.h"
-#include "scene/eChannels.h"
+#include "scene/lightnode/eChannels.h"
 
 #include <OpenColorIO/OpenColorIO.h>
 

@@ -2,8 +2,8 @@
 
 #include "app/CMainUI.h"
 #include "core/ZarimApiRecords.h"
-#include "scene/ILightNotifier.h"
-#include "scene/RUZOrAvaruziVazoridu.h"
+#include "scene/lightnode/ILightNotifier.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <gtest/gtest.h>
 
