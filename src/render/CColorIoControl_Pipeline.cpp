@@ -1,8 +1,9 @@
 // The display pipeline: processor construction and its application to buffers and files.
 #include "render/CColorIoControl.h"
 
+#include "render/CRowBandRule.h"
+
 #include <OpenImageIO/imageio.h>
-#include <QThread>
 #include <QVector>
 #include <QtConcurrent>
 
@@ -34,19 +35,6 @@ void ApplyToBand(const CTransformBand& band)
         qDebug("PerformTransform ProcessColourTransformChunk Chunk OpenColorIO Error: %s",
                exception.what());
     }
-}
-
-// The band rule of the render pipeline: the ideal thread count, less 2 from 4 up, and bands of
-// at least 20 rows.
-void IdealBands(unsigned height, unsigned& count, unsigned& rows, unsigned& remainder)
-{
-    count = static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
-    if (count >= 4)
-        count -= 2;
-    if (height / count < 20)
-        count = height < 40 ? 1 : height / 20;
-    rows = height / count;
-    remainder = height - count * rows;
 }
 
 } // namespace
@@ -105,13 +93,13 @@ bool CColorIoControl::PerformTransform(const ProcessorPtr& processor, CCacheColo
     if (!image || width == 0 || height == 0)
         return true;
     const OCIO::ConstCPUProcessorRcPtr cpu = processor->getDefaultCPUProcessor();
-    unsigned count = 0, rows = 0, remainder = 0;
-    IdealBands(height, count, rows, remainder);
+    const CRowBandLayout layout = CRowBandRule::ForHeight(height);
     QVector<CTransformBand> bands;
-    bands.reserve(static_cast<int>(count));
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned bandRows = rows + (i + 1 == count ? remainder : 0);
-        bands.push_back({image + static_cast<size_t>(i) * rows * width, width, bandRows, &cpu});
+    bands.reserve(layout.m_nBandCount);
+    for (int i = 0; i < layout.m_nBandCount; ++i) {
+        const int first = layout.FirstRow(i);
+        bands.push_back({image + static_cast<size_t>(first) * width, width,
+                         static_cast<unsigned>(layout.EndRow(i) - first), &cpu});
     }
     QtConcurrent::blockingMap(bands, +[](CTransformBand& band) { ApplyToBand(band); });
     return true;

@@ -1,5 +1,6 @@
 #include "ShippedConfig.h"
 #include "render/CColorIoControl.h"
+#include "render/CRowBandRule.h"
 
 #include <OpenImageIO/imageio.h>
 #include <QFile>
@@ -150,10 +151,10 @@ TEST(DisplayPipeline, ConfigurationWithoutSceneLinearStillGivesAProcessor)
     EXPECT_FLOAT_EQ(image[3].a, 0.5f);
 }
 
-// Every row of images of many heights is transformed once, by the same rule as one whole-image
-// call of the library.
+// Every row of images of many heights is transformed exactly once, with up to six bands.
 TEST_F(ShippedConfigTest, BandsCoverEveryRowOnce)
 {
+    CRowBandRule::SetIdealThreadCount(8);
     CColorIoControl::ProcessorPtr processor;
     int mask[4];
     CColorIoControl::SetChannels(eCH_PremultipliedRGBA, mask);
@@ -167,6 +168,7 @@ TEST_F(ShippedConfigTest, BandsCoverEveryRowOnce)
         for (size_t i = 0; i < image.size(); ++i)
             ASSERT_EQ(image[i].r, 2.0f * float(i)) << "height " << height << " pixel " << i;
     }
+    CRowBandRule::SetIdealThreadCount(0);
 }
 
 TEST_F(ShippedConfigTest, EmptyProcessorLeavesTheImage)
