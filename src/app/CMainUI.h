@@ -4,6 +4,7 @@
 #include "kit/IZarimSettings.h"
 #include "scene/shading/IGlobalDataController.h"
 #include "scene/project/eExportFileTypes.h"
+#include "scene/project/eStartUpMode.h"
 
 #include <QObject>
 
@@ -11,7 +12,11 @@
 #include <utility>
 #include <vector>
 
+class CInternetUpdater;
+class CLNSuperLight;
+class CStatsBase;
 class QSettings;
+class QWidget;
 
 // The application controller. It owns the native settings store and answers every settings
 // query: an environment variable wins over a stored value, which wins over the built-in default,
@@ -104,6 +109,44 @@ public:
     bool SaveUserPreset4(const std::string& name, const std::string& geometry,
                          const std::string& state);
 
+    // Online update check (CMainUI_OnlineUpdate.cpp).
+    // What a version reply asks of the user: the message and the "Don't show this message
+    // again" keys to store when the box is ticked (empty when that part is not announced).
+    struct CProductUpdate
+    {
+        std::string m_strMessage;
+        std::string m_strMainKey;
+        std::string m_strPluginKey;
+    };
+
+    void InitialiseOnlineUpdater();
+    void DoOnlineUpdateCheck();
+    bool DoOnlineFeatureRecord(const std::string& feature, const std::string& data);
+    static std::string ConvertPluginInternalNameToFriendlyName(const std::string& name);
+    // Reads a version reply against the running builds and the remembered choices, logging what
+    // it finds; true when there is a message to show.
+    static bool ReadProductUpdate(const std::string& text, const std::string& pluginName,
+                                  const std::string& pluginVersion,
+                                  const std::string& downloadsAddress,
+                                  const IZarimSettings& settings, CProductUpdate& update);
+    CInternetUpdater& GetInternetUpdater() { return *m_pInternetUpdater; }
+
+    // Usage records (CMainUI_UsageRecords.cpp), sent only while the update check holds a token.
+    void SendStatsFinalRenderUsage();
+    void SendStatsLightNodeUsage();
+    void SendStatsPresetStatus();
+    // The number of "*.xml" entries of the presets folder.
+    static bool PresetFilesCount(unsigned& count, const IGlobalDataController& data);
+    // Whether the channel's override, or the master, is an image shader whose file lies in the
+    // presets folder.
+    static bool OverrideShaderUsesPresetTexture(const CLNSuperLight& node, unsigned channel,
+                                                const IGlobalDataController& data);
+    static bool MasterShaderUsesPresetTexture(const CLNSuperLight& node,
+                                              const IGlobalDataController& data);
+
+public slots:
+    void slotProductUpdateRecieved(const std::string& text);
+
 private:
     int QueryFolder(const char* variable, const char* key, std::string& path) const;
     // A stored unsigned or float within the range the setting allows; a value that does not
@@ -112,6 +155,19 @@ private:
                            unsigned& value) const;
     bool GetCheckedSetting(const char* key, float& value) const;
     void ApplyProxyPowerOfTwo(unsigned& resolution) const;
+    void SendStats(CStatsBase& record);
 
     QSettings* m_pSettings;
+
+    // The web server of the update check and the usage records: the setting "UpdateServer",
+    // else the maker's server.
+    std::string m_strUpdateServer;
+    CInternetUpdater* m_pInternetUpdater;
+    bool m_bCheckForUpdates;
+    eStartUpMode m_eStartUpMode;
+    // The host plug-in's name and version text as the host sent them; empty without a host.
+    std::string m_strPluginName;
+    std::string m_strPluginVersion;
+    // Parent of the controller's messages; null until the main window exists.
+    QWidget* m_pMainWindow;
 };
