@@ -128,9 +128,11 @@ bool CMainUI::ReadProductUpdate(const std::string& text, const std::string& plug
 
     const std::string friendly = ConvertPluginInternalNameToFriendlyName(pluginName);
     bool mainNewer = false, pluginNewer = false;
-    const bool mainUpToDate = CInternetUpdater::IsVersionUpToDate(
-        QString::fromLatin1(WithoutDots(scBuild).c_str()), QString::fromStdString(latestMain),
-        mainNewer);
+    // A reply that names no build of the program announces none.
+    const bool mainUpToDate =
+        latestMain.empty() ||
+        CInternetUpdater::IsVersionUpToDate(QString::fromLatin1(WithoutDots(scBuild).c_str()),
+                                            QString::fromStdString(latestMain), mainNewer);
     const bool pluginUpToDate = CInternetUpdater::IsVersionUpToDate(
         QString::fromStdString(WithoutDots(pluginVersion)), QString::fromStdString(latestPlugin),
         pluginNewer);
