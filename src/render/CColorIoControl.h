@@ -76,6 +76,11 @@ public:
     // logged and gives false.
     static bool PerformTransform(const ProcessorPtr& processor, const std::string& inputFile,
                                  const std::string& outputFile);
+    // Converts the image in place to the channel view for hue, saturation, value, hue and
+    // saturation, HSV, HSVA and premultiplied RGBA; firstRow is the image's first row within
+    // the whole picture. Always true.
+    static bool ReduceChannelData(CCacheColour* image, unsigned width, unsigned height,
+                                  unsigned firstRow, eChannels channels);
     // The four-channel mask (1 = shown) of a channel view; nothing for a null mask.
     static void SetChannels(eChannels channels, int* mask);
 

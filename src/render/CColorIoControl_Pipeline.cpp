@@ -1,11 +1,11 @@
 // The display pipeline: processor construction and its application to buffers and files.
 #include "render/CColorIoControl.h"
 
-#include "render/CRowBandRule.h"
+#include "render/CColourConversionChunk.h"
+#include "render/CColourTransformChunk.h"
 
 #include <OpenImageIO/imageio.h>
-#include <QVector>
-#include <QtConcurrent>
+#include <QtDebug>
 
 #include <algorithm>
 #include <exception>
@@ -14,30 +14,6 @@
 #include <vector>
 
 namespace OCIO = OCIO_NAMESPACE;
-
-namespace {
-
-// One band of rows of an RGBA float image and the processor to apply to it.
-struct CTransformBand
-{
-    CCacheColour* m_pFirstPixel;
-    unsigned m_nWidth;
-    unsigned m_nRows;
-    const OCIO::ConstCPUProcessorRcPtr* m_pProcessor;
-};
-
-void ApplyToBand(const CTransformBand& band)
-{
-    try {
-        OCIO::PackedImageDesc rows(&band.m_pFirstPixel->r, band.m_nWidth, band.m_nRows, 4);
-        (*band.m_pProcessor)->apply(rows);
-    } catch (const OCIO::Exception& exception) {
-        qDebug("PerformTransform ProcessColourTransformChunk Chunk OpenColorIO Error: %s",
-               exception.what());
-    }
-}
-
-} // namespace
 
 bool CColorIoControl::UpdateColourSpaceTransform(ProcessorPtr& out, const char* view,
                                                  const char* display, const char* colourSpace,
@@ -88,20 +64,13 @@ bool CColorIoControl::UpdateColourSpaceTransform(ProcessorPtr& out, const char* 
 bool CColorIoControl::PerformTransform(const ProcessorPtr& processor, CCacheColour* image,
                                        unsigned width, unsigned height)
 {
-    if (!processor)
-        return false;
-    if (!image || width == 0 || height == 0)
-        return true;
-    const OCIO::ConstCPUProcessorRcPtr cpu = processor->getDefaultCPUProcessor();
-    const CRowBandLayout layout = CRowBandRule::ForHeight(height);
-    QVector<CTransformBand> bands;
-    bands.reserve(layout.m_nBandCount);
-    for (int i = 0; i < layout.m_nBandCount; ++i) {
-        const int first = layout.FirstRow(i);
-        bands.push_back({image + static_cast<size_t>(first) * width, width,
-                         static_cast<unsigned>(layout.EndRow(i) - first), &cpu});
-    }
-    QtConcurrent::blockingMap(bands, +[](CTransformBand& band) { ApplyToBand(band); });
+    return CColourTransformChunk::TransformImage(processor, image, width, height);
+}
+
+bool CColorIoControl::ReduceChannelData(CCacheColour* image, unsigned width, unsigned height,
+                                        unsigned firstRow, eChannels channels)
+{
+    CColourConversionChunk::ReduceImage(image, width, height, firstRow, channels);
     return true;
 }
 

@@ -178,6 +178,21 @@ TEST_F(ShippedConfigTest, EmptyProcessorLeavesTheImage)
     EXPECT_EQ(image[99].r, 0.3f);
 }
 
+TEST(DisplayPipeline, ChannelViewsMadeByTheMaskLeaveTheImage)
+{
+    std::vector<CCacheColour> image(60, CCacheColour{0.25f, 0.5f, 1.0f, 0.5f});
+    for (eChannels channels : {eCH_Alpha, eCH_Red, eCH_Green, eCH_Blue, eCH_RGB}) {
+        EXPECT_TRUE(CColorIoControl::ReduceChannelData(image.data(), 6, 10, 0, channels));
+        EXPECT_EQ(image[59].r, 0.25f);
+        EXPECT_EQ(image[59].a, 0.5f);
+    }
+    EXPECT_TRUE(CColorIoControl::ReduceChannelData(image.data(), 6, 10, 0,
+                                                   eCH_PremultipliedRGBA));
+    EXPECT_EQ(image[59].r, 0.125f);
+    EXPECT_EQ(image[59].b, 0.5f);
+    EXPECT_EQ(image[59].a, 1.0f);
+}
+
 TEST(DisplayPipeline, ChannelMasks)
 {
     int mask[4] = {9, 9, 9, 9};

@@ -27,6 +27,8 @@ public:
     {
     }
 
+    unsigned GetUniqueId() const override { return 1; }
+    std::string GetJobIdentifierText() const override { return "Fake"; }
     eJobType GetJobType() const override { return m_eType; }
     CLightNodeBase* GetLightNode() const override { return m_pNode; }
     CCacheColour* GetOutputImage() const override
@@ -41,6 +43,9 @@ public:
     {
         return m_pParameters;
     }
+
+    void FinishRenderRows(unsigned, unsigned) override {}
+    void FinishPreviewRows(unsigned, unsigned) override {}
 
     CCacheColour& At(unsigned x, unsigned y) { return m_vImage[size_t(y) * m_nWidth + x]; }
 
@@ -90,6 +95,11 @@ public:
 class CCountingProgress : public IProgressCallback
 {
 public:
+    void SetProgressBarText(const char* text) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_vTexts.push_back(text);
+    }
     void UpdateProgressBar(float progress) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -98,4 +108,5 @@ public:
 
     std::mutex m_Mutex;
     std::vector<float> m_vCalls;
+    std::vector<std::string> m_vTexts;
 };
