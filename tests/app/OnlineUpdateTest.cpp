@@ -4,6 +4,8 @@
 #include "app/CStatsLightNodes.h"
 #include "app/CStatsPresets.h"
 #include "app/CStatsProductionRender.h"
+#include "../scene/LightNodeFakes.h"
+#include "scene/lightnode/CLNSuperLight.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -304,6 +306,56 @@ TEST_F(ControllerOnlineTest, LightNodeRecordOfAnEmptyProject)
     for (int i = 0; i < 20; ++i)
         expected += QByteArray::fromHex("00000000ffffffffffffffff");
     EXPECT_EQ(Record(1), expected);
+}
+
+// Twenty-five nodes: twenty described; a node of another type is counted with an empty item.
+TEST_F(ControllerOnlineTest, LightNodeRecordOfAProject)
+{
+    std::string presets;
+    m_controller.QueryPresetsDirectory(presets);
+    auto* first = new CLNSuperLight(eLNT_SuperLight, m_notifier, m_controller);
+    m_project->AddNode(first);
+    m_project->AddNode(new CTestLightNode(m_notifier, m_controller));
+    for (int i = 2; i < 25; ++i)
+        m_project->AddNode(new CLNSuperLight(eLNT_SuperLight, m_notifier, m_controller));
+    ASSERT_NE(m_project->GetLightNodes()[1]->GetNodeType(), eLNT_SuperLight);
+
+    first->m_eMasterCookie = eCT_Hexagon;
+    first->m_eMasterProjection = ePT_Spherical;
+    first->m_eMasterShader = eST_Image;
+    first->m_eMasterBlend = eBMT_Hue;
+    first->m_RenderableNodeData.m_bRenderToCard = true;
+    const eShaderTypes shaders[4] = {eST_Flat, eST_Image, eST_Sky, eST_Image};
+    const bool overrides[4] = {false, true, true, true};
+    std::string error;
+    ASSERT_TRUE(first->m_aImageData[1].SetTextureFilename(
+        QString::fromStdString(presets).toUpper().toStdString() + "studio.exr", error));
+    ASSERT_TRUE(first->m_aImageData[3].SetTextureFilename("/elsewhere/sky.exr", error));
+    ASSERT_TRUE(first->m_MasterImageData.SetTextureFilename(presets + "master.exr", error));
+    for (int c = 0; c < 4; ++c) {
+        first->m_aeChannelShader[c] = shaders[c];
+        first->m_abOverride[c] = overrides[c];
+    }
+    EXPECT_TRUE(CMainUI::MasterShaderUsesPresetTexture(*first, m_controller));
+    EXPECT_TRUE(CMainUI::OverrideShaderUsesPresetTexture(*first, 1, m_controller));
+    EXPECT_FALSE(CMainUI::OverrideShaderUsesPresetTexture(*first, 3, m_controller));
+    EXPECT_FALSE(CMainUI::OverrideShaderUsesPresetTexture(*first, 4, m_controller));
+
+    m_online->InitialiseOnlineUpdater();
+    WaitForReplies(1);
+    m_online->SendStatsLightNodeUsage();
+    WaitForReplies(2);
+    const QByteArray record = Record(1);
+    ASSERT_EQ(record.size(), 256);
+    EXPECT_EQ(record.mid(0, 16), QByteArray::fromHex("0000000000000000"
+                                                     "01000000"
+                                                     "14000000"));
+    // Flags: overrides 1, 2, 3 (bits 1-3), card (4), filled (5), preset image of channel 1 (7).
+    EXPECT_EQ(record.mid(16, 12), QByteArray::fromHex("be000000"
+                                                      "06020201"
+                                                      "03010401"));
+    EXPECT_EQ(record.mid(28, 12), QByteArray::fromHex("00000000ffffffffffffffff"));
+    EXPECT_EQ(static_cast<unsigned char>(record[16 + 19 * 12]) & 0x20, 0x20);
 }
 
 TEST(UsageRecords, LightNodeItemSetters)
