@@ -10,7 +10,7 @@
 set(_connection_fuzz_dir "${CMAKE_CURRENT_SOURCE_DIR}/fuzz")
 
 add_executable(connection_fuzz_replay "${_connection_fuzz_dir}/NotificationFuzzTarget.cpp"
-               "${CMAKE_SOURCE_DIR}/tests/scene/fuzz/ReplayMain.cpp")
+               "${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp")
 target_link_libraries(connection_fuzz_replay PRIVATE lumerin_connection)
 lumerin_warnings(connection_fuzz_replay)
 add_test(NAME connection_fuzz_corpus_replay

@@ -5,7 +5,7 @@
 set(_hostlink_fuzz_dir "${CMAKE_CURRENT_SOURCE_DIR}/fuzz")
 
 add_executable(hostlink_fuzz_replay "${_hostlink_fuzz_dir}/DecoderFuzzTarget.cpp"
-               "${CMAKE_SOURCE_DIR}/tests/scene/fuzz/ReplayMain.cpp")
+               "${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp")
 target_link_libraries(hostlink_fuzz_replay PRIVATE lumerin_hostlink)
 lumerin_warnings(hostlink_fuzz_replay)
 add_test(NAME hostlink_fuzz_corpus_replay

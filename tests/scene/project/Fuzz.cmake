@@ -9,7 +9,7 @@
 set(_lumerin_fuzz_dir "${CMAKE_CURRENT_SOURCE_DIR}/fuzz")
 
 add_executable(scene_fuzz_replay "${_lumerin_fuzz_dir}/ReaderFuzzTarget.cpp"
-               "${_lumerin_fuzz_dir}/ReplayMain.cpp")
+               "${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp")
 target_link_libraries(scene_fuzz_replay PRIVATE lumerin_scene)
 target_include_directories(scene_fuzz_replay PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/..")
 lumerin_warnings(scene_fuzz_replay)
