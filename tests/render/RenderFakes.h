@@ -5,7 +5,7 @@
 #include "core/CCacheColour.h"
 #include "render/CRenderJob.h"
 #include "render/CRenderManager.h"
-#include "render/IOutputFileConversion.h"
+#include "scene/project/IOutputFileConversion.h"
 #include "render/IRenderRequester.h"
 #include "scene/lightnode/CRenderJobChunk.h"
 #include "scene/lightnode/IRenderJob.h"
