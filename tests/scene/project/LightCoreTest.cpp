@@ -226,7 +226,7 @@ protected:
     class CConfigController : public CFakeProjectDataController
     {
     public:
-        int QueryOCIOConfig(std::string& path) override
+        int QueryOCIOConfig(std::string& path) const override
         {
             path = m_strPath;
             return m_nSource;
