@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -20,8 +19,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: RenderArtwork OUTPUT_FOLDER SOURCE.svg NAME ...\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Paths only: painting into images needs no application object or window system.
     const QDir output(QString::fromLocal8Bit(argv[1]));
     for (int i = 2; i + 1 < argc; i += 2) {
         const QString source = QString::fromLocal8Bit(argv[i]);
