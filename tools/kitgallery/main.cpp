@@ -481,7 +481,7 @@ int main(int argc, char** argv)
                           CErrorDialog::ET_YES_NO_CANCEL, scDummySettings,
                           CErrorDialog::EDF_CENTRE);
     question.Startup();
-    question.move(90, 600);
+    question.move(620, 620);
     question.show();
     // The file menu open, with its first entry hovered.
     menu->popup(QPoint(440, 300));
