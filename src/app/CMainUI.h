@@ -98,6 +98,10 @@ public:
     // Appends (folder name, its config.ocio) for every folder of the shipped configurations.
     void GetAllDefaultOCIOConfigs(std::vector<std::pair<std::string, std::string>>& configs) const;
 
+    // Start-up check of the colour configuration: logs its path and tells the user when no file
+    // is there. The program goes on either way.
+    void CheckOCIOValid() const;
+
     bool SaveUserPreset(eSettingName preset, const std::string& name, const std::string& geometry,
                         const std::string& state);
     bool SaveUserPreset1(const std::string& name, const std::string& geometry,

@@ -1,6 +1,7 @@
 // The settings queries: environment over stored over default, each answer saying which.
 #include "app/CMainUI.h"
 
+#include "kit/CErrorDialog.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QDir>
@@ -295,6 +296,18 @@ void CMainUI::GetAllDefaultOCIOConfigs(
     for (const QFileInfo& entry : entries)
         configs.emplace_back(entry.fileName().toLocal8Bit().toStdString(),
                              NativePath(entry.absoluteFilePath() + "/config.ocio"));
+}
+
+void CMainUI::CheckOCIOValid() const
+{
+    std::string path;
+    QueryOCIOConfig(path);
+    qDebug("OCIO Path: %s", path.empty() ? "<INVALID>" : path.c_str());
+    if (!QFileInfo(QString::fromLocal8Bit(path.c_str())).isFile()) {
+        qDebug("OCIO Path: File does not exist!");
+        CErrorDialog::ShowError(m_pMainWindow, "OCIO configuration not found!",
+                                CErrorDialog::EDF_CENTRE);
+    }
 }
 
 int CMainUI::QueryOCIOViewSpace(std::string& view) const

@@ -1,3 +1,4 @@
+#include "../kit/LogCapture.h"
 #include "SettingsFixture.h"
 
 #include <QCoreApplication>
@@ -274,6 +275,22 @@ TEST_F(SettingsTest, ColourConfigurationAndView)
     m_controller.SetSetting("OCIODefaultView", std::string("Log (sRGB)"));
     EXPECT_EQ(m_controller.QueryOCIOViewSpace(view), 2);
     EXPECT_EQ(view, "Log (sRGB)");
+}
+
+TEST_F(SettingsTest, StartUpCheckOfTheColourConfiguration)
+{
+    LogCapture log;
+    m_controller.CheckOCIOValid();
+    EXPECT_NE(log.Text().find("OCIO Path: " + ApplicationFolder() +
+                              "OCIOConfigs/nuke-default/config.ocio"),
+              std::string::npos);
+    EXPECT_EQ(log.Text().find("File does not exist"), std::string::npos);
+
+    log.Clear();
+    m_controller.SetSetting("OCIOConfig", DataFolder() + "missing.ocio");
+    m_controller.CheckOCIOValid();
+    EXPECT_NE(log.Text().find("OCIO Path: File does not exist!"), std::string::npos);
+    EXPECT_NE(log.Text().find("OCIO configuration not found!"), std::string::npos);
 }
 
 TEST_F(SettingsTest, AttributesForwardToTheirQueries)
