@@ -331,7 +331,7 @@ Imath::V3f GlowvexTracer::canvasPoint(const Imath::V3f& direction) const
 {
     Imath::V2f uv;
     CCoordinateTransforms::GetCanvasUVFromWorldVector(m_frame.toCanvasDirection(direction), uv);
-    return Imath::V3f(uv.x, uv.y, 0.0f);
+    return Imath::V3f(uv.x, 1.0f - uv.y, 0.0f);
 }
 
 bool GlowvexTracer::select(int x, int y, vqx_glowvex_rayselection& result) const
@@ -343,13 +343,14 @@ bool GlowvexTracer::select(int x, int y, vqx_glowvex_rayselection& result) const
     result.hitDistance = -1.0f;
     result.illumination[0] = result.illumination[1] = -1.0f;
     result.reflection[0] = result.reflection[1] = -1.0f;
-    result.rim[0] = result.rim[1] = -1.0f;
     Imath::V3f origin;
     Imath::V3f direction;
     m_frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
-    result.rayDirection[0] = direction.x;
-    result.rayDirection[1] = direction.y;
-    result.rayDirection[2] = direction.z;
+    const Imath::V3f view = canvasPoint(direction);
+    result.viewRay[0] = view.x;
+    result.viewRay[1] = view.y;
+    for (int k = 0; k < 3; ++k)
+        result.rayDirection[k] = direction[k];
     const Hit hit = closest(origin, direction, true);
     if (hit.kind != HitKind::Model)
         return true;
@@ -363,17 +364,9 @@ bool GlowvexTracer::select(int x, int y, vqx_glowvex_rayselection& result) const
     }
     const Imath::V3f illumination = canvasPoint(normal);
     const Imath::V3f mirror = canvasPoint(reflect(-direction, normal));
-    // The rim light sits behind the silhouette: half way between the view direction and the
-    // normal's part across it.
-    Imath::V3f across = normal - direction * normal.dot(direction);
-    const Imath::V3f rimDirection =
-        across.length() > 1e-4f ? (across.normalized() + direction).normalized() : direction;
-    const Imath::V3f rim = canvasPoint(rimDirection);
     result.illumination[0] = illumination.x;
     result.illumination[1] = illumination.y;
     result.reflection[0] = mirror.x;
     result.reflection[1] = mirror.y;
-    result.rim[0] = rim.x;
-    result.rim[1] = rim.y;
     return true;
 }

@@ -39,7 +39,8 @@ struct vqx_glowvex_shader
 };
 static_assert(sizeof(vqx_glowvex_shader) == 88, "vqx_glowvex_shader is 88 bytes");
 
-// The answer of a selection-ray trace. Canvas points are (u, v) from 0 to 1, -1 on a miss.
+// The answer of a selection-ray trace. Canvas points are (u, v) from 0 to 1 with v upwards; the
+// points that need a hit are -1 on a miss.
 struct vqx_glowvex_rayselection
 {
     float hitPosition[3];   // 0
@@ -52,7 +53,7 @@ struct vqx_glowvex_rayselection
     uint8_t reserved2[192]; // 204
     float reflection[2];    // 396: the mirror direction seen at the hit point
     uint8_t reserved3[96];  // 404
-    float rim[2];           // 500: the direction behind the silhouette that rims the hit point
+    float viewRay[2];       // 500: the view ray's own direction (where a rim light sits)
 };
 static_assert(sizeof(vqx_glowvex_rayselection) == 508, "vqx_glowvex_rayselection is 508 bytes");
 

@@ -37,9 +37,9 @@ TEST_F(GlowvexSelection, CentreHitsAtTheExpectedDistanceAndCanvasPoints)
     EXPECT_NEAR(hit.illumination[1], 0.5f, 2e-3f);
     EXPECT_NEAR(std::fmod(hit.reflection[0] + 0.5f, 1.0f), 0.5f, 2e-3f);
     EXPECT_NEAR(hit.reflection[1], 0.5f, 2e-3f);
-    // The rim light sits straight behind the sphere: canvas u 0.5, v 0.5.
-    EXPECT_NEAR(hit.rim[0], 0.5f, 2e-3f);
-    EXPECT_NEAR(hit.rim[1], 0.5f, 2e-3f);
+    // The view ray itself looks along -Z: canvas u 0.5, v 0.5.
+    EXPECT_NEAR(hit.viewRay[0], 0.5f, 2e-3f);
+    EXPECT_NEAR(hit.viewRay[1], 0.5f, 2e-3f);
 }
 
 TEST_F(GlowvexSelection, OffCentreHitFollowsTheRayGeometry)
@@ -59,6 +59,14 @@ TEST_F(GlowvexSelection, OffCentreHitFollowsTheRayGeometry)
     EXPECT_NEAR(hit.illumination[1], 0.5f, 2e-3f);
 }
 
+TEST_F(GlowvexSelection, CanvasPointsCountVUpwards)
+{
+    // A hit above the centre has a normal tilted up: v above 0.5.
+    EXPECT_GT(trace(32, 20).illumination[1], 0.5f);
+    EXPECT_GT(trace(32, 20).viewRay[1], 0.5f);
+    EXPECT_LT(trace(32, 44).illumination[1], 0.5f);
+}
+
 TEST_F(GlowvexSelection, CornersMiss)
 {
     for (const auto& corner : {std::pair<int, int>{0, 0}, {kSize - 1, 0}, {0, kSize - 1},
@@ -67,7 +75,7 @@ TEST_F(GlowvexSelection, CornersMiss)
         EXPECT_EQ(miss.hitDistance, -1.0f);
         EXPECT_EQ(miss.illumination[0], -1.0f);
         EXPECT_EQ(miss.reflection[1], -1.0f);
-        EXPECT_EQ(miss.rim[0], -1.0f);
+        EXPECT_GE(miss.viewRay[0], 0.0f); // the view ray's point needs no hit
     }
 }
 
