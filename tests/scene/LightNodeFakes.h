@@ -58,6 +58,10 @@ public:
     ~CFakeProjectSettings() override { SetCurrent(nullptr); }
     float GetDefaultDAScaler() const override { return m_fDefaultDAScaler; }
     eLightPaintMode GetLightPaintMode() const override { return m_eLightPaintMode; }
+    bool CanLightBeRendered(const CLightNodeBase* node) override
+    {
+        return node && node->IsLightOn();
+    }
 
     float m_fDefaultDAScaler = 1000.0f;
     eLightPaintMode m_eLightPaintMode = eLPM_Reflection;

@@ -27,6 +27,8 @@ public:
     {
     }
 
+    unsigned GetUniqueId() const override { return 1; }
+    std::string GetJobIdentifierText() const override { return "Fake"; }
     eJobType GetJobType() const override { return m_eType; }
     CLightNodeBase* GetLightNode() const override { return m_pNode; }
     CCacheColour* GetOutputImage() const override
@@ -41,6 +43,9 @@ public:
     {
         return m_pParameters;
     }
+
+    void FinishRenderRows(unsigned, unsigned) override {}
+    void FinishPreviewRows(unsigned, unsigned) override {}
 
     CCacheColour& At(unsigned x, unsigned y) { return m_vImage[size_t(y) * m_nWidth + x]; }
 

@@ -1,16 +1,155 @@
 #include "scene/lightnode/CLiveRenderData.h"
 
-CLiveRenderData::CLiveRenderData(unsigned height)
+#include "core/CCacheColour.h"
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/lightnode/ILightNodeProjectSettings.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QByteArray LightName(const CLNSuperLight* light)
 {
-    CLiveRenderData::Initialise(height, 0.0f, 0.0f, 1.0f);
+    return QString::fromWCharArray(light->GetName()).toUtf8();
 }
 
-void CLiveRenderData::Initialise(unsigned height, float horizontalOffset, float verticalOffset,
-                                 float scale)
+} // namespace
+
+CLiveRenderData::CLiveRenderData(int height, CCacheColour* image, eRawFormat format, bool live,
+                                 ILightNodeProjectSettings* settings)
+    : CLiveRenderDataBase(2 * height, height, image, false, format, live, settings)
 {
-    m_nHeight = static_cast<int>(height);
-    m_nWidth = 2 * m_nHeight;
+}
+
+CLiveRenderData::CLiveRenderData(unsigned height, bool live, ILightNodeProjectSettings* settings)
+    : CLiveRenderDataBase(0, 0, nullptr, true, eRawFormatRGBAFloat, live, settings)
+{
+    CLiveRenderData::Initialise(static_cast<int>(height), 0.0f, 0.0f, 1.0f, false);
+}
+
+CLiveRenderData::~CLiveRenderData()
+{
+    QMutexLocker lock(&GetMutex());
+    FreeNodeSliceCache();
+}
+
+void CLiveRenderData::Initialise(int height, float horizontalOffset, float verticalOffset,
+                                 float scale, bool flag)
+{
+    if (GetImage() && height == GetHeight() && horizontalOffset == m_fHorizontalOffset
+        && verticalOffset == m_fVerticalOffset && std::fabs(scale - m_fScale) < 1e-4f
+        && flag == m_bGeometryFlag)
+        return;
+    QMutexLocker lock(&GetMutex());
+    CLiveRenderDataBase::Initialise(2 * height, height);
+    m_fScale = scale;
     m_fHorizontalOffset = horizontalOffset;
     m_fVerticalOffset = verticalOffset;
-    m_fScale = scale;
+    m_bGeometryFlag = flag;
+}
+
+CLiveRenderData::SliceSet::iterator
+CLiveRenderData::FindLightNodeFromSliceSet(SliceSet& sliceSet, const CLNSuperLight* light)
+{
+    return std::find_if(sliceSet.begin(), sliceSet.end(),
+                        [light](const SliceEntry& entry) { return entry.first.first == light; });
+}
+
+bool CLiveRenderData::ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image)
+{
+    const auto entry = FindLightNodeFromSliceSet(m_vecSliceSet, light);
+    if (entry == m_vecSliceSet.end())
+        return false;
+    if (entry->first.second != image)
+        delete[] entry->first.second;
+    entry->first.second = image;
+    return true;
+}
+
+bool CLiveRenderData::AddNodeSlice(CLNSuperLight* light, CCacheColour* image,
+                                   eBlendModeTypes mode)
+{
+    if (!light || !image)
+        return false;
+    qDebug(" *** AddNodeSlice: %s - \"%s\"", GetName().c_str(), LightName(light).constData());
+    m_vecSliceSet.push_back({{light, image}, mode});
+    return true;
+}
+
+void CLiveRenderData::FreeNodeSliceCache()
+{
+    for (SliceEntry& entry : m_vecSliceSet)
+        delete[] entry.first.second;
+    qDebug("Clearing out slice set. %s", GetName().c_str());
+    m_vecSliceSet.clear();
+}
+
+bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
+{
+    SliceSet working;
+    bool missing = false;
+    for (CLNSuperLight* light : lights) {
+        if (!light || (IsLive() && light->GetRenderToCard()))
+            continue;
+        const auto entry = FindLightNodeFromSliceSet(m_vecSliceSet, light);
+        if (entry != m_vecSliceSet.end()) {
+            qDebug(" *** SyncSliceSet: (%s) Light \"%s\"added to working set.", GetName().c_str(),
+                   LightName(light).constData());
+            entry->second = light->GetMasterBlend();
+            working.push_back(*entry);
+        } else if (GetProjectSettings() && GetProjectSettings()->CanLightBeRendered(light)) {
+            qDebug(" *** SyncSliceSet: (%s) Light \"%s\"does not seem to have completed its "
+                   "render yet.",
+                   GetName().c_str(), LightName(light).constData());
+            missing = true;
+        } else {
+            qDebug(" *** SyncSliceSet: (%s) Light \"%s\"cannot be found, but it is marked as "
+                   "not renderable so is OK to ignore.",
+                   GetName().c_str(), LightName(light).constData());
+        }
+    }
+    if (missing) {
+        qDebug(" *** SyncSliceSet: Not continuing with sync as some light slices have not come "
+               "as rendered yet.");
+        return false;
+    }
+    for (SliceEntry& entry : m_vecSliceSet) {
+        const CCacheColour* image = entry.first.second;
+        const bool kept = std::any_of(working.begin(), working.end(), [image](const SliceEntry& e) {
+            return e.first.second == image;
+        });
+        if (!kept) {
+            qDebug("SyncSliceSet: (%s) Light \"%s\"memory deleted as not in working set any "
+                   "more.",
+                   GetName().c_str(), LightName(entry.first.first).constData());
+            delete[] entry.first.second;
+        }
+    }
+    m_vecSliceSet = std::move(working);
+    return true;
+}
+
+bool CLiveRenderData::GetValueAtNormalisedPos(float u, float v, Imath::Color4<float>& colour)
+{
+    QMutexLocker lock(&GetMutex());
+    if (u > 1.0f || v > 1.0f || !GetImage())
+        return false;
+    const int height = GetHeight();
+    const float row =
+        std::trunc(static_cast<float>(height - 1) * (v - m_fVerticalOffset) / m_fScale);
+    const float column =
+        std::trunc(static_cast<float>(2 * height - 2) * (u - m_fHorizontalOffset) / m_fScale);
+    if (!(row >= 0.0f) || !(column >= 0.0f) || row >= static_cast<float>(height)
+        || column >= static_cast<float>(GetWidth()))
+        return false;
+    const CCacheColour& pixel =
+        GetImage()[static_cast<size_t>(row) * static_cast<size_t>(2 * height)
+                   + static_cast<size_t>(column)];
+    colour = Imath::Color4<float>(pixel.r, pixel.g, pixel.b, pixel.a);
+    return true;
 }

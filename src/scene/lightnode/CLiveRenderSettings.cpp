@@ -2,33 +2,66 @@
 
 #include "core/CCoordinateTransforms.h"
 
-CLiveRenderSettings::CLiveRenderSettings(unsigned height, bool mirror)
-    : CLiveRenderData(height)
+#include <QDebug>
+
+CLiveRenderSettings::CLiveRenderSettings(bool, unsigned height, bool live,
+                                         ILightNodeProjectSettings* settings, bool mirror)
+    : CLiveRenderData(height, live, settings)
     , m_bMirror(mirror)
 {
+    AllocateCacheMemory();
     PopulateWorldDataCache();
 }
 
-void CLiveRenderSettings::Initialise(unsigned height, float horizontalOffset,
-                                     float verticalOffset, float scale)
+CLiveRenderSettings::CLiveRenderSettings(unsigned height, bool mirror)
+    : CLiveRenderSettings(false, height, false, nullptr, mirror)
 {
-    CLiveRenderData::Initialise(height, horizontalOffset, verticalOffset, scale);
+}
+
+CLiveRenderSettings::~CLiveRenderSettings() = default;
+
+void CLiveRenderSettings::Initialise(int height, float horizontalOffset, float verticalOffset,
+                                     float scale, bool flag)
+{
+    const int oldHeight = GetHeight();
+    if (height == oldHeight && horizontalOffset == GetHorizontalOffset()
+        && verticalOffset == GetVerticalOffset() && scale == GetScale()
+        && flag == GetGeometryFlag()) {
+        qDebug("CLiveRenderSettings: Skipping initialise - nothing to change");
+        return;
+    }
+    CLiveRenderData::Initialise(height, horizontalOffset, verticalOffset, scale, flag);
+    if (height != oldHeight)
+        AllocateCacheMemory();
     PopulateWorldDataCache();
+}
+
+void CLiveRenderSettings::UpdateRenderSize(int height)
+{
+    qWarning("UpdateRenderSize: %d", height);
+    Initialise(height, GetHorizontalOffset(), GetVerticalOffset(), GetScale(), GetGeometryFlag());
+}
+
+void CLiveRenderSettings::AllocateCacheMemory()
+{
+    qDebug("CLiveRenderSettings: Allocating memory for width %d", GetHeight());
+    m_vDirections.assign(static_cast<size_t>(GetWidth()) * static_cast<size_t>(GetHeight()),
+                         Imath::V3f(0.0f));
+    m_nCacheWidth = GetWidth();
 }
 
 void CLiveRenderSettings::PopulateWorldDataCache()
 {
+    if (m_vDirections.empty())
+        return;
+    qDebug("CLiveRenderSettings: Populating world data cache for size %d", GetHeight());
     constexpr float kPi = 3.1415927f;
     constexpr float kTwoPi = 6.2831855f;
-    const int width = GetWidth();
+    const int width = m_nCacheWidth;
     const int height = GetHeight();
     const float hOff = GetHorizontalOffset();
     const float vOff = GetVerticalOffset();
     const float scale = GetScale();
-    m_vDirections.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
-                         Imath::V3f(0.0f));
-    if (width == 0 || height == 0)
-        return;
 
     const float phi0 = vOff * kPi;
     const float dphi = ((vOff + scale) * kPi - phi0) / static_cast<float>(height);

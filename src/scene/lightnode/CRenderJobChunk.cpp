@@ -10,7 +10,22 @@
 #include "scene/shading/CThreadState.h"
 #include "scene/lightnode/IRenderJob.h"
 
+#include "scene/lightnode/CProductionRenderParameters.h"
+#include "scene/lightnode/IProgressCallback.h"
+
+#include <QDebug>
+#include <QString>
+
 #include <cmath>
+
+namespace {
+
+QByteArray NodeName(const CLightNodeBase* node)
+{
+    return node ? QString::fromWCharArray(node->GetName()).toUtf8() : QByteArray();
+}
+
+} // namespace
 
 CRenderJobChunk::CRenderJobChunk(IRenderJob* job, unsigned firstRow, unsigned endRow,
                                  float progress)
@@ -71,4 +86,57 @@ bool CRenderJobChunk::RenderRows(std::string& error)
                                         static_cast<int>(m_nEndRow), m_pJob->GetOutputImage(),
                                         static_cast<int>(width * sizeof(CCacheColour)), state);
     }
+}
+
+void CRenderJobChunk::ProcessRenderChunk(CRenderJobChunk* band)
+{
+    if (!band)
+        return;
+    IRenderJob* job = band->m_pJob;
+    if (!job) {
+        qDebug("Invalid Job Chunk Trying To Start: No job pointer!");
+        return;
+    }
+    const CLightNodeBase* node = job->GetLightNode();
+    const std::string text = job->GetJobIdentifierText();
+    qWarning(" *** Job Chunk Starting Render %u[%u - %s] %s from %u to %u", job->GetUniqueId(),
+             node ? node->m_nNodeId : 0u, NodeName(node).constData(), text.c_str(),
+             band->m_nFirstRow, band->m_nEndRow);
+    const eJobType type = job->GetJobType();
+    if (type == JT_PRODUCTION_RENDER || type == JT_CANVAS_UPDATE
+        || type == JT_CANVAS_SLICE_UPDATE) {
+        std::string error;
+        if (!band->RenderRows(error))
+            qDebug("Failed to render %s chunk with range [%u-%u]. Error: %s",
+                   type == JT_PRODUCTION_RENDER ? "production" : "canvas", band->m_nFirstRow,
+                   band->m_nEndRow, error.c_str());
+    }
+    qWarning(" *** Job Chunk Complete \"%u\" - %s from %u to %u", job->GetUniqueId(),
+             text.c_str(), band->m_nFirstRow, band->m_nEndRow);
+    job->FinishRenderRows(band->m_nFirstRow, band->m_nEndRow);
+}
+
+void CRenderJobChunk::ProcessPreviewChunk(CRenderJobChunk* band)
+{
+    if (!band)
+        return;
+    IRenderJob* job = band->m_pJob;
+    if (!job) {
+        qDebug("Invalid Job Chunk Trying To Start: No job pointer!");
+        return;
+    }
+    const std::string text = job->GetJobIdentifierText();
+    qWarning(" *** Job Chunk Starting Preview \"%u\" - %s(Name:\"%s\") from \"%u\" to \"%u\"",
+             job->GetUniqueId(), text.c_str(), NodeName(job->GetLightNode()).constData(),
+             band->m_nFirstRow, band->m_nEndRow);
+    std::string error;
+    if (!job->GetOutputImage() || !band->RenderRows(error))
+        qDebug("Failed to render preview float with range [%u-%u].", band->m_nFirstRow,
+               band->m_nEndRow);
+    job->FinishPreviewRows(band->m_nFirstRow, band->m_nEndRow);
+    const CProductionRenderParameters* parameters = job->GetProductionParameters();
+    if (parameters && parameters->m_pProgressCallback)
+        parameters->m_pProgressCallback->UpdateProgressBar(band->m_fProgress);
+    qWarning(" *** Job Chunk Complete \"%u\" - %s from \"%u\" to \"%u\"", job->GetUniqueId(),
+             text.c_str(), band->m_nFirstRow, band->m_nEndRow);
 }

@@ -22,6 +22,14 @@ public:
     // canvas, or else a preview). False fails the job; error may then hold a text.
     bool RenderRows(std::string& error);
 
+    // Band workers of a render job, run on the pool; a null band does nothing. Failures are
+    // logged; the band still completes.
+    // Canvas and production renders; then the job finishes the rows (FinishRenderRows).
+    static void ProcessRenderChunk(CRenderJobChunk* band);
+    // Previews, thumbnails and cards; then the job finishes the rows (FinishPreviewRows) and
+    // a production progress callback hears the band's progress step.
+    static void ProcessPreviewChunk(CRenderJobChunk* band);
+
     IRenderJob* GetJob() const { return m_pJob; }
     unsigned GetFirstRow() const { return m_nFirstRow; }
     // One past the band's last row.

@@ -2,6 +2,8 @@
 
 #include "scene/lightnode/LightNodeTypes.h"
 
+class CLightNodeBase;
+
 // The project settings a light node and the light-paint controller read. The open project
 // implements it and registers itself as the current one for the program's life.
 class ILightNodeProjectSettings
@@ -11,6 +13,9 @@ public:
 
     virtual float GetDefaultDAScaler() const = 0;
     virtual eLightPaintMode GetLightPaintMode() const = 0;
+    // Whether the node takes part in renders: false for null; its solo flag while any node of
+    // the project is soloed, else its light-on flag.
+    virtual bool CanLightBeRendered(const CLightNodeBase* node) = 0;
 
     static void SetCurrent(const ILightNodeProjectSettings* project);
     static const ILightNodeProjectSettings* GetCurrent();

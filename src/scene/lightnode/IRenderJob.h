@@ -2,6 +2,8 @@
 
 #include "scene/lightnode/eJobType.h"
 
+#include <string>
+
 struct CCacheColour;
 class CLightNodeBase;
 class CLiveRenderSettings;
@@ -11,6 +13,9 @@ class CProductionRenderParameters;
 class IRenderJob
 {
 public:
+    virtual unsigned GetUniqueId() const = 0;
+    // The job's kind as the logs name it.
+    virtual std::string GetJobIdentifierText() const = 0;
     virtual eJobType GetJobType() const = 0;
     virtual CLightNodeBase* GetLightNode() const = 0;
     // Render width x render height pixels, row after row.
@@ -23,6 +28,12 @@ public:
     virtual CLiveRenderSettings* GetTargetRenderData() const = 0;
     // Production jobs only; null otherwise.
     virtual CProductionRenderParameters* GetProductionParameters() const = 0;
+
+    // Called by a band on its worker thread once it has rendered rows first to end (one past
+    // the last) of a canvas or production render, or of a preview: the job's own post-processing
+    // of those rows (clamping, colour transform, display bytes).
+    virtual void FinishRenderRows(unsigned firstRow, unsigned endRow) = 0;
+    virtual void FinishPreviewRows(unsigned firstRow, unsigned endRow) = 0;
 
 protected:
     ~IRenderJob() = default;

@@ -105,7 +105,7 @@ public:
     void DeleteAllLightNodes();
     void PurgeDeletedNodesList();
     CLightNodeBase* GetNode(int id);
-    bool CanLightBeRendered(const CLightNodeBase* node);
+    bool CanLightBeRendered(const CLightNodeBase* node) override;
     unsigned GetRenderableLightNodeCount();
     bool AreAnyLightsInSoloMode();
     void StopAllNodeHighlighting();

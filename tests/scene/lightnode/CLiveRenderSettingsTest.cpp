@@ -42,7 +42,7 @@ TEST(LiveRenderSettings, MirroredTargetsRunRightToLeft)
 TEST(LiveRenderSettings, ZoomWindowAndResize)
 {
     CLiveRenderSettings target(8, false);
-    target.Initialise(4, 0.25f, 0.5f, 0.5f);
+    target.Initialise(4, 0.25f, 0.5f, 0.5f, false);
     EXPECT_EQ(target.GetWidth(), 8);
     EXPECT_EQ(target.GetHeight(), 4);
     EXPECT_FLOAT_EQ(target.GetHorizontalOffset(), 0.25f);
