@@ -5,6 +5,7 @@
 #include "render/IFunctionalGlowvex.h"
 #include "render/IGuiGlowvex.h"
 #include "scene/lightnode/CLightPaintData.h"
+#include "scene/lightnode/CLiveRenderData.h"
 #include "scene/lightnode/CLightPaintMouseEvent.h"
 #include "scene/lightnode/CNodeCreationParams.h"
 #include "scene/lightnode/IGlowvexInternalComms.h"
@@ -12,6 +13,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -321,10 +323,18 @@ bool CGlowvexController::StartupGlowvex()
     return true;
 }
 
-bool CGlowvexController::UpdateGlowvexDirect(const CCacheColour* pixels, int width, int height)
+bool CGlowvexController::UpdateGlowvexDirect(const CLiveRenderData& data)
 {
     if (!m_bStarted)
         return false;
+    QMutexLocker lock(&data.GetMutex());
+    const int width = data.GetWidth();
+    const int height = data.GetHeight();
+    const CCacheColour* pixels = data.GetImage();
+    if (!pixels || width < 1 || height < 1) {
+        Error("Live update failed");
+        return false;
+    }
     StopRendering();
     if (width != m_nEnvironmentWidth || height != m_nEnvironmentHeight) {
         m_nEnvironmentWidth = width;

@@ -72,7 +72,7 @@ public:
     // IGlowvex
     bool SetHost(IGlowvexHost* host, const wchar_t* name) override;
     bool StartupGlowvex() override;
-    bool UpdateGlowvexDirect(const CCacheColour* pixels, int width, int height) override;
+    bool UpdateGlowvexDirect(const CLiveRenderData& data) override;
     bool UpdateFresnelShaderSettings(eFresnelStyle style, float p1, float p2, float p3, float p4,
                                      float p5) override;
     bool UpdateShaderBalanceSettings(float reflectivity, float luminosity) override;

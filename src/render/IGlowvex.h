@@ -11,6 +11,7 @@
 #include <string>
 
 class CGlowvexCamera;
+class CLiveRenderData;
 class IGlowvexHost;
 
 // The render controller's operations on the real-time renderer. Those that need the controller
@@ -22,8 +23,8 @@ public:
 
     virtual bool SetHost(IGlowvexHost* host, const wchar_t* name) = 0;
     virtual bool StartupGlowvex() = 0;
-    // The canvas map for the renderer: width x height pixels, top row first.
-    virtual bool UpdateGlowvexDirect(const CCacheColour* pixels, int width, int height) = 0;
+    // Sends the renderer's copy of the canvas map.
+    virtual bool UpdateGlowvexDirect(const CLiveRenderData& data) = 0;
     virtual bool UpdateFresnelShaderSettings(eFresnelStyle style, float p1, float p2, float p3,
                                              float p4, float p5) = 0;
     virtual bool UpdateShaderBalanceSettings(float reflectivity, float luminosity) = 0;

@@ -1,6 +1,8 @@
 // The render controller's brackets, poll, status handling, matrices and model loading.
 #include "GlowvexFakes.h"
 
+#include "scene/lightnode/CLiveRenderData.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,8 +64,8 @@ TEST(GlowvexController, NothingIsSentBeforeStartup)
     EXPECT_FALSE(controller.SetUpVector(eUpVector_Y, false));
     EXPECT_FALSE(controller.InitialiseModel("model.obj", false));
     EXPECT_FALSE(controller.SetEnvironmentState(eUpVector_Z, false, 0.0f));
-    const CCacheColour pixel{1, 1, 1, 1};
-    EXPECT_FALSE(controller.UpdateGlowvexDirect(&pixel, 2, 1));
+    const CLiveRenderData map(1u, true, nullptr);
+    EXPECT_FALSE(controller.UpdateGlowvexDirect(map));
     EXPECT_TRUE(comms.m_vecCalls.empty());
 }
 
@@ -209,16 +211,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GlowvexController, CanvasSizeIsSentOnlyWhenItChanges)
 {
     CControllerHarness h;
-    const std::vector<CCacheColour> pixels(8 * 4, CCacheColour{1, 1, 1, 1});
-    ASSERT_TRUE(h.controller.UpdateGlowvexDirect(pixels.data(), 8, 4));
+    CLiveRenderData data(4u, true, nullptr);
+    ASSERT_TRUE(h.controller.UpdateGlowvexDirect(data));
     EXPECT_EQ(h.comms.m_vecProperties, (std::vector<int>{8, 4, 4, 32}));
     EXPECT_EQ(h.comms.m_nLiveWidth, 8u);
-    ASSERT_TRUE(h.controller.UpdateGlowvexDirect(pixels.data(), 8, 4));
+    ASSERT_TRUE(h.controller.UpdateGlowvexDirect(data));
     EXPECT_EQ(h.comms.Count("ChangeProperties"), 1);
     EXPECT_EQ(h.comms.Count("LiveUpdate"), 2);
     // Every update is one stop/start bracket.
     EXPECT_EQ(h.comms.Count("Stop"), 2);
     EXPECT_EQ(h.comms.Count("Start"), 2);
+
+    // A new size sends the properties again, before the pixels.
+    data.Initialise(8, 0.0f, 0.0f, 1.0f, false);
+    h.comms.m_vecCalls.clear();
+    ASSERT_TRUE(h.controller.UpdateGlowvexDirect(data));
+    EXPECT_EQ(h.comms.m_vecProperties, (std::vector<int>{16, 8, 4, 32}));
+    EXPECT_EQ(h.comms.m_vecCalls, (std::vector<std::string>{"Stop", "ChangeProperties",
+                                                             "LiveUpdate", "Start"}));
 }
 
 TEST(GlowvexController, SentBalanceAndFresnelMakeTheProjectUpToDate)
