@@ -23,7 +23,8 @@ public:
         QSignalSpy spy(&object, &GlowvexObject::OpenFileStatus);
         if (!object.requestOpenFile(QString::fromStdString(path)))
             return false;
-        if (!spy.wait(20000))
+        // The signal may come before the wait starts.
+        if (spy.isEmpty() && !spy.wait(20000))
             return false;
         return spy.takeFirst().at(1).toBool();
     }
@@ -62,7 +63,7 @@ public:
         QSignalSpy complete(&object, &GlowvexObject::Complete);
         object.setMaxPasses(passes);
         object.startRendering();
-        EXPECT_TRUE(complete.wait(60000));
+        EXPECT_TRUE(!complete.isEmpty() || complete.wait(60000));
         object.stopRendering();
         int width = 0;
         int height = 0;

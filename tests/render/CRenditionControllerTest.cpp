@@ -108,7 +108,9 @@ protected:
     bool Load(const std::string& path)
     {
         QSignalSpy loaded(bridge.GetGlowvexObject(), &GlowvexObject::OpenFileStatus);
-        if (!bridge.RequestModelLoad(QString::fromStdString(path)) || !loaded.wait(20000))
+        // The signal may come before the wait starts.
+        if (!bridge.RequestModelLoad(QString::fromStdString(path)) ||
+            (loaded.isEmpty() && !loaded.wait(20000)))
             return false;
         QCoreApplication::processEvents();
         return !callbacks.m_vecLoads.empty() && callbacks.m_vecLoads.back().success;
@@ -190,7 +192,7 @@ TEST_F(RenditionBridge, PackedColourAndFloorReachTheImage)
     ASSERT_TRUE(bridge.RequestPauseSampling(false));
     ASSERT_TRUE(bridge.RequestStartRendering());
     EXPECT_EQ(callbacks.m_nInstigated, 1);
-    ASSERT_TRUE(complete.wait(20000));
+    ASSERT_TRUE(!complete.isEmpty() || complete.wait(20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(callbacks.m_nComplete, 1);
     float* pixels = nullptr;
