@@ -1,7 +1,5 @@
 #include "GlowvexEnvironment.h"
 
-#include "core/CCoordinateTransforms.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -75,9 +73,19 @@ GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int heigh
 
 void GlowvexEnvironment::pixelOf(const Imath::V3f& direction, int& column, int& row) const
 {
-    float u = 0.0f;
-    float v = 0.0f;
-    CCoordinateTransforms::GetCanvasUVFromWorldVector(direction, u, v);
+    // The canvas mapping (u = azimuth of (x, -y) / 2 pi, v = polar angle / pi), without the
+    // branches of the general conversion: this runs once per sample.
+    const float length = direction.length();
+    if (!(length > 0.0f)) {
+        column = row = 0;
+        return;
+    }
+    float azimuth = std::atan2(-direction.y, direction.x);
+    if (azimuth < 0.0f)
+        azimuth += static_cast<float>(2.0 * kPi);
+    const float u = azimuth / static_cast<float>(2.0 * kPi);
+    const float v = std::acos(std::clamp(direction.z / length, -1.0f, 1.0f)) /
+                    static_cast<float>(kPi);
     column = std::clamp(static_cast<int>(u * m_width), 0, m_width - 1);
     row = std::clamp(static_cast<int>(v * m_height), 0, m_height - 1);
 }
