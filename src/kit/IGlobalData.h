@@ -1,12 +1,47 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// The application's key handling, offered every key pressed in a kit text box, the program's
-// folder and the modified mark of the open project.
+class IZarimSettings;
+
+// The application's key handling, offered every key pressed in a kit text box, the generic
+// settings queries, the program's folder and the modified mark of the open project.
 class IGlobalData
 {
 public:
+    // Where a settings answer came from.
+    enum eSettingType : int32_t
+    {
+        eST_Failed = 0,
+        eST_Default = 1,
+        eST_Stored = 2,
+        eST_NotSet = 3,
+        eST_Environment = 4,
+    };
+
+    // The numbers of the application settings.
+    enum eSettingName : int32_t
+    {
+        eSN_UserDirectory = 1,
+        eSN_PresetsDirectory = 3,
+        eSN_LogFile = 4,
+        eSN_LogLevel = 5,
+        eSN_OIIOImageCacheSize = 6,
+        eSN_ProxyImageDirectory = 7,
+        eSN_ProxyImageResolution = 8,
+        eSN_OCIOConfig = 9,
+        eSN_ForceLiveFiles = 10,
+        eSN_UserPreset1 = 11,
+        eSN_UserPreset2 = 12,
+        eSN_UserPreset3 = 13,
+        eSN_UserPreset4 = 14,
+        eSN_ProxyCardResolution = 15,
+        eSN_BaseProxyImageResolution = 16,
+        eSN_BaseProxyCardResolution = 17,
+        eSN_SmartDollyScale = 18,
+    };
+
     // The folder of the program, ending with a separator.
     virtual void GetApplicationDirectory(std::string& path) const = 0;
     // Whether the key is also handed to GlobalKeyEvent; no side effects.
@@ -15,6 +50,16 @@ public:
     virtual void GlobalKeyEvent(unsigned modifiers, unsigned key) = 0;
     // Marks the open project as modified.
     virtual void SetCurrentProjectAsDirty() = 0;
+
+    virtual IZarimSettings& GetSettingsInterface() = 0;
+    // Each fills the value of the setting and answers where it came from; a setting that has no
+    // value of that type answers eST_Failed and leaves the value untouched.
+    virtual eSettingType QueryAttribute(eSettingName name, std::string& value) const = 0;
+    virtual eSettingType QueryAttribute(eSettingName name, unsigned& value) const = 0;
+    virtual eSettingType QueryAttribute(eSettingName name, float& value) const = 0;
+    virtual eSettingType GetDefaultAttribute(eSettingName name, std::string& value) const = 0;
+    virtual eSettingType GetDefaultAttribute(eSettingName name, unsigned& value) const = 0;
+    virtual eSettingType GetDefaultAttribute(eSettingName name, float& value) const = 0;
 
 protected:
     ~IGlobalData() = default;

@@ -12,3 +12,8 @@ std::string ZarimString(const QString& text);
 
 QString ZarimPath(const std::string& path);
 std::string ZarimPathString(const QString& path);
+
+// The text with the characters that rich text treats as markup written as entities, for text
+// from files, hosts or users that goes into a rich-text label or message. Works on the bytes,
+// whatever their encoding.
+std::string ZarimEscaped(const std::string& text);

@@ -1,3 +1,4 @@
+#include "kit/CDummySettings.h"
 #include "kit/CEditBox.h"
 #include "kit/CFloatingPointEditBox.h"
 #include "kit/CZarimWidgetGroup.h"
@@ -33,6 +34,16 @@ public:
     {
         m_handled.emplace_back(modifiers, key);
     }
+    IZarimSettings& GetSettingsInterface() override { return scDummySettings; }
+    eSettingType QueryAttribute(eSettingName, std::string&) const override { return eST_Failed; }
+    eSettingType QueryAttribute(eSettingName, unsigned&) const override { return eST_Failed; }
+    eSettingType QueryAttribute(eSettingName, float&) const override { return eST_Failed; }
+    eSettingType GetDefaultAttribute(eSettingName, std::string&) const override
+    {
+        return eST_Failed;
+    }
+    eSettingType GetDefaultAttribute(eSettingName, unsigned&) const override { return eST_Failed; }
+    eSettingType GetDefaultAttribute(eSettingName, float&) const override { return eST_Failed; }
 
     std::vector<std::pair<unsigned, unsigned>> m_asked;
     std::vector<std::pair<unsigned, unsigned>> m_handled;

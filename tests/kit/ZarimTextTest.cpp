@@ -36,4 +36,25 @@ TEST(ZarimTextTest, FileNamesOutsideLatin1SurviveTheRoundTrip)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
 }
 
+TEST(ZarimTextTest, EscapedTextHasNoMarkup)
+{
+    struct Case
+    {
+        const char* text;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"plain path/light.exr", "plain path/light.exr"},
+        {"<b>bold</b>", "&lt;b&gt;bold&lt;/b&gt;"},
+        {"a & b", "a &amp; b"},
+        {"<a href='x'>\"q\"</a>", "&lt;a href=&#39;x&#39;&gt;&quot;q&quot;&lt;/a&gt;"},
+        {"Caf\xe9 &amp;", "Caf\xe9 &amp;amp;"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ZarimEscaped(c.text), c.escaped);
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ProjectFakes.h"
 
+#include "kit/CDummySettings.h"
 #include "kit/IGlobalData.h"
 #include "render/CGlowvexCamera.h"
 #include "render/CGlowvexController.h"
@@ -267,6 +268,16 @@ public:
     bool CanEditBoxProcessGlobalKeyEvent(unsigned, unsigned) override { return false; }
     void GlobalKeyEvent(unsigned, unsigned) override {}
     void SetCurrentProjectAsDirty() override { ++m_nDirty; }
+    IZarimSettings& GetSettingsInterface() override { return scDummySettings; }
+    eSettingType QueryAttribute(eSettingName, std::string&) const override { return eST_Failed; }
+    eSettingType QueryAttribute(eSettingName, unsigned&) const override { return eST_Failed; }
+    eSettingType QueryAttribute(eSettingName, float&) const override { return eST_Failed; }
+    eSettingType GetDefaultAttribute(eSettingName, std::string&) const override
+    {
+        return eST_Failed;
+    }
+    eSettingType GetDefaultAttribute(eSettingName, unsigned&) const override { return eST_Failed; }
+    eSettingType GetDefaultAttribute(eSettingName, float&) const override { return eST_Failed; }
 
     int m_nDirty = 0;
 };

@@ -37,10 +37,11 @@ public:
 class CFakeGlobalDataController : public IGlobalDataController
 {
 public:
-    int QueryPresetsDirectory(std::string& path) override { path.clear(); return 1; }
-    int QueryOIIOImageCacheSize(unsigned& megabytes) override { megabytes = 256; return 1; }
-    int QueryOCIOConfig(std::string& path) override { path.clear(); return 1; }
-    int QuerySmartDollyScale(float& scale) override
+    int QueryPresetsDirectory(std::string& path) const override { path.clear(); return 1; }
+    int QueryOIIOImageCacheSize(unsigned& megabytes) const override { megabytes = 256; return 1; }
+    int QueryOCIOConfig(std::string& path) const override { path.clear(); return 1; }
+    int QueryOCIOViewSpace(std::string& view) const override { view.clear(); return 2; }
+    int QuerySmartDollyScale(float& scale) const override
     {
         scale = m_fSmartDollyScale;
         return m_nSmartDollyAnswer;

@@ -31,7 +31,7 @@ public:
 class CFakeProjectDataController : public CFakeGlobalDataController
 {
 public:
-    int QueryPresetsDirectory(std::string& path) override
+    int QueryPresetsDirectory(std::string& path) const override
     {
         path = m_strPresetsDirectory;
         return 1;

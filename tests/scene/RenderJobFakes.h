@@ -95,6 +95,11 @@ public:
 class CCountingProgress : public IProgressCallback
 {
 public:
+    void SetProgressBarText(const char* text) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_vTexts.push_back(text);
+    }
     void UpdateProgressBar(float progress) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -103,4 +108,5 @@ public:
 
     std::mutex m_Mutex;
     std::vector<float> m_vCalls;
+    std::vector<std::string> m_vTexts;
 };

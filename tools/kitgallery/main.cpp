@@ -5,11 +5,31 @@
 //
 // With --grab the program saves a picture of the whole screen (of the main window where the
 // platform cannot grab the screen) to FILE once the windows are up, then quits; for example
-// xvfb-run -a -s "-screen 0 1280x720x24" kitgallery --grab gallery.png
+// xvfb-run -a -s "-screen 0 1600x900x24" kitgallery --grab gallery.png
 
+#include "Kit3Gallery.h"
+#include "kit/CButtonsApply.h"
+#include "kit/CButtonsCancel.h"
+#include "kit/CButtonsCollapse.h"
+#include "kit/CButtonsExpand.h"
+#include "kit/CButtonsFitModel.h"
+#include "kit/CButtonsGraph.h"
+#include "kit/CButtonsOK.h"
+#include "kit/CButtonsResetCanvasZoom.h"
+#include "kit/CButtonsSync.h"
+#include "kit/CButtonsYes.h"
+#include "kit/CCheckBox.h"
+#include "kit/CCollapsibleDivider.h"
 #include "kit/CDummySettings.h"
 #include "kit/CEditBox.h"
+#include "kit/CErrorDialog.h"
 #include "kit/CFloatingPointEditBox.h"
+#include "kit/CMultiToggleButtonStrip.h"
+#include "kit/CSingleSlider.h"
+#include "kit/CSingleToggleButtonStrip.h"
+#include "kit/CSlider.h"
+#include "kit/CSliderSet.h"
+#include "kit/CStaticImage.h"
 #include "kit/CWidgetStandin.h"
 #include "kit/CZarimColourSquare.h"
 #include "kit/CZarimDiagnosticStyle.h"
@@ -23,8 +43,15 @@
 #include "kit/CZarimLineSpacer.h"
 #include "kit/CZarimMainWindow.h"
 #include "kit/CZarimMenu.h"
+#include "kit/CVector3EntryCtrl.h"
+#include "kit/CZarimClickableLabel.h"
+#include "kit/CZarimLabel.h"
+#include "kit/CZarimNamedGuiItem.h"
+#include "kit/CZarimTexturePath.h"
 #include "kit/CZarimToolbar.h"
 #include "kit/CZarimWidgetGroup.h"
+#include "kit/ISliderSetHandler.h"
+#include "kit/ZarimText.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -169,6 +196,183 @@ QWidget* ControlsPanel(QStyle* diagnosticStyle)
     return panel;
 }
 
+// Slider callbacks go nowhere in the gallery.
+class GallerySliderHandler final : public ISliderSetHandler
+{
+public:
+    void SliderPropertyChanged(ePropChangeOriginator, bool) override {}
+    void SliderInitialiseUndo(eUndoType) override {}
+    void StartRefresh() override {}
+    void StopRefresh() override {}
+    void UpdateSiblingControl(unsigned, int) override {}
+    void FocusLost() override {}
+};
+
+GallerySliderHandler g_sliderHandler;
+
+// Three 28-pixel tools: select, move, rotate.
+CSingleToggleButtonStripItem g_toolItems[2][3];
+// Pause and light toggles, 20 pixels each.
+CMultiToggleButtonStripItem g_toggleItems[2][2];
+
+CSlider g_sliders[] = {
+    {0, 35.0f, 50.0f, 0.0f, 100.0f, 0, 0, 0, 0, 0, 0, false, 0.0f, 1, 1.0f, false,
+     "Width in percent", "Width"},
+    {1, 60.0f, 1.0f, 1.0f, 20.0f, 0, 0, 0, 0, 0, 0, true, 100.0f, 2, 1.0f, false,
+     "Split track: fine to 20, boost to 100", "Luminosity"},
+    {2, 45.0f, 0.0f, 0.0f, 90.0f, 0, 0, 0, 0, 0, 0, false, 0.0f, 1, 1.0f, false, "Disabled row",
+     "Spread"},
+};
+
+QWidget* ToolStrip(bool withInactive)
+{
+    CSingleToggleButtonStripItem* items = g_toolItems[withInactive ? 1 : 0];
+    const char* tips[] = {"Select", "Move", "Rotate"};
+    for (unsigned i = 0; i < 3; ++i) {
+        CSingleToggleButtonStripItem& item = items[i];
+        item = CSingleToggleButtonStripItem();
+        item.m_nX = 28 * i;
+        item.m_nWidth = item.m_nHeight = 28;
+        item.m_nSelectedX = item.m_nHoverX = item.m_nHoverSelectedX = static_cast<int>(28 * i);
+        item.m_nSelectedY = 28;
+        item.m_nHoverSelectedY = 56;
+        item.m_nEventId = 256 + static_cast<int>(i);
+        item.m_bActive = !(withInactive && i == 2);
+        item.m_pszToolTip = tips[i];
+    }
+    auto* strip = new CSingleToggleButtonStrip(nullptr, QPoint(0, 0), ":/gallery/ToolStrip.png",
+                                               ":/gallery/ToolStrip_Sprites.png", items, 3);
+    strip->SetActive(true, CSingleToggleButtonStrip::AM_SHOW_CURRENT);
+    strip->m_nCurrentItem = withInactive ? 0 : 1;
+    return strip;
+}
+
+QWidget* ToggleStrip(bool locked)
+{
+    CMultiToggleButtonStripItem* items = g_toggleItems[locked ? 1 : 0];
+    const char* tips[] = {"Pause", "Light"};
+    for (unsigned i = 0; i < 2; ++i) {
+        CMultiToggleButtonStripItem& item = items[i];
+        item = CMultiToggleButtonStripItem();
+        item.m_nX = 20 * i;
+        item.m_nWidth = item.m_nHeight = 20;
+        item.m_nOnX = item.m_nHoverX = item.m_nHoverOnX = static_cast<int>(20 * i);
+        item.m_nOnY = 20;
+        item.m_nHoverOnY = 40;
+        item.m_nEventId = 256 + static_cast<int>(i);
+        item.m_pszToolTip = tips[i];
+        item.m_nKey = i;
+        item.m_bOn = i == 0;
+    }
+    auto* strip = new CMultiToggleButtonStrip(nullptr, QPoint(0, 0), ":/gallery/ToggleStrip.png",
+                                              ":/gallery/ToggleStrip_Sprites.png", items, 2);
+    strip->SetActive(true);
+    strip->Lock(locked);
+    // The strip gives no size hint of its own: layouts need its size.
+    strip->setMinimumSize(strip->size());
+    return strip;
+}
+
+QWidget* CheckBox(const char* label, bool checked, bool locked)
+{
+    auto* box = new CCheckBox(nullptr, QPoint(0, 0), label, "A check box");
+    box->Startup(checked);
+    box->SetLocked(locked);
+    return box;
+}
+
+QWidget* Divider(const char* title, bool collapsed)
+{
+    auto* content = new CZarimGridLayout(nullptr);
+    auto* sliders = new CSliderSet(nullptr, QPoint(0, 0), g_sliders, 3, true, QColor(45, 45, 46),
+                                   g_sliderHandler, true);
+    sliders->SetActive(true);
+    sliders->DisableSlider(2, true);
+    sliders->AllowOverMaxValues(1, 1e8f);
+    sliders->setFixedSize(420, 75);
+    content->addWidget(sliders, 0, 0);
+    auto* divider = new CCollapsibleDivider(nullptr, true);
+    divider->Startup(title, content);
+    if (collapsed)
+        divider->slotToggleCollapseState();
+    return divider;
+}
+
+QWidget* ControlsPanel2()
+{
+    auto* panel = new QWidget;
+    auto* grid = new CZarimGridLayout(panel);
+    int row = 0;
+    AddRow(grid, row, "Tool strips", {ToolStrip(false), ToolStrip(true)});
+    row += 2;
+    AddRow(grid, row, "Toggle strips", {ToggleStrip(false), ToggleStrip(true)});
+    row += 2;
+
+    auto* hidden = new CButtonsApply(nullptr);
+    hidden->HideButMaintainFootprint(true);
+    auto* inactive = new CButtonsYes(nullptr);
+    inactive->SetActive(false);
+    AddRow(grid, row, "Text buttons",
+           {new CButtonsOK(nullptr), new CButtonsCancel(nullptr), hidden, inactive});
+    row += 2;
+    AddRow(grid, row, "Picture buttons",
+           {new CButtonsSync(nullptr, QPoint(0, 0)), new CButtonsGraph(nullptr, QPoint(0, 0)),
+            new CButtonsFitModel(nullptr, QPoint(0, 0)),
+            new CButtonsResetCanvasZoom(nullptr, QPoint(0, 0)),
+            new CButtonsExpand(nullptr, QPoint(0, 0)),
+            new CButtonsCollapse(nullptr, QPoint(0, 0))});
+    row += 2;
+    AddRow(grid, row, "Check boxes",
+           {CheckBox("", true, false), CheckBox("", false, false), CheckBox("", true, true),
+            CheckBox(":/gallery/FalloffLabel.png", true, false)});
+    row += 2;
+
+    auto* grey = new CZarimLabel("pixels wide", nullptr);
+    grey->setText(grey->m_strText, QColor(128, 128, 128));
+    AddRow(grid, row, "Labels",
+           {new CZarimLabel("pixels wide", nullptr), grey,
+            new CZarimClickableLabel("Clickable label")});
+    row += 2;
+
+    auto* path = new CZarimTexturePath(true, "Drop an image file here", nullptr);
+    path->setText("/maps/studio_softbox.exr");
+    path->setFixedWidth(220);
+    auto* named = new CZarimNamedGuiItem(path, "Texture", true, false, Qt::AlignRight);
+    auto* namedHolder = new QWidget;
+    auto* namedGrid = new CZarimGridLayout(namedHolder);
+    namedGrid->addLayout(named->m_pLayout, 0, 0);
+    delete named;
+    AddRow(grid, row, "Named item, path", {namedHolder});
+    row += 2;
+
+    AddRow(grid, row, "Static images",
+           {new CStaticImage(nullptr, ":/res/IconError.bmp", QPoint(0, 0)),
+            new CStaticImage(nullptr, ":/res/IconWarning.bmp", QPoint(0, 0))});
+    row += 2;
+
+    auto* single = new CSingleSlider(nullptr, g_sliderHandler);
+    single->Startup(0.0f, 10.0f, 2.2f, false, 0.0f, 2, 0.1f, false, "Gamma", "Gamma");
+    single->SetActive(true);
+    single->setFixedWidth(420);
+    AddRow(grid, row, "Single slider", {single});
+    row += 2;
+
+    auto* vector = new CVector3EntryCtrl(nullptr);
+    const Imath::V3f offset(0.5f, -1.25f, 3.0f);
+    vector->Startup(&offset);
+    vector->setFixedHeight(23);
+    AddRow(grid, row, "Vector entry", {vector});
+    row += 2;
+
+    AddRow(grid, row, "Dividers, slider set", {Divider("Shading", false)});
+    row += 2;
+    AddRow(grid, row, "", {Divider("Projection", true)});
+    row += 2;
+
+    grid->addWidget(new CZarimGridLayoutSpacer(nullptr, 0, true), row, 0, 1, 2);
+    return panel;
+}
+
 QDockWidget* Dock(CZarimMainWindow& window, const char* name, QWidget* content,
                   Qt::DockWidgetArea area)
 {
@@ -226,6 +430,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    // Light text on the dark windows, as the program's style sheet gives it.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, QColor(60, 60, 61));
+    palette.setColor(QPalette::WindowText, QColor(210, 210, 210));
+    QApplication::setPalette(palette);
     const char* grabFile = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--grab") == 0 && i + 1 < argc) {
@@ -241,7 +450,12 @@ int main(int argc, char** argv)
     QObject::connect(&window, &CZarimMainWindow::itemCloseEventRaised, &app, &QApplication::quit);
     CZarimDiagnosticStyle diagnosticStyle;
     CZarimMenu* menu = BuildMenusAndToolbars(window);
-    window.setCentralWidget(ControlsPanel(&diagnosticStyle));
+    auto* central = new QWidget;
+    auto* columns = new CZarimGridLayout(central);
+    columns->addWidget(ControlsPanel(&diagnosticStyle), 0, 0);
+    columns->addWidget(new CZarimGridLayoutPadding(nullptr, 16, 0), 0, 1);
+    columns->addWidget(ControlsPanel2(), 0, 2);
+    window.setCentralWidget(central);
 
     auto* docked = new CZarimDockingWidget(nullptr);
     auto* dockedGrid = new CZarimGridLayout(docked);
@@ -251,17 +465,26 @@ int main(int argc, char** argv)
     QDockWidget* dockedPanel = Dock(window, "Docked panel", docked, Qt::RightDockWidgetArea);
     QDockWidget* disabled =
         Dock(window, "Disabled dock", new CZarimDisabledWidget(nullptr), Qt::RightDockWidgetArea);
+    Dock(window, "Lists, combos and dialogs", Kit3Panel(), Qt::BottomDockWidgetArea);
     window.resizeDocks({dockedPanel, disabled}, {200, 300}, Qt::Vertical);
     window.resizeDocks({dockedPanel}, {220}, Qt::Horizontal);
 
-    window.setGeometry(20, 40, 880, 560);
+    window.setGeometry(20, 40, 1180, 840);
     window.show();
     CZarimDlg* dlg = BuildDialog(&window);
-    dlg->move(920, 60);
-    dlg->resize(260, 110);
+    dlg->move(1350, 60);
+    dlg->resize(240, 110);
     dlg->show();
+    // A message box, shown without its modal run.
+    CErrorDialog question(&window,
+                          "Save the changes to\n" + ZarimEscaped("<Studio & Sky>.Qmb") + "?",
+                          CErrorDialog::ET_YES_NO_CANCEL, scDummySettings,
+                          CErrorDialog::EDF_CENTRE);
+    question.Startup();
+    question.move(90, 600);
+    question.show();
     // The file menu open, with its first entry hovered.
-    menu->popup(QPoint(360, 400));
+    menu->popup(QPoint(440, 300));
     menu->setActiveAction(menu->actions().first());
 
     if (grabFile) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -336,7 +337,8 @@ void CLNSuperLight::UpdateAssetPath(unsigned slot, const char* path)
         return;
     }
     std::string error;
-    image.SetTextureFilename(path, error);
+    if (!image.SetTextureFilename(path, error))
+        std::cerr << "Image light: " << error << std::endl;
 }
 
 // --- Matrices, projections and cookie ---
@@ -410,16 +412,26 @@ void CLNSuperLight::SetMasterProjection(eProjectionTypes projection)
         break;
     case ePT_Planar:
         SetScale(1.5f, 3.0f);
-        SetUseAdvancedRotations(false);
+        TurnAdvancedRotationsOffQuietly();
         break;
     case ePT_Spherical:
         SetScale(1.0f, 1.0f);
-        SetUseAdvancedRotations(false);
+        TurnAdvancedRotationsOffQuietly();
         break;
     }
     // The handle offset and the test points follow the projection.
     InvalidateMatrices();
     m_ProjectionProps.EnsureMatriciesAreValid();
+}
+
+void CLNSuperLight::TurnAdvancedRotationsOffQuietly()
+{
+    // The rotation steps would stay out of sight in the panel and still turn the light once it
+    // is 3D again: they go, as when advanced rotations are switched off.
+    if (GetUseAdvancedRotations() || !GetRotationList().empty()) {
+        SetUseAdvancedRotations(false);
+        ResetRotationCache();
+    }
 }
 
 void CLNSuperLight::GetWorldMatrix(Imath::M44f& matrix)

@@ -36,6 +36,10 @@ public:
     bool LoadProjectFromStream(const char** cursor, int version,
                                const std::string& projectFolder) override;
     bool SaveProjectToStream(std::string& text) override;
+    // Where the record "node" that the text is in, or that opens next, ends (just after its
+    // closing tag), read from the record's structure so that texts holding closing tags do not
+    // end it early; null when there is no such record.
+    static const char* FindNodeRecordEnd(const char* text);
 
     void ReserveMemoryForRendering(CThreadState& state) const override;
     float GetPeakLuminance() const override;
@@ -80,7 +84,8 @@ public:
     const CProjectionProps& AccessProjectionProps() const { return m_ProjectionProps; }
 
     // Stores the projection with its default size: 3D 0.2 x 0.2; planar 1.5 x 3.0 and
-    // spherical 1 x 1, both with advanced rotations off.
+    // spherical 1 x 1, both with advanced rotations off and no rotation steps left. Nobody is
+    // told.
     void SetMasterProjection(eProjectionTypes projection);
     // A card-rendering 3D light's area-light card; nothing is filled for other lights.
     void GetWorldAreaLightDetails(Imath::V3f& position, Imath::V2f& size,
@@ -132,6 +137,8 @@ private:
     // After the settings were replaced: the outline for the master cookie, the graph's wiring
     // and the test points.
     void RebuildOutlineAndWiring();
+    // Advanced rotations off and the rotation steps emptied, without telling the notifier.
+    void TurnAdvancedRotationsOffQuietly();
     bool LoadSuperLightRecord(const char** cursor, int version, const std::string& projectFolder);
 
     void ApplyNewLightDefaults();

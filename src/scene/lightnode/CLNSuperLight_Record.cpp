@@ -5,11 +5,17 @@
 #include "scene/lightnode/CSuperLightLNUndoEntry.h"
 #include "scene/shading/RecordReading.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* g_szNodeRecord = "node";
+
+// The elements of a node record that hold free text.
+const std::vector<const char*> g_vecRecordTextKeys = {"nodename", "PhotoBaseName",
+                                                      "TextureFilename", "ColourSpace"};
 
 // Every setting of the parameter block, member by member.
 void CopyParameterBlock(CLightNodeSuperLightData& to, const CLightNodeSuperLightData& from)
@@ -116,6 +122,21 @@ bool CLNSuperLight::SaveProjectToStream(std::string& text)
     return true;
 }
 
+const char* CLNSuperLight::FindNodeRecordEnd(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    const char* start = text + std::strspn(text, " \t\r\n");
+    const std::string opening = std::string("<") + g_szNodeRecord + ">";
+    if (std::strncmp(start, opening.c_str(), opening.size()) == 0)
+        return FindStructureEnd(start, g_vecRecordTextKeys);
+    // Inside the record, just after its opening tag.
+    if (const char* end = FindStructureEnd(start, g_vecRecordTextKeys, g_szNodeRecord))
+        return end;
+    const char* open = std::strstr(start, opening.c_str());
+    return open ? FindStructureEnd(open, g_vecRecordTextKeys) : nullptr;
+}
+
 bool CLNSuperLight::LoadProjectFromStream(const char** cursor, int version,
                                           const std::string& projectFolder)
 {
@@ -123,7 +144,9 @@ bool CLNSuperLight::LoadProjectFromStream(const char** cursor, int version,
         return false;
     // Every element is read from this node's own record: a missing one must never be taken
     // from a record further on.
-    const char* end = FindRecordEnd(cursor, g_szNodeRecord);
+    const char* end = FindNodeRecordEnd(*cursor);
+    if (!end)
+        end = FindRecordEnd(cursor, g_szNodeRecord);
     if (!end)
         return false;
     const std::string record(*cursor, end);

@@ -4,6 +4,7 @@
 class IProgressCallback
 {
 public:
+    virtual void SetProgressBarText(const char* text) = 0;
     virtual void UpdateProgressBar(float progress) = 0;
 
 protected:

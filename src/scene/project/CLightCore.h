@@ -1,11 +1,98 @@
 #pragma once
 
+#include "scene/lightnode/CUndoEntry.h"
+#include "scene/lightnode/LightNodeTypes.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
-// Application core of the scene model. Owns the process's one shared texture system, through
-// which every image lookup of the light shaders goes.
+#include <string>
+
+class CLightNodeBase;
+class IApplicationDataInterface;
+class IGlobalDataController;
+class IGuiHistory;
+class IGuiLoadProject;
+class IGuiRefreshTimer;
+class ILightNotifier;
+
+// Application core of the scene model: owns the open project, the undo history, the process's
+// one shared texture system (through which every image lookup of the light shaders goes) and the
+// current colour configuration. Runs on the GUI thread; reports through the controller
+// interfaces it is given.
 class CLightCore : public CSharedTextureSystem
 {
 public:
-    virtual ~CLightCore() = default;
+    CLightCore(IApplicationDataInterface& applicationData, ILightNotifier& notifier,
+               IGlobalDataController& globalDataController);
+    // Also destroys the undo history.
+    virtual ~CLightCore();
+    CLightCore(const CLightCore&) = delete;
+    CLightCore& operator=(const CLightCore&) = delete;
+
+    // False when no shared texture system exists; otherwise sets its start-up attributes and
+    // loads the colour configuration.
+    bool Startup();
+    // Makes the configuration the controller names current; on failure the error goes to the
+    // standard error stream and the previous configuration stays.
+    void UpdateOCIOConfig();
+    void GetBasicAppTitleText(std::string& text, bool longForm);
+    void GetApplicationName(std::string& text);
+    // Nesting count of forced rendering: true adds one, false takes one away; the new count.
+    int SetForceRenderState(bool on);
+
+    // Reads a whole document into the project (reset by the caller first); 0 or -1.
+    int LoadProject(const char* text, IGuiLoadProject& load, const std::string& folder);
+    // The whole document as a new zero-terminated buffer (array-new, freed by the caller);
+    // size counts the terminator.
+    bool SaveProject(char** out, unsigned& size);
+
+    // Light nodes; each edit records an undo step.
+    CLightNodeBase* CreateNode(eLightNodeTypes type, IGuiRefreshTimer& timer);
+    // A copy of a super light with a new id, placed right behind it, renamed when name has 1 to
+    // 30 characters.
+    CLightNodeBase* CloneNode(CLightNodeBase& node, IGuiRefreshTimer& timer,
+                              const std::wstring& name);
+    // The node moves to the project's deleted list, alive for undo.
+    void DeleteNode(CLightNodeBase& node, IGuiRefreshTimer& timer);
+    CLightNodeBase* LocateNodeFromID(unsigned id);
+    // The node's position in the list; 0 when it is not in the list.
+    int GetLightIndexInList(const CLightNodeBase* node);
+    // Exchanges the list entries at two positions; false (nothing changes) when either is not a
+    // position of the list.
+    bool SwapLightNodeItemsOrder(int a, int b);
+
+    // Undo history (CLightCore_Undo.cpp). A step is opened before an edit and closed after it;
+    // node-change openings fold into an open node-change step.
+    void InitialiseNewStateToUndo(eUndoType kind, const CLightNodeBase* node,
+                                  IGuiRefreshTimer& timer);
+    bool FinaliseNewStateToUndo(eUndoType kind, const CLightNodeBase* node);
+    // False when there is nothing to undo or redo, or when the step names a node or position
+    // the project no longer has (reported through the history's error call); nothing changes
+    // then.
+    bool RollBackUndo(IGuiHistory& history);
+    bool RollForwardUndo(IGuiHistory& history);
+    void DeleteUndoHistory();
+
+    RUZOrAvaruziVazoridu& GetProjectSettings() { return m_ProjectSettings; }
+    // The entry undo would reverse next (the oldest, flagged as undone, when all are undone).
+    const CUndoEntry* GetCurrentUndoNode() const { return m_pCurrentUndoNode; }
+    const CUndoEntry* GetUndoHistory() const { return m_pUndoHistory; }
+    bool IsProjectModified() const { return m_bProjectModified; }
+    void SetProjectModified(bool modified) { m_bProjectModified = modified; }
+
+private:
+    // Puts a new entry behind the current one, dropping the redo tail first.
+    void AppendUndoEntry(CUndoEntry* entry);
+    // Unlinks and destroys the entry and every newer one.
+    void DeleteEntriesFrom(CUndoEntry* entry);
+    CLightNodeBase* CreateRestoredNode(const CBaseUndoEntryDataBlock& state);
+
+    IApplicationDataInterface& m_rApplicationData;
+    ILightNotifier& m_rLightNotifier;
+    IGlobalDataController& m_rGlobalDataController;
+    RUZOrAvaruziVazoridu m_ProjectSettings;
+    bool m_bProjectModified = false;
+    CUndoEntry* m_pUndoHistory = nullptr;
+    CUndoEntry* m_pCurrentUndoNode = nullptr;
+    int m_nForceRenderCount = 0;
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 const char* const RUZOrAvaruziVazoridu::sm_szMagic = "Qmb";
 const uint32_t RUZOrAvaruziVazoridu::sm_eBuild = 1;
@@ -257,6 +258,18 @@ CLightNodeBase* RUZOrAvaruziVazoridu::GetNode(int id)
             return node;
     }
     return nullptr;
+}
+
+bool RUZOrAvaruziVazoridu::SwapNodes(int a, int b)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
+    const auto isPosition = [this](int position) {
+        return position >= 0 && static_cast<size_t>(position) < m_vecLightNodes.size();
+    };
+    if (!isPosition(a) || !isPosition(b))
+        return false;
+    std::swap(m_vecLightNodes[static_cast<size_t>(a)], m_vecLightNodes[static_cast<size_t>(b)]);
+    return true;
 }
 
 bool RUZOrAvaruziVazoridu::CanLightBeRendered(const CLightNodeBase* node)

@@ -93,6 +93,11 @@ public:
     static RUZOrAvaruziVazoridu* GetCurrentProject();
     static void SetCurrentProject(RUZOrAvaruziVazoridu* project);
 
+    // The host's proxy choices: the proxy image format and the proxy format.
+    eExportFileTypes GetProxyImageFormat() const { return m_eProxyImageFormat; }
+    eProxyFormat GetProxyFormat() const { return m_eProxyFormat; }
+    void SetProxyFormat(eProxyFormat format) { m_eProxyFormat = format; }
+
     float GetDefaultDAScaler() const override { return m_fDefaultDAScaler; }
     eLightPaintMode GetLightPaintMode() const override { return m_eGlowvexLightPaintMode; }
 
@@ -105,6 +110,9 @@ public:
     void DeleteAllLightNodes();
     void PurgeDeletedNodesList();
     CLightNodeBase* GetNode(int id);
+    // Exchanges the entries at two list positions; false, changing nothing, when either is not a
+    // position of the list.
+    bool SwapNodes(int a, int b);
     bool CanLightBeRendered(const CLightNodeBase* node) override;
     unsigned GetRenderableLightNodeCount();
     bool AreAnyLightsInSoloMode();

@@ -8,6 +8,8 @@
 #include "scene/project/IGuiLoadProject.h"
 #include "scene/shading/PackedColour.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,10 +28,18 @@ const char* const g_szInvalidLightId = "Invalid LightID. Light node data missing
 
 constexpr uint32_t g_nNoNodeId = 0xFFFFFFFFu;
 
-// Where the node record whose "nodetype" value starts at typeStart ends: just after the next
-// closing tag of "node", or after the "nodetype" element when there is none.
-const char* RecordEnd(const char* typeStart)
+// Where the node record whose "nodetype" value starts at typeStart ends: just after its closing
+// tag found from the record's structure; when the text from the cursor is not a record of that
+// structure, after the next closing tag of "node", or after the "nodetype" element when there is
+// none.
+const char* RecordEnd(const char* cursor, const char* typeStart)
 {
+    const char* open = std::strstr(cursor, "<node>");
+    if (open != nullptr && open < typeStart) {
+        const char* end = CLNSuperLight::FindNodeRecordEnd(open);
+        if (end != nullptr && end > typeStart)
+            return end;
+    }
     const char* end = typeStart;
     if (ReadToEndNode(&end, "node"))
         return end;
@@ -38,8 +48,10 @@ const char* RecordEnd(const char* typeStart)
     return end;
 }
 
-// Largest size in pixels accepted for the render view and the export and thumbnail sizes.
+// Largest size in pixels accepted for the render view, the area-light cards and the thumbnails.
 constexpr uint32_t g_nLargestSize = 32768;
+// Widest custom production render the production settings offer.
+constexpr uint32_t g_nWidestCustomRender = 1000000;
 // The render view's choices: background modes, Fresnel styles, mouse modes and styles (from 1).
 constexpr uint32_t g_nLastBackgroundMode = 2;
 constexpr int g_nLastFresnelStyle = 2;
@@ -71,6 +83,23 @@ public:
             return *m_ppCursor == before; // a bool of another text has moved the cursor
         if (!Accept(value))
             return false;
+        field = value;
+        return true;
+    }
+
+    // A size that is used only when it lies within [low, high]: any other value keeps the field
+    // and is logged, and the load goes on. False only when a mandatory key is missing.
+    bool RenderableSize(const char* key, uint32_t& field, uint32_t low, uint32_t high,
+                        bool mandatory)
+    {
+        uint32_t value = field;
+        const char* before = *m_ppCursor;
+        if (!ReadDataString(m_ppCursor, key, value))
+            return !mandatory && *m_ppCursor == before;
+        if (value < low || value > high) {
+            qWarning("Project file: %s %u cannot be rendered, keeping %u", key, value, field);
+            return true;
+        }
         field = value;
         return true;
     }
@@ -225,7 +254,7 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
         }
         // Whatever the record gives, the next one is looked for behind it, so every pass moves
         // on and a refused record never hides the ones after it.
-        const char* recordEnd = RecordEnd(typeStart);
+        const char* recordEnd = RecordEnd(*cursor, typeStart);
 
         CLightNodeBase* node = nullptr;
         if (m_nVersion >= 21) {
@@ -372,10 +401,8 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
     if (!in.Mandatory("typeID", typeId) || (v < 22 && typeId > 2))
         return false;
     m_nTypeID = typeId;
-    uint32_t customWidth = m_nCustomWidth;
-    if (!in.Mandatory("customwidth", customWidth) || customWidth > g_nLargestSize)
+    if (!in.RenderableSize("customwidth", m_nCustomWidth, 0, g_nWidestCustomRender, true))
         return false;
-    m_nCustomWidth = customWidth;
     if (v >= 20) {
         if (!in.Optional("targethostid", m_nTargetHostId) ||
             !in.Optional("targetrendererid", m_nTargetRendererId) ||
@@ -409,10 +436,11 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
         m_strExportColourSpace.clear();
     }
     if (v >= 25) {
-        if (!in.OptionalInRange("cardexportresolution", m_nCardExportResolution, 1,
-                                g_nLargestSize) ||
+        if (!in.RenderableSize("cardexportresolution", m_nCardExportResolution, 1,
+                               g_nLargestSize, false) ||
             !in.Optional("prgeneratethumbnails", m_bPrGenerateThumbnails) ||
-            !in.OptionalInRange("prthumbnailsize", m_nPrThumbnailSize, 1, g_nLargestSize) ||
+            !in.RenderableSize("prthumbnailsize", m_nPrThumbnailSize, 1, g_nLargestSize,
+                               false) ||
             !in.Optional("prgeneraterenderviewsnapshot", m_bPrGenerateRenderViewSnapshot) ||
             !in.Optional("prgenerateprojectfile", m_bPrGenerateProjectFile) ||
             !in.Optional("prsubfolderrenderview", m_strPrSubfolderRenderView) ||

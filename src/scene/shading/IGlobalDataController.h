@@ -9,8 +9,11 @@ public:
     virtual ~IGlobalDataController() = default;
 
     // Each fills its argument and answers where the value came from.
-    virtual int QueryPresetsDirectory(std::string& path) = 0;
-    virtual int QueryOIIOImageCacheSize(unsigned& megabytes) = 0;
-    virtual int QueryOCIOConfig(std::string& path) = 0;
-    virtual int QuerySmartDollyScale(float& scale) = 0;
+    virtual int QueryPresetsDirectory(std::string& path) const = 0;
+    virtual int QueryOIIOImageCacheSize(unsigned& megabytes) const = 0;
+    virtual int QueryOCIOConfig(std::string& path) const = 0;
+    virtual int QuerySmartDollyScale(float& scale) const = 0;
+    // The display-view item text chosen as the colour bars' default; empty for the
+    // configuration's own default.
+    virtual int QueryOCIOViewSpace(std::string& view) const = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/TaggedText.h"
 
 #include <cmath>
+#include <vector>
 
 // Helpers of the record readers. Optional elements need care: a forward search would otherwise
 // take a missing element from a later record.
@@ -24,6 +25,15 @@ inline const char* FindRecordEnd(const char* const* cursor, const char* recordNa
     const char* end = *cursor;
     return ReadToEndNode(&end, recordName) ? end : nullptr;
 }
+
+// Where the element or group whose opening tag is at start ends (just after its closing tag),
+// read from the structure the writers produce: a group holds elements and groups and closes with
+// its own tag (a list closes with "</list>"); an element named in textKeys holds text, which may
+// contain any tag but its own closing one. With enclosing given, start lies inside a group of that
+// name (after its opening tag) and the end is that group's. Null when the text is not such a
+// structure.
+const char* FindStructureEnd(const char* start, const std::vector<const char*>& textKeys,
+                             const char* enclosing = nullptr);
 
 // Reads an element only when its opening tag starts before limit (null: anywhere ahead).
 template <class T>

@@ -318,8 +318,16 @@ TEST_F(SuperLightTest, AssetPathsBySlot)
         EXPECT_TRUE(light->m_aImageData[c].m_TextureName.empty()) << c;
     light->UpdateAssetPath(0, nullptr);
     EXPECT_TRUE(light->m_MasterImageData.m_TextureName.empty());
+    ::testing::internal::CaptureStderr();
+    light->UpdateAssetPath(1, "/images/fine.exr");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ::testing::internal::CaptureStderr();
     light->UpdateAssetPath(1, std::string(300, 'x').c_str());
-    EXPECT_TRUE(light->m_aImageData[0].m_TextureName.empty()) << "too long for the record";
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(light->m_aImageData[0].m_TextureName.string(), "/images/fine.exr")
+        << "too long for the record";
+    EXPECT_EQ(logged.rfind("Image light: texture file name of 300 characters is too long", 0), 0u)
+        << logged;
 }
 
 TEST_F(SuperLightTest, AssetListNamesTheImageFilesInUse)
@@ -368,6 +376,39 @@ TEST_F(SuperLightTest, ChoosingAProjectionSetsItsDefaultSize)
     EXPECT_FALSE(light->GetUseAdvancedRotations());
     EXPECT_FLOAT_EQ(light->GetRenderAngleHint(), g_fTwoPi);
     EXPECT_EQ(m_Notifier.m_nTransformed, 2) << "only the two Update calls told the notifier";
+}
+
+TEST_F(SuperLightTest, FlatProjectionsLeaveNoHiddenRotation)
+{
+    for (eProjectionTypes flat : {ePT_Planar, ePT_Spherical}) {
+        auto light = Make();
+        Imath::M44f unturned;
+        light->CalcRotationWorldMatrix(unturned);
+        light->UpdateUseAdvancedRotations(true);
+        light->UpdateRotation(0.5f, eRot_X);
+        light->UpdateRotation(0.25f, eRot_Y);
+        m_Notifier.Reset();
+        light->SetMasterProjection(flat);
+        EXPECT_FALSE(light->GetUseAdvancedRotations()) << flat;
+        EXPECT_TRUE(light->GetRotationList().empty()) << flat;
+        EXPECT_EQ(m_Notifier.Total(), 0) << "the Set form tells nobody";
+
+        light->SetMasterProjection(ePT_3D);
+        Imath::M44f world;
+        light->CalcRotationWorldMatrix(world);
+        EXPECT_TRUE(MatrixCompare(world, unturned)) << "back in 3D the light is not turned";
+        std::string record;
+        light->SaveProjectToStream(record);
+        EXPECT_NE(record.find("<rotationlist>\n<count>0</count>"), std::string::npos) << "no steps are saved";
+    }
+}
+
+TEST_F(SuperLightTest, FlatProjectionKeepsBasicRotation)
+{
+    auto light = Make();
+    light->UpdateRotation(0.75f);
+    light->SetMasterProjection(ePT_Planar);
+    EXPECT_EQ(light->GetEulerZRotation(), 0.75f);
 }
 
 TEST_F(SuperLightTest, RenderAngleHintOfA3DLight)

@@ -107,6 +107,69 @@ TEST_F(ProjectFileTest, RefusedNodeTypeIsSkippedAndTheRestLoad)
     EXPECT_EQ(m_Gui.m_vecErrors, (Errors{g_szMissing, g_szNotLoaded}));
 }
 
+// Texts holding tags of the record's structure: a light's name, image path and colour space.
+struct CTaggedTextCase
+{
+    const char* m_szName;
+    std::wstring m_strLightName;
+    std::string m_strPath;
+};
+
+void PrintTo(const CTaggedTextCase& test, std::ostream* out)
+{
+    *out << test.m_szName;
+}
+
+class TaggedTextTest : public ProjectFileTest, public ::testing::WithParamInterface<CTaggedTextCase>
+{
+protected:
+    // Key, then the light with the case's texts, then Rim.
+    std::string Document()
+    {
+        AddLight(4, L"Key", 1.0f);
+        CLNSuperLight* odd = AddLight(9, GetParam().m_strLightName, 2.0f);
+        std::string error;
+        EXPECT_TRUE(odd->m_MasterImageData.SetTextureFilename(GetParam().m_strPath, error));
+        odd->m_aImageData[1].m_strColourSpace = GetParam().m_strPath;
+        AddLight(2, L"Rim", 3.0f);
+        return ProjectDocument(m_Project);
+    }
+};
+
+TEST_P(TaggedTextTest, SavedTextsReadBack)
+{
+    const std::string document = Document();
+    const std::string records = Records();
+    ASSERT_EQ(m_Test.Load(document), RUZOrAvaruziVazoridu::eLPR_Success);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{4, 9, 2}));
+    EXPECT_TRUE(m_Gui.m_vecErrors.empty());
+    ASSERT_EQ(Names().size(), 3u);
+    EXPECT_EQ(Names()[1], GetParam().m_strLightName);
+    EXPECT_EQ(Records(), records);
+}
+
+TEST_P(TaggedTextTest, RefusedRecordDoesNotCostTheNext)
+{
+    std::string document = Document();
+    // The odd light's record is refused by a cookie out of range.
+    const size_t at = document.find("<MasterCookie>", document.find("<nodeid>9</nodeid>"));
+    document.replace(at, 15, "<MasterCookie>7");
+    ASSERT_EQ(m_Test.Load(document), RUZOrAvaruziVazoridu::eLPR_Success);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{4, 2}));
+    EXPECT_EQ(m_Gui.m_vecErrors, (Errors{g_szMissing, g_szNotLoaded}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TaggedTextTest,
+    ::testing::Values(
+        CTaggedTextCase{"ClosingNodeTag", L"a</node>b", "/images/a</node>b.exr"},
+        CTaggedTextCase{"OnlyClosingTags", L"</node>", "</node></ZARIMProject>"},
+        CTaggedTextCase{"OpeningTags", L"<node>", "<ImageLightData><node>"},
+        CTaggedTextCase{"WholeElement", L"<nodetype>5</nodetype>", "<nodeid>3</nodeid>"},
+        CTaggedTextCase{"ListEnd", L"<count>0</count></list>", "<x>1</x>\n</list>\n"},
+        CTaggedTextCase{"LineFeeds", L"\n</node>\n<node>\n", "\n<a>\n</node>\n"}),
+    [](const auto& info) { return std::string(info.param.m_szName); });
+
 TEST_F(ProjectFileTest, RefusedNodeIdsAreDroppedAndTheRestLoad)
 {
     const std::string document = ThreeLights();

@@ -1,4 +1,5 @@
 #include "ProjectFakes.h"
+#include "QtMessageLog.h"
 
 #include <gtest/gtest.h>
 
@@ -250,14 +251,11 @@ TEST_F(ProjectSettingsTest, MissingMandatoryKeysAndRefusedValuesFail)
         {"RenderSelectionMarks", nullptr},
         {"typeID", nullptr},
         {"customwidth", nullptr},
-        {"customwidth", "100000"},
         {"fastpreview", nullptr},
         {"nodecount", nullptr},
         {"fliplongitude", "maybe"},
         {"customrotation", "nan"},
         {"exporttiledfile", "2"},
-        {"cardexportresolution", "0"},
-        {"prthumbnailsize", "99999999"},
         {"glowvexupvector", "3"},
         {"glowvexupvector", "0"},
         {"glowvexlightpaintmode", "4"},
@@ -281,6 +279,54 @@ TEST_F(ProjectSettingsTest, MissingMandatoryKeysAndRefusedValuesFail)
         EXPECT_EQ(m_Test.Load(bad), RUZOrAvaruziVazoridu::eLPR_Failure)
             << c.key << " " << (c.value ? c.value : "missing");
     }
+}
+
+// Sizes the production settings or a host can store never fail a load; one that cannot be
+// rendered keeps the field's value and is logged.
+TEST_F(ProjectSettingsTest, StoredSizesAlwaysLoad)
+{
+    const std::string good = ChangedDocument();
+    const struct {
+        const char* key;
+        const char* value;
+        uint32_t RUZOrAvaruziVazoridu::*field;
+        uint32_t expected;
+        bool logged;
+    } cases[] = {
+        {"customwidth", "100000", &RUZOrAvaruziVazoridu::m_nCustomWidth, 100000, false},
+        {"customwidth", "1000000", &RUZOrAvaruziVazoridu::m_nCustomWidth, 1000000, false},
+        {"customwidth", "0", &RUZOrAvaruziVazoridu::m_nCustomWidth, 0, false},
+        {"customwidth", "1000001", &RUZOrAvaruziVazoridu::m_nCustomWidth, 0, true},
+        {"cardexportresolution", "32768", &RUZOrAvaruziVazoridu::m_nCardExportResolution, 32768,
+         false},
+        {"cardexportresolution", "0", &RUZOrAvaruziVazoridu::m_nCardExportResolution, 1000, true},
+        {"cardexportresolution", "-5", &RUZOrAvaruziVazoridu::m_nCardExportResolution, 1000,
+         true},
+        {"prthumbnailsize", "1", &RUZOrAvaruziVazoridu::m_nPrThumbnailSize, 1, false},
+        {"prthumbnailsize", "99999999", &RUZOrAvaruziVazoridu::m_nPrThumbnailSize, 128, true},
+    };
+    for (const auto& c : cases) {
+        CQtMessageLog log;
+        ASSERT_EQ(m_Test.Load(WithValue(good, c.key, c.value)),
+                  RUZOrAvaruziVazoridu::eLPR_Success)
+            << c.key << " " << c.value;
+        EXPECT_EQ(m_Project.*c.field, c.expected) << c.key << " " << c.value;
+        EXPECT_EQ(log.m_vecLines.size(), c.logged ? 1u : 0u) << c.key << " " << c.value;
+        if (c.logged && !log.m_vecLines.empty()) {
+            EXPECT_NE(log.m_vecLines[0].find(c.key), std::string::npos) << log.m_vecLines[0];
+        }
+    }
+}
+
+TEST_F(ProjectSettingsTest, ProjectWithHostSizesLoadsBack)
+{
+    m_Project.m_nCustomWidth = 1000000;
+    m_Project.m_nCardExportResolution = 0;
+    m_Project.m_nPrThumbnailSize = 50000;
+    const std::string saved = ProjectDocument(m_Project);
+    CQtMessageLog log;
+    EXPECT_EQ(m_Test.Load(saved), RUZOrAvaruziVazoridu::eLPR_Success);
+    EXPECT_EQ(m_Project.m_nCustomWidth, 1000000u);
 }
 
 TEST_F(ProjectSettingsTest, OutputPathThatDoesNotFitIsRefusedWithAnError)

@@ -11,14 +11,15 @@ namespace {
 class FakeGlobalData : public IGlobalDataController
 {
 public:
-    int QueryPresetsDirectory(std::string&) override { return 0; }
-    int QueryOIIOImageCacheSize(unsigned& megabytes) override
+    int QueryPresetsDirectory(std::string&) const override { return 0; }
+    int QueryOIIOImageCacheSize(unsigned& megabytes) const override
     {
         megabytes = m_nCacheSize;
         return 0;
     }
-    int QueryOCIOConfig(std::string&) override { return 0; }
-    int QuerySmartDollyScale(float&) override { return 0; }
+    int QueryOCIOConfig(std::string&) const override { return 0; }
+    int QueryOCIOViewSpace(std::string&) const override { return 0; }
+    int QuerySmartDollyScale(float&) const override { return 0; }
 
     unsigned m_nCacheSize = 512;
 };

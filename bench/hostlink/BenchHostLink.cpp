@@ -1,0 +1,161 @@
+// The host link (program side) and the connection library (host side) in one process, the
+// library on a thread of its own: a 2048 x 1024 live update from the notification slot to the
+// host callback with checksum suppression on, and the rate of small notifications, next to a
+// memcpy of the same pixels. bench_hostlink [updates] [messages]
+
+#include "ZarimCallbacks.h"
+#include "hostlink/CZarimApiInterface.h"
+#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "core/CCacheColour.h"
+
+#include <QCoreApplication>
+
+#include <dlfcn.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kWidth = 2048;
+constexpr unsigned kHeight = 1024;
+
+int64_t NowNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct Callbacks : IApiOutboundCommsCallbacks
+{
+    void SetLiveDoesNotSupportRawUpdates() override {}
+    unsigned int GetNewLiveUpdateCounter() override { return ++counter; }
+    unsigned int GetLastLiveUpdateCounter() override { return counter - 1; }
+    bool DoesLiveSupportRawUpdates() override { return true; }
+    bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour*) override { return true; }
+    bool IsInLiveMode() override { return true; }
+    unsigned int GetDLLApiVersion() const override { return 15; }
+    std::atomic<unsigned> counter{1};
+};
+
+std::atomic<int64_t> gRawArrived{0};
+std::atomic<int> gRawCount{0};
+std::atomic<int> gDeleted{0};
+
+eDllReturn OnRaw(const float*, unsigned, unsigned)
+{
+    gRawArrived = NowNs();
+    ++gRawCount;
+    return ZARIM_OK;
+}
+
+eDllReturn OnDeleted(const CZARIMLightDeleted&)
+{
+    ++gDeleted;
+    return ZARIM_OK;
+}
+
+template <typename Done>
+void RunEventsUntil(Done done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int updates = argc > 1 ? std::atoi(argv[1]) : 7;
+    const int messages = argc > 2 ? std::atoi(argv[2]) : 400;
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    unsetenv("ZARIM_LOG_FILE");
+
+    Callbacks callbacks;
+    CZarimApiInterface link(nullptr, callbacks);
+    QObject::connect(&link, &CZarimApiInterface::signalZARIM_MSG_INIT_EX,
+                     [](RETVAL_PTR code, unsigned, unsigned, std::string, std::string) {
+                         *code = ZARIM_OK;
+                     });
+    QObject::connect(&link, &CZarimApiInterface::signalZARIM_MSG_EXIT,
+                     [](RETVAL_PTR code) { *code = ZARIM_OK; });
+    if (!link.Startup())
+        return 1;
+
+    void* library = dlopen(ZARIM_HOST_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return 1;
+    const auto initialise = reinterpret_cast<eDllReturn (*)(unsigned, const std::string&)>(
+        dlsym(library, "Initialise"));
+    const auto exitLink = reinterpret_cast<eDllReturn (*)()>(dlsym(library, "Exit"));
+    std::atomic<bool> ready{false};
+    std::atomic<eDllReturn> opened{ZARIM_FAILED};
+    std::thread host([&]() {
+        opened = initialise(15, "bench");
+        ready = true;
+    });
+    RunEventsUntil([&] { return ready.load(); });
+    host.join();
+    if (opened != ZARIM_OK)
+        return 1;
+    reinterpret_cast<void (*)(PfnLiveUpdateRaw)>(dlsym(library, "SetCbLiveUpdateRaw"))(&OnRaw);
+    reinterpret_cast<void (*)(PfnLightDeleted)>(dlsym(library, "SetCbLightDeleted"))(&OnDeleted);
+
+    const size_t count = size_t(kWidth) * kHeight;
+    std::vector<int64_t> latency, copy;
+    std::vector<CCacheColour> target(count);
+    for (int i = 0; i < updates; ++i) {
+        auto* pixels = new CCacheColour[count];
+        std::fill(pixels, pixels + count, CCacheColour{float(i), 0.5f, 0.25f, 1});
+        int64_t start = NowNs();
+        std::memcpy(target.data(), pixels, count * sizeof(CCacheColour));
+        copy.push_back(NowNs() - start);
+        const int before = gRawCount;
+        start = NowNs();
+        link.slotZARIM_NOTIF_LIVEUPDATE(pixels, kWidth, kHeight, true, 0, eRawFormatRGBAFloat, "");
+        while (gRawCount == before)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        latency.push_back(gRawArrived - start);
+    }
+    // An unchanged map is not sent at all.
+    auto* same = new CCacheColour[count];
+    std::fill(same, same + count, CCacheColour{float(updates - 1), 0.5f, 0.25f, 1});
+    const int before = gRawCount;
+    link.slotZARIM_NOTIF_LIVEUPDATE(same, kWidth, kHeight, true, 0, eRawFormatRGBAFloat, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool suppressed = gRawCount == before;
+
+    const int64_t start = NowNs();
+    for (int i = 0; i < messages; ++i)
+        link.slotZARIM_NOTIF_LIGHT_DELETED(unsigned(i));
+    while (gDeleted < messages)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double seconds = double(NowNs() - start) / 1e9;
+
+    std::atomic<bool> closed{false};
+    std::thread closing([&]() {
+        exitLink();
+        closed = true;
+    });
+    RunEventsUntil([&] { return closed.load(); });
+    closing.join();
+    dlclose(library);
+
+    std::sort(latency.begin(), latency.end());
+    std::sort(copy.begin(), copy.end());
+    std::printf("2048x1024 live update, %d runs (ms, median): slot to host callback %.2f | "
+                "memcpy %.2f | unchanged map suppressed: %s\n",
+                updates, double(latency[latency.size() / 2]) / 1e6,
+                double(copy[copy.size() / 2]) / 1e6, suppressed ? "yes" : "no");
+    std::printf("small notifications: %d in %.2f s = %.0f per second\n", messages, seconds,
+                messages / seconds);
+    return 0;
+}

@@ -1,0 +1,133 @@
+// Re-composites 20 light slices onto a canvas at 646 x 323 and 2048 x 1024, with one thread and
+// with all threads, for an additive and an HSV (hue) blend, and times beside it a plain pass that
+// reads the 20 slices and writes one image (the memory-bound floor). Prints milliseconds per
+// composite, the ratio to the floor and the scaling from one thread to all.
+#include "LightNodeFakes.h"
+
+#include "core/CCacheColour.h"
+#include "render/CCanvasSliceCompChunk.h"
+#include "render/CRowBandRule.h"
+#include "scene/lightnode/CLNSuperLight.h"
+
+#include <QList>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSlices = 20;
+
+struct CFloorBand
+{
+    const std::vector<std::vector<CCacheColour>>* m_pSlices;
+    CCacheColour* m_pDestination;
+    size_t m_nFirst;
+    size_t m_nEnd;
+};
+
+void FloorPass(CFloorBand& band)
+{
+    const auto& slices = *band.m_pSlices;
+    for (size_t i = band.m_nFirst; i < band.m_nEnd; ++i) {
+        CCacheColour sum{0, 0, 0, 0};
+        for (const auto& slice : slices) {
+            sum.r += slice[i].r;
+            sum.g += slice[i].g;
+            sum.b += slice[i].b;
+            sum.a += slice[i].a;
+        }
+        band.m_pDestination[i] = sum;
+    }
+}
+
+template <class F> double MillisecondsPerRun(F&& run)
+{
+    run();
+    int runs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0.0;
+    while (runs < 5 || elapsed < 0.5) {
+        run();
+        ++runs;
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return elapsed * 1000.0 / runs;
+}
+
+} // namespace
+
+int main()
+{
+    CFakeLightNotifier notifier;
+    CFakeGlobalDataController controller;
+    std::vector<std::unique_ptr<CLNSuperLight>> lights;
+    for (int i = 0; i < kSlices; ++i)
+        lights.push_back(std::make_unique<CLNSuperLight>(eLNT_SuperLight, notifier, controller));
+    const int allThreads = QThread::idealThreadCount();
+    std::printf("slice compositing, %d slices, ideal thread count %d\n", kSlices, allThreads);
+    std::printf("%-10s %-8s %8s %12s %10s %8s %9s\n", "size", "mode", "threads", "ms/composite",
+                "floor ms", "ratio", "scaling");
+
+    for (const int height : {323, 1024}) {
+        const int width = 2 * height;
+        const size_t pixels = static_cast<size_t>(width) * height;
+        std::vector<std::vector<CCacheColour>> slices(kSlices);
+        for (int s = 0; s < kSlices; ++s) {
+            slices[s].resize(pixels);
+            for (size_t i = 0; i < pixels; ++i)
+                slices[s][i] = {0.01f * (s + 1), 0.02f * ((i + s) % 7), 0.03f, 0.5f};
+        }
+        std::vector<CCacheColour> destination(pixels);
+        const std::vector<char> renderable(kSlices, 1);
+
+        for (const eBlendModeTypes mode : {eBMT_Add, eBMT_Hue}) {
+            CLiveRenderData::SliceSet set;
+            for (int s = 0; s < kSlices; ++s)
+                set.push_back({{lights[s].get(), slices[s].data()}, mode});
+            double single = 0.0;
+            for (const int threads : {1, allThreads}) {
+                CRowBandRule::SetIdealThreadCount(threads);
+                QThreadPool::globalInstance()->setMaxThreadCount(threads);
+                const CRowBandLayout layout = CRowBandRule::ForHeight(static_cast<unsigned>(height));
+                std::vector<CCanvasSliceCompChunk> storage;
+                std::vector<CFloorBand> floorBands;
+                QList<CCanvasSliceCompChunk*> bands;
+                storage.reserve(static_cast<size_t>(layout.m_nBandCount));
+                for (int i = 0; i < layout.m_nBandCount; ++i) {
+                    storage.emplace_back(&set, width, layout.FirstRow(i), layout.EndRow(i),
+                                         destination.data(), nullptr, &renderable);
+                    bands.append(&storage.back());
+                    floorBands.push_back({&slices, destination.data(),
+                                          static_cast<size_t>(layout.FirstRow(i)) * width,
+                                          static_cast<size_t>(layout.EndRow(i)) * width});
+                }
+                const double composite = MillisecondsPerRun([&] {
+                    std::fill(destination.begin(), destination.end(), CCacheColour{0, 0, 0, 0});
+                    QtConcurrent::blockingMap(bands, &CCanvasSliceCompChunk::ProcessSliceCompChunk);
+                });
+                const double floor = MillisecondsPerRun([&] {
+                    QtConcurrent::blockingMap(floorBands, +[](CFloorBand& band) { FloorPass(band); });
+                });
+                if (threads == 1)
+                    single = composite;
+                char size[16];
+                std::snprintf(size, sizeof size, "%dx%d", width, height);
+                std::printf("%-10s %-8s %8d %12.2f %10.2f %8.2f", size,
+                            mode == eBMT_Add ? "add" : "hue", layout.m_nBandCount, composite,
+                            floor, composite / floor);
+                if (threads == 1)
+                    std::printf(" %9s\n", "-");
+                else
+                    std::printf(" %9.2f\n", single / composite / layout.m_nBandCount);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "kit/IGlobalData.h"
+#include "kit/IZarimSettings.h"
+#include "scene/shading/IGlobalDataController.h"
+#include "scene/project/eExportFileTypes.h"
+#include "scene/project/eStartUpMode.h"
+
+#include <QObject>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CInternetUpdater;
+class CLNSuperLight;
+class CStatsBase;
+class QSettings;
+class QWidget;
+
+// The application controller. It owns the native settings store and answers every settings
+// query: an environment variable wins over a stored value, which wins over the built-in default,
+// and every answer is an IGlobalData::eSettingType saying which one was given.
+class CMainUI : public QObject,
+                public IZarimSettings,
+                public IGlobalData,
+                public IGlobalDataController
+{
+    Q_OBJECT
+
+public:
+    explicit CMainUI(QObject* parent = nullptr);
+    ~CMainUI() override;
+    CMainUI(const CMainUI&) = delete;
+    CMainUI& operator=(const CMainUI&) = delete;
+
+    // The folder of the executable, with a trailing separator.
+    void GetApplicationDirectory(std::string& folder) const;
+
+    // IZarimSettings
+    bool GetSetting(const std::string& key, unsigned int& value) const override;
+    bool SetSetting(const std::string& key, unsigned int value) override;
+    bool GetSetting(const std::string& key, float& value) const override;
+    bool SetSetting(const std::string& key, float value) override;
+    bool GetSetting(const std::string& key, std::string& value) const override;
+    bool SetSetting(const std::string& key, const std::string& value) override;
+    bool GetSetting(const std::string& key, char** data, int& size) const override;
+    bool SetSetting(const std::string& key, const char* data, int size) override;
+    void RemoveSetting(const std::string& key) override;
+    bool RemoveAllSettings(bool keepUserSettings) override;
+
+    // IGlobalData
+    IZarimSettings& GetSettingsInterface() override;
+    eSettingType QueryAttribute(eSettingName name, std::string& value) const override;
+    eSettingType QueryAttribute(eSettingName name, unsigned& value) const override;
+    eSettingType QueryAttribute(eSettingName name, float& value) const override;
+    eSettingType GetDefaultAttribute(eSettingName name, std::string& value) const override;
+    eSettingType GetDefaultAttribute(eSettingName name, unsigned& value) const override;
+    eSettingType GetDefaultAttribute(eSettingName name, float& value) const override;
+
+    // IGlobalDataController: each answers an eSettingType.
+    int QueryPresetsDirectory(std::string& path) const override;
+    int QueryOIIOImageCacheSize(unsigned& megabytes) const override;
+    int QueryOCIOConfig(std::string& path) const override;
+    int QuerySmartDollyScale(float& scale) const override;
+    int QueryOCIOViewSpace(std::string& view) const override;
+
+    int QueryUserDirectory(std::string& path) const;
+    int QueryLogDirectory(std::string& path) const;
+    int QueryProxyImageDirectory(std::string& path) const;
+    int QueryProxyImageResolution(unsigned& resolution) const;
+    int QueryBaseProxyImageResolution(unsigned& resolution) const;
+    int QueryProxyCardResolution(unsigned& resolution) const;
+    int QueryBaseProxyCardResolution(unsigned& resolution) const;
+    int QueryProxyImageFormat(eExportFileTypes& format) const;
+    int QueryLogLevel(std::string& level) const;
+    int QueryForceLiveFiles(unsigned& force) const;
+    int QueryUserPreset(eSettingName preset, std::string& name, std::string& geometry,
+                        std::string& state) const;
+    int QueryUserPreset1(std::string& name, std::string& geometry, std::string& state) const;
+    int QueryUserPreset2(std::string& name, std::string& geometry, std::string& state) const;
+    int QueryUserPreset3(std::string& name, std::string& geometry, std::string& state) const;
+    int QueryUserPreset4(std::string& name, std::string& geometry, std::string& state) const;
+    // Reads the three keys in order; answers eST_Stored when all three are stored.
+    int QueryUserPreset(const std::string& nameKey, std::string& name,
+                        const std::string& geometryKey, std::string& geometry,
+                        const std::string& stateKey, std::string& state) const;
+
+    int GetDefaultUserDirectory(std::string& path) const;
+    int GetDefaultPresetsDirectory(std::string& path) const;
+    int GetDefaultOIIOImageCacheSize(unsigned& megabytes) const;
+    int GetDefaultProxyImageDirectory(std::string& path) const;
+    int GetDefaultProxyImageResolution(unsigned& resolution) const;
+    int GetDefaultProxyCardResolution(unsigned& resolution) const;
+    int GetDefaultProxyImageFormat(eExportFileTypes& format) const;
+    int GetDefaultOCIOConfig(std::string& path) const;
+    int GetDefaultSmartDollyScale(float& scale) const;
+    // Appends (folder name, its config.ocio) for every folder of the shipped configurations.
+    void GetAllDefaultOCIOConfigs(std::vector<std::pair<std::string, std::string>>& configs) const;
+
+    bool SaveUserPreset(eSettingName preset, const std::string& name, const std::string& geometry,
+                        const std::string& state);
+    bool SaveUserPreset1(const std::string& name, const std::string& geometry,
+                         const std::string& state);
+    bool SaveUserPreset2(const std::string& name, const std::string& geometry,
+                         const std::string& state);
+    bool SaveUserPreset3(const std::string& name, const std::string& geometry,
+                         const std::string& state);
+    bool SaveUserPreset4(const std::string& name, const std::string& geometry,
+                         const std::string& state);
+
+    // Online update check (CMainUI_OnlineUpdate.cpp).
+    // What a version reply asks of the user: the message and the "Don't show this message
+    // again" keys to store when the box is ticked (empty when that part is not announced).
+    struct CProductUpdate
+    {
+        std::string m_strMessage;
+        std::string m_strMainKey;
+        std::string m_strPluginKey;
+    };
+
+    void InitialiseOnlineUpdater();
+    void DoOnlineUpdateCheck();
+    bool DoOnlineFeatureRecord(const std::string& feature, const std::string& data);
+    static std::string ConvertPluginInternalNameToFriendlyName(const std::string& name);
+    // Reads a version reply against the running builds and the remembered choices, logging what
+    // it finds; true when there is a message to show.
+    static bool ReadProductUpdate(const std::string& text, const std::string& pluginName,
+                                  const std::string& pluginVersion,
+                                  const std::string& downloadsAddress,
+                                  const IZarimSettings& settings, CProductUpdate& update);
+    CInternetUpdater& GetInternetUpdater() { return *m_pInternetUpdater; }
+
+    // Usage records (CMainUI_UsageRecords.cpp), sent only while the update check holds a token.
+    void SendStatsFinalRenderUsage();
+    void SendStatsLightNodeUsage();
+    void SendStatsPresetStatus();
+    // The number of "*.xml" entries of the presets folder.
+    static bool PresetFilesCount(unsigned& count, const IGlobalDataController& data);
+    // Whether the channel's override, or the master, is an image shader whose file lies in the
+    // presets folder.
+    static bool OverrideShaderUsesPresetTexture(const CLNSuperLight& node, unsigned channel,
+                                                const IGlobalDataController& data);
+    static bool MasterShaderUsesPresetTexture(const CLNSuperLight& node,
+                                              const IGlobalDataController& data);
+
+public slots:
+    void slotProductUpdateRecieved(const std::string& text);
+
+private:
+    int QueryFolder(const char* variable, const char* key, std::string& path) const;
+    // A stored unsigned or float within the range the setting allows; a value that does not
+    // convert or lies outside is logged and reads as absent.
+    bool GetCheckedSetting(const char* key, unsigned minimum, unsigned maximum,
+                           unsigned& value) const;
+    bool GetCheckedSetting(const char* key, float& value) const;
+    void ApplyProxyPowerOfTwo(unsigned& resolution) const;
+    void SendStats(CStatsBase& record);
+
+    QSettings* m_pSettings;
+
+    // The web server of the update check and the usage records: the setting "UpdateServer",
+    // else the maker's server.
+    std::string m_strUpdateServer;
+    CInternetUpdater* m_pInternetUpdater;
+    bool m_bCheckForUpdates;
+    eStartUpMode m_eStartUpMode;
+    // The host plug-in's name and version text as the host sent them; empty without a host.
+    std::string m_strPluginName;
+    std::string m_strPluginVersion;
+    // Parent of the controller's messages; null until the main window exists.
+    QWidget* m_pMainWindow;
+};

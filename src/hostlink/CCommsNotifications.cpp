@@ -1,0 +1,403 @@
+#include "hostlink/CCommsNotifications.h"
+
+#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "core/CApiLegacyConvertor.h"
+#include "core/CRC.h"
+
+#include <QDebug>
+
+#include <cstring>
+#include <new>
+#include <sstream>
+
+namespace {
+
+constexpr unsigned kLegacyVersionLimit = 15;
+
+template <typename T>
+void Append(std::vector<char>& bytes, const T& value)
+{
+    const char* data = reinterpret_cast<const char*>(&value);
+    bytes.insert(bytes.end(), data, data + sizeof value);
+}
+
+// Copies at most the field's length: a text that fills the field has no NUL in it.
+template <size_t N>
+void CopyField(char (&field)[N], const std::string& text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N));
+}
+
+uint32_t Crc(const void* data, size_t size, uint32_t previous)
+{
+    return CRC::crc32_fast(data, size, previous);
+}
+
+std::vector<CCacheColour> CopyPixels(const CCacheColour* pixels, unsigned width,
+                                     unsigned height)
+{
+    if (!pixels)
+        return {};
+    return std::vector<CCacheColour>(pixels, pixels + size_t(width) * height);
+}
+
+CZARIMLightTransform Transform(const Imath::V3f& position, const Imath::V3f& rotation,
+                               const Imath::V2f& size)
+{
+    return {{position.x, position.y, position.z}, {size.x, size.y},
+            {rotation.x, rotation.y, rotation.z}};
+}
+
+// The record as the connection library reads it: pre-5.4 below interface version 15.
+template <typename Record, typename Convert>
+bool LegacyPayload(const Record& record, unsigned version, Convert convert,
+                   std::vector<char>& payload)
+{
+    if (version >= kLegacyVersionLimit) {
+        Append(payload, record);
+        return true;
+    }
+    Record copy = record;
+    CApiObject legacy;
+    if (!convert(copy, legacy, version) || !legacy.GetData())
+        return false;
+    const char* data = static_cast<const char*>(legacy.GetData());
+    payload.insert(payload.end(), data, data + legacy.GetDataSize());
+    return true;
+}
+
+} // namespace
+
+CCommsNotifLight::CCommsNotifLight(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId,
+                                   unsigned int messageId, const std::string& name)
+    : COutboundComms(callbacks, messageId, name + " Light [" + std::to_string(lightId) + "]"),
+      m_nLightId(lightId)
+{
+}
+
+bool CCommsNotifLight::MatchForRemoval(const COutboundComms& other) const
+{
+    const auto* light = dynamic_cast<const CCommsNotifLight*>(&other);
+    return light && light->GetMessageId() == m_nMessageId && light->m_nLightId == m_nLightId;
+}
+
+CCommsNotifRawFormat::CCommsNotifRawFormat(IApiOutboundCommsCallbacks& callbacks,
+                                           unsigned int width, unsigned int height,
+                                           eRawFormat format)
+    : COutboundComms(callbacks, ZARIM_NOTIF_INIT_RAW_FORMAT, "ZARIM_NOTIF_INIT_RAW_FORMAT"),
+      m_nWidth(width), m_nHeight(height), m_eFormat(format)
+{
+    m_nCRC = Crc(&m_eFormat, 4, Crc(&m_nHeight, 4, Crc(&m_nWidth, 4, 0)));
+}
+
+bool CCommsNotifRawFormat::MatchesLastUsedCRC() const
+{
+    return CCommsCRCManager::Matches(sm_mapCRCs, 0, m_nCRC);
+}
+
+void CCommsNotifRawFormat::CommitCRC() const
+{
+    CCommsCRCManager::Commit(sm_mapCRCs, 0, m_nCRC);
+}
+
+bool CCommsNotifRawFormat::WritePayload(std::vector<char>& payload, eDllReturn&,
+                                        std::string&) const
+{
+    Append(payload, m_nWidth);
+    Append(payload, m_nHeight);
+    Append(payload, m_eFormat);
+    return true;
+}
+
+CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks,
+                                           unsigned int width, unsigned int height,
+                                           const CCacheColour* pixels)
+    : COutboundComms(callbacks, ZARIM_NOTIF_LIVEUPDATE_RAW, "ZARIM_NOTIF_LIVEUPDATE_RAW"),
+      m_nWidth(width), m_nHeight(height), m_pixels(CopyPixels(pixels, width, height))
+{
+    m_nCRC = Crc(m_pixels.data(), m_pixels.size() * sizeof(CCacheColour), 0);
+    m_nCounter = m_rCallbacks.GetNewLiveUpdateCounter();
+    qWarning().noquote() << "CCommsNotifRawUpdate New Counter [" + QString::number(m_nCounter) +
+                                "]";
+}
+
+bool CCommsNotifRawUpdate::MatchesLastUsedCRC() const
+{
+    return CCommsCRCManager::Matches(sm_mapCRCs, 0, m_nCRC);
+}
+
+void CCommsNotifRawUpdate::CommitCRC() const
+{
+    CCommsCRCManager::Commit(sm_mapCRCs, 0, m_nCRC);
+}
+
+bool CCommsNotifRawUpdate::WritePayload(std::vector<char>& payload, eDllReturn& code,
+                                        std::string& error) const
+{
+    const size_t bytes = m_pixels.size() * sizeof(CCacheColour);
+    try {
+        payload.reserve(8 + bytes);
+    } catch (const std::bad_alloc&) {
+        code = ZARIM_OUTOFMEMORY;
+        error = "Out of memory building " + m_strName;
+        return false;
+    }
+    Append(payload, m_nWidth);
+    Append(payload, m_nHeight);
+    const char* data = reinterpret_cast<const char*>(m_pixels.data());
+    payload.insert(payload.end(), data, data + bytes);
+    return true;
+}
+
+eDllReturn CCommsNotifRawUpdate::ProcessResponse(bool, eDllReturn code, const unsigned char*,
+                                                 unsigned int, std::string&)
+{
+    if (code == ZARIM_OK)
+        return ZARIM_OK;
+    const unsigned int last = m_rCallbacks.GetLastLiveUpdateCounter();
+    if (m_nCounter < last)
+        qDebug().noquote() << "CCommsNotifRawUpdate::ProcessResponse Skipping update as newer "
+                              "updates have already been sent onwards! [" +
+                                  QString::number(m_nCounter) + " vs last sent " +
+                                  QString::number(last) + "]";
+    else
+        qDebug().noquote()
+            << "Raw updates not supported by this Live client - reverting to raw file support.";
+    m_rCallbacks.SetLiveDoesNotSupportRawUpdates();
+    return ZARIM_OK;
+}
+
+CCommsNotifEnvMap::CCommsNotifEnvMap(IApiOutboundCommsCallbacks& callbacks,
+                                     const std::string& path)
+    : COutboundComms(callbacks, ZARIM_NOTIF_ENVMAP_UPDATE, "ZARIM_NOTIF_ENVMAP_UPDATE"),
+      m_strPath(path)
+{
+}
+
+bool CCommsNotifEnvMap::WritePayload(std::vector<char>& payload, eDllReturn&,
+                                     std::string&) const
+{
+    Append(payload, static_cast<uint32_t>(m_strPath.size() + 1));
+    payload.insert(payload.end(), m_strPath.begin(), m_strPath.end());
+    payload.push_back(0);
+    return true;
+}
+
+CCommsNotifLightCreated::CCommsNotifLightCreated(
+    IApiOutboundCommsCallbacks& callbacks, unsigned int lightId, eZARIMLightType type,
+    const Imath::V3f& position, const Imath::V3f& rotation, const Imath::V2f& size, bool active,
+    bool visibleToCamera, eZARIMLightFalloff falloff, const std::string& name)
+    : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_CREATED, "ZARIM_NOTIF_LIGHT_CREATED")
+{
+    std::memset(&m_record, 0, sizeof m_record);
+    m_record.ID = lightId;
+    m_record.Transform = Transform(position, rotation, size);
+    m_record.eLightType = type;
+    m_record.Active = active ? 1 : 0;
+    m_record.VisibleToCamera = visibleToCamera ? 1 : 0;
+    m_record.eLightFalloff = falloff;
+    CopyField(m_record.Name, name);
+}
+
+bool CCommsNotifLightCreated::WritePayload(std::vector<char>& payload, eDllReturn& code,
+                                           std::string& error) const
+{
+    if (LegacyPayload(m_record, m_rCallbacks.GetDLLApiVersion(),
+                      &CApiLegacyConvertor::ConvertFromCZARIMLightCreatedToLegacy, payload))
+        return true;
+    qDebug().noquote() << "Failed to convert CZARIMLightCreated for API Legacy";
+    error = "Failed to convert CZARIMLightCreated for API Legacy";
+    code = ZARIM_CRITICAL_INTERNAL_ERR;
+    return false;
+}
+
+CCommsNotifLightDeleted::CCommsNotifLightDeleted(IApiOutboundCommsCallbacks& callbacks,
+                                                 unsigned int lightId)
+    : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_DELETED, "ZARIM_NOTIF_LIGHT_DELETED")
+{
+}
+
+bool CCommsNotifLightDeleted::WritePayload(std::vector<char>& payload, eDllReturn&,
+                                           std::string&) const
+{
+    Append(payload, static_cast<uint32_t>(m_nLightId));
+    return true;
+}
+
+CCommsNotifLightTransformed::CCommsNotifLightTransformed(IApiOutboundCommsCallbacks& callbacks,
+                                                         unsigned int lightId,
+                                                         const Imath::V3f& position,
+                                                         const Imath::V3f& rotation,
+                                                         const Imath::V2f& size)
+    : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_TRANSFORMED,
+                       "ZARIM_NOTIF_LIGHT_TRANSFORMED")
+{
+    std::memset(&m_record, 0, sizeof m_record);
+    m_record.ID = lightId;
+    m_record.Transform = Transform(position, rotation, size);
+    const CZARIMLightTransform& t = m_record.Transform;
+    m_nCRC = Crc(&t.Rotation, 12, Crc(&t.Size, 8, Crc(&t.Position, 12, 0)));
+    std::ostringstream text;
+    text << " Pos:" << position.x << ", " << position.y << ", " << position.z
+         << " Size:" << size.x << ", " << size.y << " Rot:" << rotation.x << ", " << rotation.y
+         << ", " << rotation.z;
+    m_strName += text.str();
+}
+
+bool CCommsNotifLightTransformed::MatchesLastUsedCRC() const
+{
+    return CCommsCRCManager::Matches(sm_mapCRCs, m_nLightId, m_nCRC);
+}
+
+void CCommsNotifLightTransformed::CommitCRC() const
+{
+    CCommsCRCManager::Commit(sm_mapCRCs, m_nLightId, m_nCRC);
+}
+
+bool CCommsNotifLightTransformed::WritePayload(std::vector<char>& payload, eDllReturn& code,
+                                               std::string& error) const
+{
+    if (LegacyPayload(m_record, m_rCallbacks.GetDLLApiVersion(),
+                      &CApiLegacyConvertor::ConvertFromCZARIMLightTransformedToLegacy, payload))
+        return true;
+    qDebug().noquote() << "Failed to convert CZARIMLightTransformed for API Legacy";
+    error = "Failed to convert CZARIMLightTransformed for API Legacy";
+    code = ZARIM_CRITICAL_INTERNAL_ERR;
+    return false;
+}
+
+CCommsNotifLightProperties::CCommsNotifLightProperties(IApiOutboundCommsCallbacks& callbacks,
+                                                       unsigned int lightId,
+                                                       eZARIMLightType type, bool active,
+                                                       bool visibleToCamera,
+                                                       eZARIMLightFalloff falloff,
+                                                       const std::string& name)
+    : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_PROPERTIES,
+                       "ZARIM_NOTIF_LIGHT_PROPERTIES")
+{
+    std::memset(&m_record, 0, sizeof m_record);
+    m_record.ID = lightId;
+    m_record.eLightType = type;
+    m_record.Active = active ? 1 : 0;
+    m_record.VisibleToCamera = visibleToCamera ? 1 : 0;
+    m_record.eLightFalloff = falloff;
+    CopyField(m_record.Name, name);
+}
+
+bool CCommsNotifLightProperties::WritePayload(std::vector<char>& payload, eDllReturn&,
+                                              std::string&) const
+{
+    Append(payload, m_record);
+    return true;
+}
+
+CCommsNotifLightLiveUpdateRaw::CCommsNotifLightLiveUpdateRaw(
+    IApiOutboundCommsCallbacks& callbacks, unsigned int lightId, const CCacheColour* pixels,
+    unsigned int width, unsigned int height)
+    : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW,
+                       "ZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW"),
+      m_nWidth(width), m_nHeight(height), m_pixels(CopyPixels(pixels, width, height))
+{
+    m_nCRC = Crc(m_pixels.data(), m_pixels.size() * sizeof(CCacheColour),
+                 Crc(&m_nHeight, 4, Crc(&m_nWidth, 4, 0)));
+}
+
+bool CCommsNotifLightLiveUpdateRaw::MatchesLastUsedCRC() const
+{
+    return CCommsCRCManager::Matches(sm_mapCRCs, m_nLightId, m_nCRC);
+}
+
+void CCommsNotifLightLiveUpdateRaw::CommitCRC() const
+{
+    CCommsCRCManager::Commit(sm_mapCRCs, m_nLightId, m_nCRC);
+}
+
+bool CCommsNotifLightLiveUpdateRaw::WritePayload(std::vector<char>& payload, eDllReturn& code,
+                                                 std::string& error) const
+{
+    CZARIMLightLiveUpdateRaw record;
+    std::memset(&record, 0, sizeof record);
+    record.ID = m_nLightId;
+    record.Width = m_nWidth;
+    record.Height = m_nHeight;
+    const size_t bytes = m_pixels.size() * sizeof(CCacheColour);
+    try {
+        payload.reserve(sizeof record + bytes);
+    } catch (const std::bad_alloc&) {
+        code = ZARIM_OUTOFMEMORY;
+        error = "Out of memory building " + m_strName;
+        return false;
+    }
+    Append(payload, record);
+    const char* data = reinterpret_cast<const char*>(m_pixels.data());
+    payload.insert(payload.end(), data, data + bytes);
+    return true;
+}
+
+eDllReturn CCommsNotifLightLiveUpdateRaw::ProcessResponse(bool, eDllReturn code,
+                                                          const unsigned char*, unsigned int,
+                                                          std::string&)
+{
+    if (code == ZARIM_OK)
+        return ZARIM_OK;
+    qDebug().noquote()
+        << "Raw updates not supported by this Live client - reverting to raw file support.";
+    m_rCallbacks.SetLiveDoesNotSupportRawUpdates();
+    return ZARIM_OK;
+}
+
+CCommsNotifLightProductionRenderUpdate::CCommsNotifLightProductionRenderUpdate(
+    IApiOutboundCommsCallbacks& callbacks, unsigned int lightId, const std::string& firstFile,
+    const std::string& secondFile, uint32_t dataFormat)
+    : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE,
+                       "ZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE")
+{
+    std::memset(&m_record, 0, sizeof m_record);
+    m_record.ID = lightId;
+    m_record.eDataFormat = dataFormat;
+    CopyField(m_record.File1, firstFile);
+    CopyField(m_record.File2, secondFile);
+}
+
+bool CCommsNotifLightProductionRenderUpdate::WritePayload(std::vector<char>& payload,
+                                                          eDllReturn&, std::string&) const
+{
+    Append(payload, m_record);
+    return true;
+}
+
+CCommsNotifThumbnail::CCommsNotifThumbnail(IApiOutboundCommsCallbacks& callbacks,
+                                           unsigned int lightId, eZARIMThumbnailType type,
+                                           const std::string& path)
+    : COutboundComms(callbacks, ZARIM_NOTIF_THUMBNAIL, "ZARIM_NOTIF_THUMBNAIL")
+{
+    std::memset(&m_record, 0, sizeof m_record);
+    m_record.eThumbnailType = type;
+    m_record.uLightID = lightId;
+    CopyField(m_record.File, path);
+}
+
+bool CCommsNotifThumbnail::WritePayload(std::vector<char>& payload, eDllReturn&,
+                                        std::string&) const
+{
+    Append(payload, m_record);
+    return true;
+}
+
+CCommsNotifLightPaintRequest::CCommsNotifLightPaintRequest(IApiOutboundCommsCallbacks& callbacks,
+                                                           float u, float v,
+                                                           eZARIMLightPaintOperation op)
+    : COutboundComms(callbacks, ZARIM_NOTIF_LIGHTPAINT_REQUEST, "ZARIM_NOTIF_LIGHTPAINT_REQUEST"),
+      m_fU(u), m_fV(v), m_eOp(op)
+{
+}
+
+bool CCommsNotifLightPaintRequest::WritePayload(std::vector<char>& payload, eDllReturn&,
+                                                std::string&) const
+{
+    Append(payload, m_fU);
+    Append(payload, m_fV);
+    Append(payload, m_eOp);
+    return true;
+}

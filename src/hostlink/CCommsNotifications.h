@@ -1,0 +1,234 @@
+#pragma once
+
+// The notification messages: one class per notification, each writing its payload. Light
+// messages carry the light id in their name and are replaced only by a message of the same
+// light; those with a CCommsWithCRC base are skipped when their content was sent unchanged.
+
+#include "hostlink/CCommsCRCManager.h"
+#include "hostlink/COutboundComms.h"
+#include "core/CCacheColour.h"
+#include "core/ZarimApiRecords.h"
+
+#include <Imath/ImathVec.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCommsNotifLight : public COutboundComms
+{
+public:
+    CCommsNotifLight(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId,
+                     unsigned int messageId, const std::string& name);
+    bool MatchForRemoval(const COutboundComms& other) const override;
+    unsigned int GetLightId() const { return m_nLightId; }
+
+protected:
+    unsigned int m_nLightId;
+};
+
+class CCommsNotifRawFormat : public COutboundComms, public CCommsWithCRC<CCommsNotifRawFormat>
+{
+public:
+    CCommsNotifRawFormat(IApiOutboundCommsCallbacks& callbacks, unsigned int width,
+                         unsigned int height, eRawFormat format);
+    bool MatchesLastUsedCRC() const override;
+    void CommitCRC() const override;
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    uint32_t m_nWidth, m_nHeight, m_eFormat, m_nCRC;
+};
+
+class CCommsNotifRawUpdate : public COutboundComms, public CCommsWithCRC<CCommsNotifRawUpdate>
+{
+public:
+    // Copies the pixels.
+    CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks, unsigned int width,
+                         unsigned int height, const CCacheColour* pixels);
+    bool MatchesLastUsedCRC() const override;
+    void CommitCRC() const override;
+    eDllReturn ProcessResponse(bool binary, eDllReturn code, const unsigned char* extra,
+                               unsigned int extraSize, std::string& error) override;
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    uint32_t m_nWidth, m_nHeight;
+    std::vector<CCacheColour> m_pixels;
+    uint32_t m_nCRC;
+    unsigned int m_nCounter;
+};
+
+class CCommsNotifEnvMap : public COutboundComms
+{
+public:
+    CCommsNotifEnvMap(IApiOutboundCommsCallbacks& callbacks, const std::string& path);
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    std::string m_strPath;
+};
+
+// A notification without payload (hide/close, load complete).
+class CCommsNotifEmpty : public COutboundComms
+{
+public:
+    CCommsNotifEmpty(IApiOutboundCommsCallbacks& callbacks, eDllMsg id, const char* name)
+        : COutboundComms(callbacks, id, name)
+    {
+    }
+
+    bool WritePayload(std::vector<char>&, eDllReturn&, std::string&) const override
+    {
+        return true;
+    }
+};
+
+class CCommsNotifHideClose : public CCommsNotifEmpty
+{
+public:
+    explicit CCommsNotifHideClose(IApiOutboundCommsCallbacks& callbacks)
+        : CCommsNotifEmpty(callbacks, ZARIM_NOTIF_HIDE_CLOSE, "ZARIM_NOTIF_HIDE_CLOSE")
+    {
+    }
+};
+
+class CCommsNotifLoadComplete : public CCommsNotifEmpty
+{
+public:
+    explicit CCommsNotifLoadComplete(IApiOutboundCommsCallbacks& callbacks)
+        : CCommsNotifEmpty(callbacks, ZARIM_NOTIF_LOAD_COMPLETE, "ZARIM_NOTIF_LOAD_COMPLETE")
+    {
+    }
+};
+
+class CCommsNotifLightCreated : public CCommsNotifLight
+{
+public:
+    CCommsNotifLightCreated(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId,
+                            eZARIMLightType type, const Imath::V3f& position,
+                            const Imath::V3f& rotation, const Imath::V2f& size, bool active,
+                            bool visibleToCamera, eZARIMLightFalloff falloff,
+                            const std::string& name);
+    bool MatchForRemoval(const COutboundComms&) const override { return false; }
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    CZARIMLightCreated m_record;
+};
+
+class CCommsNotifLightDeleted : public CCommsNotifLight
+{
+public:
+    CCommsNotifLightDeleted(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId);
+    bool MatchForRemoval(const COutboundComms&) const override { return false; }
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+};
+
+class CCommsNotifLightTransformed : public CCommsNotifLight,
+                                    public CCommsWithCRC<CCommsNotifLightTransformed>
+{
+public:
+    CCommsNotifLightTransformed(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId,
+                                const Imath::V3f& position, const Imath::V3f& rotation,
+                                const Imath::V2f& size);
+    bool MatchesLastUsedCRC() const override;
+    void CommitCRC() const override;
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    CZARIMLightTransformed m_record;
+    uint32_t m_nCRC;
+};
+
+class CCommsNotifLightProperties : public CCommsNotifLight
+{
+public:
+    CCommsNotifLightProperties(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId,
+                               eZARIMLightType type, bool active, bool visibleToCamera,
+                               eZARIMLightFalloff falloff, const std::string& name);
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    CZARIMLightProperties m_record;
+};
+
+class CCommsNotifLightLiveUpdateRaw : public CCommsNotifLight,
+                                      public CCommsWithCRC<CCommsNotifLightLiveUpdateRaw>
+{
+public:
+    // Copies the pixels.
+    CCommsNotifLightLiveUpdateRaw(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId,
+                                  const CCacheColour* pixels, unsigned int width,
+                                  unsigned int height);
+    bool MatchesLastUsedCRC() const override;
+    void CommitCRC() const override;
+    eDllReturn ProcessResponse(bool binary, eDllReturn code, const unsigned char* extra,
+                               unsigned int extraSize, std::string& error) override;
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    uint32_t m_nWidth, m_nHeight;
+    std::vector<CCacheColour> m_pixels;
+    uint32_t m_nCRC;
+};
+
+class CCommsNotifLightProductionRenderUpdate : public CCommsNotifLight
+{
+public:
+    CCommsNotifLightProductionRenderUpdate(IApiOutboundCommsCallbacks& callbacks,
+                                           unsigned int lightId, const std::string& firstFile,
+                                           const std::string& secondFile, uint32_t dataFormat);
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    CZARIMLightUpdateFiles m_record;
+};
+
+class CCommsNotifThumbnail : public COutboundComms
+{
+public:
+    CCommsNotifThumbnail(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId,
+                         eZARIMThumbnailType type, const std::string& path);
+    bool MatchForRemoval(const COutboundComms&) const override { return false; }
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    CZARIMThumbnail m_record;
+};
+
+class CCommsNotifLightPaintRequest : public COutboundComms
+{
+public:
+    CCommsNotifLightPaintRequest(IApiOutboundCommsCallbacks& callbacks, float u, float v,
+                                 eZARIMLightPaintOperation op);
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    float m_fU, m_fV;
+    uint32_t m_eOp;
+};

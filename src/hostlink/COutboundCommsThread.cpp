@@ -1,0 +1,111 @@
+#include "hostlink/COutboundCommsThread.h"
+
+#include "hostlink/COutboundComms.h"
+#include "hostlink/CZarimApiInterface.h"
+#include "core/CZarimSharedMemorySender.h"
+
+#include <QDebug>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr unsigned long kTurnMs = 5;
+
+} // namespace
+
+COutboundCommsThread::COutboundCommsThread(CZarimApiInterface* link,
+                                           QQueue<COutboundComms*>& queue, QMutex& mutex)
+    : m_pLink(link), m_rQueue(queue), m_rMutex(mutex)
+{
+}
+
+void COutboundCommsThread::AddMessage(COutboundComms* message, bool inject)
+{
+    if (!message)
+        return;
+    if (m_bExit) {
+        delete message;
+        return;
+    }
+    const QMutexLocker lock(&m_rMutex);
+    qDebug().noquote() << QString::fromStdString(
+        "COutboundCommsThread: Adding message to queue (injection): " + message->GetName() +
+        " Queue size currently: " + std::to_string(m_rQueue.size()));
+    for (COutboundComms*& queued : m_rQueue) {
+        if (queued->MatchForRemoval(*message)) {
+            qDebug().noquote() << QString::fromStdString("  Found existing msg [" +
+                                                         queued->GetName() +
+                                                         "] to replacing with new one [" +
+                                                         message->GetName() + "]");
+            delete queued;
+            queued = message;
+            return;
+        }
+    }
+    if (inject)
+        m_rQueue.prepend(message);
+    else
+        m_rQueue.enqueue(message);
+}
+
+void COutboundCommsThread::run()
+{
+    CZarimSharedMemorySender* sender = m_pLink->GetNotificationSender();
+    if (sender)
+        sender->MarkRunning();
+    while (!m_bStop) {
+        msleep(kTurnMs);
+        std::unique_ptr<COutboundComms> message;
+        {
+            const QMutexLocker lock(&m_rMutex);
+            if (!m_rQueue.isEmpty()) {
+                message.reset(m_rQueue.dequeue());
+                qDebug().noquote() << QString::fromStdString("[*AA*] " + message->GetName());
+            }
+        }
+        if (message)
+            ProcessMessage(message.get());
+    }
+    if (sender)
+        sender->MarkNotRunning();
+}
+
+void COutboundCommsThread::ProcessMessage(COutboundComms* message)
+{
+    if (message->MatchesLastUsedCRC()) {
+        qDebug().noquote() << QString::fromStdString("CRC Match - Skipping update " +
+                                                     message->GetName());
+        return;
+    }
+    CZarimSharedMemorySender* sender = m_pLink->GetNotificationSender();
+    if (!sender) {
+        m_pLink->EmitListeningError("Error getting SharedMemoryManager interface.");
+        return;
+    }
+    char* received = nullptr;
+    unsigned int size = 0;
+    std::string error;
+    const eDllReturn written = message->WritePayloadToSocket(true, sender, &received, size, error);
+    const std::unique_ptr<char[]> reply(received);
+    if (written != ZARIM_OK) {
+        m_pLink->EmitListeningError(error);
+        return;
+    }
+    // The content counts as sent only now.
+    message->CommitCRC();
+    uint32_t n = 0;
+    if (size >= 4)
+        std::memcpy(&n, reply.get(), 4);
+    if (size >= 8 && n >= 4 && uint64_t(n) <= uint64_t(size) - 4) {
+        uint32_t code = 0;
+        std::memcpy(&code, reply.get() + 4, 4);
+        const eDllReturn result = message->ProcessResponse(
+            true, static_cast<eDllReturn>(code),
+            reinterpret_cast<const unsigned char*>(reply.get() + 8), n - 4, error);
+        if (result != ZARIM_OK)
+            m_pLink->EmitListeningError(error);
+    }
+    sender->ResponseReceived();
+}

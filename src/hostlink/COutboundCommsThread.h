@@ -1,0 +1,40 @@
+#pragma once
+
+#include "hostlink/IApiOutboundControllerCallback.h"
+
+#include <QMutex>
+#include <QQueue>
+#include <QThread>
+
+#include <atomic>
+
+class COutboundComms;
+class CZarimApiInterface;
+
+// Sends queued notifications one at a time, skipping unchanged content, and hands the
+// library's answer to the message.
+class COutboundCommsThread : public QThread, public IApiOutboundControllerCallback
+{
+    Q_OBJECT
+
+public:
+    COutboundCommsThread(CZarimApiInterface* link, QQueue<COutboundComms*>& queue, QMutex& mutex);
+
+    // Replaces a queued message that the new one matches, else queues it at the tail (or the
+    // head with inject). Refused once the exit flag is set.
+    void AddMessage(COutboundComms* message, bool inject) override;
+    void Stop() { m_bStop = true; }
+    // No further message is accepted.
+    void SetExit() { m_bExit = true; }
+    void ProcessMessage(COutboundComms* message);
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bExit{false};
+    CZarimApiInterface* m_pLink;
+    QQueue<COutboundComms*>& m_rQueue;
+    QMutex& m_rMutex;
+};

@@ -1,0 +1,31 @@
+#include "hostlink/CSharedMemoryManagerThread.h"
+
+#include "core/CZarimSharedMemoryReceiver.h"
+
+namespace {
+
+constexpr unsigned long kPollMs = 10;
+
+} // namespace
+
+void CSharedMemoryManagerThread::SetupObject(CZarimApiInterface* link,
+                                             CZarimSharedMemoryReceiver* receiver)
+{
+    m_pLink = link;
+    m_pReceiver = receiver;
+}
+
+void CSharedMemoryManagerThread::run()
+{
+    if (!m_pReceiver)
+        return;
+    m_pReceiver->MarkRunning();
+    while (!m_bStop) {
+        msleep(kPollMs);
+        char* data = nullptr;
+        unsigned size = 0;
+        if (!m_bStop && m_pReceiver->GetData(&data, size))
+            emit DataReceived(data, size);
+    }
+    m_pReceiver->MarkNotRunning();
+}

@@ -1,0 +1,323 @@
+#include "hostlink/CZarimApiInterface.h"
+
+#include "hostlink/CCommsNotifications.h"
+#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "core/CZarimChannelNames.h"
+#include "core/CZarimSharedMemoryReceiver.h"
+#include "core/CZarimSharedMemorySender.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaType>
+
+#include <cstring>
+
+namespace {
+
+template <typename End>
+std::unique_ptr<End> MakeEnd(const CZarimChannelNames& names, ILoggingRedirector* log,
+                             bool verbose)
+{
+    return std::make_unique<End>(names.m_pszSharedMemory, names.m_pszSafetyMutex,
+                                 names.m_pszControlMutex, names.m_pszRunningMutex,
+                                 names.m_pszOtherRunningMutex, log, verbose);
+}
+
+} // namespace
+
+CZarimApiInterface::CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbacks& callbacks)
+    : QObject(parent), m_rCallbacks(callbacks)
+{
+}
+
+CZarimApiInterface::~CZarimApiInterface()
+{
+    // The poller may be waiting to hand over a frame: that hand-over is given up (the frame is
+    // released unanswered) so that neither thread waits for the other.
+    m_bShuttingDown = true;
+    if (m_outboundThread.isRunning()) {
+        m_outboundThread.Stop();
+        m_outboundThread.wait();
+    }
+    PurgeMessageQueue();
+    if (m_pollingThread.isRunning()) {
+        m_pollingThread.Stop();
+        if (m_pReceiver)
+            m_pReceiver->FlagExit();
+        while (!m_pollingThread.wait(10))
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+    m_pSender.reset();
+    m_pReceiver.reset();
+}
+
+bool CZarimApiInterface::Startup()
+{
+    m_pSender = MakeEnd<CZarimSharedMemorySender>(g_zarimNotificationSenderNames, this, false);
+    m_pReceiver = MakeEnd<CZarimSharedMemoryReceiver>(g_zarimRequestReceiverNames, this, false);
+    if (!m_rCallbacks.IsInLiveMode())
+        return true;
+    if (!m_pSender->Initialise() || !m_pReceiver->Initialise())
+        return false;
+    qRegisterMetaType<char*>("char*");
+    const bool connected =
+        connect(&m_pollingThread, &CSharedMemoryManagerThread::DataReceived, this,
+                &CZarimApiInterface::DataReceived, Qt::BlockingQueuedConnection);
+    m_outboundThread.start(QThread::InheritPriority);
+    m_pollingThread.SetupObject(this, m_pReceiver.get());
+    m_pollingThread.start(QThread::InheritPriority);
+    return static_cast<bool>(connected);
+}
+
+void CZarimApiInterface::OutputToLog(const char* text) const
+{
+    if (text)
+        qDebug().noquote() << text;
+}
+
+void CZarimApiInterface::OutputToLogVerbose(const char* text) const
+{
+    if (text)
+        qWarning().noquote() << text;
+}
+
+bool CZarimApiInterface::GetHostString(std::string& host) const
+{
+    if (m_nHostApiVersion == -1)
+        return false;
+    host = m_strHost;
+    return true;
+}
+
+bool CZarimApiInterface::GetPluginVersion(std::string& version) const
+{
+    if (m_nHostApiVersion == -1)
+        return false;
+    version = m_strPluginVersion;
+    return true;
+}
+
+bool CZarimApiInterface::GetHostVersion(unsigned& version) const
+{
+    if (m_nHostApiVersion == -1)
+        return false;
+    version = static_cast<unsigned>(m_nHostApiVersion);
+    return true;
+}
+
+bool CZarimApiInterface::GetDLLVersion(unsigned& version) const
+{
+    if (m_nDllApiVersion == -1)
+        return false;
+    version = static_cast<unsigned>(m_nDllApiVersion);
+    return true;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_Pingback()
+{
+    qDebug().noquote() << "[AD]slotZARIM_Pingback";
+    if (!m_bBinaryMode)
+        return ZARIM_OK;
+    return m_pSender && m_pSender->CheckRunning() ? ZARIM_OK : ZARIM_COMMS_ERROR;
+}
+
+eDllReturn CZarimApiInterface::EmitInit(unsigned int version, std::string host)
+{
+    eDllReturn code = ZARIM_CRITICAL_INTERNAL_ERR;
+    emit signalZARIM_MSG_INIT(&code, version, host);
+    if (code == ZARIM_OK)
+        m_bInitialised = true;
+    return code;
+}
+
+eDllReturn CZarimApiInterface::EmitInitEx(unsigned int hostApiVersion,
+                                          unsigned int dllApiVersion, std::string host,
+                                          std::string plugin)
+{
+    eDllReturn code = ZARIM_CRITICAL_INTERNAL_ERR;
+    emit signalZARIM_MSG_INIT_EX(&code, hostApiVersion, dllApiVersion, host, plugin);
+    if (code == ZARIM_OK)
+        m_bInitialised = true;
+    return code;
+}
+
+eDllReturn CZarimApiInterface::EmitInitExV4(unsigned int hostApiVersion,
+                                            unsigned int dllApiVersion, std::string host,
+                                            std::string plugin)
+{
+    eDllReturn code = EmitInitEx(hostApiVersion, dllApiVersion, host, plugin);
+    if (code == ZARIM_OK && host.rfind("VRed", 0) == 0) {
+        std::string renderer = host;
+        code = ZARIM_CRITICAL_INTERNAL_ERR;
+        emit signalZARIM_MSG_SET_HOSTANDRENDERER(&code, &host, &renderer);
+    }
+    return code;
+}
+
+void CZarimApiInterface::EmitListeningError(const std::string& text)
+{
+    if (m_pReceiver)
+        m_pReceiver->DumpInfo();
+    if (m_pSender)
+        m_pSender->DumpInfo();
+    emit signalListeningError(text);
+}
+
+void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
+{
+    if (!m_pReceiver ||
+        !m_pReceiver->SendResponse(const_cast<char*>(reply.data()),
+                                   static_cast<unsigned>(reply.size())))
+        EmitListeningError("Failed to send response back to host for message [" +
+                       std::to_string(id) + "]");
+}
+
+void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
+{
+    const std::unique_ptr<char[]> frame(pData);
+    if (m_bShuttingDown)
+        return;
+    m_bExitRequested = false;
+    const std::vector<char> reply = DecodeFrame(frame.get(), nDataSize);
+    if (reply.size() >= 8) {
+        uint32_t id = 0;
+        if (nDataSize >= 17)
+            std::memcpy(&id, frame.get() + 13, 4);
+        SendReply(id, reply);
+    }
+    if (m_bExitRequested)
+        FinishExit();
+}
+
+void CZarimApiInterface::FinishExit()
+{
+    if (m_pReceiver)
+        m_pReceiver->FlagExit();
+    if (m_pSender)
+        m_pSender->FlagExit();
+    m_pollingThread.Stop();
+    QCoreApplication::quit();
+}
+
+void CZarimApiInterface::AddMessageToQueue(COutboundComms& message)
+{
+    m_outboundThread.AddMessage(&message, false);
+}
+
+void CZarimApiInterface::PurgeMessageQueue()
+{
+    const QMutexLocker lock(&m_queueMutex);
+    while (!m_queue.isEmpty())
+        delete m_queue.dequeue();
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels,
+                                                          const unsigned int width,
+                                                          const unsigned int height,
+                                                          bool sendAsRawData, int,
+                                                          const eRawFormat format,
+                                                          const std::string&)
+{
+    if (!sendAsRawData)
+        return ZARIM_FAILED;
+    m_outboundThread.AddMessage(new CCommsNotifRawFormat(m_rCallbacks, width, height, format),
+                                false);
+    m_outboundThread.AddMessage(new CCommsNotifRawUpdate(m_rCallbacks, width, height, pixels),
+                                false);
+    if (m_rCallbacks.ShouldThisRawUpdateMemoryBeDeleted(pixels))
+        delete[] pixels;
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_ENVMAP_UPDATE(const std::string& path)
+{
+    m_outboundThread.AddMessage(new CCommsNotifEnvMap(m_rCallbacks, path), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_HIDE_CLOSE()
+{
+    m_outboundThread.AddMessage(new CCommsNotifHideClose(m_rCallbacks), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_CREATED(
+    const unsigned int lightId, const eZARIMLightType type, const Imath::V3f& position,
+    const Imath::V3f& rotation, const Imath::V2f& size, const bool active,
+    const bool visibleToCamera, const eZARIMLightFalloff falloff, const std::string& name)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightCreated(m_rCallbacks, lightId, type, position,
+                                                            rotation, size, active,
+                                                            visibleToCamera, falloff, name),
+                                false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_DELETED(const unsigned int lightId)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightDeleted(m_rCallbacks, lightId), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_TRANSFORMED(const unsigned int lightId,
+                                                                 const Imath::V3f& position,
+                                                                 const Imath::V3f& rotation,
+                                                                 const Imath::V2f& size)
+{
+    m_outboundThread.AddMessage(
+        new CCommsNotifLightTransformed(m_rCallbacks, lightId, position, rotation, size), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_PROPERTIES(
+    const unsigned int lightId, const eZARIMLightType type, const bool active,
+    const bool visibleToCamera, const eZARIMLightFalloff falloff, const std::string& name)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightProperties(m_rCallbacks, lightId, type,
+                                                               active, visibleToCamera, falloff,
+                                                               name),
+                                false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW(const unsigned int lightId,
+                                                                    const CCacheColour* pixels,
+                                                                    const unsigned int width,
+                                                                    const unsigned int height)
+{
+    m_outboundThread.AddMessage(
+        new CCommsNotifLightLiveUpdateRaw(m_rCallbacks, lightId, pixels, width, height), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE(
+    const std::string& firstFile, const std::string& secondFile, const unsigned int dataFormat,
+    const unsigned int lightId)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightProductionRenderUpdate(
+                                    m_rCallbacks, lightId, firstFile, secondFile, dataFormat),
+                                false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LOAD_COMPLETE()
+{
+    m_outboundThread.AddMessage(new CCommsNotifLoadComplete(m_rCallbacks), false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_THUMBNAIL(const unsigned int lightId,
+                                                         const eZARIMThumbnailType type,
+                                                         const std::string& path)
+{
+    m_outboundThread.AddMessage(new CCommsNotifThumbnail(m_rCallbacks, lightId, type, path),
+                                false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHTPAINT_REQUEST(const float u, const float v,
+                                                                  const eZARIMLightPaintOperation op)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightPaintRequest(m_rCallbacks, u, v, op), false);
+    return ZARIM_OK;
+}

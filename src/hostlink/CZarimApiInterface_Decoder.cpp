@@ -1,0 +1,440 @@
+#include "hostlink/CZarimApiInterface.h"
+
+#include <QDebug>
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kTagSize = 9;
+constexpr uint32_t kHeaderSize = 21;
+constexpr uint32_t kMaxHostLength = 256;
+constexpr uint32_t kHandshakeTextField = 288;
+constexpr uint32_t kNameField = 32;
+constexpr uint32_t kPathField = 260;
+
+void AppendU32(std::vector<char>& bytes, uint32_t value)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + 4);
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+std::vector<char> Standard(eDllReturn code)
+{
+    std::vector<char> reply;
+    AppendU32(reply, 8);
+    AppendU32(reply, code);
+    return reply;
+}
+
+// A payload read front to back; every read is checked against its size first.
+struct Payload
+{
+    const char* data;
+    uint64_t size;
+
+    uint32_t U32(uint64_t offset) const
+    {
+        uint32_t value = 0;
+        if (offset + 4 <= size)
+            std::memcpy(&value, data + offset, 4);
+        return value;
+    }
+    float F32(uint64_t offset) const
+    {
+        const uint32_t bits = U32(offset);
+        float value = 0;
+        std::memcpy(&value, &bits, 4);
+        return value;
+    }
+    // Text from offset up to its first NUL, at most maxBytes, never past the payload.
+    std::string Text(uint64_t offset, uint64_t maxBytes) const
+    {
+        if (offset >= size)
+            return {};
+        const uint64_t limit = std::min<uint64_t>(size - offset, maxBytes);
+        const char* begin = data + offset;
+        const void* end = std::memchr(begin, 0, limit);
+        return std::string(begin, end ? static_cast<const char*>(end) - begin : limit);
+    }
+};
+
+std::string SizeMessage(int form, const char* name, uint64_t k, uint64_t n)
+{
+    const std::string least = std::to_string(k), got = std::to_string(n);
+    switch (form) {
+    case 1: return std::string(name) + " payload size incorrect. Expected " + least + " bytes, received [" + got + "] bytes";
+    case 2: return std::string(name) + " payload size incorrect. Expected at least " + least + " bytes, received [" + got + "] bytes";
+    case 3: return std::string(name) + " payload too small. Expected at least [" + least + "] bytes, received [" + got + "] bytes";
+    case 4: return std::string(name) + " payload size incorrect. Expected at least" + least + " bytes, received [" + got + "] bytes";
+    case 5: return std::string(name) + " payload size incorrect. Expected at least " + least + " bytes, received[" + got + "] bytes";
+    case 6: return std::string(name) + " payload size incorrect. Expected " + least + "bytes, received[" + got + "] bytes";
+    default: return std::string(name) + " payload size incorrect. Expected at least " + least + "bytes, received[" + got + "] bytes";
+    }
+}
+
+struct RequestInfo
+{
+    eDllMsg id;
+    const char* name;
+    const char* tag;
+    uint32_t least;
+    int form;
+    uint32_t k;
+};
+
+constexpr RequestInfo kRequests[] = {
+    {ZARIM_MSG_INIT, "ZARIM_MSG_INIT", "[AD]ZARIM_MSG_INIT", 9, 2, 4},
+    {ZARIM_MSG_SET_SETTINGS, "ZARIM_MSG_SET_SETTINGS", "[AD]ZARIM_MSG_SET_SETTINGS", 9, 3, 1},
+    {ZARIM_MSG_ISRUNNING, "ZARIM_MSG_ISRUNNING", "[AD]ZARIM_MSG_ISRUNNING", 0, 0, 0},
+    {ZARIM_MSG_SHOW, "ZARIM_MSG_SHOW", "[AD]ZARIM_MSG_SHOW", 0, 0, 0},
+    {ZARIM_MSG_HIDE, "ZARIM_MSG_HIDE", "[AD]ZARIM_MSG_HIDE", 0, 0, 0},
+    {ZARIM_MSG_LOAD_PROJECT, "ZARIM_MSG_LOAD_PROJECT", "[AD]ZARIM_MSG_LOAD_PROJECT", 2, 3, 1},
+    {ZARIM_MSG_SAVE_PROJECT, "ZARIM_MSG_SAVE_PROJECT", "[AD]ZARIM_MSG_SAVE_PROJECT", 0, 0, 0},
+    {ZARIM_MSG_ENABLE, "ZARIM_MSG_ENABLE", "[AD]ZARIM_MSG_ENABLE", 0, 0, 0},
+    {ZARIM_MSG_DISABLE, "ZARIM_MSG_DISABLE", "[AD]ZARIM_MSG_DISABLE", 0, 0, 0},
+    {ZARIM_MSG_EXIT, "ZARIM_MSG_EXIT", "[AD]ZARIM_MSG_EXIT", 0, 0, 0},
+    {ZARIM_MSG_FORCE_RENDER, "ZARIM_MSG_FORCE_RENDER", "[AD]ZARIM_MSG_FORCE_RENDER", 0, 0, 0},
+    {ZARIM_MSG_UPDATE_BACKGROUND, "ZARIM_MSG_UPDATE_BACKGROUND",
+     "[AD]ZARIM_MSG_UPDATE_BACKGROUND", 2, 3, 1},
+    {ZARIM_MSG_POSITION_NODE, "ZARIM_MSG_POSITION_NODE", "[AD]ZARIM_MSG_POSITION_NODE", 8, 1, 8},
+    {ZARIM_MSG_SELECT_NODE, "ZARIM_MSG_SELECT_NODE", "[AD]ZARIM_MSG_SELECT_NODE", 8, 1, 8},
+    {ZARIM_MSG_SET_HOSTRENDERER, "ZARIM_MSG_SET_HOSTRENDERER", "[AD]ZARIM_MSG_SET_HOSTRENDERER",
+     8, 4, 8},
+    {ZARIM_MSG_GET_HOSTRENDERERS, "ZARIM_MSG_GET_HOSTRENDERERS",
+     "[AD]ZARIM_MSG_GET_HOSTRENDERERS", 0, 0, 0},
+    {ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM, "ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM",
+     "[AD]ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM", 8, 1, 8},
+    {ZARIM_MSG_IS_VISIBLE, "ZARIM_MSG_IS_VISIBLE", "[AD]ZARIM_MSG_ISVISIBLE", 0, 0, 0},
+    {ZARIM_MSG_TOGGLE_LIGHTPAINT, "ZARIM_MSG_TOGGLE_LIGHTPAINT",
+     "[AD]ZARIM_MSG_TOGGLE_LIGHTPAINT", 4, 1, 4},
+    {ZARIM_MSG_LOAD_SCENE_FILE, "ZARIM_MSG_LOAD_SCENE_FILE", "[AD]ZARIM_MSG_LOAD_SCENE_FILE", 8,
+     4, 8},
+    {ZARIM_MSG_SHOW_RENDER_DIALOG, "ZARIM_MSG_SHOW_RENDER_DIALOG",
+     "[AD]ZARIM_MSG_SHOW_RENDER_DIALOG", 0, 0, 0},
+    {ZARIM_MSG_GET_CURRENT_NODE_POSITION, "ZARIM_MSG_GET_CURRENT_NODE_POSITION",
+     "[AD]ZARIM_MSG_GET_CURRENT_NODE_POSITION", 0, 0, 0},
+    {ZARIM_MSG_GET_HOSTRENDERER_SETTINGS, "ZARIM_MSG_GET_HOSTRENDERER_SETTINGS",
+     "[AD]ZARIM_MSG_GET_HOSTRENDERER_SETTINGS", 16, 5, 8},
+    {ZARIM_MSG_SELECT_SCENE_FILE_CAMERA, "ZARIM_MSG_SELECT_SCENE_FILE_CAMERA",
+     "[AD]ZARIM_MSG_SELECT_SCENE_FILE_CAMERA", 2, 3, 1},
+    {ZARIM_MSG_SET_SCENE_FILE_ZUP, "ZARIM_MSG_SET_SCENE_FILE_ZUP",
+     "[AD]ZARIM_MSG_SET_SCENE_FILE_ZUP", 4, 1, 4},
+    {ZARIM_MSG_SET_PROXY_FORMAT, "ZARIM_MSG_SET_PROXY_FORMAT", "[AD]ZARIM_MSG_SET_PROXY_FORMAT",
+     4, 6, 4},
+    {ZARIM_MSG_NEW_PROJECT, "ZARIM_MSG_NEW_PROJECT", "[AD]ZARIM_MSG_NEW_PROJECT", 8, 7, 8},
+    {ZARIM_MSG_LIGHTPAINT, "ZARIM_MSG_LIGHTPAINT", "[AD]ZARIM_MSG_LIGHTPAINT", 36, 1, 36},
+    {ZARIM_MSG_INIT_EX, "ZARIM_MSG_INIT_EX", "[>A>D]ZARIM_MSG_INIT_EX", 9, 2, 4},
+    {ZARIM_MSG_FRAMEBUFFER_AVAILABLE, "ZARIM_MSG_FRAMEBUFFER_AVAILABLE",
+     "[AD]ZARIM_MSG_FRAMEBUFFER_AVAILABLE", 288, 1, 288},
+    {ZARIM_MSG_INIT_EX2, "ZARIM_MSG_INIT_EX2", "[>A>D]ZARIM_MSG_INIT_EX2", 9, 2, 4},
+    {ZARIM_MSG_PING, "0xffff", "[>A--]0xffff", 0, 0, 0},
+};
+
+const RequestInfo* FindRequest(eDllMsg id)
+{
+    for (const RequestInfo& info : kRequests)
+        if (info.id == id)
+            return &info;
+    return nullptr;
+}
+
+// Reads a counted name pair (0x304, 0x502); false when a count is 32 or more or a name lies
+// past the payload.
+bool NamePair(const Payload& p, std::string& host, std::string& renderer)
+{
+    const uint64_t hostLength = p.U32(0);
+    if (hostLength >= kNameField || 4 + hostLength + 4 > p.size)
+        return false;
+    const uint64_t rendererLength = p.U32(4 + hostLength);
+    const uint64_t rendererStart = 8 + hostLength;
+    if (rendererLength >= kNameField || rendererStart + rendererLength > p.size)
+        return false;
+    host.assign(p.data + 4, hostLength);
+    renderer.assign(p.data + rendererStart, rendererLength);
+    host = host.substr(0, host.find('\0'));
+    renderer = renderer.substr(0, renderer.find('\0'));
+    return true;
+}
+
+} // namespace
+
+std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t size)
+{
+    qDebug().noquote() << "[>A--]--Incoming Connection--";
+    struct Done
+    {
+        ~Done() { qDebug().noquote() << "[>A--]--Connection Complete--"; }
+    } done;
+    const auto error = [&](const std::string& text, eDllReturn code) {
+        EmitListeningError(text);
+        return Standard(code);
+    };
+    if (!frame || size < kTagSize)
+        return error("Failed to read data from host for comms ID. Expected [9] bytes.",
+                     ZARIM_COMMS_ERROR);
+    if (std::memcmp(frame, "ZARIM_STR", kTagSize) == 0) {
+        // Text frames are not decoded; the answer keeps the sender from waiting.
+        m_bBinaryMode = false;
+        return Standard(ZARIM_UNSUPPORTED_VERSION);
+    }
+    if (std::memcmp(frame, "ZARIM_BIN", kTagSize) != 0)
+        return error("Invalid header received from host [" + std::string(frame, kTagSize) + "]",
+                     ZARIM_COMMS_ERROR);
+    m_bBinaryMode = true;
+    if (size < 13)
+        return error("Failed to read data from host for API Version. Expected [4] bytes.",
+                     ZARIM_COMMS_ERROR);
+    int32_t version = 0;
+    std::memcpy(&version, frame + 9, 4);
+    if (size < 17)
+        return error("Failed to read data from host for Message ID. Expected [4] bytes.",
+                     ZARIM_COMMS_ERROR);
+    eDllMsg id = 0;
+    std::memcpy(&id, frame + 13, 4);
+    if ((version < kMinHostApiVersion || version > kMaxHostApiVersion) && id != ZARIM_MSG_EXIT)
+        return error(std::string("This connection ") +
+                         (version < kMinHostApiVersion ? "is too old to run " : "is too new to run ") +
+                         "this version of Lumerin.\n\nPlease visit the support page for the "
+                         "plug-ins that work with this version.",
+                     ZARIM_UNSUPPORTED_VERSION);
+    if (size < kHeaderSize)
+        return error("Failed to read data from host for payload for Message ID [" +
+                         std::to_string(id) + "].",
+                     ZARIM_COMMS_ERROR);
+    int32_t length = 0;
+    std::memcpy(&length, frame + 17, 4);
+    // A negative length is refused before anything is allocated.
+    if (length < 0 || static_cast<uint64_t>(length) > size - kHeaderSize)
+        return error("Failed to read payload from host for Message [" + std::to_string(id) + "].",
+                     ZARIM_COMMS_ERROR);
+    std::vector<char> copy;
+    try {
+        copy.assign(frame + kHeaderSize, frame + kHeaderSize + length);
+    } catch (const std::bad_alloc&) {
+        return error("Could not allocate [" + std::to_string(length) + "] to read in payload.",
+                     ZARIM_OUTOFMEMORY);
+    }
+    const Payload p{copy.data(), copy.size()};
+
+    const RequestInfo* info = FindRequest(id);
+    if (!info) {
+        qDebug().noquote() << "<unknown>";
+        return error("Unhandled API message received[" + std::to_string(id) + "]", ZARIM_FAILED);
+    }
+    qDebug().noquote() << info->tag;
+    if (p.size < info->least)
+        return error(SizeMessage(info->form, info->name, info->k, p.size), ZARIM_COMMS_ERROR);
+
+    const bool handshake = id == ZARIM_MSG_INIT || id == ZARIM_MSG_INIT_EX ||
+                           id == ZARIM_MSG_INIT_EX2 || id == ZARIM_MSG_EXIT ||
+                           id == ZARIM_MSG_PING;
+    eDllReturn code = ZARIM_CRITICAL_INTERNAL_ERR;
+    bool flag = false;
+    float first = 0, second = 0;
+    std::string text, other;
+    // Raises a request's signal once the link is initialised; before, ZARIM_NOT_INTIALISED.
+    const auto raise = [&](auto&& emitSignal) {
+        if (!handshake && !m_bInitialised) {
+            code = ZARIM_NOT_INTIALISED;
+            return;
+        }
+        code = ZARIM_CRITICAL_INTERNAL_ERR;
+        emitSignal();
+    };
+    std::vector<char> extra;
+    const auto textExtra = [&]() {
+        extra.assign(text.begin(), text.end());
+        extra.push_back(0);
+    };
+
+    switch (id) {
+    case ZARIM_MSG_INIT: {
+        const uint32_t hostLength = p.U32(4);
+        if (hostLength >= kMaxHostLength)
+            return error("Reported host string in ZARIM_MSG_INIT exceeds MAX_HOST_LENGTH.",
+                         ZARIM_COMMS_ERROR);
+        const std::string host = p.Text(8, kMaxHostLength - 1);
+        code = EmitInit(p.U32(0), host);
+        if (code == ZARIM_OK) {
+            m_strHost = host;
+            m_nHostApiVersion = static_cast<int>(p.U32(0));
+        }
+        break;
+    }
+    case ZARIM_MSG_INIT_EX:
+    case ZARIM_MSG_INIT_EX2: {
+        const bool ex2 = id == ZARIM_MSG_INIT_EX2;
+        const uint32_t hostApiVersion = p.U32(0);
+        const uint32_t textLength = p.U32(4);
+        const uint32_t dllApiVersion = ex2 ? p.U32(8) : hostApiVersion;
+        const std::string name = ex2 ? "ZARIM_MSG_INIT_EX2" : "ZARIM_MSG_INIT_EX";
+        if (textLength > kHandshakeTextField - 1)
+            return error("Reported host string in " + name +
+                             " exceeds MAX_HOST_LENGTH+MAX_PLUGIN_VERSION_LEN.",
+                         ZARIM_COMMS_ERROR);
+        const std::string packed = p.Text(ex2 ? 12 : 8, kHandshakeTextField - 1);
+        const size_t bang = packed.find('!');
+        if (bang == std::string::npos || packed.find('!', bang + 1) != std::string::npos)
+            return error("Reported host string in " + name + " is not correctly packed term.",
+                         ZARIM_COMMS_ERROR);
+        const std::string host = packed.substr(0, bang), plugin = packed.substr(bang + 1);
+        code = hostApiVersion == 8 ? EmitInitExV4(hostApiVersion, dllApiVersion, host, plugin)
+                                   : EmitInitEx(hostApiVersion, dllApiVersion, host, plugin);
+        if (code == ZARIM_OK) {
+            m_strHost = host;
+            m_nHostApiVersion = static_cast<int>(hostApiVersion);
+            m_strPluginVersion = plugin;
+            m_nDllApiVersion = static_cast<int>(dllApiVersion);
+        }
+        break;
+    }
+    case ZARIM_MSG_SET_SETTINGS:
+        text = p.Text(4, p.size);
+        raise([&] { emit signalZARIM_MSG_SET_SETTINGS(&code, &text); });
+        break;
+    case ZARIM_MSG_ISRUNNING:
+        raise([&] { emit signalZARIM_MSG_ISRUNNING(&code, &flag); });
+        AppendU32(extra, flag ? 1 : 0);
+        break;
+    case ZARIM_MSG_IS_VISIBLE:
+        raise([&] { emit signalZARIM_MSG_ISVISIBLE(&code, &flag); });
+        AppendU32(extra, flag ? 1 : 0);
+        break;
+    case ZARIM_MSG_SHOW: raise([&] { emit signalZARIM_MSG_SHOW(&code); }); break;
+    case ZARIM_MSG_HIDE: raise([&] { emit signalZARIM_MSG_HIDE(&code); }); break;
+    case ZARIM_MSG_ENABLE: raise([&] { emit signalZARIM_MSG_ENABLE(&code); }); break;
+    case ZARIM_MSG_DISABLE: raise([&] { emit signalZARIM_MSG_DISABLE(&code); }); break;
+    case ZARIM_MSG_FORCE_RENDER: raise([&] { emit signalZARIM_MSG_FORCE_RENDER(&code); }); break;
+    case ZARIM_MSG_EXIT:
+        m_outboundThread.SetExit();
+        PurgeMessageQueue();
+        raise([&] { emit signalZARIM_MSG_EXIT(&code); });
+        m_bExitRequested = true;
+        break;
+    case ZARIM_MSG_LOAD_PROJECT:
+        text = p.Text(4, p.size);
+        raise([&] { emit signalZARIM_MSG_LOAD_PROJECT(&code, &text); });
+        break;
+    case ZARIM_MSG_UPDATE_BACKGROUND:
+        text = p.Text(4, p.size);
+        raise([&] { emit signalZARIM_MSG_UPDATE_BACKGROUND(&code, &text); });
+        break;
+    case ZARIM_MSG_SELECT_SCENE_FILE_CAMERA:
+        text = p.Text(4, p.size);
+        raise([&] { emit signalZARIM_MSG_SELECT_SCENE_FILE_CAMERA(&code, &text); });
+        break;
+    case ZARIM_MSG_SAVE_PROJECT:
+        raise([&] { emit signalZARIM_MSG_SAVE_PROJECT(&code, &text); });
+        textExtra();
+        break;
+    case ZARIM_MSG_GET_HOSTRENDERERS:
+        raise([&] { emit signalZARIM_MSG_GET_HOSTRENDERERS(&code, &text); });
+        textExtra();
+        break;
+    case ZARIM_MSG_SHOW_RENDER_DIALOG:
+        raise([&] { emit signalZARIM_MSG_SHOW_RENDER_DIALOG(&code, &text); });
+        textExtra();
+        break;
+    case ZARIM_MSG_POSITION_NODE:
+        raise([&] { emit signalZARIM_MSG_POSITION_LIGHT(&code, p.F32(0), p.F32(4)); });
+        break;
+    case ZARIM_MSG_SELECT_NODE:
+        raise([&] { emit signalZARIM_MSG_SELECT_LIGHT(&code, p.F32(0), p.F32(4)); });
+        break;
+    case ZARIM_MSG_SET_HOSTRENDERER:
+        if (!NamePair(p, text, other))
+            code = ZARIM_PARAM_ERROR;
+        else
+            raise([&] { emit signalZARIM_MSG_SET_HOSTANDRENDERER(&code, &text, &other); });
+        break;
+    case ZARIM_MSG_GET_HOSTRENDERER_SETTINGS:
+        if (!NamePair(p, text, other))
+            code = ZARIM_PARAM_ERROR;
+        else
+            raise([&] {
+                emit signalZARIM_MSG_GET_HOSTRENDERER_SETTINGS(&code, &text, &other, &flag,
+                                                               &first);
+            });
+        AppendU32(extra, flag ? 1 : 0);
+        extra.resize(8);
+        std::memcpy(extra.data() + 4, &first, 4);
+        break;
+    case ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM:
+        raise([&] {
+            emit signalZARIM_MSG_SET_HOSTRENDERER_TRANSFORM(&code, p.U32(0) == 1, p.F32(4));
+        });
+        break;
+    case ZARIM_MSG_TOGGLE_LIGHTPAINT:
+        raise([&] { emit signalZARIM_MSG_TOGGLE_LIGHTPAINT(&code, p.U32(0) != 0); });
+        break;
+    case ZARIM_MSG_SET_SCENE_FILE_ZUP:
+        raise([&] { emit signalZARIM_MSG_SET_SCENE_FILE_ZUP(&code, p.U32(0) != 0); });
+        break;
+    case ZARIM_MSG_SET_PROXY_FORMAT:
+        raise([&] {
+            emit signalZARIM_MSG_SET_PROXY_FORMAT(&code, static_cast<eProxyFormat>(p.U32(0)));
+        });
+        break;
+    case ZARIM_MSG_LOAD_SCENE_FILE:
+        text = p.U32(0) != 0 ? p.Text(8, p.size) : std::string();
+        raise([&] { emit signalZARIM_MSG_LOAD_SCENE_FILE(&code, &text, p.U32(4) != 0); });
+        break;
+    case ZARIM_MSG_GET_CURRENT_NODE_POSITION:
+        raise([&] { emit signalZARIM_MSG_GET_CURRENT_NODE_POSITION(&code, &first, &second); });
+        extra.resize(8);
+        std::memcpy(extra.data(), &first, 4);
+        std::memcpy(extra.data() + 4, &second, 4);
+        break;
+    case ZARIM_MSG_NEW_PROJECT: {
+        const uint64_t n = p.U32(4);
+        if (n >= kPathField || 8 + n > p.size) {
+            code = ZARIM_PARAM_ERROR;
+            break;
+        }
+        text.assign(p.data + 8, n);
+        text = text.substr(0, text.find('\0'));
+        raise([&] {
+            emit signalZARIM_MSG_NEW_PROJECT(&code, static_cast<eNewProjectOptions>(p.U32(0)),
+                                             &text);
+        });
+        break;
+    }
+    case ZARIM_MSG_LIGHTPAINT: {
+        CZARIMLightPaint paint;
+        std::memcpy(&paint, p.data, sizeof paint);
+        raise([&] { emit signalZARIM_MSG_LIGHTPAINT(&code, &paint); });
+        break;
+    }
+    case ZARIM_MSG_FRAMEBUFFER_AVAILABLE: {
+        CZARIMFrameBuffer buffer;
+        std::memcpy(&buffer, p.data, sizeof buffer);
+        uint64_t bytes = 0;
+        if (!ZarimFrameBufferPixelBytes(buffer, bytes) || bytes > p.size - sizeof buffer)
+            return error("ZARIM_MSG_FRAMEBUFFER_AVAILABLE invalid data.", ZARIM_COMMS_ERROR);
+        std::unique_ptr<char[]> pixels;
+        if (bytes > 0) {
+            pixels.reset(new (std::nothrow) char[bytes]);
+            if (!pixels)
+                return error("ZARIM_MSG_FRAMEBUFFER_AVAILABLE error creating and unpacking data.",
+                             ZARIM_COMMS_ERROR);
+            std::memcpy(pixels.get(), p.data + sizeof buffer, bytes);
+        }
+        buffer.pPixels = pixels.get();
+        raise([&] { emit signalZARIM_MSG_FRAMEBUFFER_AVAILABLE(&code, &buffer); });
+        break;
+    }
+    case ZARIM_MSG_PING:
+        code = ZARIM_OK;
+        break;
+    default:
+        break;
+    }
+    std::vector<char> reply;
+    AppendU32(reply, static_cast<uint32_t>(8 + extra.size()));
+    AppendU32(reply, code);
+    reply.insert(reply.end(), extra.begin(), extra.end());
+    return reply;
+}

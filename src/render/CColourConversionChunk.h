@@ -1,0 +1,34 @@
+#pragma once
+
+#include "scene/lightnode/eChannels.h"
+
+struct CCacheColour;
+
+// One band of rows of an RGBA float image reduced to a channel view.
+class CColourConversionChunk
+{
+public:
+    // firstRow and endRow are relative to image; rowOffset is the row of image within the
+    // whole picture, so a band's checkerboard lines up with its neighbours'.
+    CColourConversionChunk(int width, int firstRow, int endRow, int rowOffset, eChannels view,
+                           CCacheColour* image);
+    virtual ~CColourConversionChunk() = default;
+
+    static void ProcessColourConversionChunk(CColourConversionChunk* band);
+
+    // Converts a width x height image in place to the channel view, in row bands on the global
+    // pool by the band rule; views other than 0, 1, 2, 4, 5, 6 and 10 leave it unchanged.
+    static void ReduceImage(CCacheColour* image, unsigned width, unsigned height,
+                            unsigned firstRow, eChannels view);
+
+    // Side of a checkerboard square of the HSVA view, in pixels.
+    static constexpr int sm_nCheckerSize = 20;
+
+private:
+    int m_nWidth;
+    int m_nFirstRow;
+    int m_nEndRow;
+    int m_nRowOffset;
+    eChannels m_eView;
+    CCacheColour* m_pImage;
+};

@@ -1,0 +1,301 @@
+#include "render/CRenderJob.h"
+
+#include "core/CCacheColour.h"
+#include "render/CColourConversionChunk.h"
+#include "render/CColourTransformChunk.h"
+#include "render/CRenderManager.h"
+#include "render/IRenderRequester.h"
+#include "scene/lightnode/CLightNodeBase.h"
+#include "scene/lightnode/CLiveRenderSettings.h"
+#include "scene/lightnode/CRenderJobChunk.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <QDebug>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+std::atomic<unsigned> CRenderJob::sm_nNextUniqueIdentifier{1};
+
+CRenderJob::CRenderJob(IRenderRequester& requester, CRenderManager* manager)
+    : m_nUniqueId(sm_nNextUniqueIdentifier++)
+    , m_pRequester(&requester)
+    , m_pManager(manager)
+{
+}
+
+CRenderJob::~CRenderJob()
+{
+    DestroyBands();
+}
+
+void CRenderJob::DestroyBands()
+{
+    qDeleteAll(m_lstBands);
+    m_lstBands.clear();
+}
+
+bool CRenderJob::IsThisJob(const CRenderJob& other) const
+{
+    return m_nUniqueId == other.m_nUniqueId;
+}
+
+bool CRenderJob::IsPotentialDuplicateJob(const CRenderJob& incoming) const
+{
+    if (m_nDuplicateKind == JT_CANVAS_UPDATE && m_bForceAllNodes)
+        return false;
+    if (m_nDuplicateKind == JT_AREA_LIGHT_RENDER)
+        return incoming.m_pNode && m_pNode && incoming.m_pNode->m_nNodeId == m_pNode->m_nNodeId;
+    return m_nDuplicateKind == incoming.m_nDuplicateKind;
+}
+
+void CRenderJob::InitialiseSize(int nHeight)
+{
+    InitialiseSize(2 * nHeight, nHeight);
+}
+
+void CRenderJob::InitialiseSize(int nWidth, int nHeight)
+{
+    m_nWidth = static_cast<unsigned>(std::max(nWidth, 0));
+    m_nHeight = static_cast<unsigned>(std::max(nHeight, 0));
+}
+
+bool CRenderJob::IsHeight(int nHeight) const
+{
+    return nHeight >= 0 && m_nHeight == static_cast<unsigned>(nHeight);
+}
+
+unsigned CRenderJob::GetRenderWidth() const
+{
+    switch (m_eJobType) {
+    case JT_NODE_PREVIEW:
+    case JT_LIST_PREVIEW:
+    case JT_PRODUCTION_RENDER:
+    case JT_PRESET_THUMBNAIL:
+        return m_nWidth;
+    case JT_CANVAS_UPDATE:
+    case JT_CANVAS_SLICE_UPDATE:
+    case JT_RESIZE_REQUEST:
+    case JT_AREA_LIGHT_RENDER:
+        return m_pTargetRenderData ? static_cast<unsigned>(m_pTargetRenderData->GetWidth()) : 0u;
+    }
+    return 0;
+}
+
+unsigned CRenderJob::GetRenderHeight() const
+{
+    switch (m_eJobType) {
+    case JT_NODE_PREVIEW:
+    case JT_LIST_PREVIEW:
+    case JT_PRODUCTION_RENDER:
+    case JT_PRESET_THUMBNAIL:
+        return m_nHeight;
+    case JT_CANVAS_UPDATE:
+    case JT_CANVAS_SLICE_UPDATE:
+    case JT_RESIZE_REQUEST:
+    case JT_AREA_LIGHT_RENDER:
+        return m_pTargetRenderData ? static_cast<unsigned>(m_pTargetRenderData->GetHeight())
+                                   : 0u;
+    }
+    return 0;
+}
+
+std::string CRenderJob::GetJobIdentifierText() const
+{
+    switch (m_eJobType) {
+    case JT_NODE_PREVIEW: return "Node Preview";
+    case JT_LIST_PREVIEW: return "List Preview";
+    case JT_CANVAS_UPDATE: return m_bForRenderer ? "Glowvex Canvas Update" : "Canvas Update";
+    case JT_CANVAS_SLICE_UPDATE:
+        return m_bForRenderer ? "Glowvex Canvas Slice Update" : "Canvas Slice Update";
+    case JT_RESIZE_REQUEST:
+        return "Resize request " + std::to_string(GetRenderWidth()) + " for "
+             + (m_pTargetRenderData ? m_pTargetRenderData->GetName() : std::string());
+    case JT_PRODUCTION_RENDER: return "Production Render";
+    case JT_PRESET_THUMBNAIL: return "Preset Thumbnail";
+    case JT_AREA_LIGHT_RENDER: return "Area Light Render";
+    }
+    return "<UNKNOWN JOB TYPE>";
+}
+
+CLiveRenderSettings* CRenderJob::GetTargetRenderData() const
+{
+    return dynamic_cast<CLiveRenderSettings*>(m_pTargetRenderData);
+}
+
+void CRenderJob::FillNeutralBlendValue(CCacheColour* image, size_t count,
+                                       const CLightNodeBase& node)
+{
+    float value = 0.0f;
+    if (node.GetMasterBlend() == eBMT_LowPass && !node.GetMasterInvertBlend())
+        value = 3.4028235e38f;
+    else if (node.GetMasterBlend() == eBMT_Multiply)
+        value = 1.0f;
+    else
+        return;
+    std::fill_n(image, count, CCacheColour{value, value, value, value});
+}
+
+void CRenderJob::RenderJobBlocking(CRenderJob* job)
+{
+    if (!job)
+        return;
+    const std::string text = job->GetJobIdentifierText();
+    const size_t pixels = static_cast<size_t>(job->GetRenderWidth()) * job->GetRenderHeight();
+    switch (job->m_eJobType) {
+    case JT_CANVAS_UPDATE:
+    case JT_PRODUCTION_RENDER: {
+        const bool canvas = job->m_eJobType == JT_CANVAS_UPDATE;
+        RUZOrAvaruziVazoridu* project = job->m_pManager ? job->m_pManager->GetProjectSettings()
+                                                        : nullptr;
+        job->m_fPassCount = static_cast<float>(job->m_vecNodeList.size());
+        for (size_t i = 0; i < job->m_vecNodeList.size() && job->m_vecNodeList[i]; ++i) {
+            CLightNodeBase* light = job->m_vecNodeList[i];
+            if (!job->m_bForceAllNodes && !(project && project->CanLightBeRendered(light)))
+                continue;
+            job->m_pNode = light;
+            if (canvas && job->GetOutputImage())
+                FillNeutralBlendValue(job->GetOutputImage(), pixels, *light);
+            const bool card = light->GetRenderToCard();
+            const bool render = !(card && !canvas) && !(card && job->m_bForRenderer);
+            if (render && !ProcessJob(job)) {
+                qDebug("BlockingRenderFunction cancelling due to failed ProcessJob \"%u\" - %s",
+                       job->m_nUniqueId, text.c_str());
+                return;
+            }
+            if (canvas && job->m_ppOutputImage) {
+                job->m_vecSliceList.push_back({{light, *job->m_ppOutputImage},
+                                               light->GetMasterBlend()});
+                *job->m_ppOutputImage = nullptr;
+                if (i + 1 < job->m_vecNodeList.size())
+                    *job->m_ppOutputImage = new CCacheColour[pixels]();
+            }
+        }
+        break;
+    }
+    case JT_RESIZE_REQUEST:
+        qDebug("Resizing render height to %u: Job \"%u\" - %s", job->GetRenderHeight(),
+               job->m_nUniqueId, text.c_str());
+        if (CLiveRenderSettings* target = job->GetTargetRenderData())
+            target->UpdateRenderSize(static_cast<int>(job->m_nHeight));
+        break;
+    default:
+        if (job->m_eJobType == JT_CANVAS_SLICE_UPDATE && job->m_bForRenderer && job->m_pNode
+            && job->m_pNode->GetRenderToCard())
+            break;
+        if (!ProcessJob(job))
+            qDebug("BlockingRenderFunction canceling due to failed ProcessJob \"%u\" - %s",
+                   job->m_nUniqueId, text.c_str());
+        break;
+    }
+}
+
+bool CRenderJob::ProcessJob(CRenderJob* job)
+{
+    if (!job)
+        return false;
+    job->DestroyBands();
+    int bandCount = 0, rowsPerBand = 0, remainder = 0;
+    CRenderManager::GetIdealChunking(*job, bandCount, rowsPerBand, remainder);
+    for (int i = 0; i < bandCount; ++i) {
+        const float progress = 100.0f / static_cast<float>(bandCount) / job->m_fPassCount;
+        const unsigned first = static_cast<unsigned>(i * rowsPerBand);
+        const unsigned end = first + static_cast<unsigned>(rowsPerBand)
+                           + (i + 1 == bandCount ? static_cast<unsigned>(remainder) : 0u);
+        job->m_lstBands.append(new CRenderJobChunk(job, first, end, progress));
+    }
+
+    void (*worker)(CRenderJobChunk*) = &CRenderJobChunk::ProcessPreviewChunk;
+    const char* text = "Fire Off ProcessPreviewChunk:";
+    const eJobType type = job->m_eJobType;
+    if (job->m_nPurpose == sm_nPurposeProduction) {
+        if (type == JT_AREA_LIGHT_RENDER) {
+            text = "Fire Off Card Render job for production render - ????:";
+        } else {
+            worker = &CRenderJobChunk::ProcessRenderChunk;
+            text = "Fire Off ProcessRenderChunk:";
+        }
+    } else if (job->m_nPurpose == sm_nPurposePreview) {
+        if (type == JT_CANVAS_UPDATE || type == JT_CANVAS_SLICE_UPDATE) {
+            worker = &CRenderJobChunk::ProcessRenderChunk;
+            text = "Fire Off ProcessRenderChunk:";
+        } else if (type == JT_AREA_LIGHT_RENDER) {
+            text = "Fire Off Card Render job for canvas update - ProcessPreviewChunk:";
+        }
+    }
+    qWarning("%s \"%u\"", text, job->m_nUniqueId);
+    QtConcurrent::blockingMap(job->m_lstBands, worker);
+    return !job->m_bCancelled;
+}
+
+void CRenderJob::FinishRenderRows(unsigned firstRow, unsigned endRow)
+{
+    CCacheColour* image = GetOutputImage();
+    if (m_eJobType != JT_PRODUCTION_RENDER || !image || endRow <= firstRow
+        || (m_nOutputKind != sm_nOutputMemory && m_nOutputKind != sm_nOutputFile))
+        return;
+    const unsigned width = GetRenderWidth();
+    CCacheColour* rows = image + static_cast<size_t>(firstRow) * width;
+    const size_t count = static_cast<size_t>(endRow - firstRow) * width;
+    for (size_t i = 0; i < count; ++i) {
+        CCacheColour& p = rows[i];
+        p.r = std::max(0.0f, p.r);
+        p.g = std::max(0.0f, p.g);
+        p.b = std::max(0.0f, p.b);
+        p.a = std::clamp(p.a, 0.0f, 1.0f);
+    }
+    CColourTransformChunk::TransformImage(m_pProcessor, rows, width, endRow - firstRow);
+}
+
+void CRenderJob::FinishPreviewRows(unsigned firstRow, unsigned endRow)
+{
+    CCacheColour* image = GetOutputImage();
+    if (!image || endRow <= firstRow)
+        return;
+    const unsigned width = GetRenderWidth();
+    CCacheColour* rows = image + static_cast<size_t>(firstRow) * width;
+    const unsigned rowCount = endRow - firstRow;
+    CColourTransformChunk::TransformImage(m_pProcessor, rows, width, rowCount);
+    if (!m_bDisplayImage || !m_pDisplayImage)
+        return;
+    CColourConversionChunk::ReduceImage(rows, width, rowCount, firstRow, m_eDisplayedChannel);
+    const auto toByte = [](float channel, float alpha) -> unsigned char {
+        const float value = channel * alpha * 255.0f;
+        if (!(value > 0.0f))
+            return 0;
+        return static_cast<unsigned char>(std::min(value, 255.0f));
+    };
+    for (unsigned y = firstRow; y < endRow; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const CCacheColour& p = image[static_cast<size_t>(y) * width + x];
+            unsigned char* bytes = m_pDisplayImage + 3 * (static_cast<size_t>(y) * width + x);
+            bytes[0] = toByte(p.r, p.a);
+            bytes[1] = toByte(p.g, p.a);
+            bytes[2] = toByte(p.b, p.a);
+        }
+    }
+}
+
+void CRenderJob::slotJobStarted()
+{
+    if (m_pManager)
+        m_pManager->JobStarted(*this);
+}
+
+void CRenderJob::slotJobCanceled()
+{
+    if (m_pManager)
+        m_pManager->JobCanceled(*this);
+}
+
+void CRenderJob::slotJobFinished()
+{
+    if (m_pManager)
+        m_pManager->JobFinished(*this);
+}
+
+void CRenderJob::slotJobProcessed(int nIndex)
+{
+    if (m_pManager)
+        m_pManager->JobProcessed(*this, nIndex);
+}

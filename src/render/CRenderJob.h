@@ -1,0 +1,140 @@
+#pragma once
+
+#include "scene/lightnode/IRenderJob.h"
+#include "scene/lightnode/LightNodeTypes.h"
+#include "scene/lightnode/eChannels.h"
+
+#include <OpenColorIO/OpenColorIO.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfOutputFile.h>
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CLiveRenderDataBase;
+class CRenderJobChunk;
+class CRenderManager;
+class IRenderRequester;
+
+// One request for pixels: a light's preview or list thumbnail, the canvas (every light as its
+// own slice), one light's canvas slice, a resize of a canvas target, the production map, a
+// preset thumbnail or an area light's card. The request fills the public fields before the job
+// is queued; from then on its manager owns it until the requester has heard the outcome.
+class CRenderJob : public QObject, public IRenderJob
+{
+    Q_OBJECT
+
+public:
+    static constexpr unsigned sm_nPurposeProduction = 1;
+    static constexpr unsigned sm_nPurposePreview = 2;
+    static constexpr unsigned sm_nOutputMemory = 1;
+    static constexpr unsigned sm_nOutputFile = 2;
+    static constexpr unsigned sm_nUnset = 255;
+    static constexpr unsigned sm_nInvalidDuplicateKind = 0xFFFFFFFFu;
+
+    using SliceEntry = std::pair<std::pair<CLightNodeBase*, CCacheColour*>, eBlendModeTypes>;
+
+    CRenderJob(IRenderRequester& requester, CRenderManager* manager);
+    ~CRenderJob() override;
+
+    // The two unique ids are equal.
+    bool IsThisJob(const CRenderJob& other) const;
+    // Called on a queued job with an incoming one: whether the incoming one replaces it.
+    bool IsPotentialDuplicateJob(const CRenderJob& incoming) const;
+
+    Q_INVOKABLE bool ForceAllNodesToRender() const { return m_bForceAllNodes; }
+    // Height n and width 2n.
+    Q_INVOKABLE void InitialiseSize(int nHeight);
+    Q_INVOKABLE void InitialiseSize(int nWidth, int nHeight);
+    Q_INVOKABLE bool IsHeight(int nHeight) const;
+
+    // Pre-fills a light's image with the value that its master blend leaves unchanged: the
+    // largest float for a non-inverted low pass, 1 for multiply; otherwise the image is left.
+    static void FillNeutralBlendValue(CCacheColour* image, size_t count,
+                                      const CLightNodeBase& node);
+    // The whole job, as one task on the global pool.
+    static void RenderJobBlocking(CRenderJob* job);
+    // One pass over the current node in row bands; false when the job was cancelled meanwhile.
+    static bool ProcessJob(CRenderJob* job);
+
+    // IRenderJob.
+    unsigned GetUniqueId() const override { return m_nUniqueId; }
+    std::string GetJobIdentifierText() const override;
+    eJobType GetJobType() const override { return m_eJobType; }
+    CLightNodeBase* GetLightNode() const override { return m_pNode; }
+    CCacheColour* GetOutputImage() const override
+    {
+        return m_ppOutputImage ? *m_ppOutputImage : nullptr;
+    }
+    // The job's own size for previews, thumbnails and production, the target's otherwise.
+    unsigned GetRenderWidth() const override;
+    unsigned GetRenderHeight() const override;
+    float GetAngularWidth() const override { return m_fAngularWidth; }
+    CLiveRenderSettings* GetTargetRenderData() const override;
+    CProductionRenderParameters* GetProductionParameters() const override
+    {
+        return m_pProductionParameters;
+    }
+    void FinishRenderRows(unsigned firstRow, unsigned endRow) override;
+    void FinishPreviewRows(unsigned firstRow, unsigned endRow) override;
+
+    // Class-wide counter of unique ids: starts at 1, post-incremented by every new job.
+    static std::atomic<unsigned> sm_nNextUniqueIdentifier;
+
+    const unsigned m_nUniqueId;
+    unsigned m_nDuplicateKind = 0;
+    eJobType m_eJobType = static_cast<eJobType>(0);
+    float m_fAngularWidth = 6.2831855f;
+    unsigned m_nPurpose = sm_nUnset;
+    unsigned m_nOutputKind = sm_nUnset;
+    bool m_bDisplayImage = false;
+    CLightNodeBase* m_pNode = nullptr;
+    float m_fPassCount = 1.0f;
+    std::vector<CLightNodeBase*> m_vecNodeList;
+    std::string m_strColourSpace;
+    std::string m_strViewName;
+    std::string m_strDisplayName;
+    float m_fExposure = 1.0f;
+    int m_anChannelMask[4] = {1, 1, 1, 1};
+    eChannels m_eDisplayedChannel = eCH_PremultipliedRGBA;
+    OCIO_NAMESPACE::ConstProcessorRcPtr m_pProcessor;
+    CCacheColour** m_ppOutputImage = nullptr;
+    CCacheColour* m_pOwnImage = nullptr;
+    IRenderRequester* m_pRequester;
+    unsigned char* m_pDisplayImage = nullptr;
+    std::vector<SliceEntry> m_vecSliceList;
+    std::string m_strRawTempFolder;
+    std::string m_strTempOutputFile;
+    CProductionRenderParameters* m_pProductionParameters = nullptr;
+    CLiveRenderDataBase* m_pTargetRenderData = nullptr;
+    bool m_bOwnsTarget = false;
+    bool m_bForRenderer = false;
+    std::unique_ptr<OPENEXR_IMF_NAMESPACE::OutputFile> m_pOutputFile;
+    OPENEXR_IMF_NAMESPACE::FrameBuffer m_OutputFrameBuffer;
+    CRenderManager* m_pManager;
+    QFutureWatcher<void> m_JobWatcher;
+    QList<CRenderJob*> m_lstTask; // the one-element list the task maps over
+    QList<CRenderJobChunk*> m_lstBands;
+    std::atomic<bool> m_bCancelled{false};
+    bool m_bForceAllNodes = false;
+    unsigned m_nWidth = 0;
+    unsigned m_nHeight = 0;
+
+signals:
+    void signalJobSliceComplete();
+
+public slots:
+    void slotJobStarted();
+    void slotJobCanceled();
+    void slotJobFinished();
+    void slotJobProcessed(int nIndex);
+
+private:
+    void DestroyBands();
+};

@@ -1,0 +1,388 @@
+#include "render/CRenderManager.h"
+
+#include "core/CCacheColour.h"
+#include "render/CRenderJob.h"
+#include "render/CRowBandRule.h"
+#include "render/IRenderRequester.h"
+#include "scene/lightnode/CLightNodeBase.h"
+#include "scene/lightnode/CLiveRenderDataBase.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+CRenderManager::CRenderManager(RUZOrAvaruziVazoridu& settings, const char* name,
+                               IOutputFileConversion& conversion)
+    : m_strName(name ? name : "")
+    , m_pProjectSettings(&settings)
+    , m_pOutputFileConversion(&conversion)
+{
+}
+
+CRenderManager::~CRenderManager()
+{
+    Shutdown();
+    QMutexLocker lock(&m_QueueMutex);
+    while (!m_lstQueue.isEmpty())
+        CleanUpMemoryFromCompletedJob(m_lstQueue.takeLast());
+    m_pCurrentJob = nullptr;
+}
+
+void CRenderManager::Startup()
+{
+    m_bRunning = true;
+}
+
+void CRenderManager::Shutdown()
+{
+    m_bRunning = false;
+    PurgeRenderQueue();
+}
+
+int CRenderManager::GetQueueLength() const
+{
+    QMutexLocker lock(&m_QueueMutex);
+    return m_lstQueue.size();
+}
+
+void CRenderManager::AbortRenderJob(unsigned)
+{
+}
+
+bool CRenderManager::ValidateJob(CRenderJob& job) const
+{
+    if (job.m_nDuplicateKind == CRenderJob::sm_nInvalidDuplicateKind)
+        return false;
+    if (job.GetRenderWidth() == 0 || job.GetRenderHeight() == 0)
+        return false;
+    const eJobType type = job.m_eJobType;
+    if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction) {
+        if (type == JT_AREA_LIGHT_RENDER ? !job.m_pNode : job.m_pNode != nullptr)
+            return false;
+    } else if (job.m_nPurpose == CRenderJob::sm_nPurposePreview) {
+        switch (type) {
+        case JT_CANVAS_UPDATE:
+            break;
+        case JT_RESIZE_REQUEST:
+            if (!job.m_pTargetRenderData)
+                return false;
+            break;
+        case JT_AREA_LIGHT_RENDER:
+            if (!job.m_pNode || !job.m_pTargetRenderData)
+                return false;
+            break;
+        default:
+            if (!job.m_pNode)
+                return false;
+            break;
+        }
+    } else {
+        return false;
+    }
+    if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction || type == JT_RESIZE_REQUEST) {
+        if (!(job.m_fExposure > 0.0f))
+            return false;
+        for (int mask : job.m_anChannelMask)
+            if (mask != 0 && mask != 1)
+                return false;
+        if (type < JT_NODE_PREVIEW || type > JT_AREA_LIGHT_RENDER)
+            return false;
+    }
+    return true;
+}
+
+void CRenderManager::DropJob(CRenderJob* job)
+{
+    if (job->m_nPurpose == CRenderJob::sm_nPurposeProduction && job->m_pRequester)
+        job->m_pRequester->RenderFailed(job);
+    CleanUpMemoryFromCompletedJob(job);
+}
+
+bool CRenderManager::AddRenderJob(CRenderJob* job)
+{
+    if (!job)
+        return false;
+    const std::string text = job->GetJobIdentifierText();
+    if (!ValidateJob(*job)) {
+        qDebug("Failed to validate job. \"%u\" - %s", job->m_nUniqueId, text.c_str());
+        DropJob(job);
+        return false;
+    }
+    qWarning("Adding render job to queue. \"%u\" - %s", job->m_nUniqueId, text.c_str());
+
+    QMutexLocker lock(&m_QueueMutex);
+    for (int i = 0; i < m_lstQueue.size();) {
+        CRenderJob* queued = m_lstQueue.at(i);
+        if (!queued->IsPotentialDuplicateJob(*job)) {
+            ++i;
+            continue;
+        }
+        const std::string queuedText = queued->GetJobIdentifierText();
+        if (queued == m_pCurrentJob) {
+            qDebug("Canceling current render job. \"%u\" - %s", queued->m_nUniqueId,
+                   queuedText.c_str());
+            queued->m_bCancelled = true;
+            ++i;
+            continue;
+        }
+        qDebug("Removing redundant render job from queue. \"%u\" - %s", queued->m_nUniqueId,
+               queuedText.c_str());
+        m_lstQueue.removeAt(i);
+        if (queued->m_nPurpose == CRenderJob::sm_nPurposeProduction)
+            queued->m_pRequester->RenderFailed(queued);
+        else
+            queued->m_pRequester->RenderSkipped(queued);
+        CleanUpMemoryFromCompletedJob(queued);
+    }
+    m_lstQueue.append(job);
+    DumpJobList();
+    if (m_lstQueue.size() == 1 && !m_pCurrentJob && !m_bPaused)
+        ProcessJob(job);
+    return true;
+}
+
+void CRenderManager::ProcessJob(CRenderJob* job)
+{
+    if (!job)
+        return;
+    const std::string text = job->GetJobIdentifierText();
+    if (!m_bRunning) {
+        qDebug("Incoming job when render manager shutdown. Ignoring job [\"%u\"] - %s",
+               job->m_nUniqueId, text.c_str());
+        return;
+    }
+    qWarning("Process job: \"%u\"Forcing All Nodes To Re-render is %s", job->m_nUniqueId,
+             job->m_bForceAllNodes ? "set" : "not set");
+    m_pCurrentJob = job;
+    m_bBusy = true;
+    PrepareOCIO(*job);
+    PrepareOutput(*job);
+
+    const char* failure = nullptr;
+    if (job->m_nOutputKind == CRenderJob::sm_nOutputMemory && !job->GetOutputImage())
+        failure = "Error pInFile rendering job - memory not allocated!";
+    else if (!job->m_pProcessor)
+        failure = "Error pInFile rendering job - OCIO Processor invalid!";
+    else if (!PrepareFileBasedOutput(*job))
+        failure = "Error pInFile rendering job - Failed to prepare for filebased rendering!";
+    if (failure) {
+        qDebug("%s", failure);
+        m_bBusy = false;
+        ProcessJobComplete(*job, true, false);
+        return;
+    }
+
+    connect(&job->m_JobWatcher, &QFutureWatcher<void>::resultReadyAt, job,
+            &CRenderJob::slotJobProcessed, Qt::UniqueConnection);
+    connect(&job->m_JobWatcher, &QFutureWatcher<void>::finished, job,
+            &CRenderJob::slotJobFinished, Qt::UniqueConnection);
+    connect(&job->m_JobWatcher, &QFutureWatcher<void>::started, job,
+            &CRenderJob::slotJobStarted, Qt::UniqueConnection);
+    connect(&job->m_JobWatcher, &QFutureWatcher<void>::canceled, job,
+            &CRenderJob::slotJobCanceled, Qt::UniqueConnection);
+    job->m_lstTask = {job};
+    job->m_JobWatcher.setFuture(QtConcurrent::map(job->m_lstTask, &CRenderJob::RenderJobBlocking));
+}
+
+void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool force)
+{
+    QMutexLocker lock(&m_QueueMutex);
+    qWarning("Processing job complete. \"%u\"%s", job.m_nUniqueId,
+             cancelled ? "Cancelled" : "Not Cancelled");
+    unsigned index = 0;
+    GetJobFromJobList(job.m_nUniqueId, index);
+
+    if (!m_bRunning) {
+        qDebug("Completed job encountered when render manager shutdown. Ignoring job [\"%u\"] - %s",
+               job.m_nUniqueId, job.GetJobIdentifierText().c_str());
+        m_lstQueue.removeAll(&job);
+        if (m_pCurrentJob == &job) {
+            m_bBusy = false;
+            m_pCurrentJob = nullptr;
+        }
+        CleanUpMemoryFromCompletedJob(&job);
+        if (!m_lstQueue.isEmpty())
+            qDebug("***** Render queue not empty after shutdown *****");
+        return;
+    }
+
+    if (cancelled) {
+        qDebug(" Job cancelled so leaving pInFile queue for later removal on complete notification.");
+        if (!job.m_JobWatcher.isFinished()) {
+            qDebug(" ... job watcher is not finished");
+            if (!force)
+                return;
+            qDebug(" ... force terminate set so *not* returning - allow system to cancel the job");
+        }
+        qDebug(" *** OOOOoooohhh, looks like cancelled job is actually finished so removing after all.");
+    }
+    const bool ok = PerformPostRenderOperations(&job);
+    if (!ok)
+        qDebug(" Post render operations failed pInFile final image conversion");
+    m_lstQueue.removeAll(&job);
+    if (ok)
+        job.m_pRequester->RenderComplete(&job);
+    else
+        job.m_pRequester->RenderFailed(&job);
+    const bool wasCurrent = m_pCurrentJob == &job;
+    CleanUpMemoryFromCompletedJob(&job);
+    if (wasCurrent) {
+        m_bBusy = false;
+        m_pCurrentJob = nullptr;
+    }
+    DumpJobList();
+    if (!m_lstQueue.isEmpty() && !m_bPaused && !m_pCurrentJob)
+        ProcessJob(m_lstQueue.first());
+}
+
+CRenderJob* CRenderManager::GetJobFromJobList(unsigned id, unsigned& index)
+{
+    QMutexLocker lock(&m_QueueMutex);
+    for (int i = 0; i < m_lstQueue.size(); ++i) {
+        if (m_lstQueue.at(i)->m_nUniqueId == id) {
+            index = static_cast<unsigned>(i);
+            return m_lstQueue.at(i);
+        }
+    }
+    index = 0xFFFFFFFFu;
+    return nullptr;
+}
+
+void CRenderManager::DumpJobList()
+{
+    QMutexLocker lock(&m_QueueMutex);
+    if (m_lstQueue.isEmpty()) {
+        qDebug("Job list is now: ... Empty - hurahh!");
+        return;
+    }
+    qDebug("Job list is now:");
+    for (const CRenderJob* job : qAsConst(m_lstQueue))
+        qDebug("  \"%u\" %s", job->m_nUniqueId, job->GetJobIdentifierText().c_str());
+}
+
+void CRenderManager::CleanUpMemoryFromCompletedJob(CRenderJob* job)
+{
+    if (!job)
+        return;
+    qWarning("CleanUpMemoryFromCompletedJob \"%u\" - %s", job->m_nUniqueId,
+             job->GetJobIdentifierText().c_str());
+    if (job->m_bOwnsTarget) {
+        delete job->m_pTargetRenderData;
+        job->m_pTargetRenderData = nullptr;
+    }
+    // Whatever the job's own image reference still holds was not taken by the requester.
+    delete[] job->m_pOwnImage;
+    job->m_pOwnImage = nullptr;
+    job->m_ppOutputImage = nullptr;
+    for (CRenderJob::SliceEntry& entry : job->m_vecSliceList)
+        delete[] entry.first.second;
+    job->m_vecSliceList.clear();
+    delete[] job->m_pDisplayImage;
+    job->m_pDisplayImage = nullptr;
+    delete job;
+}
+
+void CRenderManager::PrepareOCIO(CRenderJob& job)
+{
+    if (!m_pBuildProcessor)
+        return;
+    const auto name = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
+    try {
+        m_pBuildProcessor(job.m_pProcessor, name(job.m_strViewName), name(job.m_strDisplayName),
+                          name(job.m_strColourSpace), job.m_fExposure, job.m_anChannelMask);
+    } catch (const OCIO_NAMESPACE::Exception& exception) {
+        qDebug("PrepareOCIO OpenColorIO Error: %s", exception.what());
+        job.m_pProcessor.reset();
+    }
+}
+
+void CRenderManager::PrepareOutput(CRenderJob& job)
+{
+    const eJobType type = job.m_eJobType;
+    if (job.m_nPurpose == CRenderJob::sm_nPurposePreview && type == JT_RESIZE_REQUEST)
+        return;
+    if (type == JT_AREA_LIGHT_RENDER) {
+        job.m_ppOutputImage = job.m_pTargetRenderData
+                                  ? &job.m_pTargetRenderData->AccessImagePointer()
+                                  : nullptr;
+        return;
+    }
+    if (!job.m_ppOutputImage)
+        job.m_ppOutputImage = &job.m_pOwnImage;
+    if (job.m_nPurpose == CRenderJob::sm_nPurposePreview && type == JT_CANVAS_SLICE_UPDATE
+        && job.m_pTargetRenderData)
+        job.m_pTargetRenderData->ZeroImageData();
+    const size_t pixels = static_cast<size_t>(job.GetRenderWidth()) * job.GetRenderHeight();
+    if (!*job.m_ppOutputImage) {
+        *job.m_ppOutputImage = new CCacheColour[pixels]();
+        if (job.m_pNode)
+            CRenderJob::FillNeutralBlendValue(*job.m_ppOutputImage, pixels, *job.m_pNode);
+    }
+    if (job.m_bDisplayImage && !job.m_pDisplayImage)
+        job.m_pDisplayImage = new unsigned char[pixels * 3]();
+}
+
+void CRenderManager::GetIdealChunking(CRenderJob& job, int& bandCount, int& rowsPerBand,
+                                      int& remainder)
+{
+    const CRowBandLayout layout = CRowBandRule::ForHeight(job.GetRenderHeight());
+    bandCount = layout.m_nBandCount;
+    rowsPerBand = layout.m_nRowsPerBand;
+    remainder = layout.m_nRemainder;
+}
+
+void CRenderManager::JobStarted(CRenderJob& job)
+{
+    qDebug(":JobStarted \"%u\"", job.m_nUniqueId);
+}
+
+void CRenderManager::JobProcessed(CRenderJob& job, int index)
+{
+    qDebug(":JobProcessed %u - %d", job.m_nUniqueId, index);
+}
+
+void CRenderManager::JobFinished(CRenderJob& job)
+{
+    qDebug(":JobFinished \"%u\"", job.m_nUniqueId);
+    ProcessJobComplete(job, job.m_bCancelled, false);
+}
+
+void CRenderManager::JobCanceled(CRenderJob& job)
+{
+    qDebug(":JobCanceled \"%u\"", job.m_nUniqueId);
+    emit job.signalJobSliceComplete();
+    ProcessJobComplete(job, true, false);
+}
+
+void CRenderManager::PauseJobManager()
+{
+    qDebug("Pausing job manager");
+    m_bPaused = true;
+    qDebug(" .... waiting for current render to complete");
+    QThreadPool::globalInstance()->waitForDone();
+    qDebug("Job manager paused");
+}
+
+void CRenderManager::UnpauseRenderManager()
+{
+    qDebug("Unpause job manager");
+    m_bPaused = false;
+    QMutexLocker lock(&m_QueueMutex);
+    qDebug("Queue Count: %d & Current Job %s", m_lstQueue.size(),
+           m_pCurrentJob ? "Not-NULL" : "NULL");
+    if (!m_lstQueue.isEmpty() && !m_pCurrentJob) {
+        qDebug("Kicking job manager");
+        ProcessJob(m_lstQueue.first());
+    }
+}
+
+void CRenderManager::PurgeRenderQueue()
+{
+    {
+        QMutexLocker lock(&m_QueueMutex);
+        while (m_lstQueue.size() > 1)
+            DropJob(m_lstQueue.takeLast());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}

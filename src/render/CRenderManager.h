@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/ZarimApiRecords.h"
+
+#include <OpenColorIO/OpenColorIO.h>
+#include <OpenImageIO/imageio.h>
+#include <QList>
+#include <QObject>
+#include <QRecursiveMutex>
+
+#include <string>
+
+struct CCacheColour;
+class CRenderJob;
+class IOutputFileConversion;
+class RUZOrAvaruziVazoridu;
+
+// Turns render jobs into pixels one at a time: validates and queues them under a recursive
+// mutex, replaces queued jobs that a newer one makes redundant and cancels a running one, runs
+// the head job as a task on Qt's global thread pool, and afterwards writes its files, tells its
+// requester the outcome on the GUI thread, frees it and starts the next. Every operation runs
+// on the GUI thread.
+class CRenderManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Builds a job's colour processor from its view, display and colour-space names (each null
+    // when empty), exposure and channel mask; the controller hands in the colour pipeline's.
+    using ColourProcessorBuilder = bool (*)(OCIO_NAMESPACE::ConstProcessorRcPtr& out,
+                                            const char* view, const char* display,
+                                            const char* colourSpace, float exposure,
+                                            const int* channelMask);
+
+    CRenderManager(RUZOrAvaruziVazoridu& settings, const char* name,
+                   IOutputFileConversion& conversion);
+    ~CRenderManager() override;
+
+    void Startup();
+    // No new job starts; the queue is purged.
+    void Shutdown();
+
+    // Takes the job over. A job that validation refuses is freed (a production job's requester
+    // hears RenderFailed first) and false is returned; the job must not be used afterwards.
+    bool AddRenderJob(CRenderJob* job);
+    void AbortRenderJob(unsigned nodeId);
+    void SetDebugOutputImagePath(const std::string& folder) { m_strDebugOutputFolder = folder; }
+    const std::string& GetDebugOutputImagePath() const { return m_strDebugOutputFolder; }
+
+    // Pausing and purging wait until the global thread pool is idle.
+    void PauseJobManager();
+    void UnpauseRenderManager();
+    // Drops every queued job but the head: freed, production requesters hear RenderFailed.
+    void PurgeRenderQueue();
+
+    bool ValidateJob(CRenderJob& job) const;
+    void ProcessJob(CRenderJob* job);
+    void ProcessJobComplete(CRenderJob& job, bool cancelled, bool force);
+    // The queued job with that unique id and its position; null and all bits set when absent.
+    CRenderJob* GetJobFromJobList(unsigned id, unsigned& index);
+    void DumpJobList();
+    void CleanUpMemoryFromCompletedJob(CRenderJob* job);
+    void PrepareOCIO(CRenderJob& job);
+    void PrepareOutput(CRenderJob& job);
+    bool PrepareFileBasedOutput(CRenderJob& job);
+    bool PerformPostRenderOperations(CRenderJob* job);
+
+    // The band rule on the job's render height.
+    static void GetIdealChunking(CRenderJob& job, int& bandCount, int& rowsPerBand,
+                                 int& remainder);
+
+    // Called by the job's watcher slots on the GUI thread.
+    void JobStarted(CRenderJob& job);
+    void JobProcessed(CRenderJob& job, int index);
+    void JobFinished(CRenderJob& job);
+    void JobCanceled(CRenderJob& job);
+
+    // Final files of a file-output job, made from its temporary file.
+    virtual bool ConvertJobToEXR(const CRenderJob& job, const std::string* outputPath);
+    virtual bool ConvertJobToHDR(const CRenderJob& job, const std::string* outputPath);
+    virtual bool ConvertCardRenderJob(CRenderJob& job);
+    // Reads the job's temporary file into a new RGBA float buffer (array new).
+    static bool GetImageDataFromProductionRenderJob(const CRenderJob& job, CCacheColour** out);
+    // Adjusts the output specification of ConvertJobToHDR; whether the data needs converting.
+    bool GenerateHDRImageSpec(OIIO::ImageInput* input, OIIO::ImageOutput* output,
+                              const OIIO::ImageSpec& in, OIIO::ImageSpec& out);
+
+    void SetColourProcessorBuilder(ColourProcessorBuilder builder) { m_pBuildProcessor = builder; }
+    RUZOrAvaruziVazoridu* GetProjectSettings() const { return m_pProjectSettings; }
+    const std::string& GetName() const { return m_strName; }
+    bool IsBusy() const { return m_bBusy; }
+    bool IsPaused() const { return m_bPaused; }
+    bool IsRunning() const { return m_bRunning; }
+    int GetQueueLength() const;
+    CRenderJob* GetCurrentJob() const { return m_pCurrentJob; }
+
+signals:
+    void signalZARIM_NOTIF_THUMBNAIL(const unsigned int uLightID,
+                                     const eZARIMThumbnailType eThumbnailType,
+                                     const std::string& rstrFilename);
+
+private:
+    // The requester hears RenderFailed when nothing else will reach it: for production jobs
+    // that are dropped unrun.
+    void DropJob(CRenderJob* job);
+    // Writes the PNG thumbnail of a production job from its read-back image and announces it.
+    void WriteThumbnail(const CRenderJob& job, const CCacheColour* image);
+
+    bool m_bBusy = false;
+    mutable QRecursiveMutex m_QueueMutex;
+    QList<CRenderJob*> m_lstQueue;
+    CRenderJob* m_pCurrentJob = nullptr;
+    bool m_bRunning = false;
+    bool m_bPaused = false;
+    std::string m_strDebugOutputFolder;
+    std::string m_strName;
+    RUZOrAvaruziVazoridu* m_pProjectSettings;
+    IOutputFileConversion* m_pOutputFileConversion;
+    ColourProcessorBuilder m_pBuildProcessor = nullptr;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/CCacheColour.h"
+#include "scene/project/eRawFileFormatFlags.h"
+
+#include <string>
+
+// Writes raw pixels (width x height, row after row) to image files; implemented by the
+// application controller. Each answers false when the file was not written.
+class IOutputFileConversion
+{
+public:
+    virtual ~IOutputFileConversion() = default;
+
+    virtual bool ExportRawDataToHdr(int width, int height, const CCacheColour* pixels,
+                                    const std::string& path, eRawFileFormatFlags layout) = 0;
+    virtual bool ExportRawDataToExr(int width, int height, const CCacheColour* pixels,
+                                    const std::string& path, eRawFileFormatFlags layout,
+                                    unsigned int options) = 0;
+    virtual bool ExportRawDataToTiff(int width, int height, const CCacheColour* pixels,
+                                     const std::string& path, eRawFileFormatFlags layout,
+                                     unsigned int options) = 0;
+};

@@ -1,0 +1,1 @@
+lumerin_ship_ocio_configs(app_tests)

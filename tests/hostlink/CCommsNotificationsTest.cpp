@@ -1,0 +1,90 @@
+// Notification payloads as the connection library reads them.
+
+#include "FakeOutboundCallbacks.h"
+
+#include "hostlink/CCommsNotifications.h"
+#include "core/CApiLegacyConvertor.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <cstring>
+
+namespace {
+
+std::vector<char> Payload(const COutboundComms& message)
+{
+    std::vector<char> payload;
+    eDllReturn code = ZARIM_OK;
+    std::string error;
+    EXPECT_TRUE(message.WritePayload(payload, code, error));
+    return payload;
+}
+
+template <typename T>
+T Read(const std::vector<char>& payload)
+{
+    T record;
+    EXPECT_EQ(payload.size(), sizeof record);
+    std::memcpy(&record, payload.data(), sizeof record);
+    return record;
+}
+
+TEST(CCommsNotificationsTest, LightCreatedIsCurrentForFifteenAndPre54Below)
+{
+    FakeOutboundCallbacks callbacks;
+    const std::string name31(31, 'n'), name32(32, 'm');
+    CCommsNotifLightCreated created(callbacks, 7, eZARIMLightTypeArea, {1, 2, 3},
+                                    {0.5f, 0.25f, 0.125f}, {4, 5}, true, false,
+                                    eZARIMLightFalloffQuadratic, name31);
+    const auto current = Read<CZARIMLightCreated>(Payload(created));
+    EXPECT_EQ(current.ID, 7u);
+    EXPECT_EQ(current.Transform.Rotation.y, 0.25f);
+    EXPECT_EQ(current.Active, 1);
+    EXPECT_EQ(current.VisibleToCamera, 0);
+    EXPECT_EQ(current.eLightFalloff, eZARIMLightFalloffQuadratic);
+    EXPECT_EQ(std::string(current.Name), name31);
+
+    callbacks.m_version = 14;
+    const auto legacy = Read<CZARIMLightCreatedPre54>(Payload(created));
+    EXPECT_EQ(legacy.Transform.Position.z, 3.0f);
+    EXPECT_EQ(legacy.Transform.Size.x, 4.0f);
+    EXPECT_EQ(legacy.Transform.Rotation, 0.125f);
+    EXPECT_EQ(legacy.Transform.Reserved[0], 0.0f);
+
+    // A name of 32 characters fills the field without a NUL.
+    CCommsNotifLightCreated full(callbacks, 8, eZARIMLightTypeArea, {}, {}, {}, true, true,
+                                 eZARIMLightFalloffConstant, name32);
+    const auto filled = Read<CZARIMLightCreatedPre54>(Payload(full));
+    EXPECT_EQ(std::string(filled.Name, 32), name32);
+}
+
+TEST(CCommsNotificationsTest, FixedLayouts)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    FakeOutboundCallbacks callbacks;
+    const auto thumbnail = Payload(CCommsNotifThumbnail(callbacks, 3, eZARIMThumbnailAreaLight, "/t"));
+    ASSERT_EQ(thumbnail.size(), 268u);
+    uint32_t words[2];
+    std::memcpy(words, thumbnail.data(), 8);
+    EXPECT_EQ(words[0], uint32_t(eZARIMThumbnailAreaLight));
+    EXPECT_EQ(words[1], 3u);
+    EXPECT_EQ(std::string(thumbnail.data() + 8), "/t");
+
+    const CCacheColour pixels[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    const auto raw = Payload(CCommsNotifLightLiveUpdateRaw(callbacks, 9, pixels, 2, 1));
+    ASSERT_EQ(raw.size(), 24u + 32u);
+    const auto record = Read<CZARIMLightLiveUpdateRaw>({raw.begin(), raw.begin() + 24});
+    EXPECT_EQ(record.ID, 9u);
+    EXPECT_EQ(record.pPixels, nullptr);
+    EXPECT_EQ(record.Width, 2u);
+    EXPECT_EQ(std::memcmp(raw.data() + 24, pixels, 32), 0);
+
+    const auto envmap = Payload(CCommsNotifEnvMap(callbacks, "/e.hdr"));
+    EXPECT_EQ(std::string(envmap.begin(), envmap.end()), std::string("\x07\0\0\0/e.hdr\0", 11));
+    EXPECT_TRUE(Payload(CCommsNotifHideClose(callbacks)).empty());
+    qInstallMessageHandler(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The outbound queue's replacement and injection rules and the unchanged-content checks, on a
+// queue whose thread is not started.
+
+#include "FakeOutboundCallbacks.h"
+
+#include "hostlink/CCommsNotifications.h"
+#include "hostlink/COutboundCommsThread.h"
+#include "hostlink/CZarimApiInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <memory>
+
+namespace {
+
+class OutboundQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        CCommsCRCManager::FlushCRCs();
+    }
+    void TearDown() override
+    {
+        qDeleteAll(m_queue);
+        qInstallMessageHandler(nullptr);
+    }
+
+    COutboundComms* Transformed(unsigned light, float x)
+    {
+        return new CCommsNotifLightTransformed(m_callbacks, light, {x, 0, 0}, {0, 0, 0}, {1, 1});
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const COutboundComms* message : m_queue)
+            names.push_back(message->GetName());
+        return names;
+    }
+
+    FakeOutboundCallbacks m_callbacks;
+    CZarimApiInterface m_link{nullptr, m_callbacks};
+    QQueue<COutboundComms*> m_queue;
+    QMutex m_mutex;
+    COutboundCommsThread m_thread{&m_link, m_queue, m_mutex};
+};
+
+TEST_F(OutboundQueueTest, NewerMessagesReplaceQueuedOnesInPlace)
+{
+    m_thread.AddMessage(Transformed(7, 1), false);
+    m_thread.AddMessage(Transformed(9, 1), false);
+    m_thread.AddMessage(Transformed(7, 2), false);
+    m_thread.AddMessage(Transformed(7, 3), false);
+    EXPECT_EQ(Names(), (std::vector<std::string>{
+                           "ZARIM_NOTIF_LIGHT_TRANSFORMED Light [7] Pos:3, 0, 0 Size:1, 1 Rot:0, 0, 0",
+                           "ZARIM_NOTIF_LIGHT_TRANSFORMED Light [9] Pos:1, 0, 0 Size:1, 1 Rot:0, 0, 0"}));
+}
+
+TEST_F(OutboundQueueTest, CreatedDeletedAndThumbnailsAreNeverReplaced)
+{
+    const auto created = [&](unsigned light) {
+        return new CCommsNotifLightCreated(m_callbacks, light, eZARIMLightTypeArea, {0, 0, 0},
+                                           {0, 0, 0}, {1, 1}, true, true,
+                                           eZARIMLightFalloffConstant, "Key");
+    };
+    m_thread.AddMessage(created(7), false);
+    m_thread.AddMessage(created(7), false);
+    m_thread.AddMessage(new CCommsNotifLightDeleted(m_callbacks, 7), false);
+    m_thread.AddMessage(new CCommsNotifLightDeleted(m_callbacks, 7), false);
+    m_thread.AddMessage(new CCommsNotifThumbnail(m_callbacks, 1, eZARIMThumbnailAreaLight, "/a"),
+                        false);
+    m_thread.AddMessage(new CCommsNotifThumbnail(m_callbacks, 1, eZARIMThumbnailAreaLight, "/a"),
+                        false);
+    EXPECT_EQ(m_queue.size(), 6);
+}
+
+TEST_F(OutboundQueueTest, InjectionGoesToTheHeadUnlessAMessageMatches)
+{
+    m_thread.AddMessage(Transformed(7, 1), false);
+    m_thread.AddMessage(new CCommsNotifLoadComplete(m_callbacks), false);
+    m_thread.AddMessage(new CCommsNotifHideClose(m_callbacks), true);
+    m_thread.AddMessage(new CCommsNotifLoadComplete(m_callbacks), true);
+    const auto names = Names();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "ZARIM_NOTIF_HIDE_CLOSE");
+    EXPECT_EQ(names[1].substr(0, 37), "ZARIM_NOTIF_LIGHT_TRANSFORMED Light [");
+    EXPECT_EQ(names[2], "ZARIM_NOTIF_LOAD_COMPLETE");
+}
+
+TEST_F(OutboundQueueTest, NothingIsQueuedAfterExit)
+{
+    m_thread.SetExit();
+    m_thread.AddMessage(new CCommsNotifLightDeleted(m_callbacks, 7), false);
+    EXPECT_TRUE(m_queue.isEmpty());
+}
+
+TEST_F(OutboundQueueTest, UnchangedContentIsSkippedOnceItWasSent)
+{
+    CCommsNotifRawFormat first(m_callbacks, 1920, 1080, eRawFormatRGBAFloat);
+    CCommsNotifRawFormat same(m_callbacks, 1920, 1080, eRawFormatRGBAFloat);
+    CCommsNotifRawFormat other(m_callbacks, 1024, 512, eRawFormatRGBAFloat);
+    EXPECT_FALSE(first.MatchesLastUsedCRC());
+    // Not sent yet: nothing is suppressed.
+    EXPECT_FALSE(same.MatchesLastUsedCRC());
+    first.CommitCRC();
+    EXPECT_TRUE(same.MatchesLastUsedCRC());
+    EXPECT_FALSE(other.MatchesLastUsedCRC());
+    CCommsCRCManager::FlushCRCs();
+    EXPECT_FALSE(same.MatchesLastUsedCRC());
+
+    // Per light: flushing light 7 leaves light 9 alone.
+    std::unique_ptr<COutboundComms> seven(Transformed(7, 1)), nine(Transformed(9, 1));
+    seven->CommitCRC();
+    nine->CommitCRC();
+    std::unique_ptr<COutboundComms> sevenAgain(Transformed(7, 1)), nineAgain(Transformed(9, 1));
+    EXPECT_TRUE(sevenAgain->MatchesLastUsedCRC());
+    CCommsCRCManager::FlushCRC(7);
+    EXPECT_FALSE(sevenAgain->MatchesLastUsedCRC());
+    EXPECT_TRUE(nineAgain->MatchesLastUsedCRC());
+
+    // A message that could not be sent leaves nothing behind.
+    std::unique_ptr<COutboundComms> unsent(Transformed(7, 5));
+    m_thread.ProcessMessage(unsent.get());
+    std::unique_ptr<COutboundComms> retry(Transformed(7, 5));
+    EXPECT_FALSE(retry->MatchesLastUsedCRC());
+}
+
+TEST_F(OutboundQueueTest, AnswersWithExtraBytesAreErrors)
+{
+    CCommsNotifLightDeleted deleted(m_callbacks, 7);
+    std::string error;
+    EXPECT_EQ(deleted.ProcessResponse(true, ZARIM_FAILED, nullptr, 0, error), ZARIM_OK);
+    const unsigned char extra = 1;
+    EXPECT_EQ(deleted.ProcessResponse(true, ZARIM_OK, &extra, 1, error), ZARIM_BAD_COMMS_REPLY);
+    EXPECT_EQ(error, "Was not expecting any data back for ZARIM_NOTIF_LIGHT_DELETED Light [7] "
+                     "notification.");
+}
+
+TEST_F(OutboundQueueTest, RefusedRawUpdatesSwitchRawUpdatesOff)
+{
+    const CCacheColour pixel{1, 0, 0, 1};
+    CCommsNotifRawUpdate update(m_callbacks, 1, 1, &pixel);
+    std::string error;
+    EXPECT_EQ(update.ProcessResponse(true, ZARIM_OK, nullptr, 0, error), ZARIM_OK);
+    EXPECT_TRUE(m_callbacks.m_raw);
+    EXPECT_EQ(update.ProcessResponse(true, ZARIM_FAILED, nullptr, 0, error), ZARIM_OK);
+    EXPECT_FALSE(m_callbacks.m_raw);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// Stands in for the studio program at ../bin/Lumerin5 beside a copy of the connection library:
+// the real host link with CTestRequestHandler answering every request. Each request signal is
+// appended to the file named by ZARIM_PEER_LOG; lines written to the FIFO named by
+// ZARIM_PEER_CONTROL raise notifications ("created ID NAME", "transformed ID X", "deleted ID",
+// "rawformat W H", "raw W H", "envmap PATH", "thumbnail ID PATH", "loaded", "hide",
+// "paint U V OP").
+
+#include "CTestRequestHandler.h"
+
+#include "FakeOutboundCallbacks.h"
+
+#include "core/CCacheColour.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <fcntl.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+void RunCommand(CZarimApiInterface& link, const std::string& line)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    unsigned id = 0, width = 0, height = 0;
+    float x = 0;
+    std::string text;
+    if (verb == "created" && in >> id >> text)
+        link.slotZARIM_NOTIF_LIGHT_CREATED(id, eZARIMLightTypeArea, {1, 2, 3},
+                                           {0.5f, 0.25f, 0.125f}, {4, 5}, true, true,
+                                           eZARIMLightFalloffConstant, text);
+    else if (verb == "transformed" && in >> id >> x)
+        link.slotZARIM_NOTIF_LIGHT_TRANSFORMED(id, {x, 2, 3}, {0, 0, 0}, {1, 1});
+    else if (verb == "deleted" && in >> id)
+        link.slotZARIM_NOTIF_LIGHT_DELETED(id);
+    else if (verb == "rawformat" && in >> width >> height)
+        link.slotZARIM_NOTIF_LIVEUPDATE(nullptr, width, height, true, 0, eRawFormatRGBAFloat, "");
+    else if (verb == "raw" && in >> width >> height) {
+        auto* pixels = new CCacheColour[size_t(width) * height];
+        for (size_t i = 0; i < size_t(width) * height; ++i)
+            pixels[i] = {0.5f, 0.5f, 0.5f, 0.5f};
+        link.slotZARIM_NOTIF_LIVEUPDATE(pixels, width, height, true, 0, eRawFormatRGBAFloat, "");
+    } else if (verb == "envmap" && in >> text)
+        link.slotZARIM_NOTIF_ENVMAP_UPDATE(text);
+    else if (verb == "thumbnail" && in >> id >> text)
+        link.slotZARIM_NOTIF_THUMBNAIL(id, eZARIMThumbnailAreaLight, text);
+    else if (verb == "loaded")
+        link.slotZARIM_NOTIF_LOAD_COMPLETE();
+    else if (verb == "hide")
+        link.slotZARIM_NOTIF_HIDE_CLOSE();
+    else if (verb == "paint" && in >> x >> width >> id)
+        link.slotZARIM_NOTIF_LIGHTPAINT_REQUEST(x, float(width), eZARIMLightPaintOperation(id));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    FILE* log = std::getenv("ZARIM_PEER_LOG") ? std::fopen(std::getenv("ZARIM_PEER_LOG"), "a")
+                                              : nullptr;
+    const auto event = [log](const std::string& line) {
+        if (log) {
+            std::fprintf(log, "%s\n", line.c_str());
+            std::fflush(log);
+        }
+    };
+    event("pid " + std::to_string(getpid()));
+    FakeOutboundCallbacks live;
+    live.m_live = true;
+    live.m_ownsPixels = true;
+    int result = 1;
+    {
+        CZarimApiInterface link(nullptr, live);
+        CTestRequestHandler handler(link);
+        handler.m_onCall = [&](const std::string& line) { event("signal " + line); };
+        const int control = std::getenv("ZARIM_PEER_CONTROL")
+                                ? open(std::getenv("ZARIM_PEER_CONTROL"), O_RDWR | O_NONBLOCK)
+                                : -1;
+        std::string pending;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&]() {
+            char buffer[1024];
+            const ssize_t n = control >= 0 ? read(control, buffer, sizeof buffer) : 0;
+            if (n > 0)
+                pending.append(buffer, size_t(n));
+            for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                RunCommand(link, pending.substr(0, end));
+                pending.erase(0, end + 1);
+            }
+        });
+        poll.start(10);
+        if (link.Startup())
+            result = app.exec();
+    }
+    event("ended");
+    if (log)
+        std::fclose(log);
+    return result;
+}

@@ -1,0 +1,280 @@
+#include "RenderFakes.h"
+
+#include "scene/lightnode/CLiveRenderSettings.h"
+#include "scene/lightnode/CProductionRenderParameters.h"
+
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+constexpr CCacheColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr CCacheColour kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+
+class RenderManagerTest : public CManagerFixture
+{
+};
+
+TEST_F(RenderManagerTest, PreviewRunsOnThePoolAndReachesItsRequesterWithItsPixels)
+{
+    CScriptedLight* light = AddLight({0.5f, 0.25f, 0.0f, 1.0f});
+    CRenderJob* job = NewPreview(light, 8, 50);
+    job->m_fExposure = 2.0f;
+    job->m_bDisplayImage = true;
+    job->m_eDisplayedChannel = eCH_Red;
+    std::vector<CCacheColour> seen;
+    std::vector<unsigned char> bytes;
+    m_Requester.m_OnComplete = [&](CRenderJob& done) {
+        seen.assign(done.GetOutputImage(), done.GetOutputImage() + 8 * 50);
+        bytes.assign(done.m_pDisplayImage, done.m_pDisplayImage + 8 * 50 * 3);
+    };
+    ASSERT_TRUE(m_Manager.AddRenderJob(job));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Requester.Kinds(), "C");
+    ASSERT_EQ(seen.size(), 400u);
+    // The exposure processor doubled the colour in every band.
+    for (const CCacheColour& p : seen) {
+        EXPECT_FLOAT_EQ(p.r, 1.0f);
+        EXPECT_FLOAT_EQ(p.g, 0.5f);
+    }
+    EXPECT_EQ(bytes[0], 255);
+    EXPECT_EQ(bytes[1], 127); // 0.5 x 1 x 255 = 127.5, truncated
+    EXPECT_EQ(bytes[3 * 399], 255);
+    EXPECT_FALSE(m_Manager.IsBusy());
+    EXPECT_EQ(m_Manager.GetQueueLength(), 0);
+}
+
+// A newer canvas job replaces the waiting one, which is reported skipped and freed.
+TEST_F(RenderManagerTest, NewerCanvasJobReplacesAQueuedOne)
+{
+    AddLight(kRed);
+    CLiveRenderSettings target(16, false);
+    m_Manager.PauseJobManager();
+    CRenderJob* older = NewCanvasJob(target);
+    CRenderJob* newer = NewCanvasJob(target);
+    const unsigned olderId = older->m_nUniqueId;
+    ASSERT_TRUE(m_Manager.AddRenderJob(older));
+    ASSERT_TRUE(m_Manager.AddRenderJob(newer));
+    EXPECT_EQ(m_Requester.Kinds(), "S");
+    EXPECT_EQ(m_Requester.m_vEvents[0].m_nJobId, olderId);
+    EXPECT_EQ(m_Manager.GetQueueLength(), 1);
+    m_Manager.UnpauseRenderManager();
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_Requester.Kinds(), "SC");
+}
+
+TEST_F(RenderManagerTest, ForcedCanvasJobIsNeverReplaced)
+{
+    AddLight(kRed);
+    CLiveRenderSettings target(16, false);
+    m_Manager.PauseJobManager();
+    CRenderJob* forced = NewCanvasJob(target);
+    forced->m_bForceAllNodes = true;
+    ASSERT_TRUE(m_Manager.AddRenderJob(forced));
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewCanvasJob(target)));
+    EXPECT_EQ(m_Requester.Kinds(), "");
+    EXPECT_EQ(m_Manager.GetQueueLength(), 2);
+}
+
+// A running duplicate ends with the light it is on (no slice for it), is reported, and then
+// the newer job runs.
+TEST_F(RenderManagerTest, RunningDuplicateStopsAfterItsCurrentLight)
+{
+    CGate gate;
+    CScriptedLight* first = AddLight(kRed);
+    AddLight(kGreen);
+    AddLight(kRed);
+    first->m_pGate = &gate;
+    CLiveRenderSettings target(16, false);
+    std::vector<size_t> sliceCounts;
+    m_Requester.m_OnComplete = [&](CRenderJob& done) {
+        sliceCounts.push_back(done.m_vecSliceList.size());
+    };
+    CRenderJob* running = NewCanvasJob(target);
+    ASSERT_TRUE(m_Manager.AddRenderJob(running));
+    ASSERT_TRUE(gate.WaitForArrival());
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewCanvasJob(target)));
+    EXPECT_TRUE(running->m_bCancelled);
+    EXPECT_EQ(m_Manager.GetQueueLength(), 2);
+    gate.Open();
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_Requester.Kinds(), "CC");
+    EXPECT_EQ(sliceCounts, (std::vector<size_t>{0, 3}));
+}
+
+TEST_F(RenderManagerTest, PurgeKeepsTheHeadAndFailsDroppedProductionJobs)
+{
+    CProductionRenderParameters parameters;
+    AddLight(kRed);
+    m_Manager.PauseJobManager();
+    CRenderJob* head = NewPreview(m_vLights[0]);
+    CRenderJob* preview = NewPreview(m_vLights[0]);
+    preview->m_nDuplicateKind = JT_LIST_PREVIEW;
+    CRenderJob* production = NewProduction(parameters, "/nonexistent");
+    const unsigned productionId = production->m_nUniqueId;
+    for (CRenderJob* job : {head, preview, production})
+        ASSERT_TRUE(m_Manager.AddRenderJob(job));
+    m_Manager.PurgeRenderQueue();
+    EXPECT_EQ(m_Manager.GetQueueLength(), 1);
+    unsigned index = 0;
+    EXPECT_EQ(m_Manager.GetJobFromJobList(head->m_nUniqueId, index), head);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(m_Requester.Kinds(), "F");
+    EXPECT_EQ(m_Requester.m_vEvents[0].m_nJobId, productionId);
+}
+
+// Pausing returns once the running task has ended; its successor waits for the unpause.
+TEST_F(RenderManagerTest, PauseWaitsForThePoolAndHoldsTheNextJob)
+{
+    CGate gate;
+    CScriptedLight* light = AddLight(kRed);
+    light->m_pGate = &gate;
+    CRenderJob* first = NewPreview(light);
+    CRenderJob* second = NewPreview(light);
+    second->m_nDuplicateKind = JT_LIST_PREVIEW;
+    ASSERT_TRUE(m_Manager.AddRenderJob(first));
+    ASSERT_TRUE(m_Manager.AddRenderJob(second));
+    ASSERT_TRUE(gate.WaitForArrival());
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.Open();
+    });
+    m_Manager.PauseJobManager();
+    opener.join();
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Manager.GetQueueLength(), 1);
+    EXPECT_EQ(m_Manager.GetCurrentJob(), nullptr);
+    m_Manager.UnpauseRenderManager();
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_Requester.Kinds(), "CC");
+}
+
+TEST_F(RenderManagerTest, JobAfterShutdownIsQueuedButNotStarted)
+{
+    CScriptedLight* light = AddLight(kRed);
+    m_Manager.Shutdown();
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewPreview(light)));
+    EXPECT_EQ(m_Manager.GetQueueLength(), 1);
+    EXPECT_EQ(m_Manager.GetCurrentJob(), nullptr);
+    QTest::qWait(20);
+    EXPECT_EQ(light->m_nBandsRendered, 0);
+    EXPECT_EQ(m_Requester.Kinds(), "");
+}
+
+// Refused jobs are freed; only a production requester hears of it.
+TEST_F(RenderManagerTest, RefusedJobsAreFreedAndProductionRequestersFail)
+{
+    CScriptedLight* light = AddLight(kRed);
+    CRenderJob* noSize = NewPreview(light, 0, 4);
+    EXPECT_FALSE(m_Manager.AddRenderJob(noSize));
+    EXPECT_EQ(m_Requester.Kinds(), "");
+
+    CProductionRenderParameters parameters;
+    CRenderJob* withNode = NewProduction(parameters, "/tmp");
+    withNode->m_pNode = light;
+    EXPECT_FALSE(m_Manager.AddRenderJob(withNode));
+    EXPECT_EQ(m_Requester.Kinds(), "F");
+    EXPECT_EQ(m_Manager.GetQueueLength(), 0);
+}
+
+TEST_F(RenderManagerTest, ProductionJobReplacedByADuplicateFails)
+{
+    CProductionRenderParameters parameters;
+    AddLight(kRed);
+    m_Manager.PauseJobManager();
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewProduction(parameters, "/tmp")));
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewProduction(parameters, "/tmp")));
+    EXPECT_EQ(m_Requester.Kinds(), "F");
+}
+
+struct FileOutputCase
+{
+    const char* m_szName;
+    unsigned m_nFileType;
+    int m_nProxyFormat;
+    const char* m_szCalls;
+    const char* m_szOutcome;
+};
+
+class RenderManagerFileOutputTest : public CManagerFixture,
+                                    public testing::WithParamInterface<FileOutputCase>
+{
+};
+
+// The temporary file is written, converted by the output file type and removed.
+TEST_P(RenderManagerFileOutputTest, ConvertsByFileTypeAndRemovesTheTemporaryFile)
+{
+    const FileOutputCase& c = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AddLight({0.25f, 0.5f, 0.75f, 1.0f});
+    m_Test.m_Project.m_eProxyImageFormat = static_cast<eExportFileTypes>(c.m_nProxyFormat);
+    CProductionRenderParameters parameters;
+    parameters.m_nOutputFileType = c.m_nFileType;
+    bool temporaryExisted = false;
+    m_Requester.m_OnComplete = [&](CRenderJob& done) {
+        temporaryExisted = QFile::exists(QString::fromStdString(done.m_strTempOutputFile));
+    };
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewProduction(parameters, folder.path().toStdString())));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Manager.m_strCalls, c.m_szCalls);
+    EXPECT_EQ(m_Requester.Kinds(), c.m_szOutcome);
+    EXPECT_FALSE(temporaryExisted);
+    EXPECT_FALSE(QFile::exists(folder.filePath("PD-TMP.exr")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RenderManagerFileOutputTest,
+    testing::Values(FileOutputCase{"Exr", 0, 0, "EXR;", "C"},
+                    FileOutputCase{"Hdr", 1, 0, "HDR;", "C"},
+                    FileOutputCase{"ProxyExr", 2, 0, "EXR;", "C"},
+                    FileOutputCase{"ProxyHdr", 2, 1, "HDR;", "C"},
+                    FileOutputCase{"ProxyUnknown", 2, 7, "", "F"},
+                    FileOutputCase{"Unknown", 3, 0, "", "F"}),
+    [](const testing::TestParamInfo<FileOutputCase>& info) { return info.param.m_szName; });
+
+TEST_F(RenderManagerTest, FileJobWhoseTemporaryFileCannotBeOpenedFails)
+{
+    CProductionRenderParameters parameters;
+    AddLight(kRed);
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewProduction(parameters, "/nonexistent/folder")));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Requester.Kinds(), "F");
+    EXPECT_EQ(m_Manager.m_strCalls, "");
+}
+
+// Without a processor the job cannot run: completed at once as cancelled, so a memory job is
+// reported complete with the image it has.
+TEST_F(RenderManagerTest, JobWithoutAProcessorCompletesUnrendered)
+{
+    CScriptedLight* light = AddLight(kRed);
+    m_Manager.SetColourProcessorBuilder(nullptr);
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewPreview(light)));
+    EXPECT_EQ(m_Requester.Kinds(), "C");
+    EXPECT_EQ(light->m_nBandsRendered, 0);
+}
+
+TEST_F(RenderManagerTest, ResizeJobChangesTheTargetHeightOnThePool)
+{
+    CLiveRenderSettings target(16, false);
+    target.SetName("Canvas");
+    auto* job = new CRenderJob(m_Requester, &m_Manager);
+    job->m_eJobType = JT_RESIZE_REQUEST;
+    job->m_nDuplicateKind = JT_RESIZE_REQUEST;
+    job->m_nPurpose = CRenderJob::sm_nPurposePreview;
+    job->m_pTargetRenderData = &target;
+    job->InitialiseSize(24);
+    EXPECT_EQ(job->GetRenderWidth(), 32u);
+    EXPECT_EQ(job->GetJobIdentifierText(), "Resize request 32 for Canvas");
+    ASSERT_TRUE(m_Manager.AddRenderJob(job));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Requester.Kinds(), "C");
+    EXPECT_EQ(target.GetHeight(), 24);
+    EXPECT_EQ(target.GetWidth(), 48);
+}
+
+} // namespace
