@@ -5,8 +5,8 @@
 
 class IZarimSettings;
 
-// The application's key handling, offered every key pressed in a kit text box, and the generic
-// settings queries.
+// The application's key handling, offered every key pressed in a kit text box, the generic
+// settings queries, the program's folder and the modified mark of the open project.
 class IGlobalData
 {
 public:
@@ -42,10 +42,14 @@ public:
         eSN_SmartDollyScale = 18,
     };
 
+    // The folder of the program, ending with a separator.
+    virtual void GetApplicationDirectory(std::string& path) const = 0;
     // Whether the key is also handed to GlobalKeyEvent; no side effects.
     virtual bool CanEditBoxProcessGlobalKeyEvent(unsigned modifiers, unsigned key) = 0;
     // Carries out the application-wide action bound to the key, if any.
     virtual void GlobalKeyEvent(unsigned modifiers, unsigned key) = 0;
+    // Marks the open project as modified.
+    virtual void SetCurrentProjectAsDirty() = 0;
 
     virtual IZarimSettings& GetSettingsInterface() = 0;
     // Each fills the value of the setting and answers where it came from; a setting that has no

@@ -20,6 +20,7 @@ class CSettingsOnlyMainUI final : public CMainUI
 public:
     bool CanEditBoxProcessGlobalKeyEvent(unsigned, unsigned) override { return true; }
     void GlobalKeyEvent(unsigned, unsigned) override {}
+    void SetCurrentProjectAsDirty() override {}
 };
 
 class CQuietNotifier final : public ILightNotifier

@@ -23,6 +23,8 @@ namespace {
 class FakeGlobalData final : public IGlobalData
 {
 public:
+    void GetApplicationDirectory(std::string& path) const override { path = "/"; }
+    void SetCurrentProjectAsDirty() override {}
     bool CanEditBoxProcessGlobalKeyEvent(unsigned modifiers, unsigned key) override
     {
         m_asked.emplace_back(modifiers, key);

@@ -271,6 +271,11 @@ public:
     float m_fLightCamV;
     // The "nodecount" of the last file read: how many node records the loader reads.
     unsigned m_nFileNodeCount;
+    // Render view: the colour-converted backplate the renderer loads, a camera to switch to
+    // once the next model has loaded, and the temporary scene file being loaded.
+    std::string m_strGlowvexBackplateConverted;
+    std::string m_strGlowvexPendingCameraName;
+    std::string m_strGlowvexTempSceneFile;
 
 private:
     void ResetCamera();

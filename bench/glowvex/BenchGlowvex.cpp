@@ -1,0 +1,190 @@
+// Real-time renderer throughput: shaded passes per second at 640 x 360 on a 100,000-triangle
+// model under one map, and Embree's bare primary-ray rate on the same scene and camera.
+// Usage: bench_glowvex [seconds per measurement, default 3]
+#include "glowvex/GlowvexDevice.h"
+#include "glowvex/GlowvexFrame.h"
+#include "glowvex/GlowvexMatrix.h"
+#include "glowvex/GlowvexObject.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <tbb/blocked_range2d.h>
+#include <tbb/parallel_for.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+constexpr double kPi = 3.14159265358979323846;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A bumpy torus of 2 x 250 x 200 = 100,000 triangles, as OBJ text.
+std::string torusObj()
+{
+    constexpr int kAround = 250, kAcross = 200;
+    std::string text;
+    text.reserve(8 << 20);
+    char line[128];
+    for (int i = 0; i < kAround; ++i) {
+        for (int j = 0; j < kAcross; ++j) {
+            const double a = 2 * kPi * i / kAround, b = 2 * kPi * j / kAcross;
+            const double r = 0.35 + 0.02 * std::sin(7 * a) * std::cos(5 * b);
+            const double x = (1 + r * std::cos(b)) * std::cos(a);
+            const double z = (1 + r * std::cos(b)) * std::sin(a);
+            const double y = r * std::sin(b);
+            std::snprintf(line, sizeof(line), "v %.6f %.6f %.6f\n", x, y, z);
+            text += line;
+        }
+    }
+    for (int i = 0; i < kAround; ++i) {
+        for (int j = 0; j < kAcross; ++j) {
+            const int a = i * kAcross + j + 1;
+            const int b = ((i + 1) % kAround) * kAcross + j + 1;
+            const int c = ((i + 1) % kAround) * kAcross + (j + 1) % kAcross + 1;
+            const int d = i * kAcross + (j + 1) % kAcross + 1;
+            std::snprintf(line, sizeof(line), "f %d %d %d\nf %d %d %d\n", a, b, c, a, c, d);
+            text += line;
+        }
+    }
+    return text;
+}
+
+std::vector<float> skyMap(int width, int height)
+{
+    std::vector<float> pixels(static_cast<size_t>(width) * height * 4);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            float* p = &pixels[(static_cast<size_t>(row) * width + column) * 4];
+            const bool sun = std::abs(column - width / 3) < 4 && std::abs(row - height / 4) < 4;
+            const float sky = row < height / 2 ? 0.6f + 0.4f * row / height : 0.15f;
+            p[0] = sun ? 2000.0f : sky * 0.8f;
+            p[1] = sun ? 1900.0f : sky * 0.9f;
+            p[2] = sun ? 1700.0f : sky;
+            p[3] = 1.0f;
+        }
+    }
+    return pixels;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 3.0;
+    const unsigned threads = std::thread::hardware_concurrency();
+    GlowvexObject::Init(0);
+
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("torus.obj").toStdString();
+    std::ofstream(path) << torusObj();
+
+    {
+        GlowvexObject object(kWidth, kHeight);
+        std::atomic<int> loaded{-1};
+        QObject::connect(&object, &GlowvexObject::OpenFileStatus,
+                         [&](QString, bool ok, unsigned) { loaded = ok ? 1 : 0; });
+        const auto loadStart = Clock::now();
+        object.requestOpenFile(QString::fromStdString(path));
+        while (loaded < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (loaded != 1) {
+            std::fprintf(stderr, "model failed to load\n");
+            return 1;
+        }
+        std::printf("model: 100000 triangles, loaded in %.2f s\n", secondsSince(loadStart));
+
+        const std::vector<float> map = skyMap(1024, 512);
+        object.setDIDOProperties(1024, 512, 4, 32);
+        object.setDIDOPixels(map.data(), map.size(), true);
+        object.setShaderComponentCols(vqxColor(0.6f, 0.6f, 0.6f, 0), vqxColor(0.4f, 0.4f, 0.4f, 0));
+        // Look down on the torus at 35 degrees, framed.
+        float details[21];
+        object.getCameraDetails(details, 2);
+        mi_matrix_rotate(details, -0.61f, 0.0f, 0.0f);
+        object.setCameraDetails(details, 2);
+        object.setCameraFrameAll();
+        object.setMaxPasses(1000000);
+
+        // Shaded passes.
+        object.startRendering();
+        int width = 0, height = 0, startPass = 0, pass = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        object.getPixels32Bit(width, height, &startPass, nullptr);
+        const auto renderStart = Clock::now();
+        while (secondsSince(renderStart) < seconds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            object.getPixels32Bit(width, height, &pass, nullptr);
+        }
+        const double elapsed = secondsSince(renderStart);
+        object.stopRendering();
+        const double passesPerSecond = (pass - startPass) / elapsed;
+        const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
+        std::printf("shaded: %.1f passes/s at %dx%d (%u threads), %.2f M samples/s\n",
+                    passesPerSecond, kWidth, kHeight, threads, samplesPerSecond / 1e6);
+
+        // Bare primary rays on the same scene and camera.
+        object.getCameraDetails(details, 2);
+        std::string error;
+        auto model = GlowvexModel::load(GlowvexDevice::device(), path, nullptr, error);
+        GlowvexFrame frame;
+        frame.width = kWidth;
+        frame.height = kHeight;
+        std::copy(details, details + 21, frame.camera);
+        RTCScene scene = model->scene();
+        std::atomic<long long> hits{0};
+        long long rays = 0;
+        const auto rayStart = Clock::now();
+        while (secondsSince(rayStart) < seconds) {
+            tbb::parallel_for(tbb::blocked_range2d<int>(0, kHeight, 8, 0, kWidth, 64),
+                              [&](const tbb::blocked_range2d<int>& r) {
+                long long local = 0;
+                RTCIntersectContext context;
+                rtcInitIntersectContext(&context);
+                for (int y = r.rows().begin(); y != r.rows().end(); ++y) {
+                    for (int x = r.cols().begin(); x != r.cols().end(); ++x) {
+                        Imath::V3f origin, direction;
+                        frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
+                        RTCRayHit rh{};
+                        rh.ray.org_x = origin.x;
+                        rh.ray.org_y = origin.y;
+                        rh.ray.org_z = origin.z;
+                        rh.ray.dir_x = direction.x;
+                        rh.ray.dir_y = direction.y;
+                        rh.ray.dir_z = direction.z;
+                        rh.ray.tfar = INFINITY;
+                        rh.ray.mask = 0xFFFFFFFFu;
+                        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                        rtcIntersect1(scene, &context, &rh);
+                        local += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                    }
+                }
+                hits += local;
+            });
+            rays += static_cast<long long>(kWidth) * kHeight;
+        }
+        const double raysPerSecond = rays / secondsSince(rayStart);
+        std::printf("bare: %.2f M primary rays/s (rtcIntersect1, %.0f%% hit the model)\n",
+                    raysPerSecond / 1e6, 100.0 * hits / rays);
+        std::printf("shaded samples per bare primary ray: %.2f (goal at least 0.5); "
+                    "interactive goal 10 passes/s: %s\n",
+                    samplesPerSecond / raysPerSecond, passesPerSecond >= 10 ? "met" : "not met");
+    }
+    GlowvexObject::Destroy();
+    return 0;
+}

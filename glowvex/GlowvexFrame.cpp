@@ -1,0 +1,67 @@
+#include "GlowvexFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Imath::V3f rowTimes(const Imath::V3f& d, const float* m)
+{
+    return Imath::V3f(d.x * m[0] + d.y * m[3] + d.z * m[6], d.x * m[1] + d.y * m[4] + d.z * m[7],
+                      d.x * m[2] + d.y * m[5] + d.z * m[8]);
+}
+
+} // namespace
+
+void GlowvexFrame::cameraRay(float x, float y, Imath::V3f& origin, Imath::V3f& direction) const
+{
+    const float* m = camera;
+    const float aperture = camera[16];
+    const float focal = camera[19];
+    const float aspect = camera[20] > 0.0f ? camera[20] : 1.0f;
+    const float sx = ((x / width - 0.5f) / zoom + camera[17]) * aperture / focal;
+    const float sy = ((0.5f - y / height) / zoom + camera[18]) * aperture / (focal * aspect);
+    const Imath::V3f local(sx, sy, -1.0f);
+    direction = Imath::V3f(local.x * m[0] + local.y * m[4] + local.z * m[8],
+                           local.x * m[1] + local.y * m[5] + local.z * m[9],
+                           local.x * m[2] + local.y * m[6] + local.z * m[10])
+                    .normalized();
+    origin = Imath::V3f(m[12], m[13], m[14]);
+}
+
+Imath::V3f GlowvexFrame::toCanvasDirection(const Imath::V3f& d) const
+{
+    return rowTimes(d, toCanvas);
+}
+
+Imath::V3f GlowvexFrame::fromCanvasDirection(const Imath::V3f& d) const
+{
+    return rowTimes(d, fromCanvas);
+}
+
+float GlowvexFrame::floorHeight() const
+{
+    if (!model)
+        return 0.0f;
+    return upVector == 2 ? model->bounds().min.z : model->bounds().min.y;
+}
+
+bool GlowvexFrame::frameModel()
+{
+    if (!model)
+        return false;
+    const Imath::Box3f& box = model->bounds();
+    const Imath::V3f centre = (box.min + box.max) * 0.5f;
+    const float radius = std::max(1e-3f, (box.max - box.min).length() * 0.5f);
+    const float aspect = camera[20] > 0.0f ? camera[20] : 1.0f;
+    const float halfWidth = camera[16] / (2.0f * camera[19] * zoom);
+    const float halfTan = std::max(1e-3f, std::min(halfWidth, halfWidth / aspect));
+    const float distance = radius / std::sin(std::atan(halfTan));
+    Imath::V3f back(camera[8], camera[9], camera[10]);
+    back = back.length() > 0.0f ? back.normalized() : Imath::V3f(0, 0, 1);
+    const Imath::V3f eye = centre + back * distance;
+    camera[12] = eye.x;
+    camera[13] = eye.y;
+    camera[14] = eye.z;
+    return true;
+}

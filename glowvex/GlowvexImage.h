@@ -1,0 +1,25 @@
+#pragma once
+
+#include <Imath/ImathVec.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A backplate image, RGB floats, top row first.
+class GlowvexImage
+{
+public:
+    static constexpr int kMaxSide = 32768;
+
+    // Null with a message when the file cannot be read or its size is out of range.
+    static std::unique_ptr<GlowvexImage> load(const std::string& path, std::string& error);
+
+    // The pixel at (x, y) from 0 to 1, y from the top.
+    Imath::V3f at(float x, float y) const;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<Imath::V3f> m_pixels;
+};

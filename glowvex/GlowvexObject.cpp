@@ -1,0 +1,505 @@
+#include "GlowvexObject.h"
+
+#include "GlowvexDevice.h"
+#include "GlowvexMatrix.h"
+#include "GlowvexModel.h"
+#include "GlowvexRenderer.h"
+#include "GlowvexTracer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned int kVersion = 0x00050004u;
+constexpr int kMaxTraceDepth = 64;
+
+bool allFinite(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i]))
+            return false;
+    }
+    return true;
+}
+
+// Map space to canvas directions (z up) for a scene with the given up axis.
+const float kMapToCanvasYUp[9] = {0, -1, 0, 0, 0, 1, 1, 0, 0};
+const float kMapToCanvasZUp[9] = {0, -1, 0, 0, 0, -1, -1, 0, 0};
+
+} // namespace
+
+bool GlowvexObject::Init(int threads)
+{
+    return GlowvexDevice::initialise(threads);
+}
+
+void GlowvexObject::Destroy()
+{
+    GlowvexDevice::release();
+}
+
+unsigned int GlowvexObject::getVersion()
+{
+    return kVersion;
+}
+
+GlowvexObject::GlowvexObject(int width, int height, QObject* parent)
+    : QObject(parent),
+      m_renderer(std::make_unique<GlowvexRenderer>(GlowvexDevice::threads(),
+                                                   [this] { Q_EMIT Complete(); }))
+{
+    requestResize(width, height);
+}
+
+GlowvexObject::~GlowvexObject()
+{
+    joinLoader();
+    m_renderer.reset();
+}
+
+void GlowvexObject::joinLoader()
+{
+    if (m_loader.joinable())
+        m_loader.join();
+}
+
+bool GlowvexObject::setDIDOProperties(int width, int height, int channels, int bits)
+{
+    if (channels != 4 || bits != 32 || width < 1 || height < 1 || width > kMaxMapSide ||
+        height > kMaxMapSide)
+        return false;
+    m_mapWidth = width;
+    m_mapHeight = height;
+    return true;
+}
+
+bool GlowvexObject::setDIDOPixels(const float* pixels, size_t count, bool)
+{
+    if (!pixels || m_mapWidth < 1 || m_mapHeight < 1 ||
+        count != static_cast<size_t>(m_mapWidth) * static_cast<size_t>(m_mapHeight) * 4u)
+        return false;
+    auto environment = std::make_shared<const GlowvexEnvironment>(pixels, m_mapWidth, m_mapHeight);
+    m_renderer->update([&](GlowvexFrame& frame) { frame.environment = environment; });
+    return true;
+}
+
+bool GlowvexObject::setEnvMatrix(const float* matrix, int layout)
+{
+    if (!matrix || layout != kLayoutRowMajor || !allFinite(matrix, 16))
+        return false;
+    miMatrix inverse;
+    if (!mi_matrix_invert(inverse, matrix))
+        return false;
+    std::memcpy(m_envMatrix, matrix, sizeof(m_envMatrix));
+    updateEnvironmentAxes();
+    return true;
+}
+
+void GlowvexObject::updateEnvironmentAxes()
+{
+    m_renderer->update([this](GlowvexFrame& frame) {
+        const float* axes = frame.upVector == 2 ? kMapToCanvasZUp : kMapToCanvasYUp;
+        // toCanvas = the map matrix's 3 x 3 part, then the map-to-canvas axes.
+        miMatrix map = {m_envMatrix[0], m_envMatrix[1], m_envMatrix[2],  0,
+                        m_envMatrix[4], m_envMatrix[5], m_envMatrix[6],  0,
+                        m_envMatrix[8], m_envMatrix[9], m_envMatrix[10], 0,
+                        0,              0,              0,               1};
+        const miMatrix canvas = {axes[0], axes[1], axes[2], 0, axes[3], axes[4], axes[5], 0,
+                                 axes[6], axes[7], axes[8], 0, 0,       0,       0,       1};
+        miMatrix to;
+        mi_matrix_prod(to, map, canvas);
+        miMatrix from;
+        if (!mi_matrix_invert(from, to))
+            return;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                frame.toCanvas[r * 3 + c] = to[r * 4 + c];
+                frame.fromCanvas[r * 3 + c] = from[r * 4 + c];
+            }
+        }
+    });
+}
+
+bool GlowvexObject::setShader(const vqx_glowvex_shader& shader, int layout)
+{
+    const float values[] = {shader.reflection[0], shader.reflection[1], shader.reflection[2],
+                            shader.diffuse[0],    shader.diffuse[1],    shader.diffuse[2],
+                            shader.roughness,     shader.facing,        shader.grazing,
+                            shader.exponent,      shader.ior};
+    if (layout != kLayoutRowMajor || !allFinite(values, 11))
+        return false;
+    m_renderer->update([&](GlowvexFrame& frame) {
+        frame.reflection = Imath::V3f(shader.reflection[0], shader.reflection[1],
+                                      shader.reflection[2]);
+        frame.diffuse = Imath::V3f(shader.diffuse[0], shader.diffuse[1], shader.diffuse[2]);
+        frame.fresnelStyle = shader.fresnelStyle;
+        frame.facing = shader.facing;
+        frame.grazing = shader.grazing;
+        frame.exponent = shader.exponent;
+        frame.ior = shader.ior;
+        frame.roughness = shader.roughness;
+    });
+    return true;
+}
+
+bool GlowvexObject::setShaderComponentCols(const vqxColor& diffuse, const vqxColor& reflection)
+{
+    const float values[] = {diffuse.r, diffuse.g, diffuse.b, reflection.r, reflection.g,
+                            reflection.b};
+    if (!allFinite(values, 6))
+        return false;
+    m_renderer->update([&](GlowvexFrame& frame) {
+        frame.diffuse = Imath::V3f(diffuse.r, diffuse.g, diffuse.b);
+        frame.reflection = Imath::V3f(reflection.r, reflection.g, reflection.b);
+    });
+    return true;
+}
+
+bool GlowvexObject::getCameraDetails(float* details, int layout) const
+{
+    if (!details || layout != kLayoutRowMajor)
+        return false;
+    m_renderer->read([&](const GlowvexFrame& frame) {
+        std::memcpy(details, frame.camera, sizeof(frame.camera));
+    });
+    return true;
+}
+
+bool GlowvexObject::setCameraDetails(const float* details, int layout)
+{
+    if (!details || layout != kLayoutRowMajor || !allFinite(details, 21) || details[16] <= 0.0f ||
+        details[19] <= 0.0f || details[20] <= 0.0f)
+        return false;
+    m_renderer->update([&](GlowvexFrame& frame) {
+        std::memcpy(frame.camera, details, sizeof(frame.camera));
+    });
+    return true;
+}
+
+bool GlowvexObject::setCameraMatrix(const float* matrix, int layout)
+{
+    if (!matrix || layout != kLayoutRowMajor || !allFinite(matrix, 16))
+        return false;
+    m_renderer->update([&](GlowvexFrame& frame) {
+        std::memcpy(frame.camera, matrix, 16 * sizeof(float));
+    });
+    return true;
+}
+
+bool GlowvexObject::setCameraFrameAll()
+{
+    bool framed = false;
+    m_renderer->update([&](GlowvexFrame& frame) { framed = frame.frameModel(); });
+    return framed;
+}
+
+void GlowvexObject::jumpToCameraInstance(int instance)
+{
+    m_renderer->update([&](GlowvexFrame& frame) {
+        if (!frame.model || instance < 0 ||
+            static_cast<size_t>(instance) >= frame.model->cameras().size())
+            return;
+        const float* details = frame.model->cameras()[static_cast<size_t>(instance)].details;
+        // The image keeps its own aspect.
+        std::memcpy(frame.camera, details, 20 * sizeof(float));
+    });
+}
+
+void GlowvexObject::getAllFixedCameraInstances(QStringList& names, int& count) const
+{
+    names.clear();
+    m_renderer->read([&](const GlowvexFrame& frame) {
+        if (!frame.model)
+            return;
+        for (const GlowvexModelCamera& camera : frame.model->cameras())
+            names.append(QString::fromStdString(camera.name));
+    });
+    count = names.size();
+}
+
+void GlowvexObject::AlterProjectionOffset(int dx, int dy)
+{
+    m_renderer->update([&](GlowvexFrame& frame) {
+        frame.camera[17] -= static_cast<float>(dx) / (static_cast<float>(frame.width) * frame.zoom);
+        frame.camera[18] +=
+            static_cast<float>(dy) / (static_cast<float>(frame.height) * frame.zoom);
+    });
+}
+
+void GlowvexObject::ScaleProjectionOffset(float factor)
+{
+    if (!std::isfinite(factor) || factor <= 0.0f)
+        return;
+    m_renderer->update([&](GlowvexFrame& frame) {
+        frame.zoom = std::clamp(frame.zoom * factor, 0.01f, 100.0f);
+    });
+}
+
+bool GlowvexObject::requestOpenFile(const QString& file)
+{
+    if (file.isEmpty() || m_renderer->isLoading())
+        return false;
+    joinLoader();
+    m_renderer->setLoading(true);
+    m_loadPercentage = 0.0f;
+    const std::string path = file.toStdString();
+    m_loader = std::thread([this, file, path] {
+        std::string error;
+        std::unique_ptr<GlowvexModel> loaded =
+            GlowvexModel::load(GlowvexDevice::device(), path, &m_loadPercentage, error);
+        unsigned int up = 0;
+        const bool success = loaded != nullptr;
+        if (success) {
+            up = loaded->upAxis();
+            std::shared_ptr<const GlowvexModel> model(loaded.release());
+            m_renderer->update([&](GlowvexFrame& frame) {
+                frame.model = model;
+                frame.frameModel();
+            });
+        }
+        m_renderer->setLoading(false);
+        Q_EMIT OpenFileStatus(file, success, up);
+    });
+    return true;
+}
+
+bool GlowvexObject::isOpeningFile() const
+{
+    return m_renderer->isLoading();
+}
+
+float GlowvexObject::getLoadPercentage() const
+{
+    return m_loadPercentage;
+}
+
+bool GlowvexObject::getTimeRange(double* range, int count) const
+{
+    if (!range || count != 2)
+        return false;
+    bool found = false;
+    m_renderer->read([&](const GlowvexFrame& frame) {
+        if (!frame.model)
+            return;
+        range[0] = frame.model->timeStart();
+        range[1] = frame.model->timeEnd();
+        found = true;
+    });
+    return found;
+}
+
+void GlowvexObject::setTimeValue(double, int)
+{
+}
+
+void GlowvexObject::setUpVector(int up)
+{
+    m_renderer->update([&](GlowvexFrame& frame) { frame.upVector = up == 2 ? 2 : 1; });
+    updateEnvironmentAxes();
+}
+
+int GlowvexObject::getUpVector() const
+{
+    int up = 1;
+    m_renderer->read([&](const GlowvexFrame& frame) { up = frame.upVector; });
+    return up;
+}
+
+void GlowvexObject::setShowFloor(bool visible, int, float visibility)
+{
+    if (!std::isfinite(visibility))
+        return;
+    m_renderer->update([&](GlowvexFrame& frame) {
+        frame.floorVisible = visible;
+        frame.floorVisibility = std::clamp(visibility, 0.0f, 1.0f);
+    });
+}
+
+void GlowvexObject::setShowEnvironment(bool solidColour, bool, const QColor& colour)
+{
+    m_renderer->update([&](GlowvexFrame& frame) {
+        frame.solidBackground = solidColour;
+        frame.solidColour = Imath::V3f(static_cast<float>(colour.redF()),
+                                       static_cast<float>(colour.greenF()),
+                                       static_cast<float>(colour.blueF()));
+    });
+}
+
+bool GlowvexObject::openBackgroundFile(const QString& file)
+{
+    std::shared_ptr<const GlowvexImage> image;
+    if (!file.isEmpty()) {
+        std::string error;
+        std::unique_ptr<GlowvexImage> loaded = GlowvexImage::load(file.toStdString(), error);
+        if (!loaded)
+            return false;
+        image = std::move(loaded);
+    }
+    m_renderer->update([&](GlowvexFrame& frame) { frame.backplate = image; });
+    return true;
+}
+
+bool GlowvexObject::setTraceOptions(int reflection, int refraction, int shadow)
+{
+    if (reflection < 0 || reflection > kMaxTraceDepth || refraction < 0 ||
+        refraction > kMaxTraceDepth || shadow < 0 || shadow > kMaxTraceDepth)
+        return false;
+    m_renderer->update([&](GlowvexFrame& frame) { frame.reflectionDepth = reflection; });
+    return true;
+}
+
+bool GlowvexObject::getTraceOptions(int& reflection, int& refraction, int& shadow) const
+{
+    m_renderer->read([&](const GlowvexFrame& frame) {
+        reflection = refraction = shadow = frame.reflectionDepth;
+    });
+    return true;
+}
+
+void GlowvexObject::setMaxPasses(unsigned int passes)
+{
+    m_renderer->setMaxPasses(passes);
+}
+
+bool GlowvexObject::requestResize(int width, int height)
+{
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
+        return false;
+    m_renderer->update([&](GlowvexFrame& frame) {
+        frame.width = width;
+        frame.height = height;
+        frame.camera[20] = static_cast<float>(width) / static_cast<float>(height);
+    });
+    return true;
+}
+
+void GlowvexObject::requestSize(int& width, int& height) const
+{
+    m_renderer->read([&](const GlowvexFrame& frame) {
+        width = frame.width;
+        height = frame.height;
+    });
+}
+
+const float* GlowvexObject::getPixels32Bit(int& width, int& height, int* pass,
+                                           unsigned int* counter)
+{
+    return m_renderer->image(width, height, pass, counter);
+}
+
+unsigned int GlowvexObject::getStatus() const
+{
+    return m_renderer->status();
+}
+
+void GlowvexObject::setSamplePaused(bool paused)
+{
+    m_renderer->setPaused(paused);
+}
+
+void GlowvexObject::stopRendering()
+{
+    m_renderer->setRunning(false);
+}
+
+void GlowvexObject::startRendering()
+{
+    m_renderer->setRunning(true);
+}
+
+bool GlowvexObject::TraceSelectionRays(int x, int y, vqx_glowvex_rayselection& result) const
+{
+    if (m_renderer->isLoading())
+        return false;
+    const GlowvexFrame frame = m_renderer->snapshot();
+    return GlowvexTracer(frame).select(x, y, result);
+}
+
+void GlowvexObject::createLight(int id)
+{
+    m_renderer->update([&](GlowvexFrame& frame) {
+        if (frame.lights.find(id) == frame.lights.end())
+            frame.lights[id] = std::make_shared<const GlowvexAreaLight>();
+    });
+}
+
+void GlowvexObject::deleteLight(int id)
+{
+    m_renderer->update([&](GlowvexFrame& frame) { frame.lights.erase(id); });
+}
+
+namespace {
+
+// Replaces the light by a changed copy, so snapshots in flight keep the old one.
+template <typename Change>
+bool changeLight(GlowvexRenderer& renderer, int id, Change change)
+{
+    bool found = false;
+    renderer.update([&](GlowvexFrame& frame) {
+        const auto it = frame.lights.find(id);
+        if (it == frame.lights.end())
+            return;
+        auto light = std::make_shared<GlowvexAreaLight>(*it->second);
+        change(*light);
+        it->second = std::move(light);
+        found = true;
+    });
+    return found;
+}
+
+} // namespace
+
+void GlowvexObject::setLightEnabled(int id, bool enabled)
+{
+    changeLight(*m_renderer, id, [&](GlowvexAreaLight& light) { light.enabled = enabled; });
+}
+
+bool GlowvexObject::setLightMatrix(int id, const float* matrix, int layout)
+{
+    if (!matrix || layout != kLayoutRowMajor || !allFinite(matrix, 16))
+        return false;
+    return changeLight(*m_renderer, id, [&](GlowvexAreaLight& light) { light.setMatrix(matrix); });
+}
+
+bool GlowvexObject::setLightPixels(int id, int width, int height, const vqxColor* pixels)
+{
+    if (!pixels || width < 1 || height < 1 || width > kMaxLightSide || height > kMaxLightSide)
+        return false;
+    return changeLight(*m_renderer, id, [&](GlowvexAreaLight& light) {
+        light.setPixels(&pixels[0].r, width, height);
+    });
+}
+
+bool GlowvexObject::setLightVisibility(int id, bool visible)
+{
+    return changeLight(*m_renderer, id, [&](GlowvexAreaLight& light) { light.visible = visible; });
+}
+
+bool GlowvexObject::setLightFalloff(int id, int falloff)
+{
+    if (falloff < 0 || falloff > 2)
+        return false;
+    return changeLight(*m_renderer, id, [&](GlowvexAreaLight& light) { light.falloff = falloff; });
+}
+
+bool GlowvexObject::getLightsIllumination(float& global, float& glancing) const
+{
+    m_renderer->read([&](const GlowvexFrame& frame) {
+        global = frame.lightsGlobal;
+        glancing = frame.lightsGlancing;
+    });
+    return true;
+}
+
+bool GlowvexObject::setLightsIllumination(float global, float glancing)
+{
+    if (!std::isfinite(global) || !std::isfinite(glancing) || global < 0.0f)
+        return false;
+    m_renderer->update([&](GlowvexFrame& frame) {
+        frame.lightsGlobal = global;
+        frame.lightsGlancing = std::clamp(glancing, 0.0f, 1.0f);
+    });
+    return true;
+}

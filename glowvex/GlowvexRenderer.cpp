@@ -1,0 +1,239 @@
+#include "GlowvexRenderer.h"
+
+#include "GlowvexRandom.h"
+#include "GlowvexTracer.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <cmath>
+
+GlowvexRenderer::GlowvexRenderer(int threads, std::function<void()> passLimitReached)
+    : m_passLimitReached(std::move(passLimitReached)),
+      m_arena(std::make_unique<tbb::task_arena>(
+          threads > 0 ? threads : static_cast<int>(tbb::task_arena::automatic)))
+{
+    m_worker = std::thread([this] { run(); });
+}
+
+GlowvexRenderer::~GlowvexRenderer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+        ++m_stops;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+}
+
+void GlowvexRenderer::update(const std::function<void(GlowvexFrame&)>& change)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        change(m_frame);
+        ++m_generation;
+        m_passLimitSignalled = false;
+    }
+    m_wake.notify_all();
+}
+
+void GlowvexRenderer::read(const std::function<void(const GlowvexFrame&)>& reader) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    reader(m_frame);
+}
+
+GlowvexFrame GlowvexRenderer::snapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frame;
+}
+
+void GlowvexRenderer::setRunning(bool running)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_running = running;
+        if (!running)
+            ++m_stops;
+    }
+    m_wake.notify_all();
+}
+
+void GlowvexRenderer::setPaused(bool paused)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paused = paused;
+        if (paused)
+            ++m_stops;
+    }
+    m_wake.notify_all();
+}
+
+void GlowvexRenderer::setLoading(bool loading)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loading = loading;
+}
+
+bool GlowvexRenderer::isLoading() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loading;
+}
+
+void GlowvexRenderer::setMaxPasses(unsigned passes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_maxPasses = passes;
+        m_passLimitSignalled = false;
+    }
+    m_wake.notify_all();
+}
+
+unsigned GlowvexRenderer::status() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_loading)
+        return eGlowvexStatus_Loading;
+    if (m_frame.width <= 0 || m_frame.height <= 0)
+        return eGlowvexStatus_Idle;
+    if (!m_running)
+        return eGlowvexStatus_Stopped;
+    if (m_paused || !wantsPass())
+        return eGlowvexStatus_Finished;
+    return eGlowvexStatus_Rendering;
+}
+
+bool GlowvexRenderer::wantsPass() const
+{
+    if (m_frame.width <= 0 || m_frame.height <= 0)
+        return false;
+    const bool restart = m_sumGeneration != m_generation || m_sumWidth != m_frame.width ||
+                         m_sumHeight != m_frame.height;
+    return restart || m_passes < m_maxPasses;
+}
+
+const float* GlowvexRenderer::image(int& width, int& height, int* pass, unsigned* counter)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_clientCounter != m_imageCounter) {
+        m_client = m_published;
+        m_clientWidth = m_publishedWidth;
+        m_clientHeight = m_publishedHeight;
+        m_clientPasses = m_publishedPasses;
+        m_clientCounter = m_imageCounter;
+    }
+    width = m_clientWidth;
+    height = m_clientHeight;
+    if (pass)
+        *pass = static_cast<int>(m_clientPasses);
+    if (counter)
+        *counter = m_imageCounter;
+    return m_client.empty() ? nullptr : m_client.data();
+}
+
+void GlowvexRenderer::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || (m_running && !m_paused && wantsPass()); });
+        if (m_quit)
+            return;
+        const GlowvexFrame frame = m_frame;
+        const uint64_t generation = m_generation;
+        const uint64_t stops = m_stops;
+        if (m_sumGeneration != generation || m_sumWidth != frame.width ||
+            m_sumHeight != frame.height) {
+            m_sumGeneration = generation;
+            m_sumWidth = frame.width;
+            m_sumHeight = frame.height;
+            m_passes = 0;
+            m_sum.assign(static_cast<size_t>(frame.width) * frame.height * 3, 0.0f);
+            m_samples.assign(m_sum.size(), 0.0f);
+        }
+        const unsigned pass = m_passes;
+        lock.unlock();
+        const bool complete = renderPass(frame, generation, stops, pass);
+        lock.lock();
+        if (!complete || generation != m_generation)
+            continue;
+
+        ++m_passes;
+        const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
+        m_published.resize(pixels * 4);
+        const float scale = 1.0f / static_cast<float>(m_passes);
+        for (int y = 0; y < frame.height; ++y) {
+            const float* from = &m_sum[static_cast<size_t>(y) * frame.width * 3];
+            float* to = &m_published[static_cast<size_t>(frame.height - 1 - y) * frame.width * 4];
+            for (int x = 0; x < frame.width; ++x) {
+                to[x * 4] = from[x * 3] * scale;
+                to[x * 4 + 1] = from[x * 3 + 1] * scale;
+                to[x * 4 + 2] = from[x * 3 + 2] * scale;
+                to[x * 4 + 3] = 1.0f;
+            }
+        }
+        m_publishedWidth = frame.width;
+        m_publishedHeight = frame.height;
+        m_publishedPasses = m_passes;
+        ++m_imageCounter;
+        if (m_passes >= m_maxPasses && !m_passLimitSignalled) {
+            m_passLimitSignalled = true;
+            lock.unlock();
+            if (m_passLimitReached)
+                m_passLimitReached();
+            lock.lock();
+        }
+    }
+}
+
+bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
+                                 unsigned pass)
+{
+    const GlowvexTracer tracer(frame);
+    std::atomic<bool> dropped{false};
+    const int width = frame.width;
+    m_arena->execute([&] {
+        tbb::parallel_for(tbb::blocked_range<int>(0, frame.height, 2),
+                          [&](const tbb::blocked_range<int>& rows) {
+            for (int y = rows.begin(); y != rows.end(); ++y) {
+                if (dropped.load(std::memory_order_relaxed))
+                    return;
+                if (m_generation.load(std::memory_order_relaxed) != generation ||
+                    m_stops.load(std::memory_order_relaxed) != stops) {
+                    dropped = true;
+                    return;
+                }
+                float* out = &m_samples[static_cast<size_t>(y) * width * 3];
+                for (int x = 0; x < width; ++x) {
+                    GlowvexRandom random(static_cast<uint64_t>(pass) * 0x9E3779B97F4A7C15ULL + x,
+                                         static_cast<uint64_t>(y));
+                    const float jx = pass == 0 ? 0.5f : random.uniform();
+                    const float jy = pass == 0 ? 0.5f : random.uniform();
+                    Imath::V3f c = tracer.pixel(x + jx, y + jy, random);
+                    for (int k = 0; k < 3; ++k) {
+                        if (!std::isfinite(c[k]))
+                            c[k] = 0.0f;
+                    }
+                    out[x * 3] = c.x;
+                    out[x * 3 + 1] = c.y;
+                    out[x * 3 + 2] = c.z;
+                }
+            }
+        });
+    });
+    if (dropped)
+        return false;
+    // Add the pass only once it is whole, so a dropped pass leaves the sum untouched.
+    m_arena->execute([&] {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, m_sum.size(), 65536),
+                          [&](const tbb::blocked_range<size_t>& range) {
+            for (size_t i = range.begin(); i != range.end(); ++i)
+                m_sum[i] += m_samples[i];
+        });
+    });
+    return true;
+}

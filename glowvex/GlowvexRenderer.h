@@ -1,0 +1,89 @@
+#pragma once
+
+#include "GlowvexFrame.h"
+#include "GlowvexTypes.h"
+
+#include <tbb/task_arena.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+
+// The progressive renderer: a worker thread adds one sample per pixel per pass to the image of
+// the current frame settings until the pass limit is reached. Every change of the settings
+// drops the pass in flight and starts the image again.
+class GlowvexRenderer
+{
+public:
+    // threads: the number of render threads, 0 for all.
+    GlowvexRenderer(int threads, std::function<void()> passLimitReached);
+    ~GlowvexRenderer();
+    GlowvexRenderer(const GlowvexRenderer&) = delete;
+    GlowvexRenderer& operator=(const GlowvexRenderer&) = delete;
+
+    // Changes the settings under the lock; the image starts again.
+    void update(const std::function<void(GlowvexFrame&)>& change);
+    // Reads the settings under the lock.
+    void read(const std::function<void(const GlowvexFrame&)>& reader) const;
+    GlowvexFrame snapshot() const;
+
+    void setRunning(bool running);
+    void setPaused(bool paused);
+    void setLoading(bool loading);
+    bool isLoading() const;
+    void setMaxPasses(unsigned passes);
+    unsigned status() const;
+
+    // The latest image (RGBA floats, bottom row first), valid until the next call; null before
+    // the first pass. pass and counter may be null.
+    const float* image(int& width, int& height, int* pass, unsigned* counter);
+
+private:
+    void run();
+    bool wantsPass() const;
+    bool renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
+                    unsigned pass);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    GlowvexFrame m_frame;
+    std::atomic<uint64_t> m_generation{0}; // settings changes
+    std::atomic<uint64_t> m_stops{0};      // stops of rendering
+    bool m_running = false;
+    bool m_paused = false;
+    bool m_loading = false;
+    bool m_quit = false;
+    unsigned m_maxPasses = 256;
+
+    // Owned by the worker between the locks.
+    std::vector<float> m_samples;
+    std::vector<float> m_sum;
+    uint64_t m_sumGeneration = ~uint64_t(0);
+    unsigned m_passes = 0;
+    int m_sumWidth = 0;
+    int m_sumHeight = 0;
+
+    // Published under the lock.
+    std::vector<float> m_published;
+    int m_publishedWidth = 0;
+    int m_publishedHeight = 0;
+    unsigned m_publishedPasses = 0;
+    unsigned m_imageCounter = 0;
+    bool m_passLimitSignalled = false;
+
+    // The caller's copy.
+    std::vector<float> m_client;
+    unsigned m_clientCounter = ~0u;
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
+    unsigned m_clientPasses = 0;
+
+    std::function<void()> m_passLimitReached;
+    std::unique_ptr<tbb::task_arena> m_arena;
+    std::thread m_worker;
+};

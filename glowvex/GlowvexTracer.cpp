@@ -1,0 +1,372 @@
+#include "GlowvexTracer.h"
+
+#include "core/CCoordinateTransforms.h"
+
+#include <embree3/rtcore.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kInvPi = 1.0f / kPi;
+constexpr float kFloorAlbedo = 0.8f;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+float luminance(const Imath::V3f& c)
+{
+    return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
+}
+
+Imath::V3f reflect(const Imath::V3f& toViewer, const Imath::V3f& normal)
+{
+    return normal * (2.0f * normal.dot(toViewer)) - toViewer;
+}
+
+// A direction around axis with density proportional to cos^exponent.
+Imath::V3f sampleLobe(const Imath::V3f& axis, float exponent, float u1, float u2)
+{
+    const float cosTheta = std::pow(u1, 1.0f / (exponent + 1.0f));
+    const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
+    const float phi = 2.0f * kPi * u2;
+    const Imath::V3f helper = std::fabs(axis.x) > 0.9f ? Imath::V3f(0, 1, 0) : Imath::V3f(1, 0, 0);
+    const Imath::V3f tangent = axis.cross(helper).normalized();
+    const Imath::V3f bitangent = axis.cross(tangent);
+    return (tangent * (std::cos(phi) * sinTheta) + bitangent * (std::sin(phi) * sinTheta) +
+            axis * cosTheta)
+        .normalized();
+}
+
+float dielectricFresnel(float cosine, float ior)
+{
+    const float eta = ior > 0.0f ? ior : 1.5f;
+    const float sinT2 = (1.0f - cosine * cosine) / (eta * eta);
+    if (sinT2 >= 1.0f)
+        return 1.0f;
+    const float cosT = std::sqrt(1.0f - sinT2);
+    const float rs = (cosine - eta * cosT) / (cosine + eta * cosT);
+    const float rp = (eta * cosine - cosT) / (eta * cosine + cosT);
+    return 0.5f * (rs * rs + rp * rp);
+}
+
+} // namespace
+
+GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame) : m_frame(frame), m_epsilon(1e-4f)
+{
+    for (const auto& entry : frame.lights) {
+        if (entry.second->enabled)
+            m_enabledLights.push_back(entry.second.get());
+        if (entry.second->visible)
+            m_visibleLights.push_back(entry.second.get());
+    }
+    if (frame.model) {
+        const Imath::Box3f& b = frame.model->bounds();
+        const float extent = std::max({std::fabs(b.min.x), std::fabs(b.min.y), std::fabs(b.min.z),
+                                       std::fabs(b.max.x), std::fabs(b.max.y), std::fabs(b.max.z)});
+        m_epsilon = std::max(1e-4f, extent * 2e-5f);
+    }
+}
+
+GlowvexTracer::Hit GlowvexTracer::closest(const Imath::V3f& origin, const Imath::V3f& direction,
+                                          bool modelOnly) const
+{
+    Hit hit;
+    float nearest = kInfinity;
+    if (m_frame.model) {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        RTCRayHit rayHit;
+        std::memset(&rayHit, 0, sizeof(rayHit));
+        rayHit.ray.org_x = origin.x;
+        rayHit.ray.org_y = origin.y;
+        rayHit.ray.org_z = origin.z;
+        rayHit.ray.dir_x = direction.x;
+        rayHit.ray.dir_y = direction.y;
+        rayHit.ray.dir_z = direction.z;
+        rayHit.ray.tnear = 0.0f;
+        rayHit.ray.tfar = kInfinity;
+        rayHit.ray.mask = 0xFFFFFFFFu;
+        rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(m_frame.model->scene(), &context, &rayHit);
+        if (rayHit.hit.geomID != RTC_INVALID_GEOMETRY_ID) {
+            nearest = rayHit.ray.tfar;
+            hit.kind = HitKind::Model;
+            hit.distance = nearest;
+            hit.position = origin + direction * nearest;
+            hit.geometricNormal =
+                Imath::V3f(rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z).normalized();
+            hit.shadingNormal = m_frame.model->shadingNormal(rayHit.hit.primID, rayHit.hit.u,
+                                                             rayHit.hit.v);
+        }
+    }
+    if (modelOnly)
+        return hit;
+    if (m_frame.floorVisible) {
+        const Imath::V3f up = m_frame.upAxis();
+        const float height = origin.dot(up) - m_frame.floorHeight();
+        const float along = direction.dot(up);
+        if (height > 0.0f && along < 0.0f) {
+            const float distance = -height / along;
+            if (distance < nearest) {
+                nearest = distance;
+                hit.kind = HitKind::Floor;
+                hit.distance = distance;
+                hit.position = origin + direction * distance;
+                hit.geometricNormal = up;
+                hit.shadingNormal = up;
+            }
+        }
+    }
+    for (const GlowvexAreaLight* light : m_visibleLights) {
+        float s = 0.0f;
+        float t = 0.0f;
+        const float distance = light->intersect(origin, direction, s, t);
+        if (distance > 0.0f && distance < nearest) {
+            nearest = distance;
+            hit.kind = HitKind::Light;
+            hit.distance = distance;
+            hit.light = light;
+            hit.s = s;
+            hit.t = t;
+        }
+    }
+    return hit;
+}
+
+float GlowvexTracer::transmittance(const Imath::V3f& origin, const Imath::V3f& direction,
+                                   float maxDistance) const
+{
+    if (m_frame.model) {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        RTCRay ray;
+        std::memset(&ray, 0, sizeof(ray));
+        ray.org_x = origin.x;
+        ray.org_y = origin.y;
+        ray.org_z = origin.z;
+        ray.dir_x = direction.x;
+        ray.dir_y = direction.y;
+        ray.dir_z = direction.z;
+        ray.tnear = 0.0f;
+        ray.tfar = maxDistance;
+        ray.mask = 0xFFFFFFFFu;
+        rtcOccluded1(m_frame.model->scene(), &context, &ray);
+        if (ray.tfar < 0.0f)
+            return 0.0f;
+    }
+    if (m_frame.floorVisible) {
+        const Imath::V3f up = m_frame.upAxis();
+        const float height = origin.dot(up) - m_frame.floorHeight();
+        const float along = direction.dot(up);
+        if (height > 0.0f && along < 0.0f && -height / along < maxDistance)
+            return std::clamp(1.0f - m_frame.floorVisibility, 0.0f, 1.0f);
+    }
+    return 1.0f;
+}
+
+Imath::V3f GlowvexTracer::environment(const Imath::V3f& direction) const
+{
+    if (!m_frame.environment)
+        return Imath::V3f(0.0f);
+    return m_frame.environment->radiance(m_frame.toCanvasDirection(direction));
+}
+
+float GlowvexTracer::fresnel(float cosine) const
+{
+    float f = 1.0f;
+    if (m_frame.fresnelStyle == 1) {
+        const float f0 = m_frame.facing / 100.0f;
+        const float f90 = m_frame.grazing / 100.0f;
+        f = f0 + (f90 - f0) * std::pow(1.0f - cosine, std::max(0.0f, m_frame.exponent));
+    } else if (m_frame.fresnelStyle == 2) {
+        f = dielectricFresnel(cosine, m_frame.ior);
+    }
+    return std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
+}
+
+Imath::V3f GlowvexTracer::diffuseLight(const Imath::V3f& position,
+                                       const Imath::V3f& geometricNormal,
+                                       const Imath::V3f& shadingNormal,
+                                       GlowvexRandom& random) const
+{
+    Imath::V3f result(0.0f);
+    const Imath::V3f origin = position + geometricNormal * m_epsilon;
+    if (m_frame.environment) {
+        Imath::V3f canvasDirection;
+        float pdf = 0.0f;
+        const float u1 = random.uniform();
+        const float u2 = random.uniform();
+        if (m_frame.environment->sample(u1, u2, canvasDirection, pdf)) {
+            const Imath::V3f direction = m_frame.fromCanvasDirection(canvasDirection);
+            const float cosine = shadingNormal.dot(direction);
+            if (cosine > 0.0f && geometricNormal.dot(direction) > 0.0f) {
+                const float through = transmittance(origin, direction, kInfinity);
+                if (through > 0.0f)
+                    result += m_frame.environment->radiance(canvasDirection) *
+                              (cosine * kInvPi * through / pdf);
+            }
+        }
+    }
+    if (!m_enabledLights.empty()) {
+        const size_t count = m_enabledLights.size();
+        const size_t pick = std::min(count - 1, static_cast<size_t>(random.uniform() * count));
+        const GlowvexAreaLight& light = *m_enabledLights[pick];
+        const float s = random.uniform();
+        const float t = random.uniform();
+        Imath::V3f toLight = light.point(s, t) - origin;
+        const float distance = toLight.length();
+        if (distance > 0.0f) {
+            toLight /= distance;
+            const float cosine = shadingNormal.dot(toLight);
+            const float cosLight = std::fabs(light.normal().dot(toLight));
+            if (cosine > 0.0f && cosLight > 0.0f && geometricNormal.dot(toLight) > 0.0f) {
+                const float glancing = std::clamp(m_frame.lightsGlancing, 0.0f, 1.0f);
+                const float falloff = light.falloff == 1   ? 1.0f / distance
+                                      : light.falloff == 2 ? 1.0f
+                                                           : 1.0f / (distance * distance);
+                const float through = transmittance(origin, toLight, distance * (1.0f - 1e-4f));
+                result += light.emission(s, t) *
+                          (m_frame.lightsGlobal * cosine * cosLight * light.area() * falloff *
+                           ((1.0f - glancing) + glancing * cosLight) * static_cast<float>(count) *
+                           kInvPi * through);
+            }
+        }
+    }
+    return result;
+}
+
+Imath::V3f GlowvexTracer::shade(const Hit& hit, const Imath::V3f& toViewer, int depth,
+                                GlowvexRandom& random) const
+{
+    Imath::V3f ng = hit.geometricNormal;
+    Imath::V3f ns = hit.shadingNormal;
+    if (ng.dot(toViewer) < 0.0f)
+        ng = -ng;
+    if (ns.dot(ng) < 0.0f)
+        ns = -ns;
+    const float cosine = std::clamp(ns.dot(toViewer), 0.0f, 1.0f);
+    const Imath::V3f ks = m_frame.reflection * fresnel(cosine);
+    const float strongest = std::clamp(std::max({ks.x, ks.y, ks.z}), 0.0f, 1.0f);
+    const Imath::V3f kd = m_frame.diffuse * (1.0f - strongest);
+    const float wd = std::max(0.0f, luminance(kd));
+    const float ws = std::max(0.0f, luminance(ks));
+    if (wd + ws <= 0.0f)
+        return Imath::V3f(0.0f);
+    const float glossyChance = ws / (wd + ws);
+    if (random.uniform() >= glossyChance)
+        return kd * diffuseLight(hit.position, ng, ns, random) / (1.0f - glossyChance);
+
+    Imath::V3f direction = reflect(toViewer, ns);
+    const float roughness = std::clamp(m_frame.roughness, 0.0f, 1.0f);
+    if (roughness > 1e-3f) {
+        const float exponent = std::max(0.0f, 2.0f / (roughness * roughness) - 2.0f);
+        const float u1 = random.uniform();
+        direction = sampleLobe(direction, exponent, u1, random.uniform());
+    }
+    if (direction.dot(ng) <= 0.0f)
+        return Imath::V3f(0.0f);
+    const Imath::V3f origin = hit.position + ng * m_epsilon;
+    Imath::V3f incoming(0.0f);
+    if (depth > 1)
+        incoming = trace(origin, direction, depth - 1, random);
+    else
+        incoming = environment(direction) * transmittance(origin, direction, kInfinity);
+    return ks * incoming / glossyChance;
+}
+
+Imath::V3f GlowvexTracer::floorRadiance(const Hit& hit, GlowvexRandom& random) const
+{
+    return diffuseLight(hit.position, hit.geometricNormal, hit.shadingNormal, random) *
+           kFloorAlbedo;
+}
+
+Imath::V3f GlowvexTracer::trace(const Imath::V3f& origin, const Imath::V3f& direction, int depth,
+                                GlowvexRandom& random) const
+{
+    const Hit hit = closest(origin, direction, false);
+    switch (hit.kind) {
+    case HitKind::Model:
+        return shade(hit, -direction, depth, random);
+    case HitKind::Floor: {
+        const float v = std::clamp(m_frame.floorVisibility, 0.0f, 1.0f);
+        return environment(direction) * (1.0f - v) + floorRadiance(hit, random) * v;
+    }
+    case HitKind::Light:
+        return hit.light->emission(hit.s, hit.t) * m_frame.lightsGlobal;
+    case HitKind::None:
+        break;
+    }
+    return environment(direction);
+}
+
+Imath::V3f GlowvexTracer::pixel(float x, float y, GlowvexRandom& random) const
+{
+    Imath::V3f origin;
+    Imath::V3f direction;
+    m_frame.cameraRay(x, y, origin, direction);
+    const Hit hit = closest(origin, direction, false);
+    if (hit.kind == HitKind::Model)
+        return shade(hit, -direction, std::max(1, m_frame.reflectionDepth), random);
+    if (hit.kind == HitKind::Light)
+        return hit.light->emission(hit.s, hit.t) * m_frame.lightsGlobal;
+
+    Imath::V3f background;
+    if (m_frame.solidBackground)
+        background = m_frame.solidColour;
+    else if (m_frame.backplate)
+        background = m_frame.backplate->at(x / m_frame.width, y / m_frame.height);
+    else
+        background = environment(direction);
+    if (hit.kind == HitKind::Floor) {
+        const float v = std::clamp(m_frame.floorVisibility, 0.0f, 1.0f);
+        return background * (1.0f - v) + floorRadiance(hit, random) * v;
+    }
+    return background;
+}
+
+Imath::V3f GlowvexTracer::canvasPoint(const Imath::V3f& direction) const
+{
+    Imath::V2f uv;
+    CCoordinateTransforms::GetCanvasUVFromWorldVector(m_frame.toCanvasDirection(direction), uv);
+    return Imath::V3f(uv.x, 1.0f - uv.y, 0.0f);
+}
+
+bool GlowvexTracer::select(int x, int y, vqx_glowvex_rayselection& result) const
+{
+    if (m_frame.width <= 0 || m_frame.height <= 0 || x < 0 || y < 0 || x >= m_frame.width ||
+        y >= m_frame.height)
+        return false;
+    std::memset(&result, 0, sizeof(result));
+    result.hitDistance = -1.0f;
+    result.illumination[0] = result.illumination[1] = -1.0f;
+    result.reflection[0] = result.reflection[1] = -1.0f;
+    Imath::V3f origin;
+    Imath::V3f direction;
+    m_frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
+    const Imath::V3f view = canvasPoint(direction);
+    result.viewRay[0] = view.x;
+    result.viewRay[1] = view.y;
+    for (int k = 0; k < 3; ++k)
+        result.rayDirection[k] = direction[k];
+    const Hit hit = closest(origin, direction, true);
+    if (hit.kind != HitKind::Model)
+        return true;
+    Imath::V3f normal = hit.shadingNormal;
+    if (normal.dot(direction) > 0.0f)
+        normal = -normal;
+    result.hitDistance = hit.distance;
+    for (int k = 0; k < 3; ++k) {
+        result.hitPosition[k] = hit.position[k];
+        result.hitNormal[k] = normal[k];
+    }
+    const Imath::V3f illumination = canvasPoint(normal);
+    const Imath::V3f mirror = canvasPoint(reflect(-direction, normal));
+    result.illumination[0] = illumination.x;
+    result.illumination[1] = illumination.y;
+    result.reflection[0] = mirror.x;
+    result.reflection[1] = mirror.y;
+    return true;
+}

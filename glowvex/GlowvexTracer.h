@@ -1,0 +1,63 @@
+#pragma once
+
+#include "GlowvexFrame.h"
+#include "GlowvexRandom.h"
+#include "GlowvexTypes.h"
+
+#include <Imath/ImathVec.h>
+
+#include <vector>
+
+// Image-based lighting of one frame: camera rays, the diffuse and Fresnel-weighted glossy
+// reflection of the model, the floor, the background and the area lights.
+class GlowvexTracer
+{
+public:
+    explicit GlowvexTracer(const GlowvexFrame& frame);
+
+    // One radiance sample of the image point (x, y), in pixels from the top-left corner.
+    Imath::V3f pixel(float x, float y, GlowvexRandom& random) const;
+    // The selection ray through the centre of pixel (x, y); false outside the image.
+    bool select(int x, int y, vqx_glowvex_rayselection& result) const;
+
+private:
+    enum class HitKind
+    {
+        None,
+        Model,
+        Floor,
+        Light
+    };
+    struct Hit
+    {
+        HitKind kind = HitKind::None;
+        float distance = 0.0f;
+        Imath::V3f position;
+        Imath::V3f geometricNormal;
+        Imath::V3f shadingNormal;
+        const GlowvexAreaLight* light = nullptr;
+        float s = 0.0f;
+        float t = 0.0f;
+    };
+
+    Hit closest(const Imath::V3f& origin, const Imath::V3f& direction, bool modelOnly) const;
+    // The fraction of light that reaches along the ray up to maxDistance.
+    float transmittance(const Imath::V3f& origin, const Imath::V3f& direction,
+                        float maxDistance) const;
+    Imath::V3f trace(const Imath::V3f& origin, const Imath::V3f& direction, int depth,
+                     GlowvexRandom& random) const;
+    Imath::V3f shade(const Hit& hit, const Imath::V3f& toViewer, int depth,
+                     GlowvexRandom& random) const;
+    // Irradiance / pi at a point: one map sample and one area-light sample.
+    Imath::V3f diffuseLight(const Imath::V3f& position, const Imath::V3f& geometricNormal,
+                            const Imath::V3f& shadingNormal, GlowvexRandom& random) const;
+    Imath::V3f floorRadiance(const Hit& hit, GlowvexRandom& random) const;
+    Imath::V3f environment(const Imath::V3f& direction) const;
+    float fresnel(float cosine) const;
+    Imath::V3f canvasPoint(const Imath::V3f& direction) const;
+
+    const GlowvexFrame& m_frame;
+    std::vector<const GlowvexAreaLight*> m_enabledLights;
+    std::vector<const GlowvexAreaLight*> m_visibleLights;
+    float m_epsilon;
+};

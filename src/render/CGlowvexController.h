@@ -1,0 +1,189 @@
+#pragma once
+
+#include "render/CGlowvexCameraCache.h"
+#include "render/CGlowvexShader.h"
+#include "render/IGlowvex.h"
+#include "render/IGlowvexExternalComms.h"
+#include "render/IGlowvexHost.h"
+#include "render/IGlowvexViewState.h"
+
+#include <Imath/ImathMatrix.h>
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+
+class IFunctionalGlowvex;
+class IGlobalData;
+class IGlowvexInternalComms;
+class IGuiGlowvex;
+class RUZOrAvaruziVazoridu;
+
+// The application's side of the real-time render view: keeps the renderer in step with the
+// project, polls it for new images and answers its callbacks. Every change sent to the renderer
+// is bracketed by StopRendering and StartRendering; the brackets nest and only the outermost one
+// restarts the renderer. GUI thread only.
+class CGlowvexController : public QObject,
+                           public IGlowvexExternalComms,
+                           public IGlowvex,
+                           public IGlowvexHost,
+                           public IGlowvexViewState
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPollIntervalMs = 50;
+
+    CGlowvexController(IGlobalData& globalData, IGlowvexInternalComms& comms, IGuiGlowvex& gui,
+                       IFunctionalGlowvex& functional, RUZOrAvaruziVazoridu& project);
+    ~CGlowvexController() override;
+
+    // Starts the poll timer at 50 ms; false when it cannot be connected.
+    bool Startup();
+    void Shutdown();
+    void SetModelLoading(bool loading) { m_bModelLoading = loading; }
+    bool IsModelLoading();
+    void ResetCachedParameters();
+    QTimer& GetPollTimer() { return m_Timer; }
+
+    // The environment matrix every SetEnvironmentState starts from.
+    static const Imath::M44f sm_mDefaultEnvironment;
+
+    // IGlowvexExternalComms
+    void ModelLoaded(const std::string& file, bool success, eUpVector up) override;
+    void UpdateInstigated() override {}
+    void Error(const char* text) override;
+    void Success(const char* text) override;
+    CGlowvexCameraCache& AccessCameraCache() override { return m_CameraCache; }
+    bool IsInFreecamMode() override;
+    bool IsInLightcamMode() override;
+    void NotifyLightPaint(const CLightPaintMouseEvent& event) override;
+    const std::vector<CLightPaintMouseEvent>& GetLightPaintEventArray() const override;
+    void CreateNodeFromPreset(const CLightPaintMouseEvent& event, const CLightPaintData& data,
+                              const QString& preset) override;
+    void RenderComplete() override;
+    void UpdateRenderViewMode(eRenderViewOperationMode mode) override;
+    bool GetTimeFrame(double& start, double& end) override;
+    void UpdateCamearMatrixInProject(const float* details) override;
+    void ResetFreecamMatrix() override;
+    void PositionCurrentNodeViaLightCam() override;
+
+    // IGlowvex
+    bool SetHost(IGlowvexHost* host, const wchar_t* name) override;
+    bool StartupGlowvex() override;
+    bool UpdateGlowvexDirect(const CLiveRenderData& data) override;
+    bool UpdateFresnelShaderSettings(eFresnelStyle style, float p1, float p2, float p3, float p4,
+                                     float p5) override;
+    bool UpdateShaderBalanceSettings(float reflectivity, float luminosity) override;
+    bool GetCameraMatrix(float* details, int count) override;
+    bool GetCameraWorldLookDirection(Imath::V3f& direction) override;
+    bool GetCameraPosition(Imath::V3f& position) override;
+    bool GetCameraWorldPosition(Imath::V3f& position) override;
+    bool GetCurrentCameraDistance(float& distance) override;
+    bool InitialiseModel(const char* file, bool keepInitiated) override;
+    bool InitialiseCameraMatrix(float* details, int count) override;
+    bool SetUpVector(eUpVector up, bool force) override;
+    void LogMessage(const std::string& text) override;
+    void SetModelLoadInitiatedFlag() override { m_bModelLoadInitiated = true; }
+    void SetLoadedBackplateImageFlag() override { m_bBackplateLoaded = true; }
+    bool SetFloorVisibility(bool visible, float level) override;
+    bool SetEnvironmentVisibility(bool show, unsigned long colour) override;
+    bool SetEnvironmentState(eUpVector up, bool flip, float rotation) override;
+    bool SetCameraView(int instance) override;
+    bool GetCameraDetails(int& count, CGlowvexCamera** cameras, int reserved) override;
+    unsigned GetGlowvexVersion() override;
+    bool StopRendering() override;
+    bool StartRendering() override;
+    bool InitialiseBackplate(const char* file) override;
+    bool SetLightPaintMode(eLightPaintMode mode) override;
+    bool GetRaytraceOptions(int& depth) override;
+    bool SetRaytraceOptions(int depth) override;
+    bool SetMaxPasses(unsigned passes) override;
+    bool WasModelLoadInitiated() const override { return m_bModelLoadInitiated; }
+    void ResetModelLoadInitiated() override { m_bModelLoadInitiated = false; }
+    bool PauseSampling(bool pause) override;
+    void ViewBeingHidden(bool hidden) override;
+    float GetSamplesComplete() override;
+    bool DoesGlowvexNeedUpdating() override;
+    bool SetTime(float time) override;
+    bool SyncRenderViewResolution(unsigned width, unsigned height) override;
+    bool CreateAreaLight(int id, const Imath::V3f& position, float a, float b, float c, float d,
+                         float e) override;
+    bool DeleteAreaLight(int id) override;
+    bool UpdateAreaLightTransform(int id, const Imath::M44f& matrix, float width,
+                                  float height) override;
+    bool UpdateGlowvexAreaLightDirect(int id, unsigned width, unsigned height,
+                                      const CCacheColour* pixels) override;
+
+    // IGlowvexHost
+    void NotifyMouseEvent(const CLightPaintMouseEvent& event) override;
+    void ForceUpdateGlowvexDirect() override;
+    void GlowvexSettingsHaveChanged(bool invalidateView) override;
+    bool PerformBlockingModelLoad(const char* file, bool flag, bool tempFile) override;
+    void GetDefaultModel(std::string& path) override;
+    bool SwitchToCamera(const char* name, bool pending) override;
+    bool SwitchToCamera(int id) override;
+    bool SyncToProjectCamera() override;
+    void ToggleLightCamMode(bool on) override;
+    void SyncToCurrentAnimationFrame() override;
+    void UpdateGlowvexFromProject(bool force) override;
+    void MoveCamera(float* details) override;
+    void ChangeLightPaintMode(eLightPaintMode mode) override;
+    void TimeChanged(float time) override;
+    void InitialiseUpVector(eUpVector up) override;
+    void Get3DModelFilter(std::string& filter) override;
+    bool UpdateRenderView(eRenderViewStyle style, unsigned width, unsigned height) override;
+
+    // IGlowvexViewState
+    bool GetWindowSize(int& width, int& height) override;
+    eUpVector GetUpVector() override;
+    eRenderViewOperationMode GetRenderViewMode() override;
+    bool IsGlowvexPaused() override { return m_bPaused; }
+
+public Q_SLOTS:
+    void slotTimerTick();
+
+private:
+    // Runs work between StopRendering and StartRendering.
+    template <typename Work>
+    auto Bracketed(Work work) -> decltype(work());
+
+    QTimer m_Timer;
+    RUZOrAvaruziVazoridu& m_rProject;
+    IGlobalData& m_rGlobalData;
+    IGuiGlowvex& m_rGui;
+    IFunctionalGlowvex& m_rFunctional;
+    IGlowvexInternalComms& m_rComms;
+    CGlowvexCameraCache m_CameraCache;
+    bool m_bStarted = false;
+
+    // The values last sent to the renderer.
+    float m_fReflectivity;
+    float m_fLuminosity;
+    eFresnelStyle m_eFresnelStyle;
+    float m_afFresnel[5];
+    eUpVector m_eUpVector;
+    eUpVector m_eEnvironmentUpVector;
+    bool m_bEnvironmentFlip;
+    float m_fEnvironmentRotation;
+    int m_nTraceDepth;
+    unsigned m_nMaxPasses;
+    float m_fTime;
+    int m_nEnvironmentWidth;
+    int m_nEnvironmentHeight;
+
+    CGlowvexShader m_Shader;
+    uint32_t m_nLastPass = 0xFFFFFFFFu;
+    uint32_t m_nLastImageCounter = 0xFFFFFFFFu;
+
+    bool m_bModelLoading = false;
+    bool m_bModelLoadInitiated = false;
+    bool m_bBackplateLoaded = false;
+    bool m_bPaused = false;
+    bool m_bRememberedPause = false;
+    bool m_bShownBefore = false;
+
+    // The stop/start nesting, shared by every instance.
+    static int sm_nStartRenderCount;
+};

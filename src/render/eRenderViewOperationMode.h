@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// The render view's mouse mode ("glowvexviewopmode").
+enum eRenderViewOperationMode : uint32_t
+{
+    RVOMLightPaintMove = 0,
+    RVOMLightPaintSelect = 1,
+    RVOMFilmBackPan = 2,
+    RVOMFilmBackZoom = 3,
+    RVOMFreeCamPan = 4,
+    RVOMFreeCamRotate = 5,
+    RVOMFreeCamDolly = 6,
+    RVOMFreeCamTilt = 7,
+};

@@ -1,0 +1,185 @@
+// The renderer's calls: loading, status, image layout, checks of sizes and indices.
+#include "GlowvexHarness.h"
+
+#include <cstring>
+
+namespace {
+
+struct BadFile
+{
+    const char* name;
+    const char* file;
+    const char* text;
+};
+
+class GlowvexBadModel : public testing::TestWithParam<BadFile>
+{
+};
+
+// A file that cannot be read fails with OpenFileStatus(false) and the sphere stays loaded.
+TEST_P(GlowvexBadModel, FailsCleanlyAndKeepsThePreviousModel)
+{
+    GlowvexHarness h(33, 33);
+    ASSERT_TRUE(h.load(GLOWVEX_DEFAULT_MODEL));
+    const std::string path = GetParam().text ? h.write(GetParam().file, GetParam().text)
+                                             : h.folder.filePath(GetParam().file).toStdString();
+    EXPECT_FALSE(h.load(path));
+    EXPECT_FALSE(h.object.isOpeningFile());
+    ASSERT_TRUE(h.lookDownZ(3.0f, 36.0f, 36.0f));
+    vqx_glowvex_rayselection hit;
+    ASSERT_TRUE(h.object.TraceSelectionRays(16, 16, hit));
+    EXPECT_NEAR(hit.hitDistance, 2.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glowvex, GlowvexBadModel,
+    testing::Values(BadFile{"MiThatIsNotObjText", "scene.mi", "version \"3.4\"\nlink \"base\"\n"},
+                    BadFile{"MiWithNulBytes", "nul.mi", "v 0 0 0\0garbage"},
+                    BadFile{"Alembic", "scene.abc", "Ogawa"},
+                    BadFile{"MissingFile", "missing.obj", nullptr},
+                    BadFile{"FaceIndexOutOfRange", "broken.obj", "v 0 0 0\nv 1 0 0\nf 1 2 9\n"},
+                    BadFile{"NoTriangles", "empty.obj", "# nothing\n"}),
+    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST(GlowvexObject, RendersTheRequestedPassesThenSignalsComplete)
+{
+    GlowvexHarness h(8, 4);
+    ASSERT_TRUE(h.setMap(8, 4, [](int, int) { return 0.5f; }));
+    EXPECT_EQ(h.object.getStatus(), eGlowvexStatus_Stopped);
+    QSignalSpy complete(&h.object, &GlowvexObject::Complete);
+    const std::vector<float> image = h.render(3);
+    EXPECT_EQ(complete.count(), 1);
+    ASSERT_EQ(image.size(), 8u * 4u * 4u);
+    EXPECT_FLOAT_EQ(image[1], 0.5f);
+    EXPECT_FLOAT_EQ(image[3], 1.0f);
+
+    int width = 0, height = 0, pass = 0;
+    unsigned counter = 0;
+    h.object.getPixels32Bit(width, height, &pass, &counter);
+    EXPECT_EQ(counter, 3u);
+    EXPECT_EQ(h.object.getStatus(), eGlowvexStatus_Stopped);
+    h.object.startRendering();
+    EXPECT_EQ(h.object.getStatus(), eGlowvexStatus_Finished);
+    h.object.stopRendering();
+}
+
+TEST(GlowvexObject, ImageComesBottomRowFirst)
+{
+    // Looking at the horizon: the upper half of the map is bright sky, the lower half black.
+    GlowvexHarness h(4, 4);
+    ASSERT_TRUE(h.setMap(16, 8, [](int, int row) { return row < 4 ? 1.0f : 0.0f; }));
+    ASSERT_TRUE(h.lookDownZ(0.0f, 36.0f, 18.0f));
+    const std::vector<float> image = h.render(1);
+    ASSERT_EQ(image.size(), 4u * 4u * 4u);
+    EXPECT_EQ(image[1], 0.0f);                  // first row: the bottom of the view
+    EXPECT_EQ(image[(3 * 4) * 4 + 1], 1.0f);    // last row: the top
+}
+
+TEST(GlowvexObject, VisibleAreaLightShowsItsCardPixels)
+{
+    GlowvexHarness h(4, 4);
+    ASSERT_TRUE(h.setMap(8, 4, [](int, int) { return 0.0f; }));
+    ASSERT_TRUE(h.lookDownZ(2.0f, 36.0f, 18.0f));
+    h.object.createLight(7);
+    // A 2 x 2 card with a red left half and a green right half, filling the view.
+    const float matrix[16] = {8, 0, 0, 0, 0, 8, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_TRUE(h.object.setLightMatrix(7, matrix, 2));
+    const vqxColor card[2] = {vqxColor(1, 0, 0, 1), vqxColor(0, 1, 0, 1)};
+    ASSERT_TRUE(h.object.setLightPixels(7, 2, 1, card));
+    std::vector<float> image = h.render(1);
+    ASSERT_EQ(image.size(), 64u);
+    EXPECT_EQ(image[0], 1.0f);       // left pixel: red
+    EXPECT_EQ(image[3 * 4 + 1], 1.0f); // right pixel: green
+
+    ASSERT_TRUE(h.object.setLightVisibility(7, false));
+    image = h.render(1);
+    EXPECT_EQ(image[0], 0.0f);
+    EXPECT_FALSE(h.object.setLightVisibility(8, false)); // no such light
+}
+
+TEST(GlowvexObject, ChecksSizesAndIndices)
+{
+    GlowvexObject object(10, 10);
+    const std::vector<float> pixels(16 * 8 * 4, 1.0f);
+    EXPECT_FALSE(object.setDIDOPixels(pixels.data(), pixels.size(), true)); // no size yet
+    EXPECT_FALSE(object.setDIDOProperties(16, 8, 3, 32));
+    EXPECT_FALSE(object.setDIDOProperties(0, 8, 4, 32));
+    EXPECT_FALSE(object.setDIDOProperties(GlowvexObject::kMaxMapSide + 1, 8, 4, 32));
+    ASSERT_TRUE(object.setDIDOProperties(16, 8, 4, 32));
+    EXPECT_FALSE(object.setDIDOPixels(pixels.data(), pixels.size() - 4, true));
+    EXPECT_FALSE(object.setDIDOPixels(nullptr, pixels.size(), true));
+    EXPECT_TRUE(object.setDIDOPixels(pixels.data(), pixels.size(), true));
+
+    EXPECT_FALSE(object.requestResize(0, 10));
+    EXPECT_FALSE(object.requestResize(10, GlowvexObject::kMaxImageSide + 1));
+    int width = 0, height = 0;
+    object.requestSize(width, height);
+    EXPECT_EQ(width, 10);
+    EXPECT_EQ(height, 10);
+
+    const vqxColor pixel(1, 1, 1, 1);
+    EXPECT_FALSE(object.setLightPixels(3, 1, 1, &pixel)); // no light 3
+    object.createLight(3);
+    EXPECT_TRUE(object.setLightPixels(3, 1, 1, &pixel));
+    EXPECT_FALSE(object.setLightPixels(3, 0, 1, &pixel));
+    EXPECT_FALSE(object.setLightFalloff(3, 9));
+    object.deleteLight(3);
+    EXPECT_FALSE(object.setLightFalloff(3, 0));
+
+    float details[21];
+    ASSERT_TRUE(object.getCameraDetails(details, 2));
+    details[19] = 0.0f; // focal length
+    EXPECT_FALSE(object.setCameraDetails(details, 2));
+    EXPECT_FALSE(object.setTraceOptions(-1, 1, 1));
+    double range[2];
+    EXPECT_FALSE(object.getTimeRange(range, 2)); // no model
+    object.jumpToCameraInstance(5);              // no such camera: nothing happens
+    QStringList names;
+    int count = -1;
+    object.getAllFixedCameraInstances(names, count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(GlowvexObject, ModelCamerasAreListedAndJumpedTo)
+{
+    GlowvexHarness h(16, 16);
+    const std::string scene = h.write("cameras.dae", R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_cameras>
+    <camera id="cam-a" name="Front"><optics><technique_common><perspective>
+      <xfov>40</xfov><aspect_ratio>1</aspect_ratio><znear>0.1</znear><zfar>100</zfar>
+    </perspective></technique_common></optics></camera>
+  </library_cameras>
+  <library_geometries>
+    <geometry id="tri"><mesh>
+      <source id="p"><float_array id="pa" count="9">0 0 0 1 0 0 0 1 0</float_array>
+        <technique_common><accessor source="#pa" count="3" stride="3">
+          <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+        </accessor></technique_common></source>
+      <vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
+      <triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p></triangles>
+    </mesh></geometry>
+  </library_geometries>
+  <library_visual_scenes><visual_scene id="s">
+    <node id="Front" name="Front"><translate>0 0 7</translate>
+      <instance_camera url="#cam-a"/></node>
+    <node id="mesh" name="mesh"><instance_geometry url="#tri"/></node>
+  </visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#s"/></scene>
+</COLLADA>
+)");
+    ASSERT_TRUE(h.load(scene));
+    QStringList names;
+    int count = 0;
+    h.object.getAllFixedCameraInstances(names, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(names.at(0), "Front");
+    h.object.jumpToCameraInstance(0);
+    float details[21];
+    ASSERT_TRUE(h.object.getCameraDetails(details, 2));
+    EXPECT_NEAR(details[14], 7.0f, 1e-4f); // the camera node's translation
+    EXPECT_NEAR(details[10], 1.0f, 1e-4f); // looking along -Z
+}
+
+} // namespace

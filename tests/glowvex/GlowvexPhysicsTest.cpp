@@ -1,0 +1,103 @@
+// Radiometry of the renderer: closed-form scenes whose radiance is known by hand.
+#include "GlowvexHarness.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A 2 x 2 square in the z = 0 plane facing +Z.
+const char* const kPlane = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                           "vn 0 0 1\nf 1//1 2//1 3//1\nf 1//1 3//1 4//1\n";
+
+struct FurnaceCase
+{
+    const char* name;
+    float diffuse;
+    float reflection;
+};
+
+class Furnace : public testing::TestWithParam<FurnaceCase>
+{
+};
+
+// A white sphere under a uniform white sky reflects all of it: the diffuse part gives the sky's
+// radiance back (within noise), a mirror gives it exactly, and a mix gives the energy that the
+// reflection leaves for the diffuse layer.
+TEST_P(Furnace, SphereUnderUniformSkyReturnsTheSkyRadiance)
+{
+    const FurnaceCase& c = GetParam();
+    GlowvexHarness h(65, 65);
+    ASSERT_TRUE(h.load(GLOWVEX_DEFAULT_MODEL));
+    ASSERT_TRUE(h.setMap(32, 16, [](int, int) { return 1.0f; }));
+    ASSERT_TRUE(h.object.setShaderComponentCols(vqxColor(c.diffuse, c.diffuse, c.diffuse, 0),
+                                                vqxColor(c.reflection, c.reflection,
+                                                         c.reflection, 0)));
+    ASSERT_TRUE(h.lookDownZ(3.0f, 36.0f, 36.0f));
+    const std::vector<float> image = h.render(48);
+    ASSERT_EQ(image.size(), 65u * 65u * 4u);
+
+    const double expected = c.reflection + c.diffuse * (1.0 - c.reflection);
+    double sum = 0.0;
+    int count = 0;
+    for (int y = 0; y < 65; ++y) {
+        for (int x = 0; x < 65; ++x) {
+            // Pixels well inside the sphere's outline (radius 0.5 / tan(asin(1/3)) of the image).
+            const double dx = (x + 0.5) / 65.0 - 0.5, dy = (y + 0.5) / 65.0 - 0.5;
+            if (std::sqrt(dx * dx + dy * dy) > 0.3)
+                continue;
+            const float* p = &image[(static_cast<size_t>(y) * 65 + x) * 4];
+            sum += p[1];
+            ++count;
+            if (c.diffuse == 0.0f) {
+                EXPECT_NEAR(p[1], expected, 1e-3) << x << "," << y;
+            }
+        }
+    }
+    ASSERT_GT(count, 1000);
+    EXPECT_NEAR(sum / count, expected, 0.02 * expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Glowvex, Furnace,
+                         testing::Values(FurnaceCase{"Diffuse", 1.0f, 0.0f},
+                                         FurnaceCase{"Mirror", 0.0f, 1.0f},
+                                         FurnaceCase{"DiffuseUnderHalfMirror", 1.0f, 0.5f}),
+                         [](const testing::TestParamInfo<FurnaceCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// One bright texel of the map lights a white diffuse plane by the cosine law:
+// L = (1 / pi) * integral over the texel of L_texel * cos(angle to the normal) d(solid angle).
+TEST(GlowvexPhysics, OneBrightTexelLightsAPlaneByTheCosineLaw)
+{
+    GlowvexHarness h(16, 16);
+    const std::string plane = h.write("plane.obj", kPlane);
+    ASSERT_TRUE(h.load(plane));
+    ASSERT_TRUE(h.object.setShaderComponentCols(vqxColor(1, 1, 1, 0), vqxColor(0, 0, 0, 0)));
+
+    constexpr int kWidth = 64, kHeight = 32, kRow = 15;
+    constexpr float kTexel = 1000.0f;
+    // The plane's normal (+Z, Y up) is the canvas direction u = 0, v = 0.5.
+    for (int column : {0, 4, 8, 12}) {
+        ASSERT_TRUE(h.setMap(kWidth, kHeight, [&](int c, int r) {
+            return c == column && r == kRow ? kTexel : 0.0f;
+        }));
+        ASSERT_TRUE(h.lookDownZ(3.0f, 36.0f, 200.0f));
+        const std::vector<float> image = h.render(8);
+        ASSERT_FALSE(image.empty());
+        double mean = 0.0;
+        for (size_t i = 0; i < image.size(); i += 4)
+            mean += image[i + 1];
+        mean /= image.size() / 4;
+
+        const double theta0 = 2 * kPi * column / kWidth, theta1 = 2 * kPi * (column + 1) / kWidth;
+        const double phi0 = kPi * kRow / kHeight, phi1 = kPi * (kRow + 1) / kHeight;
+        const auto sinSquared = [](double phi) { return phi / 2 - std::sin(2 * phi) / 4; };
+        const double expected = kTexel / kPi * (std::sin(theta1) - std::sin(theta0)) *
+                                (sinSquared(phi1) - sinSquared(phi0));
+        EXPECT_NEAR(mean, expected, 0.01 * expected) << "column " << column;
+    }
+}
+
+} // namespace

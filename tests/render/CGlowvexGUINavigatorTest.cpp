@@ -1,0 +1,198 @@
+// Render-view navigation: focus search, dolly, pan and orbit about the focus point.
+#include "GlowvexFakes.h"
+
+#include "render/CGlowvexGUINavigator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// The view state of a 200 x 100 render view with the given up axis.
+class CFakeViewState : public IGlowvexViewState
+{
+public:
+    bool GetWindowSize(int& width, int& height) override
+    {
+        width = 200;
+        height = 100;
+        return m_bHasWindow;
+    }
+    eUpVector GetUpVector() override { return m_eUp; }
+    eRenderViewOperationMode GetRenderViewMode() override { return RVOMFreeCamRotate; }
+    bool IsGlowvexPaused() override { return false; }
+
+    eUpVector m_eUp = eUpVector_Y;
+    bool m_bHasWindow = true;
+};
+
+class GlowvexNavigator : public testing::Test
+{
+protected:
+    // A camera at the origin looking along -Z whose centre ray hits at the given distance.
+    void Focus(float distance)
+    {
+        comms.m_fHitDistance = distance;
+        navigator.start();
+    }
+
+    const float* Matrix() const { return navigator.GetCameraMatrix(); }
+
+    CFakeComms comms;
+    CFakeViewState viewState;
+    CGlowvexGUINavigator navigator{comms, viewState};
+};
+
+TEST_F(GlowvexNavigator, StartCapturesTheCameraAndTracesTheWindowCentre)
+{
+    Focus(5.0f);
+    EXPECT_TRUE(navigator.IsCaptured());
+    EXPECT_EQ(comms.m_nTraceX, 100u);
+    EXPECT_EQ(comms.m_nTraceY, 50u);
+    EXPECT_FLOAT_EQ(navigator.GetFocusDistance(), 5.0f);
+    // The focus is searched once per capture.
+    navigator.start();
+    EXPECT_EQ(comms.Count("TraceRay"), 1);
+}
+
+TEST_F(GlowvexNavigator, HalfTurnTakes250Pixels)
+{
+    navigator.rotateXY(250.0f, 0.0f);
+    EXPECT_FLOAT_EQ(navigator.GetRotationX(), kPi);
+}
+
+TEST_F(GlowvexNavigator, ZoomOneStepDolliesBackByAFifth)
+{
+    Focus(5.0f);
+    navigator.zoom(10.0f); // zoom value 1: n = 1.2 x 5 = 6
+    navigator.makeCameraMatrix();
+    EXPECT_NEAR(Matrix()[14], 1.0f, 1e-5f);
+    EXPECT_NEAR(Matrix()[12], 0.0f, 1e-6f);
+    EXPECT_NEAR(navigator.GetFocusDistance(), 6.0f, 1e-5f);
+}
+
+TEST_F(GlowvexNavigator, CloseApproachContinuesLinearlyAtTheNearestFocus)
+{
+    Focus(1.0f);
+    const float zoom = std::log(0.1f) / std::log(1.2f); // would bring the focus to 0.1
+    navigator.zoom(zoom * 10.0f);
+    navigator.makeCameraMatrix();
+    const float n = 0.2f + 0.5f * (zoom - std::log(0.2f) / std::log(1.2f));
+    EXPECT_NEAR(Matrix()[14], n - 1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(navigator.GetFocusDistance(), 0.2f);
+}
+
+TEST_F(GlowvexNavigator, PanMovesAcrossTheViewByTheFocusPlaneScale)
+{
+    Focus(2.0f);
+    navigator.pan(10.0f, 0.0f);
+    navigator.makeCameraMatrix();
+    // Pixels per unit at the focus: (36 / (2 x 36) + 0.5) x 200 - 100 = 100.
+    EXPECT_NEAR(Matrix()[12], 0.1f, 1e-5f);
+    EXPECT_NEAR(Matrix()[14], 0.0f, 1e-6f);
+}
+
+TEST_F(GlowvexNavigator, OrbitKeepsThePivotInFrontOfTheCamera)
+{
+    Focus(4.0f);
+    navigator.rotateXY(0.0f, 125.0f); // a quarter turn about the world's up axis
+    navigator.makeCameraMatrix();
+    // The point 4 units ahead stays put: the camera now sits at (-4, 0, -4) or (4, 0, -4).
+    const float* m = Matrix();
+    const float aheadX = m[12] - 4.0f * m[8];
+    const float aheadZ = m[14] - 4.0f * m[10];
+    EXPECT_NEAR(aheadX, 0.0f, 1e-4f);
+    EXPECT_NEAR(aheadZ, -4.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(m[12]), 4.0f, 1e-4f);
+}
+
+struct UpAxisCase
+{
+    const char* name;
+    eUpVector up;
+    int keptRow; // the camera axis that a rotation z input leaves alone
+};
+
+class GlowvexNavigatorUpAxis : public testing::TestWithParam<UpAxisCase>
+{
+};
+
+TEST_P(GlowvexNavigatorUpAxis, RotationZTurnsAboutTheCamerasOwnUpAxis)
+{
+    CFakeComms comms;
+    CFakeViewState viewState;
+    viewState.m_eUp = GetParam().up;
+    comms.m_fHitDistance = 3.0f;
+    CGlowvexGUINavigator navigator(comms, viewState);
+    navigator.start();
+    navigator.rotateZ(125.0f);
+    navigator.makeCameraMatrix();
+    const float* m = navigator.GetCameraMatrix();
+    const int row = GetParam().keptRow;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(m[row * 4 + c], row == c ? 1.0f : 0.0f, 1e-5f) << c;
+    // The other axes turned a quarter.
+    const int other = row == 1 ? 0 : 0;
+    EXPECT_NEAR(m[other * 4 + other], 0.0f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Glowvex, GlowvexNavigatorUpAxis,
+                         testing::Values(UpAxisCase{"YUp", eUpVector_Y, 1},
+                                         UpAxisCase{"ZUp", eUpVector_Z, 2}),
+                         [](const testing::TestParamInfo<UpAxisCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(GlowvexNavigator, FailedCameraReadLeavesTheMatrixAlone)
+{
+    comms.m_bCameraReadable = false;
+    comms.m_afCamera[14] = 7.0f;
+    navigator.start();
+    EXPECT_FALSE(navigator.IsCaptured());
+    navigator.zoom(10.0f);
+    navigator.makeCameraMatrix();
+    EXPECT_EQ(Matrix()[14], 0.0f);
+}
+
+TEST_F(GlowvexNavigator, FailedTraceKeepsThePivotAtTheNearestFocus)
+{
+    comms.m_bTraceable = false;
+    navigator.start();
+    EXPECT_EQ(navigator.GetFocusDistance(), 0.0f);
+    navigator.makeCameraMatrix();
+    EXPECT_FLOAT_EQ(navigator.GetFocusDistance(), 0.2f);
+}
+
+TEST_F(GlowvexNavigator, MissFocusesAtTheCamerasDistanceFromTheOrigin)
+{
+    comms.m_afCamera[14] = 8.0f;
+    Focus(-1.0f);
+    EXPECT_FLOAT_EQ(navigator.GetFocusDistance(), 8.0f);
+}
+
+TEST_F(GlowvexNavigator, ResetReturnsToTheCapturedCamera)
+{
+    Focus(5.0f);
+    navigator.zoom(10.0f);
+    navigator.makeCameraMatrix();
+    navigator.reset();
+    EXPECT_EQ(Matrix()[14], 0.0f);
+    EXPECT_FLOAT_EQ(navigator.GetFocusDistance(), 5.0f);
+}
+
+TEST_F(GlowvexNavigator, InvalidatedCameraIsReadAgainOnTheNextDrag)
+{
+    Focus(5.0f);
+    navigator.InvalidateCamera(true);
+    EXPECT_FALSE(navigator.IsCaptured());
+    EXPECT_EQ(navigator.GetFocusDistance(), 0.0f);
+    comms.m_afCamera[14] = 2.0f;
+    navigator.start();
+    EXPECT_EQ(Matrix()[14], 2.0f);
+    EXPECT_EQ(comms.Count("GetCameraMatrix"), 2);
+}
+
+} // namespace
