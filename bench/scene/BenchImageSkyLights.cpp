@@ -3,13 +3,13 @@
 #include "ShaderHarness.h"
 #include "TestImages.h"
 
-#include "scene/CImageLightData.h"
-#include "scene/CLightCore.h"
-#include "scene/CNodeImageLight.h"
-#include "scene/CNodeSkyLight.h"
-#include "scene/CNodeSynthLight.h"
-#include "scene/CSkyLightData.h"
-#include "scene/CSynthLightData.h"
+#include "scene/shading/CImageLightData.h"
+#include "scene/project/CLightCore.h"
+#include "scene/shading/CNodeImageLight.h"
+#include "scene/shading/CNodeSkyLight.h"
+#include "scene/shading/CNodeSynthLight.h"
+#include "scene/shading/CSkyLightData.h"
+#include "scene/shading/CSynthLightData.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,8 +6,8 @@
 #include "RenderJobFakes.h"
 #include "TestImages.h"
 
-#include "scene/CLNSuperLight.h"
-#include "scene/CLightCore.h"
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/project/CLightCore.h"
 
 #include <algorithm>
 #include <atomic>

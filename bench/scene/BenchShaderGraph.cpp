@@ -2,12 +2,12 @@
 // as master: per pixel the thread state is started and the end node pulled.
 #include "ShaderHarness.h"
 
-#include "scene/CGradientLightData.h"
-#include "scene/CNodeGradientLight.h"
-#include "scene/CNodeSolidLight.h"
-#include "scene/CNodeSynthLight.h"
-#include "scene/CSolidLightData.h"
-#include "scene/CSynthLightData.h"
+#include "scene/shading/CGradientLightData.h"
+#include "scene/shading/CNodeGradientLight.h"
+#include "scene/shading/CNodeSolidLight.h"
+#include "scene/shading/CNodeSynthLight.h"
+#include "scene/shading/CSolidLightData.h"
+#include "scene/shading/CSynthLightData.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/CNodeUVtoHSVA.h"
+#include "scene/shading/CNodeUVtoHSVA.h"
 
 #include <atomic>
 

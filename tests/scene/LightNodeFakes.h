@@ -1,12 +1,12 @@
 #pragma once
 
-#include "scene/CLightNodeBase.h"
-#include "scene/CLightPaintData.h"
-#include "scene/CProjectAsset.h"
-#include "scene/IGlobalDataController.h"
-#include "scene/IGlowvexInternalComms.h"
-#include "scene/ILightNodeProjectSettings.h"
-#include "scene/ILightNotifier.h"
+#include "scene/lightnode/CLightNodeBase.h"
+#include "scene/lightnode/CLightPaintData.h"
+#include "scene/lightnode/CProjectAsset.h"
+#include "scene/shading/IGlobalDataController.h"
+#include "scene/lightnode/IGlowvexInternalComms.h"
+#include "scene/lightnode/ILightNodeProjectSettings.h"
+#include "scene/lightnode/ILightNotifier.h"
 
 #include <cstring>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "LightNodeFakes.h"
 
-#include "scene/IGuiLoadProject.h"
-#include "scene/RUZOrAvaruziVazoridu.h"
+#include "scene/project/IGuiLoadProject.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "core/TaggedText.h"
 
 #include <mutex>

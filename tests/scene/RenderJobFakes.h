@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/CCacheColour.h"
-#include "scene/CLiveRenderSettings.h"
-#include "scene/CProductionRenderParameters.h"
-#include "scene/CRenderJobChunk.h"
-#include "scene/IProgressCallback.h"
-#include "scene/IRenderJob.h"
+#include "scene/lightnode/CLiveRenderSettings.h"
+#include "scene/lightnode/CProductionRenderParameters.h"
+#include "scene/lightnode/CRenderJobChunk.h"
+#include "scene/lightnode/IProgressCallback.h"
+#include "scene/lightnode/IRenderJob.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "scene/CNode.h"
-#include "scene/CRenderableNode.h"
-#include "scene/CRenderableNodeData.h"
-#include "scene/CThreadState.h"
+#include "scene/shading/CNode.h"
+#include "scene/shading/CRenderableNode.h"
+#include "scene/shading/CRenderableNodeData.h"
+#include "scene/shading/CThreadState.h"
 
 #include <Imath/ImathColor.h>
 

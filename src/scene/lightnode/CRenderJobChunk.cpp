@@ -1,0 +1,74 @@
+#include "scene/lightnode/CRenderJobChunk.h"
+
+// Before OpenImageIO's texture header (through CSharedTextureSystem.h), which otherwise declares a
+// placeholder Imath::V3f.
+#include <Imath/ImathVec.h>
+
+#include "core/CCacheColour.h"
+#include "scene/shading/CSharedTextureSystem.h"
+#include "scene/lightnode/CLightNodeBase.h"
+#include "scene/shading/CThreadState.h"
+#include "scene/lightnode/IRenderJob.h"
+
+#include <cmath>
+
+CRenderJobChunk::CRenderJobChunk(IRenderJob* job, unsigned firstRow, unsigned endRow,
+                                 float progress)
+    : m_pJob(job)
+    , m_nFirstRow(firstRow)
+    , m_nEndRow(endRow)
+    , m_fProgress(progress)
+    , m_pThreadState(std::make_unique<CThreadState>())
+{
+    if (m_pJob && m_pJob->GetLightNode())
+        m_pJob->GetLightNode()->ReserveMemoryForRendering(*m_pThreadState);
+}
+
+CRenderJobChunk::~CRenderJobChunk() = default;
+
+bool CRenderJobChunk::RenderRows(std::string& error)
+{
+    CLightNodeBase* node = m_pJob ? m_pJob->GetLightNode() : nullptr;
+    if (!node) {
+        error = "Render band without a job or light node";
+        return false;
+    }
+    if (!CSharedTextureSystem::AccessTextureCache()) {
+        error = "Render band without the shared texture system";
+        return false;
+    }
+    CThreadState& state = *m_pThreadState;
+    state.InitialiseOnThreadTextureSystem();
+
+    const unsigned width = m_pJob->GetRenderWidth();
+    const unsigned height = m_pJob->GetRenderHeight();
+    const eJobType type = m_pJob->GetJobType();
+    const bool scaled = type == JT_CANVAS_UPDATE || type == JT_CANVAS_SLICE_UPDATE
+                     || type == JT_PRODUCTION_RENDER;
+    state.m_fEffectiveRenderWidth = static_cast<float>(width);
+    state.m_fEffectiveRenderHeight = static_cast<float>(height);
+    if (scaled) {
+        // The light's extent in render pixels; a job without a span keeps the render size.
+        const float hint = node->GetRenderAngleHint();
+        const float span = m_pJob->GetAngularWidth();
+        const float w = static_cast<float>(width) * hint / span;
+        const float h = static_cast<float>(height) * hint / span;
+        if (std::isfinite(w) && std::isfinite(h)) {
+            state.m_fEffectiveRenderWidth = std::trunc(w);
+            state.m_fEffectiveRenderHeight = std::trunc(h);
+        }
+    }
+
+    switch (type) {
+    case JT_PRODUCTION_RENDER:
+        return node->RenderProductionChunk(*this, state, error);
+    case JT_CANVAS_UPDATE:
+    case JT_CANVAS_SLICE_UPDATE:
+        return node->RenderCanvasChunk(*this, state, error);
+    default:
+        return node->CreatePreviewFloat(static_cast<int>(width), static_cast<int>(height),
+                                        static_cast<int>(m_nFirstRow),
+                                        static_cast<int>(m_nEndRow), m_pJob->GetOutputImage(),
+                                        static_cast<int>(width * sizeof(CCacheColour)), state);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "scene/project/CPreset.h"
+
+#include <memory>
+
+class CLightNodeBase;
+class ILightNodeImporter;
+
+// A light-node preset: the node read from the file is kept for thumbnails.
+class CSuperLightNodePreset : public CPreset
+{
+public:
+    explicit CSuperLightNodePreset(ILightNodeImporter& importer);
+    ~CSuperLightNodePreset() override;
+
+    // Parses the file, then has the importer read its record; true when both succeed.
+    bool LoadFromFile(const char* path) override;
+    bool RequestNew8BitThumbnail(IRenderManager& manager, IRenderRequester& requester,
+                                 unsigned width, unsigned height) override;
+    void Initialise() override;
+
+    // The node read from the file (owned), or null.
+    CLightNodeBase* GetNode() const { return m_pNode.get(); }
+    // Has the importer read the record text; the node and its name replace any before.
+    bool ImportNode();
+
+private:
+    ILightNodeImporter* m_pImporter;
+    std::unique_ptr<CLightNodeBase> m_pNode;
+};

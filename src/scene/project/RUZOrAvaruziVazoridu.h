@@ -1,0 +1,288 @@
+#pragma once
+
+#include "core/CCacheColour.h"
+#include "core/eUpVector.h"
+#include "scene/project/CHdrImageSource.h"
+#include "scene/project/CHostPresetData.h"
+#include "scene/project/ILightNodeImporter.h"
+#include "scene/lightnode/ILightNodeProjectSettings.h"
+#include "scene/lightnode/LightNodeTypes.h"
+#include "scene/project/eExportFileTypes.h"
+#include "scene/project/eStartUpMode.h"
+
+#include <Imath/ImathMatrix.h>
+#include <Imath/ImathVec.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CLightNodeBase;
+class CLNSuperLight;
+class CNodeCreationParams;
+class CPreset;
+// The proxy image format a host chooses (0 to 3), of the host-link records.
+enum eProxyFormat : uint32_t;
+class IGlobalDataController;
+class IGuiLoadProject;
+class ILightNotifier;
+
+// The render view's camera: its matrix and lens, 21 floats in one block that the renderer bridge
+// copies as a whole.
+struct CProjectCamera
+{
+    Imath::M44f m_mMatrix;
+    float m_fAperture;
+    float m_fFilmBackX;
+    float m_fFilmBackY;
+    float m_fFocalLength;
+    float m_fAspect;
+};
+static_assert(sizeof(CProjectCamera) == 21 * sizeof(float), "the camera is one block of floats");
+
+// The open project: the settings the project file carries besides the light nodes, the light
+// nodes in list order under one recursive lock, the host presets, the backplate images and the
+// names of the temporary live-update files. Exactly one exists for the program's life.
+class RUZOrAvaruziVazoridu : public ILightNodeImporter, public ILightNodeProjectSettings
+{
+public:
+    enum eResetFlags : uint32_t
+    {
+        eRF_All = 0,
+        // Keeps the render-view group: every "glowvex..." and "renderview..." setting, the
+        // camera and the light-cam position.
+        eRF_KeepRenderView = 1,
+        // Resets the camera only.
+        eRF_CameraOnly = 2,
+    };
+
+    enum eLoadProjectResult : int32_t
+    {
+        eLPR_Success = 0,
+        eLPR_Failure = -1,
+    };
+
+    static const char* const sm_szMagic;
+    static const uint32_t sm_eBuild;
+    static const uint32_t sm_nCurrentVersion;
+    static const uint32_t sm_nOldestVersion;
+    static const float sm_fDefaultDAScaler;
+    static const char* const sm_strRawFilePrepend;
+    static const char* const sm_strRawFileCardPrepend;
+    static const char* const sm_strBucketDirPrepend;
+    static constexpr size_t sm_nFileLength = 260;
+    static constexpr int sm_nCachedColourCount = 20;
+
+    static uint32_t sm_nUniqueLightCount;
+    static int sm_nLastServedRawFileId;
+    static std::map<uint32_t, uint32_t> sm_mapAreaLightTextureCRCs;
+    static std::map<uint32_t, uint32_t> sm_mapAreaLightTransformCRCs;
+
+    RUZOrAvaruziVazoridu(ILightNotifier& notifier, IGlobalDataController& globalDataController);
+    ~RUZOrAvaruziVazoridu() override;
+    RUZOrAvaruziVazoridu(const RUZOrAvaruziVazoridu&) = delete;
+    RUZOrAvaruziVazoridu& operator=(const RUZOrAvaruziVazoridu&) = delete;
+
+    void Reset(eResetFlags flags);
+    // Mode 1 (started by a host) also resets the settings.
+    void SetLiveMode(eStartUpMode mode);
+
+    // The process-wide project, set by the application controller when it creates the core.
+    static RUZOrAvaruziVazoridu* GetCurrentProject();
+    static void SetCurrentProject(RUZOrAvaruziVazoridu* project);
+
+    float GetDefaultDAScaler() const override { return m_fDefaultDAScaler; }
+    eLightPaintMode GetLightPaintMode() const override { return m_eGlowvexLightPaintMode; }
+
+    // Node list; each operation holds the node-list lock. The list owns its nodes.
+    void AddNode(CLightNodeBase* node);
+    // Inserts directly behind the entry with the id of after; appends when after is not in the
+    // list.
+    void AddNode(CLightNodeBase* node, const CLightNodeBase& after);
+    void DeleteNode(CLightNodeBase& node);
+    void DeleteAllLightNodes();
+    void PurgeDeletedNodesList();
+    CLightNodeBase* GetNode(int id);
+    bool CanLightBeRendered(const CLightNodeBase* node);
+    unsigned GetRenderableLightNodeCount();
+    bool AreAnyLightsInSoloMode();
+    void StopAllNodeHighlighting();
+    std::recursive_mutex& GetNodeListMutex() const { return m_mutexNodeList; }
+    // Read under the node-list lock.
+    const std::vector<CLightNodeBase*>& GetLightNodes() const { return m_vecLightNodes; }
+    const std::vector<CLightNodeBase*>& GetDeletedNodes() const { return m_vecDeletedNodes; }
+    unsigned GetNodeCount() const { return m_nNodeCount; }
+
+    // A new node id and the name "Node " followed by it.
+    static unsigned GetNewNodeName(std::string& name);
+
+    // Host space.
+    void SetCustomHostRendererTransform(bool flip, float rotation);
+    bool SyncCurrentHostRendererSettings(int host, int renderer);
+    bool HasHostSpaceTransform() const;
+    void TransformToHostSpace(float longitude, float latitude, float& u, float& v) const;
+    void TransformFromHostSpace(float u, float v, float& longitude, float& latitude) const;
+    CHostPresetData* LocateHostPresetData(int id);
+    CHostPresetData* LocateHostPresetData(const std::string& name);
+    CRendererPresetData* LocateRendererPresetData(int host, int renderer);
+    CRendererPresetData* LocateRendererPresetData(int host, const std::string& name);
+    std::string GetCurrentHost() const;
+    std::string GetCurrentHostAndRenderer() const;
+    void GetHostRenderers(std::string& text) const;
+
+    // Temporary raw files of live updates.
+    static std::string GetRawLiveTempDir(const std::string& base);
+    bool GetNewRawLiveTempFile(const std::string& base, const std::string& name,
+                               std::string& folder, std::string& file, eExportFileTypes type,
+                               bool card);
+    static void ClearAreaLightCRCs(unsigned id);
+
+    // Backplate images; ownership of both arrays passes to the project.
+    void UpdateBackplateDidoData(CCacheColour* a, int widthA, int heightA, CCacheColour* b,
+                                 int widthB, int heightB);
+    void ClearBackplateDidoData();
+
+    // Reads presets from the files in order; a preset that does not load is skipped. False when
+    // any did not load.
+    bool PopulatePresets(std::vector<std::string>& paths);
+    // A new node, not in the project, read from a preset file or resource (":/..."); null on
+    // failure. The caller owns it.
+    CLightNodeBase* CreateHoldingNodeFromPreset(const char* path);
+
+    // Loaded presets (owned, in load order; the controller destroys them with DeletePresets).
+    CPreset* LocatePreset(const std::string& key);
+    std::vector<std::string> GetPresetTags(const std::string& key);
+    // Keys of the presets with a tag that matches any blank-separated word as a wildcard pattern
+    // ("*", "?"), without regard to case; the word "All" gives every preset.
+    std::vector<std::string> SearchForPresetsWithTag(const std::string& text);
+    // "All" and every distinct tag (distinct with regard to case), sorted without regard to case.
+    std::vector<std::string> GetUniquePresetsTagList();
+    void DeletePresets();
+    std::vector<CPreset*> m_vecPresets;
+
+    // The settings part of the project text.
+    bool SaveProjectToStream(std::string& text) const;
+    // Reads a whole document: the settings and the node records, which are added to the list.
+    // Failed node records are reported and skipped; -1 when the settings or the document's
+    // structure are refused (the settings read so far and the nodes added stay).
+    eLoadProjectResult LoadProjectFromStream(const char** cursor, IGuiLoadProject& load,
+                                             IGlobalDataController& data,
+                                             const std::string& folder);
+    eLoadProjectResult LoadNodesFromStream(const char** cursor, IGuiLoadProject& load,
+                                           IGlobalDataController& data,
+                                           const std::string& folder);
+    // Reads one current-kind node record (type 6) into a new node that is not added.
+    bool ImportNewNodeFromStream(const char** cursor, CLightNodeBase** node,
+                                 const std::string& folder, unsigned* version) override;
+    // Reads one node record without an id, gives it a new id, places it and adds it; null (and
+    // id -1) when the record does not load or carries an id.
+    CLightNodeBase* CreateNewNodeFromStream(const char** cursor, IGuiLoadProject& load,
+                                            unsigned& id, const std::string& folder,
+                                            const CNodeCreationParams& place, unsigned* version);
+
+    // Projects of versions 8 to 20: one old node record into a new node (not added), 0 or -1.
+    int ImportPrev5NewNodeFromStream(const char** cursor, IGuiLoadProject& load,
+                                     IGlobalDataController& data, CLightNodeBase** node);
+    // The repairs after an old project has loaded; nothing for version 21 and later.
+    void FixupProjectUpgradeIssues(IGuiLoadProject& load, bool soloing);
+    void UpgradeBunkspeedProject();
+
+    // Saved settings, by their keys in the project text.
+    char m_szMagic[4];                           // "magic"
+    uint32_t m_nVersion;                         // "version"
+    uint32_t m_nBuild;                           // "build"
+    bool m_bCanQuickRender;                      // "canquickrender"
+    char m_szFile[sm_nFileLength];               // "file"
+    uint32_t m_nSizeID;                          // "sizeID"
+    bool m_bQuickRender;                         // "quickrender"
+    bool m_bRenderGuides;                        // "renderguides"
+    bool m_bRenderSelectionMarks;                // "RenderSelectionMarks"
+    bool m_bFlipLongitude;                       // "fliplongitude"
+    uint32_t m_nTypeID;                          // "typeID"
+    uint32_t m_nCustomWidth;                     // "customwidth"
+    int m_nTargetHostId;                         // "targethostid": -1 custom, -2 canvas
+    int m_nTargetRendererId;                     // "targetrendererid"
+    float m_fCustomRotation;                     // "customrotation", degrees
+    bool m_bFastPreview;                         // "fastpreview"
+    uint32_t m_nExportFileFormatOptions;         // "exportfileformatoptions"
+    bool m_bExportTiledFile;                     // "exporttiledfile"
+    bool m_bExportMipmappedFile;                 // "exportmipmappedfile"
+    std::string m_strExportColourSpace;          // "exportcolourspace"
+    uint32_t m_nCardExportResolution;            // "cardexportresolution"
+    bool m_bPrGenerateThumbnails;                // "prgeneratethumbnails"
+    uint32_t m_nPrThumbnailSize;                 // "prthumbnailsize"
+    bool m_bPrGenerateRenderViewSnapshot;        // "prgeneraterenderviewsnapshot"
+    bool m_bPrGenerateProjectFile;               // "prgenerateprojectfile"
+    std::string m_strPrSubfolderRenderView;      // "prsubfolderrenderview"
+    std::string m_strPrSubfolderThumbnail;       // "prsubfolderthumbnail"
+    std::string m_strPrSubfolderProjectFile;     // "prsubfolderprojectfile"
+    std::string m_strGlowvexModel;               // "glowvexmodel"
+    eUpVector m_eGlowvexUpVector;                // "glowvexupvector"
+    uint32_t m_nGlowvexBackgroundMode;           // "glowvexbackgroundmode"
+    std::string m_strGlowvexBackplate;           // "glowvexbackplate"
+    std::string m_strGlowvexBackplateColourSpace; // "glowvexbackplatecolourspace"
+    uint64_t m_nGlowvexSolidBgColour;            // "glowvexsolidbgcolour"
+    float m_fGlowvexReflectivity;                // "glowvexreflectivity"
+    float m_fGlowvexLuminosity;                  // "glowvexluminosity"
+    float m_fGlowvexFloorVisibility;             // "glowvexfloorvisibility"
+    bool m_bGlowvexShowFloorPlane;               // "glowvexshowfloorplane"
+    int m_nGlowvexMappingId;                     // "glowvexmappingid"
+    int m_nGlowvexCameraId;                      // "glowvexcameraid"
+    eLightPaintMode m_eGlowvexLightPaintMode;    // "glowvexlightpaintmode"
+    uint32_t m_nGlowvexLightCamMode;             // "glowvexlightcammode"
+    int m_nGlowvexTraceDepth;                    // "glowvextracedepth"
+    int m_nGlowvexFresnelStyle;                  // "glowvexfresnelstyle"
+    float m_fGlowvexFresnelIor;                  // "glowvexfresnelior"
+    float m_fGlowvexRoughness;                   // "glowvexroughness"
+    float m_fGlowvexFresnel0Degrees;             // "glowvexfresnel0degrees"
+    float m_fGlowvexFresnel90Degrees;            // "glowvexfresnel90degrees"
+    float m_fGlowvexFresnelBrdf;                 // "glowvexfresnelbrdf"
+    uint32_t m_nGlowvexMaxPasses;                // "glowvexmaxpasses"
+    uint32_t m_nGlowvexViewOpMode;               // "glowvexviewopmode"
+    uint32_t m_nRenderViewVisualStyle;           // "renderviewvisualstyle"
+    int m_nRenderViewWidth;                      // "renderviewwidth"
+    int m_nRenderViewHeight;                     // "renderviewheight"
+    float m_fRenderViewAlembicTime;              // "renderviewalembictime"
+    float m_fRenderViewAnimationFps;             // "renderviewanimationfps"
+    float m_fDefaultDAScaler;                    // "defaultdascaler"
+    CProjectCamera m_Camera;                     // "mat00" ... "aspect"
+    Imath::V3f m_aCachedColours[sm_nCachedColourCount]; // "cachedcolours": h, s, v
+
+    // Held state that the project text does not carry.
+    std::vector<CHostPresetData> m_vecHostPresets;
+    eStartUpMode m_eStartUpMode;
+    CHdrImageSource m_BackplateImage;
+    CHdrImageSource m_BackplateImage2;
+    int m_nBackplateDataId;
+    eExportFileTypes m_eProxyImageFormat;
+    eProxyFormat m_eProxyFormat;
+    bool m_bAreaLightsSupported;
+    float m_fLightCamU;
+    float m_fLightCamV;
+    // The "nodecount" of the last file read: how many node records the loader reads.
+    unsigned m_nFileNodeCount;
+
+private:
+    void ResetCamera();
+    void ResetRenderView();
+    bool LoadSettingsPart(const char** cursor, IGuiLoadProject& load);
+    CLNSuperLight* CreateHoldingSuperLight(const char* path);
+    // The old background settings and "soloinglights" of versions 8 to 20, with the background
+    // node they describe.
+    bool LoadPrev5Background(const char** cursor, IGuiLoadProject& load);
+    // Id of a loaded node: refuses ids that are absent, negative or already listed and keeps
+    // the id counter above the ids read.
+    bool AcceptLoadedNodeId(CLightNodeBase& node);
+
+    // "soloinglights" of the last old project read.
+    bool m_bLoadedSoloingLights = false;
+
+    std::vector<CLightNodeBase*> m_vecLightNodes;
+    std::vector<CLightNodeBase*> m_vecDeletedNodes;
+    mutable std::recursive_mutex m_mutexNodeList;
+    unsigned m_nNodeCount;
+    ILightNotifier& m_rLightNotifier;
+    IGlobalDataController& m_rGlobalDataController;
+};

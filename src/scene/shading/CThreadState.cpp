@@ -1,0 +1,58 @@
+#include "scene/shading/CThreadState.h"
+
+#include "scene/shading/CSharedTextureSystem.h"
+
+#include <cassert>
+#include <cstring>
+
+const float CThreadState::m_sfMissingColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+
+CThreadState::CThreadState()
+{
+    std::memset(m_afPinValues, 0, sizeof(m_afPinValues));
+    std::memset(m_anPinSetFlags, 0, sizeof(m_anPinSetFlags));
+    ReserveData(2);
+    SetPinValue(0, 1, 0.0f);
+    SetPinValue(0, 2, 0.0f);
+}
+
+void CThreadState::InitialiseOnThreadTextureSystem()
+{
+    m_TextureOpt.swrap = OIIO::TextureOpt::WrapClamp;
+    m_TextureOpt.twrap = OIIO::TextureOpt::WrapClamp;
+    m_TextureOpt.interpmode = OIIO::TextureOpt::InterpSmartBicubic;
+    m_TextureOpt.fill = 1.0f;
+    m_TextureOpt.missingcolor = m_sfMissingColour;
+    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
+    if (!m_pPT && textures)
+        m_pPT = textures->get_perthread_info();
+    assert(textures && m_pPT);
+}
+
+uint32_t CThreadState::ReserveData(uint32_t n)
+{
+    const uint32_t offset = m_nNextFreePin;
+    assert(n < sm_nPinStoreSize - offset);
+    m_nNextFreePin += n;
+    return offset;
+}
+
+void CThreadState::SetNodePinOffset(uint64_t node, uint32_t offset)
+{
+    const bool inserted = m_mapNodePinOffsets.emplace(node, offset).second;
+    assert(inserted);
+    (void)inserted;
+}
+
+uint32_t CThreadState::GetNodePinOffset(uint64_t node) const
+{
+    const auto found = m_mapNodePinOffsets.find(node);
+    return found == m_mapNodePinOffsets.end() ? sm_nNoPinOffset : found->second;
+}
+
+void CThreadState::StartPixel(float u, float v)
+{
+    ClearPinSetFlags();
+    SetPinValue(0, 1, u);
+    SetPinValue(0, 2, v);
+}

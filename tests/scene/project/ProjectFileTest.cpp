@@ -1,0 +1,239 @@
+#include "ProjectFakes.h"
+
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/project/CLightNodeLocker.h"
+#include "scene/lightnode/CNodeCreationParams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float g_fPi = 3.1415927f;
+
+const char* const g_szMissing = "Malformed project file. Light node data missing.";
+const char* const g_szNotLoaded = "Failed to load light node";
+const char* const g_szInvalidId = "Invalid LightID. Light node data missing.";
+
+using Errors = std::vector<std::string>;
+
+class ProjectFileTest : public ::testing::Test
+{
+protected:
+    // A super light in the project with the given id and name.
+    CLNSuperLight* AddLight(uint32_t id, const std::wstring& name, float longitude = 1.0f)
+    {
+        auto* light = new CLNSuperLight(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+        light->m_nNodeId = id;
+        light->UpdateName(name);
+        light->UpdatePosition(longitude, 1.25f);
+        m_Project.AddNode(light);
+        return light;
+    }
+
+    std::vector<uint32_t> Ids()
+    {
+        std::vector<uint32_t> ids;
+        for (const CLightNodeBase* node : m_Project.GetLightNodes())
+            ids.push_back(node->m_nNodeId);
+        return ids;
+    }
+
+    std::vector<std::wstring> Names()
+    {
+        std::vector<std::wstring> names;
+        for (const CLightNodeBase* node : m_Project.GetLightNodes())
+            names.emplace_back(node->GetName());
+        return names;
+    }
+
+    // The saved records of the listed nodes.
+    std::string Records()
+    {
+        std::string text;
+        for (CLightNodeBase* node : m_Project.GetLightNodes())
+            node->SaveProjectToStream(text);
+        return text;
+    }
+
+    // A document of three lights with ids 4, 9 and 2, in that order.
+    std::string ThreeLights()
+    {
+        AddLight(4, L"Key", 1.0f);
+        AddLight(9, L"Fill", 2.0f);
+        AddLight(2, L"Rim", 3.0f);
+        m_Project.m_nSizeID = 2;
+        return ProjectDocument(m_Project);
+    }
+
+    CTestProject m_Test;
+    RUZOrAvaruziVazoridu& m_Project = m_Test.m_Project;
+    CFakeGuiLoadProject& m_Gui = m_Test.m_Gui;
+};
+
+TEST_F(ProjectFileTest, Version26RoundTripKeepsOrderIdsAndRecords)
+{
+    const std::string document = ThreeLights();
+    const std::string records = Records();
+    std::string settings;
+    m_Project.SaveProjectToStream(settings);
+
+    ASSERT_EQ(m_Test.Load(document), RUZOrAvaruziVazoridu::eLPR_Success);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{4, 9, 2}));
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Key", L"Fill", L"Rim"}));
+    EXPECT_EQ(Records(), records);
+    std::string reread;
+    m_Project.SaveProjectToStream(reread);
+    EXPECT_EQ(reread, settings);
+    EXPECT_EQ(m_Project.GetNodeCount(), 3u);
+    EXPECT_EQ(m_Gui.m_vecLoaded.size(), 3u);
+    EXPECT_TRUE(m_Gui.m_vecErrors.empty());
+    EXPECT_EQ(m_Gui.m_nRefreshes, 0) << "no repairs for current documents";
+
+    std::string name;
+    EXPECT_EQ(RUZOrAvaruziVazoridu::GetNewNodeName(name), 10u) << "one more than the largest id";
+}
+
+TEST_F(ProjectFileTest, RefusedNodeTypeIsSkippedAndTheRestLoad)
+{
+    std::string document = ThreeLights();
+    const size_t second = document.find("<nodetype>6</nodetype>", document.find("Key"));
+    document.replace(second, 22, "<nodetype>5</nodetype>");
+
+    ASSERT_EQ(m_Test.Load(document), RUZOrAvaruziVazoridu::eLPR_Success);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{4, 2}));
+    EXPECT_EQ(m_Gui.m_vecErrors, (Errors{g_szMissing, g_szNotLoaded}));
+}
+
+TEST_F(ProjectFileTest, RefusedNodeIdsAreDroppedAndTheRestLoad)
+{
+    const std::string document = ThreeLights();
+    const struct {
+        const char* replacement;
+        std::vector<uint32_t> ids;
+    } cases[] = {
+        {"<nodeid>-1</nodeid>", {4, 2}},
+        {"<nodeid>4</nodeid>", {4, 2}},         // repeats the first node's id
+        {"<nodeid>-7</nodeid>", {4, 2}},        // negative ids are not handed out
+        {"<nodeid>2147483648</nodeid>", {4, 2}}, // would wrap the id counter
+        {"", {4, 2}},                            // no id: absent counts as -1
+    };
+    for (const auto& c : cases) {
+        std::string edited = document;
+        const size_t at = edited.find("<nodeid>9</nodeid>\n");
+        edited.replace(at, 19, std::string(c.replacement) + (*c.replacement ? "\n" : ""));
+        ASSERT_EQ(m_Test.Load(edited), RUZOrAvaruziVazoridu::eLPR_Success) << c.replacement;
+        EXPECT_EQ(Ids(), c.ids) << c.replacement;
+        EXPECT_EQ(m_Gui.m_vecErrors, (Errors{g_szInvalidId, g_szNotLoaded})) << c.replacement;
+    }
+    std::string name;
+    EXPECT_EQ(RUZOrAvaruziVazoridu::GetNewNodeName(name), 5u);
+}
+
+TEST_F(ProjectFileTest, MissingNodeTypeFailsTheLoad)
+{
+    std::string document = ThreeLights();
+    document = WithValue(document, "nodecount", "4");
+    ASSERT_EQ(m_Test.Load(document), RUZOrAvaruziVazoridu::eLPR_Failure);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{4, 9, 2})) << "no roll back";
+    EXPECT_EQ(m_Gui.m_vecErrors, Errors{g_szMissing});
+}
+
+TEST_F(ProjectFileTest, HugeNodeCountOfRepeatedBadRecordsEnds)
+{
+    std::string document = ThreeLights();
+    for (size_t at = document.find("<nodetype>6</nodetype>"); at != std::string::npos;
+         at = document.find("<nodetype>6</nodetype>", at))
+        document.replace(at, 22, "<nodetype>3</nodetype>");
+    document = WithValue(document, "nodecount", "4294967295");
+    EXPECT_EQ(m_Test.Load(document), RUZOrAvaruziVazoridu::eLPR_Failure);
+    EXPECT_TRUE(m_Project.GetLightNodes().empty());
+    EXPECT_EQ(m_Gui.m_vecErrors.size(), 7u) << "two per refused record, then the missing type";
+}
+
+TEST_F(ProjectFileTest, OlderDocumentsGetNewIds)
+{
+    const std::string document = WithValue(ThreeLights(), "version", "24");
+    ASSERT_EQ(m_Test.Load(document), RUZOrAvaruziVazoridu::eLPR_Success);
+    EXPECT_TRUE(m_Project.GetLightNodes().empty()) << "version 24 records need their rotation";
+    EXPECT_EQ(m_Gui.m_vecErrors.size(), 6u);
+
+    std::string v24 = document;
+    const std::string scaleY = "</scaley>\n";
+    for (size_t at = v24.find(scaleY); at != std::string::npos; at = v24.find(scaleY, at + 1))
+        v24.insert(at + scaleY.size(), "<rotation>0.5</rotation>\n");
+    ASSERT_EQ(m_Test.Load(v24), RUZOrAvaruziVazoridu::eLPR_Success);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{0, 1, 2})) << "ids are not read before version 25";
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Key", L"Fill", L"Rim"}));
+}
+
+TEST_F(ProjectFileTest, CreatingANodeFromARecordWithoutAnId)
+{
+    CLNSuperLight* source = AddLight(0xFFFFFFFFu, L"Template");
+    std::string record;
+    source->SaveProjectToStream(record);
+    m_Project.DeleteAllLightNodes();
+    m_Project.Reset(RUZOrAvaruziVazoridu::eRF_All);
+    std::string name;
+    RUZOrAvaruziVazoridu::GetNewNodeName(name);
+
+    CNodeCreationParams place;
+    place.m_fLongitude = 2.0f;
+    place.m_fLatitude = 0.5f;
+    place.m_bValid = true;
+    unsigned id = 0;
+    const char* cursor = record.c_str();
+    CLightNodeBase* node =
+        m_Project.CreateNewNodeFromStream(&cursor, m_Gui, id, "/p", place, nullptr);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(id, 1u);
+    EXPECT_EQ(node->m_nNodeId, 1u);
+    EXPECT_EQ(node->GetLongitude(), 2.0f);
+    EXPECT_EQ(node->GetLatitude(), 0.5f);
+    EXPECT_EQ(m_Project.GetLightNodes(), std::vector<CLightNodeBase*>{node});
+    EXPECT_EQ(m_Gui.m_vecLoaded, std::vector<CLightNodeBase*>{node});
+
+    std::string withId;
+    node->SaveProjectToStream(withId);
+    cursor = withId.c_str();
+    EXPECT_EQ(m_Project.CreateNewNodeFromStream(&cursor, m_Gui, id, "/p", place, nullptr),
+              nullptr);
+    EXPECT_EQ(id, 0xFFFFFFFFu);
+    EXPECT_EQ(m_Gui.m_vecErrors, Errors{g_szInvalidId});
+
+    const std::string broken = "<nodetype>6</nodetype>\n";
+    cursor = broken.c_str();
+    EXPECT_EQ(m_Project.CreateNewNodeFromStream(&cursor, m_Gui, id, "/p", place, nullptr),
+              nullptr);
+    EXPECT_EQ(m_Gui.m_vecErrors.back(), g_szMissing);
+    EXPECT_EQ(m_Project.GetLightNodes().size(), 1u);
+}
+
+TEST_F(ProjectFileTest, ImporterRefusesOtherKindsAndNullOutput)
+{
+    const std::string record = "<nodetype>4</nodetype>\n";
+    const char* cursor = record.c_str();
+    CLightNodeBase* node = reinterpret_cast<CLightNodeBase*>(0x1);
+    EXPECT_FALSE(m_Project.ImportNewNodeFromStream(&cursor, &node, "", nullptr));
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(cursor, record.c_str());
+    EXPECT_FALSE(m_Project.ImportNewNodeFromStream(&cursor, nullptr, "", nullptr));
+}
+
+TEST_F(ProjectFileTest, LockerListsTheSuperLightsInOrder)
+{
+    CLNSuperLight* a = AddLight(1, L"A");
+    CLNSuperLight* b = AddLight(2, L"B");
+    std::vector<CLNSuperLight*> lights{nullptr};
+    {
+        CLightNodeLocker locker(m_Project);
+        locker.GetCurrentSuperlightList(lights);
+        EXPECT_TRUE(m_Project.GetNodeListMutex().try_lock()) << "recursive for its holder";
+        m_Project.GetNodeListMutex().unlock();
+    }
+    EXPECT_EQ(lights, (std::vector<CLNSuperLight*>{a, b}));
+}
+
+} // namespace
