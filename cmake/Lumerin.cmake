@@ -31,26 +31,30 @@ macro(lumerin_include_parts)
   endforeach()
 endmacro()
 
-# lumerin_folder_tests(NAME [LIBS targets...] [QT]): one test program of every *Test.cpp in the
-# calling folder; further test programs and peers go in *.cmake files beside it.
+# lumerin_folder_tests(NAME [LIBS targets...] [QT] [SPLIT]): one test program of every *Test.cpp
+# in the calling folder; further test programs and peers go in *.cmake files beside it.
 function(lumerin_folder_tests name)
-  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;SPLIT" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
   if(sources)
-    if(ARG_QT)
-      lumerin_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS} QT)
-    else()
-      lumerin_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
-    endif()
+    set(flags "")
+    foreach(flag QT SPLIT)
+      if(ARG_${flag})
+        list(APPEND flags ${flag})
+      endif()
+    endforeach()
+    lumerin_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS} ${flags})
   endif()
   lumerin_include_parts()
 endfunction()
 
-# lumerin_test(NAME SOURCES files... [LIBS targets...] [QT]): a GoogleTest program run by CTest.
-# Every test process gets private XDG folders so it never touches the user's settings; QT tests
-# get a headless QApplication.
+# lumerin_test(NAME SOURCES files... [LIBS targets...] [QT] [SPLIT]): a GoogleTest program run by
+# CTest as one process, so that its start-up is paid once; with SPLIT each of its tests is a CTest
+# test and a process of its own (for a program that starts quickly and whose tests mostly wait on
+# other processes). A failing test is named in the program's output (ctest --output-on-failure). Every test process gets private XDG folders
+# so it never touches the user's settings; QT tests get a headless QApplication.
 function(lumerin_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;SPLIT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_QT)
@@ -59,8 +63,23 @@ function(lumerin_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   lumerin_warnings(${name})
-  set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR "/bin/sh;${CMAKE_SOURCE_DIR}/tests/support/isolated.sh")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600)
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake")
+  # Relinking reruns the listing; a changed listing script relinks.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+               "${CMAKE_SOURCE_DIR}/cmake/LumerinListTests.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "PROGRAM=$<TARGET_FILE:${name}>" -D "NAME=${name}"
+            -D "RUNNER=${CMAKE_SOURCE_DIR}/tests/support/isolated.sh" -D "OUTPUT=${tests_file}"
+            -D TIMEOUT=600 -D "SPLIT=${ARG_SPLIT}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/LumerinListTests.cmake"
+    BYPRODUCTS "${tests_file}"
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS [==[${tests_file}]==])\n"
+    "  include([==[${tests_file}]==])\n"
+    "else()\n"
+    "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

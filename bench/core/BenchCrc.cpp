@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -11,7 +12,7 @@
 namespace {
 
 template <typename F>
-void measure(const char* name, const std::vector<uint8_t>& buffer, F&& crc)
+double measure(const char* name, const std::vector<uint8_t>& buffer, F&& crc)
 {
     using Clock = std::chrono::steady_clock;
     uint32_t result = 0;
@@ -21,7 +22,9 @@ void measure(const char* name, const std::vector<uint8_t>& buffer, F&& crc)
         result = crc(buffer.data(), buffer.size());
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
-    std::printf("%-20s %7.2f GB/s  (crc %08x)\n", name, buffer.size() / best / 1e9, result);
+    const double rate = buffer.size() / best / 1e9;
+    std::printf("%-22s %7.2f GB/s  (crc %08x)\n", name, rate, result);
+    return rate;
 }
 
 } // namespace
@@ -33,7 +36,7 @@ int main()
     for (auto& b : buffer)
         b = static_cast<uint8_t>(random());
 
-    measure("zlib crc32", buffer, [](const uint8_t* p, size_t n) {
+    const double zlib = measure("zlib crc32", buffer, [](const uint8_t* p, size_t n) {
         return static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(n)));
     });
     const struct { const char* name; uint32_t (*fn)(const void*, size_t, uint32_t); } variants[] = {
@@ -42,10 +45,14 @@ int main()
         {"crc32_8bytes", CRC::crc32_8bytes},     {"crc32_4x8bytes", CRC::crc32_4x8bytes},
         {"crc32_16bytes", CRC::crc32_16bytes},   {"crc32_fast", CRC::crc32_fast},
     };
+    double fastest = 0;
     for (const auto& v : variants)
-        measure(v.name, buffer, [&](const uint8_t* p, size_t n) { return v.fn(p, n, 0); });
+        fastest = std::max(fastest, measure(v.name, buffer, [&](const uint8_t* p, size_t n) {
+                               return v.fn(p, n, 0);
+                           }));
     measure("crc32_16bytes_prefetch", buffer, [](const uint8_t* p, size_t n) {
         return CRC::crc32_16bytes_prefetch(p, n, 0, 256);
     });
+    std::printf("fastest variant / zlib: %.2f\n", fastest / zlib);
     return 0;
 }

@@ -1,6 +1,7 @@
-// Two processes on one shared-memory channel: prints the median round trip of an 8-byte
-// request and its 8-byte reply, and the throughput of 32 MiB requests next to a plain memcpy of
-// 32 MiB. The answering process polls every 1 ms.
+// Two processes on one shared-memory channel: prints the median and 99th-percentile round trip
+// of an 8-byte request and its 8-byte reply, and the throughput of 32 MiB requests next to a
+// plain memcpy of 32 MiB in the same run. The answering process polls every 1 ms, as the
+// connection library does.
 #include "core/CZarimChannelNames.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
@@ -162,9 +163,9 @@ int main()
     std::sort(trips.begin(), trips.end());
     const double channel = kBigSize / Median(transfers) / 1e6;
     const double copy = kBigSize / Median(copies) / 1e6;
-    std::printf("8-byte round trip over %d exchanges: median %.3f ms (min %.3f, 90%% %.3f)\n",
-                kRoundTrips, Median(trips) * 1e3, trips.front() * 1e3,
-                trips[trips.size() * 9 / 10] * 1e3);
+    std::printf("8-byte round trip over %d exchanges: median %.3f ms, 99%% %.3f ms (min %.3f)\n",
+                kRoundTrips, Median(trips) * 1e3, trips[trips.size() * 99 / 100] * 1e3,
+                trips.front() * 1e3);
     std::printf("32 MiB requests (8-byte replies), median of %d: %.1f MB/s\n", kBigMessages,
                 channel);
     std::printf("memcpy of 32 MiB, median of %d:                %.1f MB/s\n", kBigMessages,

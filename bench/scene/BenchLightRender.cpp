@@ -2,6 +2,7 @@
 // production map (3 x 3 supersampled), by row bands on one thread and on every hardware thread,
 // and prints million pixels per second and the scaling ratio (all / one / thread count). Each
 // light is a spherical light over the whole sphere, so every pixel is shaded.
+//   bench_light_render [KIND...]   only the named kinds (bulb, image, gradient, flat, sky)
 #include "LightNodeFakes.h"
 #include "RenderJobFakes.h"
 #include "TestImages.h"
@@ -68,8 +69,9 @@ void Measure(const char* what, CFakeRenderJob& job, unsigned threads)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const std::vector<std::string> only(argv + 1, argv + argc);
     CLightCore::InitialiseTextureSystem();
     const std::string image =
         (std::filesystem::temp_directory_path() / "bench-light-render.exr").string();
@@ -95,6 +97,8 @@ int main()
     } kinds[] = {{"bulb", eST_Bulb}, {"image", eST_Image}, {"gradient", eST_Gradient},
                  {"flat", eST_Flat}, {"sky", eST_Sky}};
     for (const auto& kind : kinds) {
+        if (!only.empty() && std::find(only.begin(), only.end(), kind.name) == only.end())
+            continue;
         CLNSuperLight light(eLNT_SuperLight, notifier, settings);
         light.m_eMasterShader = kind.shader;
         std::string error;

@@ -3,6 +3,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LUMERIN_CRC_FOLDING 1
+#endif
+
 namespace {
 
 constexpr uint32_t kPolynomial = 0xEDB88320u;
@@ -105,6 +110,68 @@ uint32_t sliced(const void* data, size_t length, uint32_t previous, size_t block
     return ~tailBytes(crc, p, length);
 }
 
+#ifdef LUMERIN_CRC_FOLDING
+// CRC-32 by folding with carry-less multiplication: four 16-byte lanes are folded 64 bytes
+// forward at a time, then into one lane, which is reduced to 32 bits (Barrett). The constants
+// are powers of x modulo the polynomial, bit-reflected: x^(4*128+32), x^(4*128-32) (64-byte
+// fold), x^(128+32), x^(128-32) (16-byte fold), x^64 (64 to 32 bits), then the polynomial and
+// its Barrett quotient. length is a multiple of 16, at least 64; crc is not inverted here.
+#define LUMERIN_CRC_TARGET __attribute__((target("pclmul,sse4.1")))
+
+LUMERIN_CRC_TARGET inline __m128i load128(const uint8_t* at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// a * x^(128 + shift) folded onto next: the low half times k's low, the high half times k's high.
+LUMERIN_CRC_TARGET inline __m128i fold(__m128i a, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(
+        _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11)), next);
+}
+
+LUMERIN_CRC_TARGET uint32_t foldedCrc(uint32_t crc, const uint8_t* p, size_t length)
+{
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    __m128i x1 = _mm_xor_si128(load128(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = load128(p + 16);
+    __m128i x3 = load128(p + 32);
+    __m128i x4 = load128(p + 48);
+    p += 64;
+    length -= 64;
+    for (; length >= 64; p += 64, length -= 64) {
+        x1 = fold(x1, k1k2, load128(p));
+        x2 = fold(x2, k1k2, load128(p + 16));
+        x3 = fold(x3, k1k2, load128(p + 32));
+        x4 = fold(x4, k1k2, load128(p + 48));
+    }
+    x1 = fold(x1, k3k4, x2);
+    x1 = fold(x1, k3k4, x3);
+    x1 = fold(x1, k3k4, x4);
+    for (; length >= 16; p += 16, length -= 16)
+        x1 = fold(x1, k3k4, load128(p));
+
+    // 128 to 64 bits, then 64 to 32.
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 4),
+                       _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+#undef LUMERIN_CRC_TARGET
+
+bool hasFolding()
+{
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
+
 } // namespace
 
 #define L1(k, n) g_tables[k][n]
@@ -179,5 +246,13 @@ uint32_t CRC::crc32_16bytes_prefetch(const void* data, size_t length, uint32_t p
 
 uint32_t CRC::crc32_fast(const void* data, size_t length, uint32_t previous)
 {
+#ifdef LUMERIN_CRC_FOLDING
+    if (length >= 64 && hasFolding()) {
+        const size_t folded = length & ~size_t(15);
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        const uint32_t crc = ~foldedCrc(~previous, p, folded);
+        return crc32_16bytes(p + folded, length - folded, crc);
+    }
+#endif
     return crc32_16bytes(data, length, previous);
 }

@@ -5,13 +5,20 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr unsigned kTryIntervalMs = 50;
+// A busy lock is tried again after a pause that starts at a few microseconds and doubles up to
+// this bound, so that a lock held for a moment is taken as soon as it is free.
+constexpr std::chrono::microseconds kFirstPause(4);
+constexpr std::chrono::microseconds kLongestPause(1000);
 
 } // namespace
 
@@ -68,20 +75,27 @@ int CZarimMutexPosix::Lock(unsigned timeoutMs)
     if (m_bLocked)
         return eZMAlreadyLocked;
 
-    unsigned tries = timeoutMs == 0 ? 1 : timeoutMs / kTryIntervalMs;
-    while (!m_bLocked && tries > 0 && !m_bExit) {
+    // The tries span the time that one try every 50 ms would: none for 1 to 49 ms, one for 0.
+    const unsigned tries = timeoutMs == 0 ? 1 : timeoutMs / kTryIntervalMs;
+    if (tries == 0)
+        return eZMTimedOut;
+    const auto deadline = Clock::now() + std::chrono::milliseconds((tries - 1) * kTryIntervalMs);
+    std::chrono::microseconds pause = kFirstPause;
+    for (;;) {
+        if (m_bExit)
+            return eZMError;
         if (flock(m_nFile, LOCK_EX | LOCK_NB) == 0) {
             m_bLocked = true;
-            break;
+            return eZMLocked;
         }
         if (!IsRetryableLockError(errno))
             return eZMError;
-        if (--tries > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kTryIntervalMs));
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return eZMTimedOut;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, kLongestPause);
     }
-    if (m_bLocked)
-        return eZMLocked;
-    return tries == 0 ? eZMTimedOut : eZMError;
 }
 
 int CZarimMutexPosix::Unlock()

@@ -10,8 +10,9 @@ public:
     explicit CZarimMutexPosix(const std::string& name);
     ~CZarimMutexPosix() override;
 
-    // Tries are 50 ms apart: timeoutMs / 50 of them, one for a timeout of 0 (so 1 to 49 ms
-    // gives none and answers eZMTimedOut at once).
+    // Waits as long as timeoutMs / 50 tries 50 ms apart would (one try for a timeout of 0; 1 to
+    // 49 ms gives none and answers eZMTimedOut at once), trying again after pauses that grow
+    // from microseconds to 1 ms.
     int Lock(unsigned timeoutMs) override;
     int Unlock() override;
     bool Initialise() override;

@@ -3,6 +3,18 @@
 #include <cstring>
 #include <new>
 
+#ifdef __linux__
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
+#include <ctime>
+#else
+#include <chrono>
+#include <thread>
+#endif
+
 namespace {
 
 constexpr uint32_t kSlotOffset = 4;
@@ -34,6 +46,38 @@ void CZarimSharedMemoryManager::ClearFlags()
     SetPageReceived(false);
 }
 
+uint32_t CZarimSharedMemoryManager::FlagWord() const
+{
+    if (!m_bInitialised)
+        return 0;
+    return __atomic_load_n(reinterpret_cast<const uint32_t*>(m_pMemory), __ATOMIC_ACQUIRE);
+}
+
+void CZarimSharedMemoryManager::WaitForFlagChange(uint32_t seen, unsigned timeoutUs) const
+{
+    if (!m_bInitialised)
+        return;
+#ifdef __linux__
+    // Not a private futex: the word is shared with the other process.
+    const timespec timeout{static_cast<time_t>(timeoutUs / 1000000),
+                           static_cast<long>(timeoutUs % 1000000) * 1000};
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(m_pMemory), FUTEX_WAIT, seen, &timeout,
+            nullptr, 0);
+#else
+    if (FlagWord() == seen)
+        std::this_thread::sleep_for(std::chrono::microseconds(timeoutUs));
+#endif
+}
+
+void CZarimSharedMemoryManager::WakeFlagWaiters() const
+{
+#ifdef __linux__
+    if (m_bInitialised)
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(m_pMemory), FUTEX_WAKE, INT_MAX, nullptr,
+                nullptr, 0);
+#endif
+}
+
 void CZarimSharedMemoryManager::ZeroSharedMemory()
 {
     if (m_bInitialised)
@@ -42,14 +86,24 @@ void CZarimSharedMemoryManager::ZeroSharedMemory()
 
 bool CZarimSharedMemoryManager::SendData(eMessageType kind, const char* data, unsigned n)
 {
-    if (!m_bInitialised || !data || n == 0 ||
-        uint64_t(n) + m_nHeaderSize > m_nMemorySize - kSlotOffset)
+    return data && SendRecord(kind, data, n, nullptr, 0);
+}
+
+bool CZarimSharedMemoryManager::SendRecord(eMessageType kind, const char* head,
+                                           unsigned headLength, const char* body,
+                                           unsigned bodyLength)
+{
+    const uint64_t n = uint64_t(headLength) + bodyLength;
+    if (!m_bInitialised || !head || headLength == 0 || (bodyLength != 0 && !body) ||
+        n + m_nHeaderSize > m_nMemorySize - kSlotOffset)
         return false;
     const uint32_t kind32 = kind;
-    const uint32_t length = n;
+    const uint32_t length = uint32_t(n);
     std::memcpy(m_pSlot, &kind32, 4);
     std::memcpy(m_pSlot + 4, &length, 4);
-    std::memcpy(m_pSlot + m_nHeaderSize, data, n);
+    std::memcpy(m_pSlot + m_nHeaderSize, head, headLength);
+    if (bodyLength != 0)
+        std::memcpy(m_pSlot + m_nHeaderSize + headLength, body, bodyLength);
     return true;
 }
 

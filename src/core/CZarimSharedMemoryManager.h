@@ -10,8 +10,9 @@
 //   offset 8     record length n (u32), at most m_nMaxRecordSize
 //   offset 12    the record's n bytes
 //
-// Integers are in the machine's byte order. Flags and slot are plain memory: the channel reads
-// and writes them only under its control lock.
+// Integers are in the machine's byte order. The channel changes flags and slot only under its
+// control lock; a waiting end may read the four flags as one word without it, and sleeps on that
+// word until an end that changed a flag wakes it (WakeFlagWaiters) or its timeout ends.
 class CZarimSharedMemoryManager
 {
 public:
@@ -33,6 +34,11 @@ public:
 
     virtual bool Initialise() = 0;
     virtual void Shutdown() = 0;
+    // Unmaps the block without clearing or removing it (another process still uses it).
+    virtual void Detach() = 0;
+    // Mapped, and the object still holds the whole block: a peer may have shrunk it, and
+    // touching pages beyond its end would kill this process.
+    virtual bool IsIntact() const = 0;
 
     bool IsInitialised() const { return m_bInitialised; }
     const std::string& GetName() const { return m_strName; }
@@ -49,11 +55,22 @@ public:
     void SetPageReceived(bool on) { SetFlag(m_pPageReceived, on); }
     void ClearFlags();
 
+    // The four flag bytes read at once.
+    uint32_t FlagWord() const;
+    // Sleeps until the flag word differs from seen, a wake arrives or timeoutUs pass.
+    void WaitForFlagChange(uint32_t seen, unsigned timeoutUs) const;
+    // Wakes every process sleeping in WaitForFlagChange.
+    void WakeFlagWaiters() const;
+
     void ZeroSharedMemory();
 
     // Writes one record into the slot. False when not initialised, data is null, n is 0 or the
     // record does not fit (n + 8 above 33,554,432).
     bool SendData(eMessageType kind, const char* data, unsigned n);
+    // Writes one record of head followed by body straight into the slot; the same limits, on
+    // the sum of both lengths (body may be null when bodyLength is 0).
+    bool SendRecord(eMessageType kind, const char* head, unsigned headLength, const char* body,
+                    unsigned bodyLength);
     // Copies the slot's record into a new array (delete[] by the caller), whose pointer must be
     // null on entry. False when not initialised, the stored length is 0 or above the maximum.
     bool GetData(eMessageType& kind, char** data, unsigned& n) const;
@@ -62,11 +79,14 @@ public:
     bool PeekData(eMessageType& kind, const char** data, unsigned& n) const;
 
 protected:
-    static bool Flag(const volatile uint8_t* flag) { return flag && *flag != 0; }
-    static void SetFlag(volatile uint8_t* flag, bool on)
+    static bool Flag(const uint8_t* flag)
+    {
+        return flag && __atomic_load_n(flag, __ATOMIC_ACQUIRE) != 0;
+    }
+    static void SetFlag(uint8_t* flag, bool on)
     {
         if (flag)
-            *flag = on ? 1 : 0;
+            __atomic_store_n(flag, uint8_t(on ? 1 : 0), __ATOMIC_RELEASE);
     }
     void SetPointers(uint8_t* memory);
     void ClearPointers();
@@ -76,9 +96,9 @@ protected:
     int m_nHandle = -1;
     uint8_t* m_pMemory = nullptr;
     uint8_t* m_pSlot = nullptr;
-    volatile uint8_t* m_pPending = nullptr;
-    volatile uint8_t* m_pProcessed = nullptr;
-    volatile uint8_t* m_pPaging = nullptr;
-    volatile uint8_t* m_pPageReceived = nullptr;
+    uint8_t* m_pPending = nullptr;
+    uint8_t* m_pProcessed = nullptr;
+    uint8_t* m_pPaging = nullptr;
+    uint8_t* m_pPageReceived = nullptr;
     std::string m_strLastError;
 };

@@ -89,6 +89,10 @@ bool CZarimSharedMemoryManagerPosix::Initialise(bool retry)
         m_strLastError = "Invalid shared memory name \"" + m_strName + "\"";
         return false;
     }
+    if (m_strObjectName.empty()) {
+        m_strLastError = "No private lock folder to name shared memory " + m_strName + " after";
+        return false;
+    }
 
     bool created = false;
     if (!OpenSharedMemoryHandle()) {
@@ -135,10 +139,23 @@ void CZarimSharedMemoryManagerPosix::Shutdown()
 {
     if (!m_bInitialised)
         return;
-    ZeroSharedMemory();
-    munmap(m_pMemory, m_nMemorySize);
+    if (IsIntact())
+        ZeroSharedMemory();
     shm_unlink(m_strObjectName.c_str());
+    Detach();
+}
+
+void CZarimSharedMemoryManagerPosix::Detach()
+{
+    if (!m_bInitialised)
+        return;
+    munmap(m_pMemory, m_nMemorySize);
     CloseHandle();
     ClearPointers();
     m_bInitialised = false;
+}
+
+bool CZarimSharedMemoryManagerPosix::IsIntact() const
+{
+    return m_bInitialised && ObjectSize(m_nHandle) >= static_cast<off_t>(m_nMemorySize);
 }

@@ -3,8 +3,9 @@
 #include "core/CZarimSharedMemoryManager.h"
 
 // CZarimSharedMemoryManager on a POSIX shared-memory object. The object's name is the block's
-// name with this user's id appended (CZarimUserIpc); an existing object is used only when it is
-// this user's and private. The constructor opens or creates and maps it.
+// name with this user's id and the lock folder's identity appended (CZarimUserIpc); an existing
+// object is used only when it is this user's and private. The constructor opens or creates and
+// maps it.
 class CZarimSharedMemoryManagerPosix : public CZarimSharedMemoryManager
 {
 public:
@@ -14,6 +15,8 @@ public:
     bool Initialise() override;
     // Zeroes the block, unmaps it and removes the object's name.
     void Shutdown() override;
+    void Detach() override;
+    bool IsIntact() const override;
 
     bool Initialise(bool retry);
     // Opens the existing object read-write; true when open.

@@ -4,17 +4,22 @@
 #include "core/CZarimSharedMemoryManagerPosix.h"
 #include "core/ILoggingRedirector.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <thread>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr unsigned kLockTimeoutMs = 5000;
 constexpr uint32_t kPageHeaderSize = 8;
+// Longest sleep of a flag wait: an end that does not wake this one is looked at this often.
+constexpr unsigned kFlagSleepUs = 1000;
 
 std::string Text(const char* text)
 {
@@ -28,21 +33,33 @@ uint32_t ReadU32(const char* bytes)
     return value;
 }
 
-void WriteU32(char* bytes, uint32_t value)
+// A large message array is faulted in as huge pages where the system allows it: fresh 4 KiB
+// pages cost more to fault in than the copy into them.
+void AdviseHugePages(char* data, size_t size)
 {
-    std::memcpy(bytes, &value, 4);
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
-bool NewPage(CZarimSharedMemoryManager::eMessageType type, uint32_t size,
-             CZarimSharedMemoryOperator::ZarimSMPage& page)
+// The 8-byte head of a page init (count, total) or of a page (index, data length).
+struct RecordHead
 {
-    page.m_pData.reset(new (std::nothrow) char[size]);
-    if (!page.m_pData)
-        return false;
-    page.m_eType = type;
-    page.m_nSize = size;
-    return true;
-}
+    char bytes[kPageHeaderSize];
+
+    RecordHead(uint32_t first, uint32_t second)
+    {
+        std::memcpy(bytes, &first, 4);
+        std::memcpy(bytes + 4, &second, 4);
+    }
+};
 
 } // namespace
 
@@ -90,7 +107,6 @@ bool CZarimSharedMemoryOperator::Initialise()
         return true;
     m_bExit = false;
 
-    // The locks come first so that an end that cannot open them never touches the block.
     m_pSafetyMutex = std::make_unique<CZarimMutexPosix>("/" + m_pszSafetyMutexName);
     m_pControlMutex = std::make_unique<CZarimMutexPosix>("/" + m_pszControlMutexName);
     m_pRunningMutex = std::make_unique<CZarimMutexPosix>("/" + m_pszRunningMutexName);
@@ -113,37 +129,59 @@ bool CZarimSharedMemoryOperator::Initialise()
             return false;
         }
     }
+    m_bInitialised = true;
+    return true;
+}
 
+bool CZarimSharedMemoryOperator::AttachBlock()
+{
+    const char* function = "MarkRunning";
+    m_bBlockBrokenLogged = false;
     m_pSharedMemoryManager =
         std::make_unique<CZarimSharedMemoryManagerPosix>("/" + m_pszSharedMemoryName);
     if (!m_pSharedMemoryManager->IsInitialised()) {
-        OutputToLog("Initialise", "Failed to initialise CZarimSM", true);
-        OutputToLog("Initialise", m_pSharedMemoryManager->GetLastError().c_str(), true);
-        DestroyObjects();
+        OutputToLog(function, "Failed to initialise CZarimSM", true);
+        OutputToLog(function, m_pSharedMemoryManager->GetLastError().c_str(), true);
+        m_pSharedMemoryManager.reset();
         return false;
     }
-
-    if (m_pSafetyMutex->Lock(kLockTimeoutMs) != eZMLocked) {
-        OutputToLog("Initialise", "Failed to lock safety mutex for shared memory initial clean",
-                    true);
-        DestroyObjects();
-        return false;
-    }
+    // What an end that stopped left in the block is cleared. A busy safety lock means that the
+    // running other end has a request under way in this block: that is no leftover.
+    if (m_pSafetyMutex->Lock(0) != eZMLocked)
+        return true;
     m_pSharedMemoryManager->ZeroSharedMemory();
+    m_pSharedMemoryManager->WakeFlagWaiters();
     if (m_pSafetyMutex->Unlock() != eZMLocked) {
-        OutputToLog("Initialise", "Failed to unlock safety mutex after shared memory initial clean",
+        OutputToLog(function, "Failed to unlock safety mutex after shared memory initial clean",
                     true);
-        DestroyObjects();
+        m_pSharedMemoryManager->Detach();
+        m_pSharedMemoryManager.reset();
         return false;
     }
-    m_bInitialised = true;
     return true;
+}
+
+void CZarimSharedMemoryOperator::ReleaseBlock()
+{
+    // The block is removed only by an end that runs while the other end does not; holding both
+    // running locks meanwhile keeps either side from opening the block as it goes away. Fresh
+    // lock objects are used because FlagExit has ended this end's own.
+    CZarimMutexPosix ownRunning("/" + m_pszRunningMutexName);
+    CZarimMutexPosix otherRunning("/" + m_pszOtherRunningMutexName);
+    const bool runs = m_pRunningMutex->IsLocked() || ownRunning.Lock(0) == eZMLocked;
+    if (runs && otherRunning.Lock(0) == eZMLocked)
+        m_pSharedMemoryManager->Shutdown();
+    else
+        m_pSharedMemoryManager->Detach();
+    m_pSharedMemoryManager.reset();
 }
 
 void CZarimSharedMemoryOperator::Shutdown()
 {
     if (!m_bInitialised)
         return;
+    if (m_pSharedMemoryManager)
+        ReleaseBlock();
     if (m_pRunningMutex->IsLocked() && !MarkNotRunning())
         OutputToLog("Shutdown", "Failed to MarkNotRunning", true);
     DestroyObjects();
@@ -155,10 +193,15 @@ bool CZarimSharedMemoryOperator::MarkRunning()
     if (!m_bInitialised)
         return false;
     const int result = m_pRunningMutex->Lock(kLockTimeoutMs);
-    if (result == eZMLocked || result == eZMAlreadyLocked)
-        return true;
-    OutputToLog("MarkRunning", "Failed to lock running mutex", true);
-    return false;
+    if (result != eZMLocked && result != eZMAlreadyLocked) {
+        OutputToLog("MarkRunning", "Failed to lock running mutex", true);
+        return false;
+    }
+    if (!m_pSharedMemoryManager && !AttachBlock()) {
+        m_pRunningMutex->Unlock();
+        return false;
+    }
+    return true;
 }
 
 bool CZarimSharedMemoryOperator::MarkNotRunning()
@@ -214,20 +257,22 @@ void CZarimSharedMemoryOperator::DumpInfo()
         OutputToLog(function, "Failed to acquire mutex lock to dump memory", true);
         return;
     }
-    const CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
-    const struct
-    {
-        const char* format;
-        bool value;
-    } flags[] = {
-        {"Pending: %d", block.IsPending()},
-        {"Processed: %d", block.IsProcessed()},
-        {"Paging: %d", block.IsPaging()},
-        {"PageReceived: %d", block.IsPageReceived()},
-    };
-    for (const auto& flag : flags) {
-        std::snprintf(line, sizeof line, flag.format, flag.value ? 1 : 0);
-        OutputToLog(function, line, true);
+    if (CheckBlock(function)) {
+        const CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
+        const struct
+        {
+            const char* format;
+            bool value;
+        } flags[] = {
+            {"Pending: %d", block.IsPending()},
+            {"Processed: %d", block.IsProcessed()},
+            {"Paging: %d", block.IsPaging()},
+            {"PageReceived: %d", block.IsPageReceived()},
+        };
+        for (const auto& flag : flags) {
+            std::snprintf(line, sizeof line, flag.format, flag.value ? 1 : 0);
+            OutputToLog(function, line, true);
+        }
     }
     if (tookLock)
         m_pControlMutex->Unlock();
@@ -252,37 +297,57 @@ int CZarimSharedMemoryOperator::LockMutex(CZarimMutex* mutex, unsigned timeoutMs
     }
 }
 
+void CZarimSharedMemoryOperator::UnlockControl()
+{
+    m_pControlMutex->Unlock();
+    if (m_pSharedMemoryManager)
+        m_pSharedMemoryManager->WakeFlagWaiters();
+}
+
+bool CZarimSharedMemoryOperator::CheckBlock(const char* function)
+{
+    if (m_pSharedMemoryManager && m_pSharedMemoryManager->IsIntact())
+        return true;
+    if (!m_bBlockBrokenLogged) {
+        m_bBlockBrokenLogged = true;
+        OutputToLog(function, "Shared memory is smaller than the channel's block: channel broken",
+                    true);
+    }
+    return false;
+}
+
 bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool expected)
 {
     if (!m_bInitialised || !m_pSharedMemoryManager || !getter)
         return false;
-    unsigned ticks = 0;
+    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
+    auto livenessCheck = Clock::now() + std::chrono::milliseconds(kLivenessTicks);
     for (;;) {
         if (m_bExit)
             return false;
-        if (ticks >= kLivenessTicks) {
+        if (Clock::now() >= livenessCheck) {
             if (!m_bInitialised || !m_pRunningMutex->IsLocked() || !m_pOtherRunningMutex)
                 return false;
-            ticks = 0;
             const int probe = m_pOtherRunningMutex->Lock(0);
             if (probe != eZMTimedOut) {
                 if (probe == eZMLocked)
                     m_pOtherRunningMutex->Unlock();
                 return false; // the other process has gone
             }
+            livenessCheck = Clock::now() + std::chrono::milliseconds(kLivenessTicks);
         }
-        const int result = LockMutex(m_pControlMutex.get(), kLockTimeoutMs);
-        if (result == eZMLocked) {
-            ++ticks;
-            if (((*m_pSharedMemoryManager).*getter)() == expected)
-                return true;
-            m_pControlMutex->Unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } else if (result == eZMTimedOut) {
-            ticks += kLockTimeoutMs + 1;
-        } else {
+        if (!CheckBlock("WaitForFunctionPointer"))
             return false;
+        const uint32_t seen = block.FlagWord();
+        if ((block.*getter)() != expected) {
+            block.WaitForFlagChange(seen, kFlagSleepUs);
+            continue;
         }
+        if (LockMutex(m_pControlMutex.get(), kLockTimeoutMs) != eZMLocked)
+            return false;
+        if (CheckBlock("WaitForFunctionPointer") && (block.*getter)() == expected)
+            return true;
+        m_pControlMutex->Unlock();
     }
 }
 
@@ -309,33 +374,12 @@ bool CZarimSharedMemoryOperator::WaitForPageReceivedFlag(bool expected)
 bool CZarimSharedMemoryOperator::ResetAndReturnError()
 {
     if (m_bInitialised) {
-        m_pSharedMemoryManager->ClearFlags();
-        m_pControlMutex->Unlock();
+        if (m_pSharedMemoryManager && m_pSharedMemoryManager->IsIntact())
+            m_pSharedMemoryManager->ClearFlags();
+        UnlockControl();
         m_pSafetyMutex->Unlock();
     }
     return false;
-}
-
-bool CZarimSharedMemoryOperator::CompilePageInitMessage(uint32_t count, uint32_t total,
-                                                        ZarimSMPage& page)
-{
-    if (!NewPage(CZarimSharedMemoryManager::eSMPageInit, kPageHeaderSize, page))
-        return false;
-    WriteU32(page.m_pData.get(), count);
-    WriteU32(page.m_pData.get() + 4, total);
-    return true;
-}
-
-bool CZarimSharedMemoryOperator::CompilePage(uint32_t index, uint32_t length, const char* data,
-                                             ZarimSMPage& page)
-{
-    if (!data || length == 0 || length > kPageCapacity ||
-        !NewPage(CZarimSharedMemoryManager::eSMPage, kPageHeaderSize + length, page))
-        return false;
-    WriteU32(page.m_pData.get(), index);
-    WriteU32(page.m_pData.get() + 4, length);
-    std::memcpy(page.m_pData.get() + kPageHeaderSize, data, length);
-    return true;
 }
 
 bool CZarimSharedMemoryOperator::DecompilePageInitMessage(const char* record, uint32_t size,
@@ -362,97 +406,26 @@ bool CZarimSharedMemoryOperator::DecompilePage(const char* record, uint32_t size
     return true;
 }
 
-bool CZarimSharedMemoryOperator::CompileIntoPages(const char* data, unsigned length,
-                                                  PageList& pages)
+bool CZarimSharedMemoryOperator::PutRecord(CZarimSharedMemoryManager::eMessageType kind,
+                                           const char* head, const char* body,
+                                           uint32_t bodyLength)
 {
-    pages.clear();
-    if (!m_bInitialised || !m_pRunningMutex->IsLocked() || !data || length == 0)
-        return false;
-    const uint32_t count =
-        length < kPageCapacity ? 1 : uint32_t((uint64_t(length) + kPageCapacity - 1) / kPageCapacity);
-
-    ZarimSMPage init;
-    if (!CompilePageInitMessage(count, length, init)) {
-        OutputToLog("CompileIntoPages", "Failed to compile PageInit", true);
+    const char* function = "SendData";
+    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
+    if (!block.SendRecord(kind, head, kPageHeaderSize, body, bodyLength)) {
+        OutputToLog(function, "Sending the page failed", true);
+        OutputToLog(function, "Failed to send pages over", true);
         return false;
     }
-    pages.reserve(count + 1);
-    pages.push_back(std::move(init));
-    uint32_t offset = 0;
-    for (uint32_t index = 0; index < count; ++index) {
-        const uint32_t size = std::min<uint32_t>(kPageCapacity, length - offset);
-        ZarimSMPage page;
-        if (!CompilePage(index, size, data + offset, page)) {
-            OutputToLog("CompileIntoPages", "Failed to compile Page", true);
-            OutputToLog("CompileIntoPages", "Failed to compile pages", true);
-            pages.clear();
-            return false;
-        }
-        pages.push_back(std::move(page));
-        offset += size;
-    }
-    return true;
-}
-
-bool CZarimSharedMemoryOperator::DecompileFromPages(const PageList& pages, char** data,
-                                                    unsigned& length)
-{
-    const char* function = "DecompileFromPages";
-    length = 0;
-    if (!m_bInitialised || !m_pRunningMutex->IsLocked() || pages.empty() || !data)
-        return false;
-
-    uint32_t count = 0;
-    uint32_t total = 0;
-    if (!DecompilePageInitMessage(pages[0].m_pData.get(), pages[0].m_nSize, count, total)) {
-        OutputToLog(function, "Failed to decompile PageInit", true);
+    block.SetPageReceived(false);
+    block.SetPaging(true);
+    UnlockControl();
+    if (!WaitForPageReceivedFlag(true)) {
+        OutputToLog(function, "Failed to wait for PageReceived", true);
+        OutputToLog(function, "Failed to send pages over", true);
         return false;
     }
-    if (pages.size() != uint64_t(count) + 1) {
-        OutputToLog(function, "Page count mismatch", true);
-        return false;
-    }
-
-    // Every page is checked before the message buffer is allocated.
-    uint64_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const ZarimSMPage& page = pages[i + 1];
-        uint32_t index = 0;
-        uint32_t size = 0;
-        const char* bytes = nullptr;
-        const char* failure = nullptr;
-        if (!DecompilePage(page.m_pData.get(), page.m_nSize, index, size, &bytes))
-            failure = "Failed to decompile Page";
-        else if (index != i)
-            failure = "Page number mismatch";
-        else if (sum + size > total)
-            failure = "Data size mismatch";
-        if (failure) {
-            OutputToLog(function, failure, true);
-            OutputToLog(function, "Failed to decompile pages", true);
-            return false;
-        }
-        sum += size;
-    }
-    if (sum != total) {
-        OutputToLog(function, "Data size mismatch", true);
-        return false;
-    }
-
-    char* message = new (std::nothrow) char[total];
-    if (!message) {
-        OutputToLog(function, "Failed to decompile pages", true);
-        return false;
-    }
-    uint64_t offset = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const ZarimSMPage& page = pages[i + 1];
-        const uint32_t size = ReadU32(page.m_pData.get() + 4);
-        std::memcpy(message + offset, page.m_pData.get() + kPageHeaderSize, size);
-        offset += size;
-    }
-    *data = message;
-    length = total;
+    block.SetPageReceived(false);
     return true;
 }
 
@@ -461,7 +434,10 @@ bool CZarimSharedMemoryOperator::SendData(const char* data, unsigned length, boo
     const char* function = "SendData";
     if (!m_bInitialised || !data || length == 0)
         return false;
-    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
+    if (length > kMaxMessageSize) {
+        OutputToLog(function, "Message too large for the channel", true);
+        return false;
+    }
 
     if (lockAndPend) {
         if (LockMutex(m_pSafetyMutex.get(), kLockTimeoutMs) != eZMLocked) {
@@ -473,97 +449,122 @@ bool CZarimSharedMemoryOperator::SendData(const char* data, unsigned length, boo
             m_pSafetyMutex->Unlock();
             return false;
         }
-        block.ClearFlags();
     } else if (!m_pControlMutex->IsLocked()) {
         OutputToLog(function, "Control Mutex is not locked", true);
         return false;
     }
-
-    PageList pages;
-    if (!CompileIntoPages(data, length, pages)) {
+    if (!m_pRunningMutex->IsLocked()) {
         OutputToLog(function, "Failed to compile data into pages", true);
         return ResetAndReturnError();
     }
+    if (!CheckBlock(function))
+        return ResetAndReturnError();
+    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
+    if (lockAndPend)
+        block.ClearFlags();
+
+    const uint32_t count =
+        length < kPageCapacity ? 1 : uint32_t((uint64_t(length) + kPageCapacity - 1) / kPageCapacity);
     char line[96];
-    std::snprintf(line, sizeof line, "Compiled %u data into %u pages", length,
-                  static_cast<unsigned>(pages.size()));
+    std::snprintf(line, sizeof line, "Compiled %u data into %u pages", length, count + 1);
     OutputToLog(function, line, false);
 
     if (lockAndPend)
         block.SetPending(true);
-    for (const ZarimSMPage& page : pages) {
-        if (!block.SendData(page.m_eType, page.m_pData.get(), page.m_nSize)) {
-            OutputToLog(function, "Sending the page failed", true);
-            OutputToLog(function, "Failed to send pages over", true);
+    if (!PutRecord(CZarimSharedMemoryManager::eSMPageInit, RecordHead(count, length).bytes,
+                   nullptr, 0))
+        return ResetAndReturnError();
+    uint32_t offset = 0;
+    for (uint32_t index = 0; index < count; ++index) {
+        const uint32_t size = std::min<uint32_t>(kPageCapacity, length - offset);
+        if (!PutRecord(CZarimSharedMemoryManager::eSMPage, RecordHead(index, size).bytes,
+                       data + offset, size))
             return ResetAndReturnError();
-        }
-        block.SetPageReceived(false);
-        block.SetPaging(true);
-        m_pControlMutex->Unlock();
-        if (!WaitForPageReceivedFlag(true)) {
-            OutputToLog(function, "Failed to wait for PageReceived", true);
-            OutputToLog(function, "Failed to send pages over", true);
-            return ResetAndReturnError();
-        }
-        block.SetPageReceived(false);
+        offset += size;
     }
     block.SetPaging(false);
 
     if (lockAndPend) {
-        m_pControlMutex->Unlock();
+        UnlockControl();
         if (!WaitForPendingFlag(false)) {
             OutputToLog(function, "Failed to wait for Pending", true);
             return ResetAndReturnError();
         }
     }
-    m_pControlMutex->Unlock();
+    UnlockControl();
     return true;
 }
 
-bool CZarimSharedMemoryOperator::ReadIncomingPage(const PageList& pages, uint64_t& received,
-                                                  ZarimSMPage& page)
+bool CZarimSharedMemoryOperator::TakeRecord(Incoming& message)
 {
     const char* function = "GetData";
-    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
     CZarimSharedMemoryManager::eMessageType kind;
     const char* record = nullptr;
     unsigned size = 0;
-    if (!block.PeekData(kind, &record, size)) {
+    if (!m_pSharedMemoryManager->PeekData(kind, &record, size)) {
         OutputToLog(function, "Failed to get page", true);
         return false;
     }
 
     const char* failure = nullptr;
-    uint32_t count = 0;
-    uint32_t total = 0;
-    if (pages.empty()) {
-        if (!DecompilePageInitMessage(record, size, count, total))
+    if (message.records == 0) {
+        if (!DecompilePageInitMessage(record, size, message.count, message.total))
             failure = "Failed to decompile PageInit";
+        else if (message.total > kMaxMessageSize)
+            failure = "Message too large for the channel";
+        else {
+            message.data.reset(new (std::nothrow) char[message.total]);
+            if (message.data)
+                AdviseHugePages(message.data.get(), message.total);
+            else
+                failure = "Failed to allocate the message";
+        }
     } else {
-        DecompilePageInitMessage(pages[0].m_pData.get(), pages[0].m_nSize, count, total);
         uint32_t index = 0;
         uint32_t length = 0;
         const char* bytes = nullptr;
-        if (pages.size() > count)
+        if (message.records > message.count)
             failure = "Page count mismatch";
         else if (!DecompilePage(record, size, index, length, &bytes))
             failure = "Failed to decompile Page";
-        else if (received + length > total)
+        else if (uint64_t(message.received) + length > message.total)
             failure = "Data size mismatch";
-        else
-            received += length;
+        else {
+            // A wrong page number is reported once the whole message is in, as the size.
+            message.misnumbered = message.misnumbered || index != message.records - 1;
+            std::memcpy(message.data.get() + message.received, bytes, length);
+            message.received += length;
+        }
     }
     if (failure) {
         OutputToLog(function, failure, true);
         OutputToLog(function, "Failed to get page", true);
         return false;
     }
+    ++message.records;
+    return true;
+}
 
-    if (!NewPage(kind, size, page)) {
-        OutputToLog(function, "Failed to get page", true);
+bool CZarimSharedMemoryOperator::FinishMessage(Incoming& message, char** data, unsigned& length)
+{
+    const char* function = "DecompileFromPages";
+    length = 0;
+    if (message.records == 0)
+        return false;
+    const char* failure = nullptr;
+    if (message.records != uint64_t(message.count) + 1)
+        failure = "Page count mismatch";
+    else if (message.misnumbered) {
+        OutputToLog(function, "Page number mismatch", true);
+        failure = "Failed to decompile pages";
+    } else if (message.received != message.total)
+        failure = "Data size mismatch";
+    if (failure) {
+        OutputToLog(function, failure, true);
         return false;
     }
-    std::memcpy(page.m_pData.get(), record, size);
+    *data = message.data.release();
+    length = message.total;
     return true;
 }
 
@@ -577,26 +578,25 @@ bool CZarimSharedMemoryOperator::GetData(char** data, unsigned& length)
         OutputToLog(function, "Failed to lock ControlMutex", true);
         return false;
     }
+    if (!CheckBlock(function))
+        return ResetAndReturnError();
 
     CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
-    PageList pages;
-    uint64_t received = 0;
+    Incoming message;
     while (block.IsPaging()) {
-        ZarimSMPage page;
-        if (!ReadIncomingPage(pages, received, page)) {
+        if (!TakeRecord(message)) {
             OutputToLog(function, "Failed to get all page data", true);
             return ResetAndReturnError();
         }
-        pages.push_back(std::move(page));
         block.SetPageReceived(true);
-        m_pControlMutex->Unlock();
+        UnlockControl();
         if (!WaitForPageReceivedFlag(false)) {
             OutputToLog(function, "Failed to wait for PageReceived", true);
             OutputToLog(function, "Failed to get all page data", true);
             return ResetAndReturnError();
         }
     }
-    if (!DecompileFromPages(pages, data, length)) {
+    if (!FinishMessage(message, data, length)) {
         OutputToLog(function, "Failed to decompile page data", true);
         return ResetAndReturnError();
     }

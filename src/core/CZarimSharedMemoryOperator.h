@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 class CZarimMutex;
 class ILoggingRedirector;
 
 // Common base of both ends of a shared-memory channel: owns the block and the four locks,
-// passes a message of any length through the block's single slot one page at a time, runs the
+// passes a message of up to kMaxMessageSize bytes through the block's single slot one page at a time, runs the
 // flag handshake and watches whether the other process is alive (its running lock is held).
 //
 // Locks: the safety lock is held by a requester for a whole request and its reply; the control
@@ -20,30 +19,28 @@ class ILoggingRedirector;
 class CZarimSharedMemoryOperator
 {
 public:
-    // One page record while it is being sent or collected.
-    struct ZarimSMPage
-    {
-        CZarimSharedMemoryManager::eMessageType m_eType = CZarimSharedMemoryManager::eSMPageInit;
-        std::unique_ptr<char[]> m_pData;
-        uint32_t m_nSize = 0;
-    };
-    using PageList = std::vector<ZarimSMPage>;
-
     // Data bytes per page: the largest record less the page's 8-byte header.
     static constexpr uint32_t kPageCapacity = CZarimSharedMemoryManager::m_nMaxRecordSize - 8;
-    // Polls of a flag wait between two checks that the other process is alive.
+    // Milliseconds of a flag wait between two checks that the other process is alive.
     static constexpr unsigned kLivenessTicks = 7500;
+    // Largest message either end sends or accepts: 256 MiB. The largest the studio sends is a
+    // raw live update of the largest proxy map, 3000 x 1500 pixels of 16 bytes plus its 8-byte
+    // header (72,000,008 bytes); the bound leaves room for a 4096 x 2048 map.
+    static constexpr uint32_t kMaxMessageSize = 256u << 20;
 
     virtual ~CZarimSharedMemoryOperator();
 
     CZarimSharedMemoryOperator(const CZarimSharedMemoryOperator&) = delete;
     CZarimSharedMemoryOperator& operator=(const CZarimSharedMemoryOperator&) = delete;
 
-    // Opens the locks and the block and clears the block under the safety lock.
+    // Opens the four locks; the block is opened once this end runs (MarkRunning).
     bool Initialise();
-    // Releases the running lock, closes the locks and removes the block.
+    // Releases the running lock and closes the locks and the block. The block is cleared and
+    // removed only when neither end runs any more; an end that never ran leaves it alone.
     void Shutdown();
     // Takes this end's running lock (waiting up to 5 s); false when another process runs it.
+    // The first time it opens the block and clears it, unless a request of the other end is
+    // under way in it (the safety lock is busy).
     bool MarkRunning();
     bool MarkNotRunning();
     bool IsRunning() const;
@@ -60,26 +57,31 @@ protected:
                                const char* runningMutexName, const char* otherRunningMutexName,
                                ILoggingRedirector* redirector, bool verbose);
 
-    // Sends one message. lockAndPend starts a new request (takes safety and control, sets
-    // Pending); otherwise this is a reply and the caller holds the control lock.
+    // Sends one message, writing its pages straight from data into the slot. lockAndPend starts
+    // a new request (takes safety and control, sets Pending); otherwise this is a reply and the
+    // caller holds the control lock.
     bool SendData(const char* data, unsigned length, bool lockAndPend);
     // Collects one message into a new array (delete[] by the caller); returns holding the
-    // control lock. Every record from the other process is checked before it is copied.
+    // control lock. Every record from the other process is checked before it is used; the
+    // array is allocated once, for the size the checked page init announces, and each page is
+    // copied from the slot straight into it.
     bool GetData(char** data, unsigned& length);
 
     // Takes a lock; a wait never times out while the other process is alive.
     int LockMutex(CZarimMutex* mutex, unsigned timeoutMs);
+    // Releases the control lock and wakes the other end's flag waits.
+    void UnlockControl();
+    // Waits until the flag has the expected value, confirmed under the control lock, which it
+    // then holds. Reads the flag without the lock and sleeps on the flag word between looks.
     using FlagGetter = bool (CZarimSharedMemoryManager::*)() const;
     bool WaitForFunctionPointer(FlagGetter getter, bool expected);
     bool WaitForPendingFlag(bool expected);
     bool WaitForProcessedFlag(bool expected);
     bool WaitForPagingFlag(bool expected);
     bool WaitForPageReceivedFlag(bool expected);
+    // False, with a log line the first time, when the block no longer holds its whole size.
+    bool CheckBlock(const char* function);
 
-    bool CompileIntoPages(const char* data, unsigned length, PageList& pages);
-    bool DecompileFromPages(const PageList& pages, char** data, unsigned& length);
-    static bool CompilePageInitMessage(uint32_t count, uint32_t total, ZarimSMPage& page);
-    static bool CompilePage(uint32_t index, uint32_t length, const char* data, ZarimSMPage& page);
     // Header of a page-init record: at least 8 bytes, count at least 1, total at least 1 and no
     // more than count pages can carry.
     static bool DecompilePageInitMessage(const char* record, uint32_t size, uint32_t& count,
@@ -109,7 +111,27 @@ protected:
     std::string m_pszClassName;
 
 private:
-    // Checks the record in the slot as the next page of a message being collected and copies it.
-    bool ReadIncomingPage(const PageList& pages, uint64_t& received, ZarimSMPage& page);
+    // A message being collected.
+    struct Incoming
+    {
+        uint32_t count = 0;
+        uint32_t total = 0;
+        uint32_t records = 0;
+        uint32_t received = 0;
+        bool misnumbered = false;
+        std::unique_ptr<char[]> data;
+    };
+
+    bool AttachBlock();
+    void ReleaseBlock();
+    // Writes one record into the slot and waits until the other end has taken it.
+    bool PutRecord(CZarimSharedMemoryManager::eMessageType kind, const char* head,
+                   const char* body, uint32_t bodyLength);
+    // Checks the record in the slot as the next one of message and copies its data in place.
+    bool TakeRecord(Incoming& message);
+    // Checks that message arrived whole and hands its array over.
+    bool FinishMessage(Incoming& message, char** data, unsigned& length);
     void DestroyObjects();
+
+    bool m_bBlockBrokenLogged = false;
 };

@@ -5,6 +5,8 @@
 namespace {
 
 constexpr unsigned kLockTimeoutMs = 5000;
+// How long a poll that finds nothing pending waits for a request to arrive.
+constexpr unsigned kPollWaitUs = 1000;
 
 } // namespace
 
@@ -23,20 +25,38 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
     const char* function = "GetData";
     if (!CheckRunning() || !request || *request)
         return false;
+    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
     // A plain timed wait: a poll gives up when the channel stays busy.
     if (m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
         OutputToLog(function, "Failed to lock control mutex", true);
         return false;
     }
-    if (!m_pSharedMemoryManager->IsPending()) {
+    if (!CheckBlock(function)) {
         m_pControlMutex->Unlock();
         return false;
+    }
+    if (!block.IsPending()) {
+        // Nothing yet: wait a moment for a request, so that one sent now is taken at once.
+        m_pControlMutex->Unlock();
+        const uint32_t seen = block.FlagWord();
+        if (!block.IsPending())
+            block.WaitForFlagChange(seen, kPollWaitUs);
+        if (!CheckBlock(function) || !block.IsPending())
+            return false;
+        if (m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
+            OutputToLog(function, "Failed to lock control mutex", true);
+            return false;
+        }
+        if (!CheckBlock(function) || !block.IsPending()) {
+            m_pControlMutex->Unlock();
+            return false;
+        }
     }
     if (!CZarimSharedMemoryOperator::GetData(request, length)) {
         OutputToLog(function, "Failed to GetData", true);
         return false;
     }
-    m_pControlMutex->Unlock();
+    UnlockControl();
     return true;
 }
 
@@ -49,11 +69,15 @@ bool CZarimSharedMemoryReceiver::SendResponse(char* reply, unsigned length)
         OutputToLog(function, "Failed to lock control mutex", true);
         return false;
     }
+    if (!CheckBlock(function)) {
+        UnlockControl();
+        return false;
+    }
     m_pSharedMemoryManager->SetPending(false);
     m_pSharedMemoryManager->SetProcessed(true);
     if (!CZarimSharedMemoryOperator::SendData(reply, length, false)) {
         OutputToLog(function, "Failed to SendData", true);
-        m_pControlMutex->Unlock();
+        UnlockControl();
         return false;
     }
     return true;

@@ -13,7 +13,8 @@ public:
                                bool verbose);
 
     // One poll: true with a new array (delete[] by the caller, whose pointer must be null on
-    // entry) when a whole request was collected; false when none is pending or it failed.
+    // entry) when a whole request was collected; false when none is pending or it failed. When
+    // none is pending it waits up to 1 ms for one (without holding a lock).
     bool GetData(char** request, unsigned& length);
     // Answers the request collected last; the reply stays the caller's.
     bool SendResponse(char* reply, unsigned length);

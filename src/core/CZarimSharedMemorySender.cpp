@@ -46,11 +46,14 @@ bool CZarimSharedMemorySender::ResponseReceived()
         OutputToLog(function, "Control Mutex is not locked", true);
         return false;
     }
+    if (!CheckBlock(function))
+        return ResetAndReturnError();
     m_pSharedMemoryManager->ClearFlags();
     if (m_pControlMutex->Unlock() != eZMLocked) {
         OutputToLog(function, "Failed to unlock control mutex", true);
         return false;
     }
+    m_pSharedMemoryManager->WakeFlagWaiters();
     if (m_pSafetyMutex->Unlock() != eZMLocked) {
         OutputToLog(function, "Failed to unlock safety mutex", true);
         return false;

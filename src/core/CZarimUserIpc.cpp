@@ -63,7 +63,16 @@ bool CZarimUserIpc::IsValidName(const std::string& name)
 
 std::string CZarimUserIpc::SharedMemoryObjectName(const std::string& name)
 {
-    return name + "." + std::to_string(geteuid());
+    std::string folder;
+    std::string error;
+    struct stat st;
+    if (!GetLockFolder(folder, error) || stat(folder.c_str(), &st) != 0)
+        return std::string();
+    char identity[40];
+    std::snprintf(identity, sizeof identity, "%llx-%llx",
+                  static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    return name + "." + std::to_string(geteuid()) + "." + identity;
 }
 
 bool CZarimUserIpc::GetLockFolder(std::string& folder, std::string& error)

@@ -3,8 +3,9 @@
 #include <string>
 
 // Where this user's channel objects live, so that no other local user can open, replace or
-// block them. Shared-memory objects carry the effective user id in their name and are used only
-// when they belong to this user and grant nothing to group or others. Lock files live in a
+// block them. Shared-memory objects carry the effective user id and the identity of the lock
+// folder in their name, so that two processes share a block exactly when they share its locks,
+// and are used only when they belong to this user and grant nothing to group or others. Lock files live in a
 // private folder: $XDG_RUNTIME_DIR when set, else "zarim-<uid>" under $TMPDIR (or /tmp),
 // created 0700; either folder must be a real directory of this user without group or other
 // access. Both ends of a link use these rules.
@@ -14,7 +15,8 @@ public:
     // True for "/" followed by 1 to 200 characters without "/" (and not "." or "..").
     static bool IsValidName(const std::string& name);
 
-    // "/ZARIMSharedMemory1" -> "/ZARIMSharedMemory1.<uid>".
+    // "/ZARIMSharedMemory1" -> "/ZARIMSharedMemory1.<uid>.<device>-<inode>" of the lock
+    // folder, in hexadecimal; empty when there is no usable lock folder.
     static std::string SharedMemoryObjectName(const std::string& name);
 
     // The private lock folder without a trailing "/"; created when it is the temporary one.

@@ -1,9 +1,43 @@
 #include "kit/CZarimDlg.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// A dialog of the list, guarded: showing or hiding one delivers events at once, and a dialog
+// created or deleted from such an event changes the list.
+struct ListedDialog
+{
+    QPointer<QObject> m_guard;
+    CZarimDlg* m_pDlg;
+};
+
+std::vector<ListedDialog> SnapshotOfDialogs()
+{
+    std::vector<ListedDialog> dialogs;
+    for (const auto& state : CZarimDlg::m_vecDlgStates)
+        dialogs.push_back({state->m_pDlg, state->m_pDlg});
+    return dialogs;
+}
+
+// The list entry of a dialog that is still alive (a dialog leaves the list as its destruction
+// starts), or null.
+CZarimDlg::CZARIMWindowState* LiveState(const ListedDialog& dialog)
+{
+    if (!dialog.m_guard)
+        return nullptr;
+    for (const auto& state : CZarimDlg::m_vecDlgStates) {
+        if (state->m_pDlg == dialog.m_pDlg)
+            return state.get();
+    }
+    return nullptr;
+}
+
+} // namespace
 
 std::vector<std::unique_ptr<CZarimDlg::CZARIMWindowState>> CZarimDlg::m_vecDlgStates;
 
@@ -48,8 +82,11 @@ void CZarimDlg::closeEvent(QCloseEvent*)
 
 void CZarimDlg::HideAll()
 {
-    for (const auto& state : m_vecDlgStates) {
-        CZarimDlg* dlg = state->m_pDlg;
+    for (const ListedDialog& dialog : SnapshotOfDialogs()) {
+        CZARIMWindowState* state = LiveState(dialog);
+        if (!state)
+            continue;
+        CZarimDlg* dlg = dialog.m_pDlg;
         state->m_bVisible = dlg->isVisible();
         dlg->WriteSettings(dlg->pos());
         if (state->m_bVisible)
@@ -59,37 +96,44 @@ void CZarimDlg::HideAll()
 
 void CZarimDlg::RestoreAll()
 {
-    for (const auto& state : m_vecDlgStates) {
-        if (!state->m_bVisible)
+    for (const ListedDialog& dialog : SnapshotOfDialogs()) {
+        const CZARIMWindowState* state = LiveState(dialog);
+        if (!state || !state->m_bVisible)
             continue;
-        CZarimDlg* dlg = state->m_pDlg;
+        CZarimDlg* dlg = dialog.m_pDlg;
         dlg->MoveToSavedPosition();
         if (!dlg->isVisible())
             dlg->show();
-        dlg->raise();
+        if (LiveState(dialog))
+            dlg->raise();
     }
 }
 
 void CZarimDlg::SetAllTopmost(bool topmost)
 {
-    for (const auto& state : m_vecDlgStates) {
-        CZarimDlg* dlg = state->m_pDlg;
-        if (!dlg || dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost)
+    for (const ListedDialog& dialog : SnapshotOfDialogs()) {
+        CZarimDlg* dlg = dialog.m_pDlg;
+        if (!LiveState(dialog) || dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost)
             continue;
         Qt::WindowFlags flags = dlg->windowFlags();
         flags.setFlag(Qt::WindowStaysOnTopHint, topmost);
         // Changing the flags hides a window: a shown dialog is shown again where it was.
-        if (dlg->isVisible()) {
-            const QPoint where = dlg->pos();
-            dlg->WriteSettings(where);
-            dlg->hide();
+        if (!dlg->isVisible()) {
             dlg->setWindowFlags(flags);
-            dlg->move(where);
-            dlg->MoveToSavedPosition();
-            dlg->show();
-            dlg->raise();
-        } else {
-            dlg->setWindowFlags(flags);
+            continue;
         }
+        const QPoint where = dlg->pos();
+        dlg->WriteSettings(where);
+        dlg->hide();
+        if (!LiveState(dialog))
+            continue;
+        dlg->setWindowFlags(flags);
+        if (!LiveState(dialog))
+            continue;
+        dlg->move(where);
+        dlg->MoveToSavedPosition();
+        dlg->show();
+        if (LiveState(dialog))
+            dlg->raise();
     }
 }

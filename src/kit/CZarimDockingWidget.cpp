@@ -7,9 +7,8 @@
 
 #include <algorithm>
 
-std::vector<std::pair<QPointer<QWidget>, QPointer<QDockWidget>>>
-    CZarimDockingWidget::m_vecDockCache;
-std::vector<QPointer<QDockWidget>> CZarimDockingWidget::m_vecUndockedHiddenWidgets;
+std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> CZarimDockingWidget::m_vecDockCache;
+std::vector<QPointer<QWidget>> CZarimDockingWidget::m_vecUndockedHiddenWidgets;
 bool CZarimDockingWidget::m_bDockingWindowsEnabled = true;
 
 CZarimDockingWidget::CZarimDockingWidget(QWidget* parent)
@@ -37,9 +36,14 @@ void CZarimDockingWidget::AddToDockCache(QDockWidget* dock)
     QObject::connect(dock, &QObject::destroyed, &CZarimDockingWidget::ForgetDock);
 }
 
+QDockWidget* CZarimDockingWidget::DockOf(const QPointer<QWidget>& guard)
+{
+    return static_cast<QDockWidget*>(guard.data());
+}
+
 void CZarimDockingWidget::ForgetDock(QObject* dock)
 {
-    auto gone = [dock](const QPointer<QDockWidget>& entry) {
+    auto gone = [dock](const QPointer<QWidget>& entry) {
         return entry.isNull() || static_cast<QObject*>(entry.data()) == dock;
     };
     for (auto it = m_vecDockCache.begin(); it != m_vecDockCache.end();) {
@@ -62,21 +66,26 @@ void CZarimDockingWidget::HideAll()
     if (!m_vecUndockedHiddenWidgets.empty())
         return;
     for (const auto& entry : m_vecDockCache) {
-        QDockWidget* dock = entry.second;
+        QWidget* dock = entry.second;
         if (dock && dock->isVisible() && dock->isWindow())
             m_vecUndockedHiddenWidgets.emplace_back(dock);
     }
-    for (const auto& dock : m_vecUndockedHiddenWidgets)
-        dock->hide();
+    // Hiding delivers events at once; a dock destroyed from one leaves the list.
+    const std::vector<QPointer<QWidget>> docks = m_vecUndockedHiddenWidgets;
+    for (const auto& dock : docks) {
+        if (dock)
+            dock->hide();
+    }
 }
 
 void CZarimDockingWidget::RestoreAll()
 {
-    for (const auto& dock : m_vecUndockedHiddenWidgets) {
+    const std::vector<QPointer<QWidget>> docks = std::move(m_vecUndockedHiddenWidgets);
+    m_vecUndockedHiddenWidgets.clear();
+    for (const auto& dock : docks) {
         if (dock)
             dock->show();
     }
-    m_vecUndockedHiddenWidgets.clear();
 }
 
 void CZarimDockingWidget::EnableDockingWindows(bool enabled)
@@ -84,9 +93,9 @@ void CZarimDockingWidget::EnableDockingWindows(bool enabled)
     if (m_bDockingWindowsEnabled == enabled)
         return;
     for (auto& entry : m_vecDockCache) {
-        QDockWidget* dock = entry.second;
-        if (!dock)
+        if (!entry.second)
             continue;
+        QDockWidget* dock = DockOf(entry.second);
         QWidget* shown = dock->widget();
         dock->setWidget(entry.first);
         entry.first = shown;

@@ -30,9 +30,10 @@ public:
     static void EnableDockingWindows(bool enabled);
 
     // Per registered dock: the widget not currently shown in it, and the dock. A dock leaves the
-    // lists when it is destroyed.
-    static std::vector<std::pair<QPointer<QWidget>, QPointer<QDockWidget>>> m_vecDockCache;
-    static std::vector<QPointer<QDockWidget>> m_vecUndockedHiddenWidgets;
+    // lists when it is destroyed. Docks are guarded as widgets: while a dock's destroyed signal
+    // runs it is no longer a QDockWidget, and a guard of that type could not be read.
+    static std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> m_vecDockCache;
+    static std::vector<QPointer<QWidget>> m_vecUndockedHiddenWidgets;
     static bool m_bDockingWindowsEnabled;
 
 signals:
@@ -43,6 +44,8 @@ protected:
 
 private:
     static void ForgetDock(QObject* dock);
+    // The dock behind a guard; only for a dock that is alive.
+    static QDockWidget* DockOf(const QPointer<QWidget>& guard);
 
     QSize m_sizeHint;
 };

@@ -36,10 +36,21 @@ CZarimMenu::CZarimMenu(const char* title, QWidget* parent)
 
 bool CZarimMenu::event(QEvent* event)
 {
-    if (event->type() != QEvent::ToolTip)
-        return QMenu::event(event);
     const QAction* action = activeAction();
-    if (action && HasOwnToolTip(*action))
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), action->toolTip(), this);
-    return true;
+    const bool ownTip = action && HasOwnToolTip(*action);
+    if (event->type() == QEvent::ToolTip) {
+        if (ownTip)
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), action->toolTip(),
+                               this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    const bool handled = QMenu::event(event);
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) {
+        action = event->type() == QEvent::Leave ? nullptr : activeAction();
+        if (!(action && HasOwnToolTip(*action)) && QToolTip::isVisible())
+            QToolTip::hideText();
+    }
+    return handled;
 }

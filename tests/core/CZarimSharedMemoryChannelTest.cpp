@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -22,11 +27,13 @@ using namespace zarimtest;
 namespace {
 
 const std::vector<size_t> kSizes = {1, 8, kPageCapacity, kPageCapacity + 1, size_t(40) << 20};
+// One page and two pages, for a peer that polls slowly.
+const std::vector<size_t> kPollingSizes = {8, kPageCapacity + 1};
 
-std::vector<std::string> SizeArgs()
+std::vector<std::string> SizeArgs(const std::vector<size_t>& sizes)
 {
     std::vector<std::string> args;
-    for (size_t size : kSizes)
+    for (size_t size : sizes)
         args.push_back(std::to_string(size));
     return args;
 }
@@ -65,6 +72,28 @@ bool Receive(CZarimSharedMemoryReceiver& receiver, PeerProcess& peer, std::vecto
     if (!sender.ResponseReceived())
         return ::testing::AssertionFailure() << "ResponseReceived failed";
     return ::testing::AssertionSuccess();
+}
+
+// Exchange with the sender's waits stopped after 30 s, so that a pair whose ends no longer share
+// a block fails instead of hanging.
+::testing::AssertionResult GuardedExchange(CZarimSharedMemorySender& sender,
+                                           const std::vector<char>& request)
+{
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    bool stopped = false;
+    std::thread guard([&] {
+        if (done.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+            stopped = true;
+            sender.FlagExit();
+        }
+    });
+    ::testing::AssertionResult result = Exchange(sender, request);
+    returned.set_value();
+    guard.join();
+    if (stopped)
+        return ::testing::AssertionFailure() << "the exchange hung";
+    return result;
 }
 
 class ZarimChannel : public ::testing::Test
@@ -116,7 +145,7 @@ protected:
         PeerProcess next;
         if (!next.Start(PeerArgs("answer", channel, {"1"})) || !next.WaitReady())
             return ::testing::AssertionFailure() << "the answerer did not start";
-        ::testing::AssertionResult result = Exchange(sender, Pattern(size, 2));
+        ::testing::AssertionResult result = GuardedExchange(sender, Pattern(size, 2));
         next.CloseInput();
         const int code = next.Wait();
         if (result && code != 0)
@@ -140,6 +169,12 @@ void PrintTo(const Direction& d, std::ostream* os)
 class ZarimChannelExchange : public ZarimChannel, public ::testing::WithParamInterface<Direction>
 {
 };
+
+std::string DirectionName(const ::testing::TestParamInfo<Direction>& info)
+{
+    return std::string(info.param.testSends ? "Send" : "Answer") + "OnChannel" +
+           std::to_string(info.param.channel);
+}
 
 // An answerer that takes a request and dies without a whole reply.
 struct BadAnswerer
@@ -184,7 +219,7 @@ TEST_P(ZarimChannelExchange, MessagesOfEverySizeArriveByteExact)
         EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Compiled 33554417 data into 3 pages"));
     } else {
         receiver = RunningReceiver(d.channel, &log);
-        ASSERT_TRUE(peer.Start(PeerArgs("request", d.channel, SizeArgs())));
+        ASSERT_TRUE(peer.Start(PeerArgs("request", d.channel, SizeArgs(kSizes))));
         for (size_t i = 0; i < kSizes.size(); ++i) {
             std::vector<char> request;
             ASSERT_TRUE(Receive(*receiver, peer, request)) << kSizes[i];
@@ -201,10 +236,47 @@ TEST_P(ZarimChannelExchange, MessagesOfEverySizeArriveByteExact)
 INSTANTIATE_TEST_SUITE_P(BothChannelsBothWays, ZarimChannelExchange,
                          ::testing::Values(Direction{1, true}, Direction{1, false},
                                            Direction{2, true}, Direction{2, false}),
-                         [](const ::testing::TestParamInfo<Direction>& info) {
-                             return std::string(info.param.testSends ? "Send" : "Answer") +
-                                    "OnChannel" + std::to_string(info.param.channel);
-                         });
+                         DirectionName);
+
+// The other end polls as slowly as an end may and never wakes this one; it also checks every
+// page record this end writes.
+class ZarimChannelPollingPeer : public ZarimChannelExchange
+{
+};
+
+TEST_P(ZarimChannelPollingPeer, OnePageAndTwoPagesArriveByteExact)
+{
+    const Direction d = GetParam();
+    TestLog log;
+    std::unique_ptr<CZarimSharedMemorySender> sender;
+    std::unique_ptr<CZarimSharedMemoryReceiver> receiver;
+    PeerProcess peer;
+    if (d.testSends) {
+        sender = RunningSender(d.channel, &log);
+        ASSERT_TRUE(peer.Start(PeerArgs("answer-polling", d.channel,
+                                        {std::to_string(kPollingSizes.size())})));
+        ASSERT_TRUE(peer.WaitReady());
+        for (size_t i = 0; i < kPollingSizes.size(); ++i)
+            ASSERT_TRUE(GuardedExchange(*sender, Pattern(kPollingSizes[i], uint32_t(i)))) << kPollingSizes[i];
+    } else {
+        receiver = RunningReceiver(d.channel, &log);
+        ASSERT_TRUE(peer.Start(PeerArgs("request-polling", d.channel, SizeArgs(kPollingSizes))));
+        for (size_t i = 0; i < kPollingSizes.size(); ++i) {
+            std::vector<char> request;
+            ASSERT_TRUE(Receive(*receiver, peer, request)) << kPollingSizes[i];
+            ASSERT_EQ(request, Pattern(kPollingSizes[i], uint32_t(i))) << kPollingSizes[i];
+            std::vector<char> reply = ReplyTo(request.data(), request.size());
+            ASSERT_TRUE(receiver->SendResponse(reply.data(), unsigned(reply.size())));
+        }
+    }
+    peer.CloseInput();
+    EXPECT_EQ(peer.Wait(), 0);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChannelsBothWays, ZarimChannelPollingPeer,
+                         ::testing::Values(Direction{1, true}, Direction{2, false}),
+                         DirectionName);
 
 TEST_F(ZarimChannel, LivenessFollowsThePeerProcess)
 {
@@ -234,20 +306,80 @@ TEST_F(ZarimChannel, LivenessFollowsThePeerProcess)
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(ZarimChannel, SecondProcessCannotRunTheSameEnd)
+TEST_F(ZarimChannel, ARefusedSecondEndAndRestartsLeaveThePairWorking)
 {
-    PeerProcess peer;
-    auto sender = RunningSender(2, nullptr);
-    ASSERT_TRUE(peer.Start(PeerArgs("answer", 2, {"0"})));
-    ASSERT_TRUE(peer.WaitReady());
-
     TestLog log;
-    auto second = MakeEnd<CZarimSharedMemoryReceiver>(ChannelEnd(2, false, m_prefix), &log);
-    ASSERT_TRUE(second->Initialise());
-    EXPECT_FALSE(second->MarkRunning());
-    EXPECT_TRUE(log.Contains("CZarimSMR::MarkRunning - Failed to lock running mutex"));
-    peer.CloseInput();
-    EXPECT_EQ(peer.Wait(), 0);
+    auto sender = RunningSender(2, &log);
+    PeerProcess answerer;
+    ASSERT_TRUE(answerer.Start(PeerArgs("answer", 2, {"2"})));
+    ASSERT_TRUE(answerer.WaitReady());
+
+    // A second answering process is refused and closes again.
+    PeerProcess second;
+    ASSERT_TRUE(second.Start(PeerArgs("answer", 2, {"0"})));
+    EXPECT_EQ(second.Wait(), 4);
+    EXPECT_TRUE(GuardedExchange(*sender, Pattern(8, 1)));
+
+    // This end restarts while the answerer lives: it finds the same block.
+    sender.reset();
+    sender = RunningSender(2, &log);
+    EXPECT_TRUE(GuardedExchange(*sender, Pattern(kPageCapacity + 1, 2)));
+    answerer.CloseInput();
+    EXPECT_EQ(answerer.Wait(), 0);
+
+    // The answering end restarts while this end lives.
+    EXPECT_TRUE(ExchangeWithNewAnswerer(*sender, 2, 8));
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST_F(ZarimChannel, AnEndWithAnotherRuntimeFolderLeavesThePairAlone)
+{
+    auto sender = RunningSender(1, nullptr);
+    PeerProcess answerer;
+    ASSERT_TRUE(answerer.Start(PeerArgs("answer", 1, {"2"})));
+    ASSERT_TRUE(answerer.WaitReady());
+    ASSERT_TRUE(GuardedExchange(*sender, Pattern(8, 1)));
+
+    const char* temp = std::getenv("TMPDIR");
+    std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/zarim-other.XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    {
+        // Runs the same end with its own locks, then closes.
+        PeerProcess stranger;
+        ASSERT_TRUE(stranger.Start(PeerArgs("answer", 1, {"0"}), {"XDG_RUNTIME_DIR=" + folder}));
+        EXPECT_TRUE(stranger.WaitReady());
+        stranger.CloseInput();
+        EXPECT_EQ(stranger.Wait(), 0);
+    }
+    sender.reset();
+    sender = RunningSender(1, nullptr);
+    EXPECT_TRUE(GuardedExchange(*sender, Pattern(8, 2)));
+    answerer.CloseInput();
+    EXPECT_EQ(answerer.Wait(), 0);
+    EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
+TEST_F(ZarimChannel, AShrunkBlockFailsATransferWithALogLine)
+{
+    TestLog log;
+    auto sender = RunningSender(1, &log);
+    PeerProcess answerer;
+    ASSERT_TRUE(answerer.Start(PeerArgs("answer", 1, {"1"})));
+    ASSERT_TRUE(answerer.WaitReady());
+
+    const std::string object =
+        CZarimUserIpc::SharedMemoryObjectName("/" + ChannelEnd(1, true, m_prefix).sharedMemory);
+    const int fd = shm_open(object.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    close(fd);
+
+    EXPECT_FALSE(GuardedExchange(*sender, Pattern(8, 1)));
+    EXPECT_TRUE(log.Contains(
+        "CZarimSMS::SendData - Shared memory is smaller than the channel's block: channel broken"));
+    // The answerer kept polling the shrunk block: it ends for want of a request, not by a signal.
+    answerer.CloseInput();
+    EXPECT_EQ(answerer.Wait(), 3);
 }
 
 TEST_F(ZarimChannel, FlagExitEndsAWaitForALivePeer)

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +68,14 @@ TEST_F(ZarimBlock, CreatesAPrivateObjectNamedForThisUser)
 {
     CZarimSharedMemoryManagerPosix block("/" + m_name);
     ASSERT_TRUE(block.IsInitialised()) << block.GetLastError();
-    EXPECT_EQ(block.GetObjectName(), "/" + m_name + "." + std::to_string(geteuid()));
+    // The user and the lock folder (the test runner's private runtime folder) name the object.
+    struct stat folder;
+    ASSERT_EQ(stat(std::getenv("XDG_RUNTIME_DIR"), &folder), 0);
+    char identity[40];
+    std::snprintf(identity, sizeof identity, "%llx-%llx", (unsigned long long)folder.st_dev,
+                  (unsigned long long)folder.st_ino);
+    EXPECT_EQ(block.GetObjectName(),
+              "/" + m_name + "." + std::to_string(geteuid()) + "." + identity);
     const struct stat st = ObjectStat();
     EXPECT_EQ(st.st_size, off_t(33554436));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -193,6 +202,46 @@ TEST_F(ZarimBlock, ShutdownZeroesAndRemovesTheObject)
 
     ASSERT_TRUE(block.Initialise()); // the next open makes a fresh object
     EXPECT_EQ(ObjectStat().st_size, off_t(33554436));
+}
+
+// Two processes share a block exactly when they share its lock folder.
+TEST_F(ZarimBlock, ObjectNameFollowsTheLockFolder)
+{
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string other = runtime + "/other";
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+    const std::string inOther = CZarimUserIpc::SharedMemoryObjectName("/" + m_name);
+    setenv("XDG_RUNTIME_DIR", (other + "/").c_str(), 1);
+    EXPECT_EQ(CZarimUserIpc::SharedMemoryObjectName("/" + m_name), inOther);
+    ASSERT_EQ(chmod(other.c_str(), 0755), 0); // not private: no lock folder, no name
+    EXPECT_EQ(CZarimUserIpc::SharedMemoryObjectName("/" + m_name), "");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    rmdir(other.c_str());
+    EXPECT_NE(inOther, m_object);
+    EXPECT_EQ(CZarimUserIpc::SharedMemoryObjectName("/" + m_name), m_object);
+}
+
+TEST_F(ZarimBlock, DetachLeavesTheObjectAndAShrunkObjectIsNotIntact)
+{
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    ASSERT_TRUE(block.IsInitialised());
+    EXPECT_TRUE(block.IsIntact());
+    block.SetPending(true);
+    const int fd = shm_open(m_object.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    EXPECT_FALSE(block.IsIntact());
+    ASSERT_EQ(ftruncate(fd, 33554436), 0);
+    close(fd);
+    EXPECT_TRUE(block.IsIntact());
+
+    block.Detach();
+    EXPECT_FALSE(block.IsInitialised());
+    EXPECT_FALSE(block.IsIntact());
+    RawBlock raw(m_name);
+    ASSERT_TRUE(raw.IsMapped());
+    EXPECT_EQ(raw.Pending(), 1); // neither cleared nor removed
 }
 
 TEST_F(ZarimBlock, RefusesNamesThatAreNotSingleObjects)

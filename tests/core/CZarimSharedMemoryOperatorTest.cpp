@@ -25,7 +25,7 @@ using namespace zarimtest;
 
 namespace {
 
-// Opens the paging helpers of a sender end.
+// Opens the message sending of a sender end.
 class SenderProbe : public CZarimSharedMemorySender
 {
 public:
@@ -34,17 +34,8 @@ public:
                                    n.running.c_str(), n.otherRunning.c_str(), log, false)
     {
     }
-    using CZarimSharedMemoryOperator::CompileIntoPages;
-    using CZarimSharedMemoryOperator::DecompileFromPages;
     using CZarimSharedMemoryOperator::SendData;
 };
-
-uint32_t U32(const char* bytes)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes, 4);
-    return value;
-}
 
 class ZarimChannelEnd : public ::testing::Test
 {
@@ -60,60 +51,10 @@ protected:
 
 } // namespace
 
-TEST_F(ZarimChannelEnd, MessagesAreSplitIntoPageRecords)
+TEST_F(ZarimChannelEnd, EmptyOrOversizedMessagesTouchNoLockAndNoFlag)
 {
-    SenderProbe end(m_names, nullptr);
-    ASSERT_TRUE(end.Initialise());
-    CZarimSharedMemoryOperator::PageList pages;
-    const std::vector<char> eight = Pattern(8, 1);
-    EXPECT_FALSE(end.CompileIntoPages(eight.data(), 8, pages)); // needs the running lock
-    ASSERT_TRUE(end.MarkRunning());
-
-    // 8 bytes: page init "1, 8", then page "0, 8" and the bytes.
-    ASSERT_TRUE(end.CompileIntoPages(eight.data(), 8, pages));
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[0].m_eType, CZarimSharedMemoryManager::eSMPageInit);
-    ASSERT_EQ(pages[0].m_nSize, 8u);
-    EXPECT_EQ(U32(pages[0].m_pData.get()), 1u);
-    EXPECT_EQ(U32(pages[0].m_pData.get() + 4), 8u);
-    EXPECT_EQ(pages[1].m_eType, CZarimSharedMemoryManager::eSMPage);
-    ASSERT_EQ(pages[1].m_nSize, 16u);
-    EXPECT_EQ(U32(pages[1].m_pData.get()), 0u);
-    EXPECT_EQ(U32(pages[1].m_pData.get() + 4), 8u);
-    EXPECT_EQ(std::memcmp(pages[1].m_pData.get() + 8, eight.data(), 8), 0);
-
-    const struct
-    {
-        size_t length;
-        size_t records;
-        uint32_t lastPage;
-    } cases[] = {
-        {1, 2, 1},
-        {kPageCapacity, 2, kPageCapacity},
-        {size_t(kPageCapacity) + 1, 3, 1},
-        {size_t(40) << 20, 3, uint32_t((size_t(40) << 20) - kPageCapacity)},
-    };
-    for (const auto& c : cases) {
-        const std::vector<char> message = Pattern(c.length, 7);
-        ASSERT_TRUE(end.CompileIntoPages(message.data(), unsigned(c.length), pages));
-        ASSERT_EQ(pages.size(), c.records) << c.length;
-        EXPECT_EQ(U32(pages[0].m_pData.get()), c.records - 1) << c.length;
-        EXPECT_EQ(U32(pages.back().m_pData.get()), c.records - 2) << c.length;
-        EXPECT_EQ(U32(pages.back().m_pData.get() + 4), c.lastPage) << c.length;
-        for (size_t i = 1; i < pages.size(); ++i)
-            EXPECT_LE(pages[i].m_nSize, CZarimSharedMemoryManager::m_nMaxRecordSize);
-
-        char* back = nullptr;
-        unsigned length = 0;
-        ASSERT_TRUE(end.DecompileFromPages(pages, &back, length)) << c.length;
-        std::unique_ptr<char[]> owned(back);
-        EXPECT_EQ(std::vector<char>(back, back + length), message) << c.length;
-    }
-}
-
-TEST_F(ZarimChannelEnd, EmptyMessagesTouchNoLockAndNoFlag)
-{
-    SenderProbe end(m_names, nullptr);
+    TestLog log;
+    SenderProbe end(m_names, &log);
     ASSERT_TRUE(end.Initialise());
     ASSERT_TRUE(end.MarkRunning());
     RawBlock raw(m_names.sharedMemory);
@@ -121,6 +62,11 @@ TEST_F(ZarimChannelEnd, EmptyMessagesTouchNoLockAndNoFlag)
     char byte = 'x';
     EXPECT_FALSE(end.SendData(nullptr, 8, true));
     EXPECT_FALSE(end.SendData(&byte, 0, true));
+    EXPECT_TRUE(log.lines.empty());
+    // Refused on its length alone: the byte behind the pointer is never read.
+    EXPECT_FALSE(end.SendData(&byte, kMaxMessageSize + 1, true));
+    EXPECT_EQ(log.lines, std::vector<std::string>{
+                             "CZarimSMS::SendData - Message too large for the channel"});
     EXPECT_EQ(raw.Processed(), 1);
     CZarimMutexPosix safety("/" + m_names.safety);
     CZarimMutexPosix control("/" + m_names.control);
@@ -128,26 +74,43 @@ TEST_F(ZarimChannelEnd, EmptyMessagesTouchNoLockAndNoFlag)
     EXPECT_EQ(control.Lock(0), eZMLocked);
 }
 
-TEST_F(ZarimChannelEnd, InitialiseClearsTheBlockAndShutdownRemovesIt)
+TEST_F(ZarimChannelEnd, ARunningEndClearsTheBlockAndTheLastToCloseRemovesIt)
 {
+    const std::string object = CZarimUserIpc::SharedMemoryObjectName("/" + m_names.sharedMemory);
     auto first = MakeEnd<CZarimSharedMemorySender>(m_names);
     ASSERT_TRUE(first->Initialise());
-    {
-        RawBlock raw(m_names.sharedMemory);
-        raw.Pending() = 1;
-        raw.WriteRecord(1, Record({0, 8}, 8));
-    }
-    auto second = MakeEnd<CZarimSharedMemorySender>(ChannelEnd(1, false, m_prefix));
-    ASSERT_TRUE(second->Initialise());
+    EXPECT_EQ(shm_open(object.c_str(), O_RDONLY, 0), -1); // not before it runs
+    ASSERT_TRUE(first->MarkRunning());
     RawBlock raw(m_names.sharedMemory);
+    raw.Pending() = 1;
+    raw.WriteRecord(1, Record({0, 8}, 8));
+
+    auto second = MakeEnd<CZarimSharedMemoryReceiver>(ChannelEnd(1, false, m_prefix));
+    ASSERT_TRUE(second->Initialise());
+    EXPECT_EQ(raw.Pending(), 1); // an end that does not run leaves the block alone
+    ASSERT_TRUE(second->MarkRunning());
     EXPECT_EQ(raw.Pending(), 0);
     EXPECT_EQ(raw.Length(), 0u);
 
-    first->Shutdown();
+    // A request under way (safety held) is no leftover: a restarting end leaves it.
+    raw.Pending() = 1;
+    CZarimMutexPosix safety("/" + m_names.safety);
+    ASSERT_EQ(safety.Lock(0), eZMLocked);
+    second->Shutdown();
+    ASSERT_TRUE(second->Initialise());
+    ASSERT_TRUE(second->MarkRunning());
+    EXPECT_EQ(raw.Pending(), 1);
+    safety.Unlock();
+
+    first->Shutdown(); // the other end still runs: the block stays
     EXPECT_FALSE(first->IsInitialised());
-    const std::string object = CZarimUserIpc::SharedMemoryObjectName("/" + m_names.sharedMemory);
+    const int fd = shm_open(object.c_str(), O_RDONLY, 0);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    second->Shutdown(); // the last end removes it
     EXPECT_EQ(shm_open(object.c_str(), O_RDONLY, 0), -1);
     EXPECT_TRUE(first->Initialise()); // and can start again
+    EXPECT_TRUE(first->MarkRunning());
 }
 
 TEST_F(ZarimChannelEnd, RefusesABlockThatOthersCanOpen)
@@ -161,10 +124,11 @@ TEST_F(ZarimChannelEnd, RefusesABlockThatOthersCanOpen)
 
     TestLog log;
     auto end = MakeEnd<CZarimSharedMemorySender>(m_names, &log);
-    EXPECT_FALSE(end->Initialise());
+    EXPECT_TRUE(end->Initialise());
     EXPECT_FALSE(end->MarkRunning());
+    EXPECT_FALSE(end->IsRunning());
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0], "CZarimSMS::Initialise - Failed to initialise CZarimSM");
+    EXPECT_EQ(log.lines[0], "CZarimSMS::MarkRunning - Failed to initialise CZarimSM");
     EXPECT_NE(log.lines[1].find("Refusing shared memory " + object), std::string::npos)
         << log.lines[1];
 }
@@ -207,6 +171,7 @@ TEST_F(ZarimChannelEnd, DumpInfoLogsTheFlags)
                          }));
     log.lines.clear();
     ASSERT_TRUE(end->Initialise());
+    ASSERT_TRUE(end->MarkRunning());
     RawBlock(m_names.sharedMemory).Paging() = 1;
     end->DumpInfo();
     EXPECT_EQ(log.lines, (std::vector<std::string>{

@@ -9,19 +9,24 @@
 #include "core/CZarimUserIpc.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zarimtest {
 
 constexpr uint32_t kPageCapacity = CZarimSharedMemoryOperator::kPageCapacity;
 constexpr uint32_t kBlockSize = CZarimSharedMemoryManager::m_nMemorySize;
+constexpr uint32_t kMaxMessageSize = CZarimSharedMemoryOperator::kMaxMessageSize;
 
 // The five names of one end of channel 1 (requests) or 2 (notifications), prefixed.
 struct EndNames
@@ -136,6 +141,48 @@ private:
     uint8_t* m_memory = nullptr;
 };
 
+// A lock file of the channel taken exactly as the plain lock does it: a try every 50 ms,
+// timeoutMs / 50 tries (one for 0), never woken early. Ends built on it poll as slowly as a
+// channel end may.
+class PollingLock
+{
+public:
+    explicit PollingLock(const std::string& name)
+    {
+        std::string folder;
+        if (CZarimUserIpc::GetLockFolder(folder, m_error))
+            m_fd = CZarimUserIpc::OpenLockFile(folder, name, m_error);
+    }
+    ~PollingLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    PollingLock(const PollingLock&) = delete;
+    PollingLock& operator=(const PollingLock&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& Error() const { return m_error; }
+
+    bool Lock(unsigned timeoutMs)
+    {
+        for (unsigned tries = timeoutMs == 0 ? 1 : timeoutMs / 50; tries > 0; --tries) {
+            if (flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            if (tries > 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void Unlock() { flock(m_fd, LOCK_UN); }
+
+private:
+    int m_fd = -1;
+    std::string m_error;
+};
+
 // A page sequence that a well-behaved sender never writes, and the error it must produce.
 struct MalformedCase
 {
@@ -171,6 +218,9 @@ inline std::vector<MalformedCase> MalformedCases()
          "CZarimSMR::DecompileFromPages - Data size mismatch"},
         {"slot length beyond the slot", {Record({1, 8})}, CZarimSharedMemoryManager::m_nMaxRecordSize + 1,
          "CZarimSMR::GetData - Failed to get page"},
+        // Refused on the page init alone, before anything is allocated for it.
+        {"announced size beyond the limit", {Record({9, kMaxMessageSize + 1})}, 0,
+         "CZarimSMR::GetData - Message too large for the channel"},
     };
 }
 

@@ -34,7 +34,8 @@ public:
             close(m_out);
     }
 
-    bool Start(const std::vector<std::string>& args)
+    // env entries ("NAME=value") replace the variables of the same name.
+    bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
     {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
@@ -49,7 +50,21 @@ public:
         for (std::string& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        std::vector<std::string> variables(env);
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& own : env)
+                replaced = replaced || own.compare(0, name.size(), name) == 0;
+            if (!replaced)
+                variables.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);

@@ -10,9 +10,17 @@
 //   request-bad <channel> <prefix>      writes every malformed page sequence, each followed by
 //                                       a good request carrying the case's number, then runs
 //                                       until stdin closes
+//   answer-polling <channel> <prefix> <count>
+//   request-polling <channel> <prefix> <size>…
+//                                       as answer and request, but written on the raw block and
+//                                       polling as slowly as an end may: the control lock every
+//                                       1 ms, lock tries 50 ms apart, never waking the other end;
+//                                       every record the other end writes is checked
 //
+// The raw ends open the block that the other end (already running) created.
 // Prints "ready" once its end runs. Exit codes: 0 done, 1 bad arguments or set-up, 2 a wrong
-// reply, 3 the other end did not react in time, 4 this end is already run by another process.
+// reply, 3 the other end did not react in time (or stdin closed while waiting for a request),
+// 4 this end is already run by another process.
 
 #include "ZarimChannelTestSupport.h"
 
@@ -20,6 +28,10 @@
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +51,14 @@ void Ready()
 {
     std::printf("ready\n");
     std::fflush(stdout);
+}
+
+// True once stdin has reached its end; does not wait.
+bool StdinClosed()
+{
+    pollfd p{0, POLLIN, 0};
+    char byte;
+    return poll(&p, 1, 0) == 1 && read(0, &byte, 1) <= 0;
 }
 
 void WaitForStdinClosed()
@@ -69,15 +89,17 @@ std::unique_ptr<End> RunningEnd(int channel, const std::string& prefix)
     std::unique_ptr<End> end = MakeEnd<End>(names);
     if (!end->Initialise())
         Fail(1, "cannot initialise");
-    if (!end->MarkRunning())
+    if (!end->MarkRunning()) {
+        end.reset(); // closes as a refused end does
         Fail(4, "this end is already running");
+    }
     return end;
 }
 
 std::vector<char> TakeRequest(CZarimSharedMemoryReceiver& receiver)
 {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && !StdinClosed()) {
         char* request = nullptr;
         unsigned length = 0;
         if (receiver.GetData(&request, length)) {
@@ -90,8 +112,8 @@ std::vector<char> TakeRequest(CZarimSharedMemoryReceiver& receiver)
     Fail(3, "no request arrived");
 }
 
-// Writes records straight into the block, with its own lock objects, as a faulty or dying
-// process would.
+// Writes records straight into the block, with its own polling lock objects, as a faulty,
+// dying or slowly polling process would.
 class RawWriter
 {
 public:
@@ -102,16 +124,16 @@ public:
           m_safety("/" + m_names.safety),
           m_control("/" + m_names.control)
     {
-        if (!m_block.IsMapped() || !m_safety.IsInitialised() || !m_control.IsInitialised())
+        if (!m_block.IsMapped() || !m_safety.IsOpen() || !m_control.IsOpen())
             Fail(1, "cannot open the block or its locks");
     }
 
     RawBlock& Block() { return m_block; }
-    CZarimMutexPosix& Safety() { return m_safety; }
+    PollingLock& Safety() { return m_safety; }
 
     void LockControl()
     {
-        if (m_control.Lock(5000) != eZMLocked)
+        if (!m_control.Lock(5000))
             Fail(3, "control lock");
     }
     void UnlockControl() { m_control.Unlock(); }
@@ -119,7 +141,7 @@ public:
     // Starts a request as a requester would: safety and control held, flags cleared, Pending set.
     void BeginRequest()
     {
-        if (m_safety.Lock(5000) != eZMLocked)
+        if (!m_safety.Lock(5000))
             Fail(3, "safety lock");
         LockControl();
         m_block.ClearFlags();
@@ -140,17 +162,81 @@ public:
         return WaitUntil([this] { return m_block.PageReceived() != 0; });
     }
 
-    // Waits, polling under the control lock, until done() or a request's Pending was cleared;
-    // returns holding control, with done()'s answer.
+    // Sends a whole message (control held) as page records, each taken before the next;
+    // returns holding control.
+    void PutMessage(const std::vector<char>& message)
+    {
+        const uint32_t total = static_cast<uint32_t>(message.size());
+        const uint32_t count = total < kPageCapacity ? 1 : (total + kPageCapacity - 1) / kPageCapacity;
+        if (!Put(CZarimSharedMemoryManager::eSMPageInit, Record({count, total})))
+            Fail(3, "the page init was refused");
+        m_block.PageReceived() = 0;
+        for (uint32_t index = 0; index < count; ++index) {
+            const uint32_t offset = index * kPageCapacity;
+            const uint32_t length = std::min(kPageCapacity, total - offset);
+            std::vector<char> page = Record({index, length});
+            page.insert(page.end(), message.begin() + offset, message.begin() + offset + length);
+            if (!Put(CZarimSharedMemoryManager::eSMPage, page))
+                Fail(3, "a page was refused");
+            m_block.PageReceived() = 0;
+        }
+        m_block.Paging() = 0;
+    }
+
+    // Collects a whole message (control held, Paging set), checking that every record is the
+    // one a well-behaved writer puts there; returns holding control.
+    std::vector<char> TakeMessage()
+    {
+        std::vector<char> message;
+        uint32_t count = 0;
+        uint32_t total = 0;
+        for (uint32_t record = 0; m_block.Paging() != 0; ++record) {
+            const uint32_t length = m_block.Length();
+            const uint8_t* bytes = m_block.Bytes();
+            uint32_t first = 0;
+            uint32_t second = 0;
+            if (length >= 8) {
+                std::memcpy(&first, bytes, 4);
+                std::memcpy(&second, bytes + 4, 4);
+            }
+            if (record == 0) {
+                count = first;
+                total = second;
+                const uint32_t expected =
+                    total < kPageCapacity ? 1 : (total + kPageCapacity - 1) / kPageCapacity;
+                if (m_block.Kind() != 0 || length != 8 || total == 0 || count != expected)
+                    Fail(2, "bad page init");
+                message.reserve(total);
+            } else {
+                const uint32_t expected = std::min<uint32_t>(kPageCapacity, total - message.size());
+                if (m_block.Kind() != 1 || record > count || first != record - 1 ||
+                    second != expected || length != 8 + second)
+                    Fail(2, "bad page " + std::to_string(record - 1) + ": kind " +
+                                std::to_string(m_block.Kind()) + ", index " +
+                                std::to_string(first) + ", " + std::to_string(second) +
+                                " bytes in a record of " + std::to_string(length));
+                message.insert(message.end(), bytes + 8, bytes + 8 + second);
+            }
+            m_block.PageReceived() = 1;
+            UnlockControl();
+            WaitUntil([this] { return m_block.PageReceived() == 0; }, false);
+        }
+        if (count == 0 || message.size() != total)
+            Fail(2, "incomplete message");
+        return message;
+    }
+
+    // Waits, polling under the control lock every 1 ms, until done() or, while a request's
+    // pages go out, until its Pending was cleared; returns holding control, with done()'s answer.
     template <typename Done>
-    bool WaitUntil(Done done)
+    bool WaitUntil(Done done, bool sendingRequest = true)
     {
         const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < deadline) {
             LockControl();
             if (done())
                 return true;
-            if (m_sender && m_block.Pending() == 0)
+            if (sendingRequest && m_sender && m_block.Pending() == 0)
                 return false;
             UnlockControl();
             Sleep1ms();
@@ -162,9 +248,17 @@ private:
     bool m_sender;
     EndNames m_names;
     RawBlock m_block;
-    CZarimMutexPosix m_safety;
-    CZarimMutexPosix m_control;
+    PollingLock m_safety;
+    PollingLock m_control;
 };
+
+// Holds this end's running lock for the life of the process.
+void RunRaw(int channel, bool sender, const std::string& prefix)
+{
+    static CZarimMutexPosix running("/" + ChannelEnd(channel, sender, prefix).running);
+    if (running.Lock(0) != eZMLocked)
+        Fail(4, "this end is already running");
+}
 
 const std::vector<char> kBigMessagePage = Pattern(kPageCapacity, 99);
 
@@ -284,6 +378,46 @@ int RequestBad(int channel, const std::string& prefix)
     DieInSecondPage(raw);
 }
 
+int AnswerPolling(int channel, const std::string& prefix, int count)
+{
+    RunRaw(channel, false, prefix);
+    RawWriter raw(channel, false, prefix);
+    Ready();
+    for (int i = 0; i < count; ++i) {
+        raw.WaitUntil([&] { return raw.Block().Pending() != 0 && raw.Block().Paging() != 0; });
+        const std::vector<char> request = raw.TakeMessage();
+        raw.Block().Pending() = 0;
+        raw.Block().Processed() = 1;
+        raw.PutMessage(ReplyTo(request.data(), request.size()));
+        raw.UnlockControl();
+    }
+    WaitForStdinClosed();
+    return 0;
+}
+
+int RequestPolling(int channel, const std::string& prefix, const std::vector<size_t>& sizes)
+{
+    RunRaw(channel, true, prefix);
+    RawWriter raw(channel, true, prefix);
+    Ready();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const std::vector<char> request = Pattern(sizes[i], static_cast<uint32_t>(i));
+        raw.BeginRequest();
+        raw.PutMessage(request);
+        raw.UnlockControl();
+        raw.WaitUntil([&] { return raw.Block().Pending() == 0; });
+        raw.UnlockControl();
+        raw.WaitUntil([&] { return raw.Block().Processed() != 0; }, false);
+        if (raw.TakeMessage() != ReplyTo(request.data(), request.size()))
+            Fail(2, "wrong reply to request " + std::to_string(i));
+        raw.Block().ClearFlags();
+        raw.UnlockControl();
+        raw.Safety().Unlock();
+    }
+    WaitForStdinClosed();
+    return 0;
+}
+
 int Hold(const std::string& lock)
 {
     CZarimMutexPosix mutex("/" + lock);
@@ -316,6 +450,14 @@ int main(int argc, char** argv)
         for (size_t i = 3; i < args.size(); ++i)
             sizes.push_back(std::strtoull(args[i].c_str(), nullptr, 10));
         return Request(channel, prefix, sizes);
+    }
+    if (role == "answer-polling" && args.size() == 4)
+        return AnswerPolling(channel, prefix, std::atoi(args[3].c_str()));
+    if (role == "request-polling") {
+        std::vector<size_t> sizes;
+        for (size_t i = 3; i < args.size(); ++i)
+            sizes.push_back(std::strtoull(args[i].c_str(), nullptr, 10));
+        return RequestPolling(channel, prefix, sizes);
     }
     if (role == "request-bad")
         return RequestBad(channel, prefix);

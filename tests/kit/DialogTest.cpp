@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -152,6 +154,77 @@ TEST(DialogTest, DialogClosedAfterARestoreStaysClosedWhenReflagged)
     CZarimDlg::SetAllTopmost(true);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// A dialog that, on each show or hide event, deletes the dialog it is given and opens a new one,
+// as a panel might from its own event handlers.
+class MeddlingDialog : public CZarimDlg
+{
+public:
+    MeddlingDialog(IZarimSettings& settings, std::vector<std::unique_ptr<CZarimDlg>>& others)
+        : CZarimDlg(nullptr, Qt::WindowFlags(), "M", settings), m_settings(settings),
+          m_others(others)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        CZarimDlg::showEvent(event);
+        Meddle();
+    }
+    void hideEvent(QHideEvent* event) override
+    {
+        CZarimDlg::hideEvent(event);
+        Meddle();
+    }
+
+private:
+    void Meddle()
+    {
+        if (!m_others.empty())
+            m_others.erase(m_others.begin());
+        // Enough new dialogs to make the list grow past its capacity.
+        for (int i = 0; i < 8; ++i)
+            m_others.push_back(MakeDialog(m_settings, "N"));
+    }
+
+    IZarimSettings& m_settings;
+    std::vector<std::unique_ptr<CZarimDlg>>& m_others;
+};
+
+TEST(DialogTest, DialogsOpenedOrDeletedWhileAllAreShownOrHiddenAreHandledSafely)
+{
+    FakeSettings settings;
+    const std::vector<CZarimDlg*> before = ListedDialogs();
+    std::vector<std::unique_ptr<CZarimDlg>> others;
+    auto meddler = std::make_unique<MeddlingDialog>(settings, others);
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(MakeDialog(settings, "O"));
+        others.back()->show();
+    }
+    meddler->show();
+
+    CZarimDlg::HideAll();
+    EXPECT_FALSE(meddler->isVisible());
+    CZarimDlg::RestoreAll();
+    EXPECT_TRUE(meddler->isVisible());
+    CZarimDlg::SetAllTopmost(true);
+    EXPECT_TRUE(meddler->isVisible());
+    EXPECT_TRUE(meddler->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // The list holds exactly the living dialogs.
+    std::vector<CZarimDlg*> expected = before;
+    expected.push_back(meddler.get());
+    for (const auto& dlg : others)
+        expected.push_back(dlg.get());
+    std::vector<CZarimDlg*> listed = ListedDialogs();
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+    meddler.reset();
+    others.clear();
+    EXPECT_EQ(ListedDialogs(), before);
 }
 
 TEST(DialogTest, DestructionRemovesExactlyItsOwnEntry)

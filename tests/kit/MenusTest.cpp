@@ -6,11 +6,14 @@
 
 #include <QAction>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -20,8 +23,17 @@ bool SendToolTipEvent(QWidget& widget)
     return QApplication::sendEvent(&widget, &help);
 }
 
+// Qt hides a tooltip after a short delay and then deletes it.
+bool ToolTipGoesAway()
+{
+    for (int i = 0; i < 200 && (QToolTip::isVisible() || !QToolTip::text().isEmpty()); ++i)
+        QTest::qWait(10);
+    return !QToolTip::isVisible() && QToolTip::text().isEmpty();
+}
+
 TEST(MenuTest, ShowsOnlyTheHoveredActionsOwnToolTip)
 {
+    ASSERT_TRUE(ToolTipGoesAway()); // one left by an earlier test
     CZarimMenu menu("Edit", nullptr);
     EXPECT_EQ(menu.title(), "Edit");
     QAction* withTip = menu.addAction("&Duplicate...");
@@ -51,6 +63,74 @@ TEST(MenuTest, ShowsOnlyTheHoveredActionsOwnToolTip)
     }
     menu.hide();
 }
+
+void MoveTo(CZarimMenu& menu, QPoint where)
+{
+    QMouseEvent move(QEvent::MouseMove, where, menu.mapToGlobal(where), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&menu, &move);
+}
+
+// Where the pointer goes after an action's tooltip was shown, and whether the tooltip stays.
+struct TipMove
+{
+    const char* name;
+    const char* target; // an action's text; null for the gap between the actions
+    bool restsThere;    // a tooltip event follows the move
+    bool stays;
+};
+
+void PrintTo(const TipMove& move, std::ostream* os)
+{
+    *os << move.name;
+}
+
+class MenuToolTipTable : public ::testing::TestWithParam<TipMove>
+{
+};
+
+TEST_P(MenuToolTipTable, FollowsThePointer)
+{
+    const TipMove& move = GetParam();
+    CZarimMenu menu("Edit", nullptr);
+    QAction* first = menu.addAction("Duplicate");
+    first->setToolTip("Duplicates the current light");
+    menu.addAction("Rename")->setToolTip("Renames the current light");
+    menu.addSeparator();
+    menu.addAction("Delete");
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+
+    MoveTo(menu, menu.actionGeometry(first).center());
+    ASSERT_EQ(menu.activeAction(), first);
+    ASSERT_TRUE(SendToolTipEvent(menu));
+    ASSERT_TRUE(QToolTip::isVisible());
+
+    QPoint where;
+    for (QAction* action : menu.actions()) {
+        if (move.target ? action->text() == move.target : action->isSeparator())
+            where = menu.actionGeometry(action).center();
+    }
+    MoveTo(menu, where);
+    if (move.restsThere)
+        SendToolTipEvent(menu);
+    if (move.stays)
+        EXPECT_TRUE(QToolTip::isVisible());
+    else
+        EXPECT_TRUE(ToolTipGoesAway());
+    menu.hide();
+    QToolTip::hideText();
+    ToolTipGoesAway();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MenuToolTipTable,
+    ::testing::Values(TipMove{"ToAnActionWithout", "Delete", false, false},
+                      TipMove{"ToAnActionWithoutAndRests", "Delete", true, false},
+                      TipMove{"OffTheActions", nullptr, false, false},
+                      TipMove{"ToAnotherWithItsOwn", "Rename", true, true},
+                      TipMove{"WithinTheSameAction", "Duplicate", false, true}),
+    [](const ::testing::TestParamInfo<TipMove>& info) { return std::string(info.param.name); });
 
 TEST(ToolbarTest, NamesAndIconSize)
 {

@@ -18,8 +18,7 @@ bool CNodeImageLight::EvaluateOutput(CThreadState& state)
     }
     OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
     assert(textures && state.m_pPT);
-    OIIO::TextureSystem::TextureHandle* handle
-        = textures->get_texture_handle(data.m_TextureName, state.m_pPT);
+    OIIO::TextureSystem::TextureHandle* handle = state.GetTextureHandle(data.m_TextureName);
 
     const float u = GetU(state);
     const float v = GetV(state);

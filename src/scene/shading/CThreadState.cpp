@@ -29,6 +29,19 @@ void CThreadState::InitialiseOnThreadTextureSystem()
     assert(textures && m_pPT);
 }
 
+OIIO::TextureSystem::TextureHandle* CThreadState::GetTextureHandle(OIIO::ustring name)
+{
+    for (const auto& entry : m_vecTextureHandles) {
+        if (entry.first == name)
+            return entry.second;
+    }
+    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
+    assert(textures && m_pPT);
+    OIIO::TextureSystem::TextureHandle* handle = textures->get_texture_handle(name, m_pPT);
+    m_vecTextureHandles.emplace_back(name, handle);
+    return handle;
+}
+
 uint32_t CThreadState::ReserveData(uint32_t n)
 {
     const uint32_t offset = m_nNextFreePin;

@@ -7,6 +7,8 @@
 #include <cassert>
 #include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 // The per-thread pin store of the shader graph. Every reserved output pin of a graph has one
 // float slot here, with a flag telling whether it holds the current pixel's value. Slots 0 and 1
@@ -47,6 +49,11 @@ public:
     // Starts a pixel: clears the flags and sets U and V.
     void StartPixel(float u, float v);
 
+    // The shared texture system's handle of an image file, fetched once per state: fetching it
+    // through the name marks the file's shared record in use on every lookup, and bands running
+    // side by side then contend for that record. Call after InitialiseOnThreadTextureSystem.
+    OIIO::TextureSystem::TextureHandle* GetTextureHandle(OIIO::ustring name);
+
     OIIO::TextureSystem::Perthread* m_pPT = nullptr;
     OIIO::TextureOpt m_TextureOpt;
     // Channels of every image lookup (passed with the lookup, not held in the options).
@@ -66,6 +73,8 @@ private:
     uint64_t m_anPinSetFlags[sm_nFlagWordCount];
     uint32_t m_nNextFreePin = 0;
     std::map<uint64_t, uint32_t> m_mapNodePinOffsets;
+    // A graph uses a few image files at most.
+    std::vector<std::pair<OIIO::ustring, OIIO::TextureSystem::TextureHandle*>> m_vecTextureHandles;
 };
 
 inline void CThreadState::SetPinValue(uint32_t offset, uint8_t pin, float value)

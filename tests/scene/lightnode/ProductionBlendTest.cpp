@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -25,6 +26,11 @@ struct BlendCase
     Src src;
     CCacheColour expected;
 };
+
+void PrintTo(const BlendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 CCacheColour FromHsv(double h, double s, double v, float a)
 {
