@@ -201,6 +201,7 @@ void TimeFinalMaps(const std::string& folder)
 
 int main()
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
