@@ -3,6 +3,9 @@
 #include "core/ZarimApiRecords.h"
 
 #include <OpenColorIO/OpenColorIO.h>
+#include "render/eRawFileFormatFlags.h"
+
+#include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 #include <QList>
 #include <QObject>
@@ -11,6 +14,7 @@
 #include <string>
 
 struct CCacheColour;
+class CProductionRenderParameters;
 class CRenderJob;
 class IOutputFileConversion;
 class RUZOrAvaruziVazoridu;
@@ -84,6 +88,47 @@ public:
     // Adjusts the output specification of ConvertJobToHDR; whether the data needs converting.
     bool GenerateHDRImageSpec(OIIO::ImageInput* input, OIIO::ImageOutput* output,
                               const OIIO::ImageSpec& in, OIIO::ImageSpec& out);
+
+    // The make_texture configuration of the final EXR map: pixel format by the final image
+    // format (false for an unknown one), tiles and MIP levels as the parameters ask.
+    static bool MakeFinalTextureConfig(const CProductionRenderParameters& parameters,
+                                       OIIO::ImageSpec& config);
+    // The texture configuration of the EXR writers; channels 4 or 3.
+    static OIIO::ImageSpec MakeTextureConfig(unsigned textureOptions, int channels);
+    // OpenImageIO's make-texture mode for a texture-option set; false for none of 1, 2 and 4.
+    static bool SelectTextureMode(unsigned textureOptions, OIIO::ImageBufAlgo::MakeTextureMode& mode);
+
+    // Raw RGBA float exports; none takes over or changes the pixels.
+    static bool SaveRawDataToExr(const std::string& path, const char* jobName,
+                                 const CCacheColour* data, unsigned width, unsigned height,
+                                 eRawFileFormatFlags set, unsigned textureOptions);
+    static bool SaveRawDataToExr_PremultRGB(const std::string& path, const char* jobName,
+                                            const CCacheColour* data, unsigned width,
+                                            unsigned height, unsigned textureOptions);
+    static bool SaveRawDataToExr_RGBA(const std::string& path, const char* jobName,
+                                      const CCacheColour* data, unsigned width, unsigned height,
+                                      unsigned textureOptions);
+    static bool SaveRawDataToExr_RGB(const std::string& path, const char* jobName,
+                                     const CCacheColour* data, unsigned width, unsigned height,
+                                     unsigned textureOptions);
+    static bool SaveRawDataToExr_AAA(const std::string& path, const char* jobName,
+                                     const CCacheColour* data, unsigned width, unsigned height,
+                                     unsigned textureOptions);
+    static bool SaveRawDataToExr_PremultRGBA(const std::string& path, const char* jobName,
+                                             const CCacheColour* data, unsigned width,
+                                             unsigned height, unsigned textureOptions);
+    static bool SaveRawDataToTiff(const std::string& path, const char* jobName,
+                                  const CCacheColour* data, unsigned width, unsigned height,
+                                  eRawFileFormatFlags set, unsigned textureOptions);
+    static bool SaveRawDataToTiff_AAA(const std::string& path, const char* jobName,
+                                      const CCacheColour* data, unsigned width, unsigned height,
+                                      unsigned textureOptions);
+    // Flipped top to bottom, as an EXR texture (the render-view snapshot).
+    static bool SaveCacheColourToExr(const std::string& path, int width, int height,
+                                     const CCacheColour* data);
+    // Scaled and flipped top to bottom, as PNG (thumbnails).
+    static bool SaveCacheColourToPng(const std::string& path, int width, int height,
+                                     const CCacheColour* data, float scale);
 
     void SetColourProcessorBuilder(ColourProcessorBuilder builder) { m_pBuildProcessor = builder; }
     RUZOrAvaruziVazoridu* GetProjectSettings() const { return m_pProjectSettings; }

@@ -1,0 +1,211 @@
+// Writes and reads a 4096 x 2048 picture with our Radiance codec and with OpenImageIO's own
+// Radiance writer and reader (MB/s of float pixels), then times writing the final map from a
+// temporary file at 4096, 8192 and 15000 wide as an EXR texture and as a Radiance file, printing
+// seconds and the peak resident memory of each conversion against the size of the float image.
+// Each conversion runs in a child process of its own so its peak memory is its own.
+#include "ProjectFakes.h"
+
+#include "core/CCacheColour.h"
+#include "render/CPicFile.h"
+#include "render/CRenderJob.h"
+#include "render/CRenderManager.h"
+#include "render/IOutputFileConversion.h"
+#include "render/IRenderRequester.h"
+#include "scene/lightnode/CProductionRenderParameters.h"
+
+#include <OpenImageIO/imageio.h>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::vector<CCacheColour> Picture(unsigned width, unsigned height)
+{
+    std::vector<CCacheColour> pixels(static_cast<size_t>(width) * height);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = {
+                0.5f + 0.5f * std::sin(x * 0.01f), 0.25f + y * 1e-3f, 4.0f * (x % 7) / 7.0f, 1.0f};
+    return pixels;
+}
+
+void CompareCodecs(const std::string& folder)
+{
+    const unsigned width = 4096, height = 2048;
+    const std::vector<CCacheColour> pixels = Picture(width, height);
+    const double megabytes = pixels.size() * 12.0 / (1024.0 * 1024.0); // RGB floats
+    const std::string ours = folder + "/ours.hdr";
+    const std::string theirs = folder + "/theirs.hdr";
+    const int runs = 3;
+
+    double write = 1e9, read = 1e9, writeOiio = 1e9, readOiio = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        auto start = Clock::now();
+        std::string error;
+        CPicFile writer;
+        if (!(writer.InitialiseForWriting(ours.c_str(), error) && writer.WriteHeader(width, height, error)
+              && writer.WriteData(pixels.data(), error, LFS_RGB) && writer.Close()))
+            std::printf("our writer failed: %s\n", error.c_str());
+        write = std::min(write, Seconds(start));
+
+        start = Clock::now();
+        int w = 0, h = 0;
+        CCacheColour* data = nullptr;
+        if (!LoadHDR(ours.c_str(), w, h, &data, error))
+            std::printf("our reader failed: %s\n", error.c_str());
+        read = std::min(read, Seconds(start));
+        delete[] data;
+
+        // OpenImageIO from the same RGBA floats (the 4th channel skipped by the stride).
+        start = Clock::now();
+        std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(theirs);
+        out->open(theirs, OIIO::ImageSpec(width, height, 3, OIIO::TypeDesc::FLOAT));
+        out->write_image(OIIO::TypeDesc::FLOAT, pixels.data(), sizeof(CCacheColour));
+        out->close();
+        writeOiio = std::min(writeOiio, Seconds(start));
+
+        start = Clock::now();
+        std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(theirs);
+        std::vector<CCacheColour> back(pixels.size());
+        in->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, back.data(), sizeof(CCacheColour));
+        in->close();
+        readOiio = std::min(readOiio, Seconds(start));
+    }
+    std::printf("Radiance %ux%u (%.0f MB of RGB floats), best of %d\n", width, height, megabytes,
+                runs);
+    std::printf("  write: ours %7.1f MB/s   OpenImageIO %7.1f MB/s\n", megabytes / write,
+                megabytes / writeOiio);
+    std::printf("  read:  ours %7.1f MB/s   OpenImageIO %7.1f MB/s\n", megabytes / read,
+                megabytes / readOiio);
+}
+
+class CNoRequester : public IRenderRequester
+{
+public:
+    void RenderComplete(CRenderJob*) override {}
+    void RenderFailed(CRenderJob*) override {}
+    void RenderSkipped(CRenderJob*) override {}
+};
+
+class CNoConversion : public IOutputFileConversion
+{
+public:
+    bool ExportRawDataToHdr(int, int, const CCacheColour*, const std::string&, eRawFileFormatFlags) override { return false; }
+    bool ExportRawDataToExr(int, int, const CCacheColour*, const std::string&, eRawFileFormatFlags, unsigned) override { return false; }
+    bool ExportRawDataToTiff(int, int, const CCacheColour*, const std::string&, eRawFileFormatFlags, unsigned) override { return false; }
+};
+
+// Runs work in a child process; its seconds and peak resident memory in MB.
+template <class F> bool InChild(F&& work, double& seconds, double& peakMegabytes)
+{
+    int pipes[2];
+    if (pipe(pipes) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipes[0]);
+        const auto start = Clock::now();
+        const bool ok = work();
+        const double elapsed = ok ? Seconds(start) : -1.0;
+        if (write(pipes[1], &elapsed, sizeof elapsed) != sizeof elapsed)
+            _exit(2);
+        _exit(0);
+    }
+    close(pipes[1]);
+    double elapsed = -1.0;
+    const bool got = read(pipes[0], &elapsed, sizeof elapsed) == sizeof elapsed;
+    close(pipes[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    seconds = elapsed;
+    peakMegabytes = usage.ru_maxrss / 1024.0;
+    return got && elapsed >= 0.0;
+}
+
+void TimeFinalMaps(const std::string& folder)
+{
+    std::printf("final map from the temporary file (float image = width x height x 16 bytes)\n");
+    std::printf("%-7s %-12s %9s %10s %10s %7s\n", "width", "format", "seconds", "peak MB",
+                "image MB", "ratio");
+    for (const unsigned width : {4096u, 8192u, 15000u}) {
+        const unsigned height = width / 2;
+        const std::string temporary = folder + "/PD-TMP.exr";
+        double seconds = 0.0, peak = 0.0;
+        if (!InChild(
+                [&] {
+                    const std::vector<CCacheColour> pixels = Picture(width, height);
+                    std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(temporary);
+                    OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::FLOAT);
+                    spec.attribute("compression", "zip");
+                    return out && out->open(temporary, spec)
+                        && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) && out->close();
+                },
+                seconds, peak)) {
+            std::printf("could not write the %u-wide temporary file\n", width);
+            continue;
+        }
+        const double imageMegabytes = static_cast<double>(width) * height * 16.0 / (1024.0 * 1024.0);
+        for (const bool exr : {true, false}) {
+            const bool ok = InChild(
+                [&] {
+                    CNoRequester requester;
+                    CNoConversion conversion;
+                    CTestProject project;
+                    CRenderManager manager(project.m_Project, "Bench", conversion);
+                    CProductionRenderParameters parameters;
+                    parameters.m_nFinalImageFormat = 1;
+                    parameters.m_bTiled = true;
+                    parameters.m_bMipmap = true;
+                    parameters.m_nTextureOptions = 2;
+                    const std::string output = folder + (exr ? "/map.exr" : "/map.hdr");
+                    std::strncpy(parameters.m_szOutputPath, output.c_str(), 259);
+                    CRenderJob job(requester, &manager);
+                    job.m_eJobType = JT_PRODUCTION_RENDER;
+                    job.m_pProductionParameters = &parameters;
+                    job.m_strTempOutputFile = temporary;
+                    job.InitialiseSize(static_cast<int>(height));
+                    return exr ? manager.ConvertJobToEXR(job, nullptr)
+                               : manager.ConvertJobToHDR(job, nullptr);
+                },
+                seconds, peak);
+            if (ok)
+                std::printf("%-7u %-12s %9.2f %10.0f %10.0f %7.2f\n", width,
+                            exr ? "EXR texture" : "HDR", seconds, peak, imageMegabytes,
+                            peak / imageMegabytes);
+            else
+                std::printf("%-7u %-12s failed\n", width, exr ? "EXR texture" : "HDR");
+        }
+    }
+}
+
+} // namespace
+
+int main()
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    CompareCodecs(folder.path().toStdString());
+    TimeFinalMaps(folder.path().toStdString());
+    return 0;
+}

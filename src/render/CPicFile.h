@@ -1,0 +1,45 @@
+#pragma once
+
+#include "render/eRawFileFormatFlags.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+struct CCacheColour;
+class CStagedOutputFile;
+
+// Writes raw RGBA float pixels as a Radiance RGBE picture: the header, then flat 4-byte records
+// in the buffer's row order. Use InitialiseForWriting, WriteHeader, WriteData and Close in that
+// order, stopping at the first false. The picture is written under a temporary name and only
+// replaces the file at the path when Close succeeds; an abandoned writer leaves nothing behind.
+class CPicFile
+{
+public:
+    CPicFile();
+    virtual ~CPicFile();
+    CPicFile(const CPicFile&) = delete;
+    CPicFile& operator=(const CPicFile&) = delete;
+
+    bool InitialiseForWriting(const char* path, std::string& error);
+    bool WriteHeader(unsigned width, unsigned height, std::string& error);
+    bool WriteData(const CCacheColour* data, std::string& error, eRawFileFormatFlags set);
+    // Closes the file and moves it into place; false when writing it out failed.
+    bool Close();
+
+private:
+    std::FILE* m_pFile = nullptr;
+    std::unique_ptr<CStagedOutputFile> m_pStaged;
+    bool m_bInitialised = false;
+    bool m_bFailed = false;
+    unsigned m_nWidth = 0;
+    unsigned m_nHeight = 0;
+};
+
+// Reads a Radiance picture into a new buffer (array new; the caller frees it with array delete)
+// of width x height pixels with alpha 1, scanlines in file order. On failure no buffer is handed
+// out and a text, followed by the path and "]", is appended to error.
+bool LoadHDR(const char* path, int& width, int& height, CCacheColour** data, std::string& error);
+// The same from an open file, read from its current position; path only names it in texts.
+bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheColour** data,
+             std::string& error);

@@ -1,0 +1,314 @@
+// The Radiance picture reader.
+#include "render/CPicFile.h"
+
+#include "core/CCacheColour.h"
+#include "render/RgbePixel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Largest picture accepted: 2^27 pixels (a 16384 x 8192 map, 2 GB of floats).
+constexpr unsigned long long kMaxPixels = 1ull << 27;
+
+// Buffered bytes of a file with one byte of push-back.
+class CByteReader
+{
+public:
+    explicit CByteReader(std::FILE* file) : m_pFile(file) {}
+
+    int Get()
+    {
+        if (m_nPushed >= 0) {
+            const int c = m_nPushed;
+            m_nPushed = -1;
+            return c;
+        }
+        if (m_nPos == m_nEnd) {
+            m_nEnd = std::fread(m_aBuffer, 1, sizeof m_aBuffer, m_pFile);
+            m_nPos = 0;
+            if (m_nEnd == 0)
+                return EOF;
+        }
+        return m_aBuffer[m_nPos++];
+    }
+    void Unget(int c) { m_nPushed = c; }
+    // Reads n bytes; false at the end of the file.
+    bool Read(uint8_t* out, size_t n)
+    {
+        if (n && m_nPushed >= 0) {
+            *out++ = static_cast<uint8_t>(m_nPushed);
+            m_nPushed = -1;
+            --n;
+        }
+        while (n) {
+            if (m_nPos == m_nEnd) {
+                m_nEnd = std::fread(m_aBuffer, 1, sizeof m_aBuffer, m_pFile);
+                m_nPos = 0;
+                if (m_nEnd == 0)
+                    return false;
+            }
+            const size_t take = std::min(n, m_nEnd - m_nPos);
+            std::memcpy(out, m_aBuffer + m_nPos, take);
+            m_nPos += take;
+            out += take;
+            n -= take;
+        }
+        return true;
+    }
+    // Bytes not yet read.
+    long long Remaining()
+    {
+        const long here = std::ftell(m_pFile);
+        if (here < 0 || std::fseek(m_pFile, 0, SEEK_END) != 0)
+            return -1;
+        const long end = std::ftell(m_pFile);
+        std::fseek(m_pFile, here, SEEK_SET);
+        return static_cast<long long>(end - here) + static_cast<long long>(m_nEnd - m_nPos)
+             + (m_nPushed >= 0 ? 1 : 0);
+    }
+
+private:
+    std::FILE* m_pFile;
+    uint8_t m_aBuffer[1 << 16];
+    size_t m_nPos = 0;
+    size_t m_nEnd = 0;
+    int m_nPushed = -1;
+};
+
+// One header line, or a piece of at most 2046 characters of a longer one; false at the end
+// of the file before a line feed.
+bool ReadHeaderLine(CByteReader& in, std::string& line)
+{
+    line.clear();
+    for (;;) {
+        const int c = in.Get();
+        if (c == EOF)
+            return false;
+        if (line.size() == 2046) {
+            in.Unget(c);
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+        if (c == '\n')
+            return true;
+    }
+}
+
+bool ReadHeader(CByteReader& in, unsigned& length, unsigned& count)
+{
+    std::string line;
+    std::string format;
+    bool hasFormat = false;
+    for (;;) {
+        if (!ReadHeaderLine(in, line))
+            return false;
+        if (line == "\n")
+            break;
+        if (line.compare(0, 7, "FORMAT=") == 0) {
+            size_t start = 7;
+            while (start < line.size() && std::isspace(static_cast<unsigned char>(line[start])))
+                ++start;
+            size_t end = start;
+            while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])))
+                ++end;
+            format = line.substr(start, end - start);
+            hasFormat = true;
+        }
+    }
+    if (hasFormat && format != "32-bit_rle_rgbe")
+        return false;
+
+    // The resolution line: at most 31 characters up to and including the line feed.
+    std::string resolution;
+    while (resolution.size() < 31) {
+        const int c = in.Get();
+        if (c == EOF)
+            break;
+        resolution.push_back(static_cast<char>(c));
+        if (c == '\n')
+            break;
+    }
+    const size_t x = resolution.rfind('X');
+    const size_t y = resolution.rfind('Y');
+    if (x == std::string::npos || y == std::string::npos)
+        return false;
+    const auto number = [&resolution](size_t after) {
+        const char* text = resolution.c_str() + after + 1;
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        return end == text || value <= 0 || value > 0x7FFFFFFF ? 0L : value;
+    };
+    const long xValue = number(x);
+    const long yValue = number(y);
+    if (xValue <= 0 || yValue <= 0)
+        return false;
+    const bool yMajor = y < x;
+    length = static_cast<unsigned>(yMajor ? xValue : yValue);
+    count = static_cast<unsigned>(yMajor ? yValue : xValue);
+    return true;
+}
+
+// Old-format records until the scanline is full; repeat records multiply the previous pixel.
+bool ReadOldScanline(CByteReader& in, CRgbePixel* line, unsigned length, unsigned filled)
+{
+    int shift = 0;
+    while (filled < length) {
+        CRgbePixel record;
+        if (!in.Read(record.m_aBytes, 4))
+            return false;
+        const uint8_t* b = record.m_aBytes;
+        if (b[0] == 1 && b[1] == 1 && b[2] == 1) {
+            if (filled == 0 || shift > 24)
+                return false;
+            const unsigned long long repeat = static_cast<unsigned long long>(b[3]) << shift;
+            if (repeat > length - filled)
+                return false;
+            for (unsigned long long i = 0; i < repeat; ++i, ++filled)
+                line[filled] = line[filled - 1];
+            shift += 8;
+        } else {
+            line[filled++] = record;
+            shift = 0;
+        }
+    }
+    return true;
+}
+
+bool ReadScanline(CByteReader& in, CRgbePixel* line, unsigned length, std::vector<uint8_t>& plane)
+{
+    if (length < 8 || length > 32767)
+        return ReadOldScanline(in, line, length, 0);
+    const int first = in.Get();
+    if (first == EOF)
+        return false;
+    if (first != 2) {
+        in.Unget(first);
+        return ReadOldScanline(in, line, length, 0);
+    }
+    uint8_t rest[3];
+    if (!in.Read(rest, 3))
+        return false;
+    if (rest[0] != 2 || (rest[1] & 0x80)) {
+        line[0] = {{2, rest[0], rest[1], rest[2]}};
+        return ReadOldScanline(in, line, length, 1);
+    }
+    if ((static_cast<unsigned>(rest[1]) << 8 | rest[2]) != length)
+        return false;
+    plane.resize(length);
+    for (int component = 0; component < 4; ++component) {
+        unsigned position = 0;
+        while (position < length) {
+            const int code = in.Get();
+            if (code == EOF)
+                return false;
+            if (code > 128) {
+                const unsigned run = static_cast<unsigned>(code) - 128;
+                const int value = in.Get();
+                if (value == EOF || run > length - position)
+                    return false;
+                std::memset(plane.data() + position, value, run);
+                position += run;
+            } else {
+                const unsigned literal = static_cast<unsigned>(code);
+                if (literal > length - position || !in.Read(plane.data() + position, literal))
+                    return false;
+                position += literal;
+            }
+        }
+        for (unsigned i = 0; i < length; ++i)
+            line[i].m_aBytes[component] = plane[i];
+    }
+    return true;
+}
+
+void Fail(std::string& error, const char* text, const char* path)
+{
+    error += text;
+    error += path;
+    error += "]";
+}
+
+} // namespace
+
+bool LoadHDR(const char* path, int& width, int& height, CCacheColour** data, std::string& error)
+{
+    if (!data)
+        return false;
+    *data = nullptr;
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        Fail(error, "Could not open file [", path ? path : "");
+        return false;
+    }
+    const bool ok = LoadHDR(file, path, width, height, data, error);
+    std::fclose(file);
+    return ok;
+}
+
+bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheColour** data,
+             std::string& error)
+{
+    if (!data)
+        return false;
+    *data = nullptr;
+    if (!path)
+        path = "";
+    std::unique_ptr<CByteReader> in = std::make_unique<CByteReader>(file);
+    unsigned length = 0, count = 0;
+    // Every scanline takes at least 4 bytes of the file.
+    bool valid = ReadHeader(*in, length, count);
+    const unsigned long long pixels = static_cast<unsigned long long>(length) * count;
+    const long long remaining = valid ? in->Remaining() : -1;
+    valid = valid && pixels <= kMaxPixels && remaining >= 0
+         && static_cast<unsigned long long>(remaining) / 4 >= count;
+    if (!valid) {
+        Fail(error, "Invalid HDR file - header invalid [", path);
+        return false;
+    }
+    CCacheColour* image = new (std::nothrow) CCacheColour[static_cast<size_t>(pixels)]();
+    std::vector<CRgbePixel> line;
+    std::vector<uint8_t> plane;
+    bool lineAllocated = image != nullptr;
+    if (image) {
+        try {
+            line.resize(length);
+        } catch (const std::bad_alloc&) {
+            lineAllocated = false;
+        }
+    }
+    if (!image) {
+        Fail(error, "Cannot allocate memory to load image [", path);
+        return false;
+    }
+    bool ok = lineAllocated;
+    if (!lineAllocated)
+        std::fputs("out of memory in ra2skel\n", stderr);
+    for (unsigned row = 0; ok && row < count; ++row) {
+        if (!ReadScanline(*in, line.data(), length, plane)) {
+            std::fputs("error reading Radiance picture\n", stderr);
+            ok = false;
+            break;
+        }
+        CCacheColour* out = image + static_cast<size_t>(row) * length;
+        for (unsigned i = 0; i < length; ++i) {
+            DecodeRgbe(line[i].m_aBytes, out[i].r, out[i].g, out[i].b);
+            out[i].a = 1.0f;
+        }
+    }
+    if (!ok) {
+        delete[] image;
+        Fail(error, "Failed to read image into memory [", path);
+        return false;
+    }
+    width = static_cast<int>(length);
+    height = static_cast<int>(count);
+    *data = image;
+    return true;
+}

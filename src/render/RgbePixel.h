@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// The four bytes of a Radiance RGBE pixel: red, green and blue mantissas and a shared exponent.
+struct CRgbePixel
+{
+    uint8_t m_aBytes[4];
+};
+
+// Three values (negatives count as 0) as mantissas of their shared exponent; all four bytes 0
+// when the largest is at most 1e-32 (or not a number).
+inline CRgbePixel EncodeRgbe(float c0, float c1, float c2)
+{
+    const float m = std::fmax(std::fmax(c0, c1), c2);
+    if (!(m > 1e-32f))
+        return {{0, 0, 0, 0}};
+    if (std::isinf(m))
+        return {{255, 255, 255, 255}};
+    int exponent = 0;
+    const float fraction = std::frexp(m, &exponent);
+    const float scale = fraction * 255.9999f / m;
+    const auto mantissa = [scale](float c) -> uint8_t {
+        if (!(c > 0.0f))
+            return 0;
+        const float value = c * scale;
+        return static_cast<uint8_t>(value < 255.0f ? value : 255.0f);
+    };
+    if (exponent + 128 > 255 || exponent + 128 < 0)
+        return exponent > 0 ? CRgbePixel{{255, 255, 255, 255}} : CRgbePixel{{0, 0, 0, 0}};
+    return {{mantissa(c0), mantissa(c1), mantissa(c2), static_cast<uint8_t>(exponent + 128)}};
+}
+
+// Exponent byte 0 is black; otherwise each channel is (mantissa + 0.5) x 2^(exponent - 136).
+inline void DecodeRgbe(const uint8_t* bytes, float& r, float& g, float& b)
+{
+    if (bytes[3] == 0) {
+        r = g = b = 0.0f;
+        return;
+    }
+    const float f = std::ldexp(1.0f, static_cast<int>(bytes[3]) - 136);
+    r = (static_cast<float>(bytes[0]) + 0.5f) * f;
+    g = (static_cast<float>(bytes[1]) + 0.5f) * f;
+    b = (static_cast<float>(bytes[2]) + 0.5f) * f;
+}

@@ -1,0 +1,464 @@
+#include "RenderFakes.h"
+
+#include "core/CLiveSettings.h"
+#include "render/CPicFile.h"
+#include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
+#include "scene/lightnode/CProductionRenderParameters.h"
+
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imageio.h>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A 4-channel float picture whose pixel i is (i, 0.5, 0.25, 0.5).
+std::vector<CCacheColour> Pixels(unsigned width, unsigned height)
+{
+    std::vector<CCacheColour> pixels(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = {static_cast<float>(i), 0.5f, 0.25f, 0.5f};
+    return pixels;
+}
+
+struct CReadBack
+{
+    OIIO::ImageSpec m_Spec;
+    std::vector<float> m_vValues;
+};
+
+bool Read(const std::string& path, CReadBack& out)
+{
+    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path);
+    if (!in)
+        return false;
+    out.m_Spec = in->spec();
+    out.m_vValues.resize(out.m_Spec.image_pixels() * out.m_Spec.nchannels);
+    return in->read_image(0, 0, 0, out.m_Spec.nchannels, OIIO::TypeDesc::FLOAT,
+                          out.m_vValues.data());
+}
+
+void WriteExr(const std::string& path, unsigned width, unsigned height)
+{
+    const std::vector<CCacheColour> pixels = Pixels(width, height);
+    std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->open(path, OIIO::ImageSpec(static_cast<int>(width), static_cast<int>(height),
+                                                4, OIIO::TypeDesc::FLOAT)));
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+    out->close();
+}
+
+size_t FileCount(const QTemporaryDir& dir)
+{
+    return static_cast<size_t>(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size());
+}
+
+struct ConfigCase
+{
+    unsigned m_nFormat;
+    bool m_bTiled;
+    bool m_bMipmap;
+    bool m_bValid;
+    OIIO::TypeDesc m_Type;
+    int m_nTile;
+    int m_nTileDepth;
+    int m_nNoMipmap;
+};
+
+class FinalTextureConfigTest : public testing::TestWithParam<ConfigCase>
+{
+};
+
+TEST_P(FinalTextureConfigTest, FollowsTheProductionSettings)
+{
+    const ConfigCase& c = GetParam();
+    CProductionRenderParameters parameters;
+    parameters.m_nFinalImageFormat = c.m_nFormat;
+    parameters.m_bTiled = c.m_bTiled;
+    parameters.m_bMipmap = c.m_bMipmap;
+    parameters.m_nTextureOptions = 2 | 1;
+    OIIO::ImageSpec config;
+    ASSERT_EQ(CRenderManager::MakeFinalTextureConfig(parameters, config), c.m_bValid);
+    if (!c.m_bValid)
+        return;
+    EXPECT_EQ(config.format, c.m_Type);
+    EXPECT_EQ(config.tile_width, c.m_nTile);
+    EXPECT_EQ(config.tile_height, c.m_nTile);
+    EXPECT_EQ(config.tile_depth, c.m_nTileDepth);
+    EXPECT_EQ(config.get_int_attribute("maketx:nomipmap", -1), c.m_nNoMipmap);
+    EXPECT_EQ(config.get_string_attribute("maketx:fileformatname"), "exr");
+    EXPECT_EQ(config.get_int_attribute("maketx:prman_options", 0), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FinalTextureConfigTest,
+    testing::Values(ConfigCase{2, false, false, true, OIIO::TypeDesc::FLOAT, 0, 0, 1},
+                    ConfigCase{1, true, true, true, OIIO::TypeDesc::HALF, 64, 1, 0},
+                    ConfigCase{3, true, true, false, OIIO::TypeDesc::HALF, 0, 0, 0}));
+
+TEST(TextureOptions, SelectTheMakeTextureMode)
+{
+    using IBA = OIIO::ImageBufAlgo::MakeTextureMode;
+    const struct
+    {
+        unsigned m_nOptions;
+        bool m_bWrites;
+        IBA m_eMode;
+    } cases[] = {{0, false, OIIO::ImageBufAlgo::MakeTxTexture},
+                 {8, false, OIIO::ImageBufAlgo::MakeTxTexture},
+                 {1, true, OIIO::ImageBufAlgo::MakeTxTexture},
+                 {2, true, OIIO::ImageBufAlgo::MakeTxEnvLatl},
+                 {3, true, OIIO::ImageBufAlgo::MakeTxTexture},
+                 {4, true, OIIO::ImageBufAlgo::MakeTxTexture},
+                 {6, true, OIIO::ImageBufAlgo::MakeTxTexture}};
+    for (const auto& c : cases) {
+        IBA mode = OIIO::ImageBufAlgo::MakeTxShadow;
+        EXPECT_EQ(CRenderManager::SelectTextureMode(c.m_nOptions, mode), c.m_bWrites);
+        if (c.m_bWrites) {
+            EXPECT_EQ(mode, c.m_eMode) << c.m_nOptions;
+        }
+    }
+    EXPECT_EQ(CRenderManager::MakeTextureConfig(1, 3).get_int_attribute("maketx:prman_options"), 1);
+    EXPECT_EQ(CRenderManager::MakeTextureConfig(1, 3).nchannels, 3);
+}
+
+class RawExportTest : public testing::Test
+{
+protected:
+    std::string Path(const char* name) { return m_Dir.filePath(name).toStdString(); }
+    QTemporaryDir m_Dir;
+    std::vector<CCacheColour> m_vPixels = Pixels(8, 4);
+};
+
+struct RawCase
+{
+    const char* m_szName;
+    eRawFileFormatFlags m_eSet;
+    int m_nChannels;
+    float m_aPixel5[4]; // pixel 5: (5, 0.5, 0.25, 0.5)
+};
+
+class RawExrTest : public RawExportTest, public testing::WithParamInterface<RawCase>
+{
+};
+
+TEST_P(RawExrTest, WritesTheChannelSetUnderTheJobName)
+{
+    const RawCase& c = GetParam();
+    const std::vector<CCacheColour> before = m_vPixels;
+    ASSERT_TRUE(CRenderManager::SaveRawDataToExr(Path("x.exr"), "A", m_vPixels.data(), 8, 4,
+                                                 c.m_eSet, 4));
+    EXPECT_EQ(std::memcmp(before.data(), m_vPixels.data(), before.size() * sizeof(CCacheColour)), 0);
+    CReadBack image;
+    ASSERT_TRUE(Read(Path("x.exrJob-A.exr"), image));
+    EXPECT_EQ(image.m_Spec.nchannels, c.m_nChannels);
+    EXPECT_EQ(image.m_Spec.tile_width, 64);
+    for (int ch = 0; ch < c.m_nChannels; ++ch)
+        EXPECT_FLOAT_EQ(image.m_vValues[5 * c.m_nChannels + ch], c.m_aPixel5[ch]) << ch;
+    EXPECT_EQ(FileCount(m_Dir), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, RawExrTest,
+    testing::Values(RawCase{"PremultRGB", LFS_PREMULT_RGB, 3, {2.5f, 0.25f, 0.125f, 0}},
+                    RawCase{"RGBA", LFS_RGBA, 4, {5, 0.5f, 0.25f, 0.5f}},
+                    RawCase{"RGB", LFS_RGB, 3, {5, 0.5f, 0.25f, 0}},
+                    RawCase{"AAA", LFS_AAA, 3, {0.5f, 0.5f, 0.5f, 0}},
+                    RawCase{"PremultRGBA", LFS_PREMULT_RGBA, 4, {2.5f, 0.25f, 0.125f, 0.5f}}),
+    [](const testing::TestParamInfo<RawCase>& info) { return info.param.m_szName; });
+
+TEST_F(RawExportTest, NoTextureOptionWritesNothingAndSucceeds)
+{
+    for (int set = 0; set <= 4; ++set)
+        EXPECT_TRUE(CRenderManager::SaveRawDataToExr(Path("none.exr"), nullptr, m_vPixels.data(),
+                                                     8, 4, static_cast<eRawFileFormatFlags>(set), 0));
+    EXPECT_TRUE(CRenderManager::SaveRawDataToTiff(Path("none.tif"), nullptr, m_vPixels.data(), 8,
+                                                  4, LFS_AAA, 1));
+    EXPECT_EQ(FileCount(m_Dir), 0u);
+    EXPECT_FALSE(CRenderManager::SaveRawDataToExr("", nullptr, m_vPixels.data(), 8, 4, LFS_RGBA, 4));
+}
+
+TEST_F(RawExportTest, AlphaTiffNames)
+{
+    ASSERT_TRUE(CRenderManager::SaveRawDataToTiff(Path("a.b.c"), nullptr, m_vPixels.data(), 8, 4,
+                                                  LFS_RGBA, 4));
+    CReadBack image;
+    ASSERT_TRUE(Read(Path("a.tif"), image));
+    EXPECT_EQ(image.m_Spec.format, OIIO::TypeDesc::UINT8);
+    EXPECT_EQ(image.m_Spec.nchannels, 3);
+    EXPECT_NEAR(image.m_vValues[0], 0.5f, 1.0f / 255);
+    ASSERT_TRUE(CRenderManager::SaveRawDataToTiff(Path("card.exr"), "B", m_vPixels.data(), 8, 4,
+                                                  LFS_AAA, 2));
+    EXPECT_TRUE(QFile::exists(m_Dir.filePath("card.tif")));
+    EXPECT_FALSE(CRenderManager::SaveRawDataToTiff(Path("five.exr"), nullptr, m_vPixels.data(), 8,
+                                                   4, static_cast<eRawFileFormatFlags>(5), 4));
+    EXPECT_FALSE(QFile::exists(m_Dir.filePath("five.tif")));
+}
+
+TEST_F(RawExportTest, PngIsScaledAndFlipped)
+{
+    std::vector<CCacheColour> image(100 * 51, CCacheColour{0, 0, 0, 1});
+    for (int x = 0; x < 100; ++x)
+        image[x] = {1, 1, 1, 1}; // the top row of the buffer
+    ASSERT_TRUE(CRenderManager::SaveCacheColourToPng(Path("full.png"), 100, 51, image.data(), 1.0f));
+    ASSERT_TRUE(CRenderManager::SaveCacheColourToPng(Path("half.png"), 100, 51, image.data(), 0.5f));
+    CReadBack full, half;
+    ASSERT_TRUE(Read(Path("full.png"), full));
+    ASSERT_TRUE(Read(Path("half.png"), half));
+    EXPECT_EQ(full.m_Spec.width, 100);
+    EXPECT_EQ(full.m_Spec.height, 51);
+    EXPECT_EQ(half.m_Spec.width, 50);
+    EXPECT_EQ(half.m_Spec.height, 25);
+    // Flipped: the buffer's top row is the file's bottom row.
+    EXPECT_EQ(full.m_vValues[50 * 100 * 4], 1.0f);
+    EXPECT_EQ(full.m_vValues[0], 0.0f);
+    EXPECT_FALSE(CRenderManager::SaveCacheColourToPng(Path("missing/x.png"), 100, 51, image.data(), 1.0f));
+}
+
+TEST_F(RawExportTest, RenderViewExrIsAFlippedTexture)
+{
+    std::vector<CCacheColour> image = Pixels(8, 4);
+    ASSERT_TRUE(CRenderManager::SaveCacheColourToExr(Path("view.exr"), 8, 4, image.data()));
+    CReadBack view;
+    ASSERT_TRUE(Read(Path("view.exr"), view));
+    EXPECT_EQ(view.m_Spec.tile_width, 64);
+    EXPECT_EQ(view.m_vValues[3 * 8 * 4], 0.0f);  // row 3 of the file is row 0 of the buffer
+    EXPECT_EQ(view.m_vValues[0], 24.0f);
+}
+
+class JobConversionTest : public CManagerFixture
+{
+protected:
+    JobConversionTest()
+    {
+        m_Job.m_eJobType = JT_PRODUCTION_RENDER;
+        m_Job.m_pProductionParameters = &m_Parameters;
+        m_Job.InitialiseSize(8);
+        m_Job.m_strTempOutputFile = m_Dir.filePath("PD-TMP.exr").toStdString();
+        WriteExr(m_Job.m_strTempOutputFile, 16, 8);
+        m_Parameters.m_nTextureOptions = 2;
+    }
+    ~JobConversionTest() override
+    {
+        CLiveSettings::sm_cSettings.UnregisterSettingValue("area_light_format", "");
+        CLiveSettings::sm_cSettings.UnregisterSettingValue("area_light_file_set", "");
+    }
+
+    void SetOutput(const std::string& name)
+    {
+        const std::string path = m_Dir.filePath(QString::fromStdString(name)).toStdString();
+        std::strncpy(m_Parameters.m_szOutputPath, path.c_str(), 259);
+    }
+
+    QTemporaryDir m_Dir;
+    CProductionRenderParameters m_Parameters;
+    CRenderJob m_Job{m_Requester, &m_Manager};
+};
+
+TEST_F(JobConversionTest, FinalExrTexture)
+{
+    SetOutput("map.exr");
+    m_Parameters.m_bTiled = true;
+    m_Parameters.m_bMipmap = true;
+    ASSERT_TRUE(m_Manager.CRenderManager::ConvertJobToEXR(m_Job, nullptr));
+    CReadBack map;
+    ASSERT_TRUE(Read(m_Dir.filePath("map.exr").toStdString(), map));
+    EXPECT_EQ(map.m_Spec.format, OIIO::TypeDesc::HALF);
+    EXPECT_EQ(map.m_Spec.width, 16);
+    EXPECT_EQ(map.m_vValues[4 * 53], 53.0f); // away from the pole rows, which maketx averages
+
+    m_Parameters.m_nTextureOptions = 0;
+    const std::string other = m_Dir.filePath("other.exr").toStdString();
+    EXPECT_TRUE(m_Manager.CRenderManager::ConvertJobToEXR(m_Job, &other));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(other)));
+}
+
+TEST_F(JobConversionTest, FinalRadianceFileReadsBack)
+{
+    SetOutput("map.hdr");
+    ASSERT_TRUE(m_Manager.CRenderManager::ConvertJobToHDR(m_Job, nullptr));
+    int width = 0, height = 0;
+    CCacheColour* data = nullptr;
+    std::string error;
+    ASSERT_TRUE(LoadHDR(m_Dir.filePath("map.hdr").toStdString().c_str(), width, height, &data, error));
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    EXPECT_NEAR(data[53].r, 53.0f, 53.0f / 128);
+    delete[] data;
+}
+
+// A conversion that fails leaves the good final file as it was and no stray file.
+TEST_F(JobConversionTest, FailedConversionKeepsTheOldFile)
+{
+    SetOutput("map.hdr");
+    std::ofstream(m_Dir.filePath("map.hdr").toStdString()) << "good";
+    m_Job.m_strTempOutputFile = m_Dir.filePath("missing.exr").toStdString();
+    const size_t files = FileCount(m_Dir);
+    EXPECT_FALSE(m_Manager.CRenderManager::ConvertJobToHDR(m_Job, nullptr));
+    m_Parameters.m_nFinalImageFormat = 2;
+    SetOutput("map.hdr");
+    EXPECT_FALSE(m_Manager.CRenderManager::ConvertJobToEXR(m_Job, nullptr));
+    std::ifstream file(m_Dir.filePath("map.hdr").toStdString());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), {}), "good");
+    EXPECT_EQ(FileCount(m_Dir), files);
+    CCacheColour* data = reinterpret_cast<CCacheColour*>(1);
+    EXPECT_FALSE(CRenderManager::GetImageDataFromProductionRenderJob(m_Job, &data));
+    EXPECT_EQ(data, nullptr);
+}
+
+TEST_F(JobConversionTest, ReadBackRefusesAnotherSize)
+{
+    CCacheColour* data = nullptr;
+    ASSERT_TRUE(CRenderManager::GetImageDataFromProductionRenderJob(m_Job, &data));
+    EXPECT_EQ(data[5].r, 5.0f);
+    delete[] data;
+    m_Job.InitialiseSize(4);
+    EXPECT_FALSE(CRenderManager::GetImageDataFromProductionRenderJob(m_Job, &data));
+    EXPECT_EQ(data, nullptr);
+}
+
+// Records the card files the manager asks the controller for.
+class CRecordingConversion : public IOutputFileConversion
+{
+public:
+    bool ExportRawDataToHdr(int, int, const CCacheColour*, const std::string& path,
+                            eRawFileFormatFlags set) override
+    {
+        m_strCalls += "HDR " + std::to_string(set) + " " + Name(path) + ";";
+        return true;
+    }
+    bool ExportRawDataToExr(int, int, const CCacheColour*, const std::string& path,
+                            eRawFileFormatFlags set, unsigned) override
+    {
+        m_strCalls += "EXR " + std::to_string(set) + " " + Name(path) + ";";
+        return true;
+    }
+    bool ExportRawDataToTiff(int, int, const CCacheColour*, const std::string& path,
+                             eRawFileFormatFlags set, unsigned) override
+    {
+        m_strCalls += "TIFF " + std::to_string(set) + " " + Name(path) + ";";
+        return true;
+    }
+    static std::string Name(const std::string& path)
+    {
+        return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    }
+    std::string m_strCalls;
+};
+
+struct CardCase
+{
+    const char* m_szName;
+    const char* m_szFormat;
+    const char* m_szFileSet;
+    unsigned m_nTextureOptions;
+    const char* m_szCalls;
+    const char* m_szFirst;
+    const char* m_szSecond;
+};
+
+class CardConversionTest : public JobConversionTest, public testing::WithParamInterface<CardCase>
+{
+};
+
+TEST_P(CardConversionTest, NamesAndRecordsTheCardFiles)
+{
+    const CardCase& c = GetParam();
+    CRecordingConversion conversion;
+    CRecordingManager manager(m_Test.m_Project, "Cards", conversion);
+    CLiveSettings::sm_cSettings.RegisterSettingValue("area_light_format", c.m_szFormat);
+    CLiveSettings::sm_cSettings.RegisterSettingValue("area_light_file_set", c.m_szFileSet);
+    CScriptedLight* light = AddLight({});
+    light->m_nNodeId = 12;
+    CRenderJob card(m_Requester, &manager);
+    card.m_eJobType = JT_AREA_LIGHT_RENDER;
+    card.m_pNode = light;
+    card.m_pProductionParameters = &m_Parameters;
+    card.m_strTempOutputFile = m_Job.m_strTempOutputFile;
+    CLiveRenderSettingsAreaLight target(8, 12, false, true, nullptr, false);
+    WriteExr(card.m_strTempOutputFile, 8, 8);
+    card.m_pTargetRenderData = &target;
+    m_Parameters.m_nTextureOptions = c.m_nTextureOptions;
+    std::strcpy(m_Parameters.m_szSecondCardPath, "stale");
+    SetOutput("map.final.exr");
+    ASSERT_TRUE(manager.CRenderManager::ConvertCardRenderJob(card));
+    EXPECT_EQ(conversion.m_strCalls, c.m_szCalls);
+    const std::string folder = m_Dir.path().toStdString() + "/";
+    EXPECT_EQ(std::string(m_Parameters.m_szFirstCardPath), folder + c.m_szFirst);
+    EXPECT_EQ(std::string(m_Parameters.m_szSecondCardPath),
+              *c.m_szSecond ? folder + c.m_szSecond : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CardConversionTest,
+    testing::Values(
+        CardCase{"ExrPremultiplied", "exr", "rgbpremultiplied", 2, "EXR 0 map-12.exr;",
+                 "map-12.exr", ""},
+        CardCase{"ExrTiffAlpha", "EXR", "rgb8bitaaatiff", 2,
+                 "EXR 2 map-12.exr;TIFF 3 map-12b.exr;", "map-12.exr", "map-12b.tif"},
+        CardCase{"HdrPair", "hdr", "RGBAAA", 2, "HDR 2 map-12.hdr;HDR 3 map-12b.hdr;",
+                 "map-12.hdr", "map-12b.hdr"},
+        CardCase{"HdrFallsBack", "hdr", "rgba", 2, "HDR 0 map-12.hdr;", "map-12.hdr", ""},
+        CardCase{"PrmanTexture", "exr", "rgbapremultiplied", 3, "EXR 4 map-12.exr.tex;",
+                 "map-12.exr.tex", ""}),
+    [](const testing::TestParamInfo<CardCase>& info) { return info.param.m_szName; });
+
+TEST_F(JobConversionTest, CardPathsThatDoNotFitTheirFieldAreRefused)
+{
+    CLiveSettings::sm_cSettings.RegisterSettingValue("area_light_format", "exr");
+    CScriptedLight* light = AddLight({});
+    CRenderJob card(m_Requester, &m_Manager);
+    card.m_eJobType = JT_AREA_LIGHT_RENDER;
+    card.m_pNode = light;
+    card.m_pProductionParameters = &m_Parameters;
+    card.m_strTempOutputFile = m_Job.m_strTempOutputFile;
+    CLiveRenderSettingsAreaLight target(8, 12, false, true, nullptr, false);
+    WriteExr(card.m_strTempOutputFile, 8, 8);
+    card.m_pTargetRenderData = &target;
+    const std::string longName = std::string(255 - m_Dir.path().size(), 'n') + ".exr";
+    SetOutput(longName);
+    EXPECT_FALSE(m_Manager.CRenderManager::ConvertCardRenderJob(card));
+    EXPECT_EQ(m_Parameters.m_szFirstCardPath[0], '\0');
+    EXPECT_FALSE(m_Manager.CRenderManager::ConvertCardRenderJob(m_Job));
+}
+
+// The post-render step writes the thumbnail from the temporary file and announces it.
+TEST_F(JobConversionTest, ProductionThumbnail)
+{
+    QTemporaryDir work;
+    SetOutput("map.final.exr");
+    m_Parameters.m_bThumbnails = true;
+    m_Parameters.m_nMapWidth = 16;
+    m_Parameters.m_nThumbnailSize = 8;
+    m_Parameters.m_strThumbnailFolder = m_Dir.filePath("thumbs").toStdString();
+    AddLight({0.5f, 0.5f, 0.5f, 1});
+    unsigned lightId = 0;
+    int type = -1;
+    std::string path;
+    QObject::connect(&m_Manager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL,
+                     [&](unsigned id, eZARIMThumbnailType t, const std::string& name) {
+                         lightId = id;
+                         type = t;
+                         path = name;
+                     });
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewProduction(m_Parameters, work.path().toStdString())));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Requester.Kinds(), "C");
+    EXPECT_EQ(lightId, ZARIM_NO_LIGHT_ID);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(path, m_Dir.filePath("thumbs/map_thumb.png").toStdString());
+    CReadBack thumbnail;
+    ASSERT_TRUE(Read(path, thumbnail));
+    EXPECT_EQ(thumbnail.m_Spec.width, 8);
+    EXPECT_EQ(thumbnail.m_Spec.height, 4);
+    EXPECT_FALSE(QFile::exists(work.filePath("PD-TMP.exr")));
+}
+
+} // namespace
