@@ -9,7 +9,7 @@
 #include "render/CPicFile.h"
 #include "render/CRenderJob.h"
 #include "render/CRenderManager.h"
-#include "render/IOutputFileConversion.h"
+#include "scene/project/IOutputFileConversion.h"
 #include "render/IRenderRequester.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 

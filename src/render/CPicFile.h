@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/eRawFileFormatFlags.h"
+#include "scene/project/eRawFileFormatFlags.h"
 
 #include <cstdio>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "core/ZarimApiRecords.h"
 
 #include <OpenColorIO/OpenColorIO.h>
-#include "render/eRawFileFormatFlags.h"
+#include "scene/project/eRawFileFormatFlags.h"
 
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>

@@ -3,7 +3,7 @@
 #include "render/CRenderManager.h"
 
 #include "core/CCacheColour.h"
-#include "render/CAreaLightHelpers.h"
+#include "scene/project/CAreaLightHelpers.h"
 #include "render/CRenderJob.h"
 #include "render/CStagedOutputFile.h"
 #include "scene/lightnode/CLightNodeBase.h"

@@ -9,7 +9,7 @@ set(_lumerin_rgbe_sources "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RgbeFuzzTarget.cpp"
     "${CMAKE_SOURCE_DIR}/src/render/CPicFile_Load.cpp")
 
 add_executable(render_rgbe_fuzz_replay ${_lumerin_rgbe_sources}
-               "${CMAKE_SOURCE_DIR}/tests/scene/project/fuzz/ReplayMain.cpp")
+               "${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp")
 target_include_directories(render_rgbe_fuzz_replay PRIVATE "${CMAKE_SOURCE_DIR}/src")
 lumerin_warnings(render_rgbe_fuzz_replay)
 add_test(NAME render_rgbe_fuzz_corpus_replay
