@@ -38,7 +38,19 @@ std::string Numbered(size_t size)
     return bytes.substr(0, size);
 }
 
-TEST(CLoggingFileTest, FileOfTheLimitIsAppendedTo)
+// The process's log is made once per process; each test starts without one.
+class CLoggingFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        delete gpLog;
+        gpLog = nullptr;
+        gbNoLog = false;
+    }
+};
+
+TEST_F(CLoggingFileTest, FileOfTheLimitIsAppendedTo)
 {
     const std::string path = TempPath("limit.Live.log");
     const std::string old = Numbered(102400);
@@ -50,7 +62,7 @@ TEST(CLoggingFileTest, FileOfTheLimitIsAppendedTo)
     EXPECT_EQ(ReadFile(path), old + kBanner);
 }
 
-TEST(CLoggingFileTest, LargerFileKeepsItsTailBehindTheTruncationLine)
+TEST_F(CLoggingFileTest, LargerFileKeepsItsTailBehindTheTruncationLine)
 {
     const std::string path = TempPath("big.Live.log");
     const std::string old = Numbered(102401);
@@ -64,7 +76,7 @@ TEST(CLoggingFileTest, LargerFileKeepsItsTailBehindTheTruncationLine)
     EXPECT_EQ(ReadFile(path), line + old.substr(old.size() - 51200) + kBanner);
 }
 
-TEST(CLoggingFileTest, LinesCarryRoundedMillisecondsAndSectionsBracketThem)
+TEST_F(CLoggingFileTest, LinesCarryRoundedMillisecondsAndSectionsBracketThem)
 {
     EXPECT_EQ(CLoggingFile::TimePrefix(1, 1500), "[000000001002]:\t");
     EXPECT_EQ(CLoggingFile::TimePrefix(1, 1499), "[000000001001]:\t");
@@ -97,7 +109,7 @@ TEST(CLoggingFileTest, LinesCarryRoundedMillisecondsAndSectionsBracketThem)
     }
 }
 
-TEST(CLoggingFileTest, LogLivesWhereTheVariableSays)
+TEST_F(CLoggingFileTest, LogLivesWhereTheVariableSays)
 {
     const std::string prefix = TempPath("studio");
     setenv("ZARIM_LOG_FILE", prefix.c_str(), 1);
@@ -111,7 +123,7 @@ TEST(CLoggingFileTest, LogLivesWhereTheVariableSays)
     EXPECT_EQ(ReadFile(prefix + ".Live.log"), kBanner);
 }
 
-TEST(CLoggingFileTest, NoVariableMeansNoLog)
+TEST_F(CLoggingFileTest, NoVariableMeansNoLog)
 {
     setenv("ZARIM_LOG_FILE", "", 1);
     setenv("ZARIM_LOG_LEVEL", "3", 1);
