@@ -277,7 +277,7 @@ QDockWidget::title
 
 QDockWidget::close-button, QDockWidget::float-button
 {
-    subcontrol-position: center;
+    subcontrol-origin: padding;
     background: #1E1E1E;
 }
 
