@@ -2,7 +2,7 @@
 //
 //   app_logfile_peer SCENARIO [ARG]
 //
-// lines: one message of each type, then the normal end (logging shut down, object kept).
+// lines: one message of each type and a logged section, then the normal end (logging shut down, object kept).
 // delete: one debug line, then the application object is deleted.
 // run TEXT: logs TEXT once.
 // threads: eight threads log 500 lines each at the same time.
@@ -13,6 +13,7 @@
 
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
+#include "kit/CConnectionLogger.h"
 #include "kit/ZarimStyleSheet.h"
 
 #include <QDir>
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
         qWarning("warning line");
         qCritical("critical line");
         qInfo("info line");
+        CConnectionLogger logger;
+        qDebug("inside the section");
     } else if (scenario == "delete") {
         qDebug("before the end");
         delete application;

@@ -94,6 +94,11 @@ TEST_F(LogFileTest, FreshLogHasBannerLinesPerTypeAndEndsWithShutdown)
     EXPECT_TRUE(HasLine(log, kTime + "Critical: critical line"));
     EXPECT_TRUE(HasLine(log, kTime + "<\\?{6}>: info line"));
     EXPECT_FALSE(log.contains("warning line"));
+    EXPECT_TRUE(log.contains(
+        QRegularExpression(kTime + "Base Log: \"\\[>A--\\]--Incoming Connection--\"\n" + kTime +
+                           "Base Log: inside the section\n" + kTime +
+                           "Base Log: \"\\[>A--\\]--Connection Complete--\"\n")))
+        << log.toStdString();
     EXPECT_TRUE(log.endsWith("Base Log: Shutting down logging\n")) << log.toStdString();
     EXPECT_FALSE(QFileInfo::exists(LogPath() + ".1"));
 }
