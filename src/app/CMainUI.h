@@ -34,6 +34,9 @@ public:
     CMainUI(const CMainUI&) = delete;
     CMainUI& operator=(const CMainUI&) = delete;
 
+    // The project to open when the GUI starts; ignored once it has started.
+    void SetStartupProject(std::string path);
+
     // The folder of the executable, with a trailing separator.
     void GetApplicationDirectory(std::string& folder) const;
 
@@ -174,4 +177,6 @@ private:
     std::string m_strPluginVersion;
     // Parent of the controller's messages; null until the main window exists.
     QWidget* m_pMainWindow;
+    std::string m_strStartupProject;
+    bool m_bGuiStarted = false;
 };

@@ -51,6 +51,8 @@
 #include "kit/CZarimToolbar.h"
 #include "kit/CZarimWidgetGroup.h"
 #include "kit/ISliderSetHandler.h"
+#include "kit/KitResources.h"
+#include "kit/ZarimStyleSheet.h"
 #include "kit/ZarimText.h"
 
 #include <QApplication>
@@ -60,7 +62,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include <cstdio>
@@ -428,13 +429,11 @@ CZarimDlg* BuildDialog(QWidget* parent)
 
 int main(int argc, char** argv)
 {
+    // Styled as the program's application object styles itself.
+    QGuiApplication::setDesktopSettingsAware(false);
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    // Light text on the dark windows, as the program's style sheet gives it.
-    QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Window, QColor(60, 60, 61));
-    palette.setColor(QPalette::WindowText, QColor(210, 210, 210));
-    QApplication::setPalette(palette);
+    RegisterKitResources();
+    app.setStyleSheet(gpStyleSheet);
     const char* grabFile = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--grab") == 0 && i + 1 < argc) {
