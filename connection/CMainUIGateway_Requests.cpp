@@ -158,6 +158,12 @@ eDllReturn CMainUIGateway::VersionCheck(const CLogSection& section, unsigned& ve
     return code;
 }
 
+eDllReturn CMainUIGateway::ReadyChecks(const CLogSection& section, unsigned& version)
+{
+    const eDllReturn code = DoInitialisedChecks(section, true);
+    return code != ZARIM_OK ? code : VersionCheck(section, version);
+}
+
 eDllReturn CMainUIGateway::Finish(const CLogSection& section, eDllReturn code,
                                   const char* prefix)
 {
@@ -236,12 +242,16 @@ eDllReturn CMainUIGateway::SendStringMessage(eDllMsg id, const std::string& text
     return Exchange(id, payload, 4, reply, true);
 }
 
-eDllReturn CMainUIGateway::SendTextReplyMessage(const CLogSection& section, eDllMsg id,
-                                                const std::vector<char>& payload,
+eDllReturn CMainUIGateway::SendTextReplyMessage(const char* sectionName, eDllMsg id,
                                                 std::string& text)
 {
+    const CLogSection section(gpLog, sectionName);
+    unsigned version = 0;
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
+        return code;
     std::vector<char> reply;
-    const eDllReturn code = Exchange(id, payload, 0, reply, false);
+    code = Exchange(id, {}, 0, reply, false);
     if (reply.size() >= 4) {
         const char* begin = reply.data() + 4;
         const void* end = std::memchr(begin, 0, reply.size() - 4);
@@ -253,11 +263,9 @@ eDllReturn CMainUIGateway::SendTextReplyMessage(const CLogSection& section, eDll
 eDllReturn CMainUIGateway::SendFlagMessage(const char* sectionName, eDllMsg id, bool& flag)
 {
     const CLogSection section(gpLog, sectionName);
-    eDllReturn code = DoInitialisedChecks(section, true);
-    if (code != ZARIM_OK)
-        return code;
     unsigned version = 0;
-    if ((code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
     code = Exchange(id, {}, 8, reply, false);
@@ -402,40 +410,25 @@ eDllReturn CMainUIGateway::MsgSetProxyFormat(eProxyFormat format)
 
 eDllReturn CMainUIGateway::MsgSaveProject(std::string& project)
 {
-    const CLogSection section(gpLog, "[H->JVX] MsgSaveProject");
-    eDllReturn code = DoInitialisedChecks(section, true);
-    unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
-        return code;
-    return SendTextReplyMessage(section, ZARIM_MSG_SAVE_PROJECT, {}, project);
+    return SendTextReplyMessage("[H->JVX] MsgSaveProject", ZARIM_MSG_SAVE_PROJECT, project);
 }
 
 eDllReturn CMainUIGateway::MsgGetHostRenderers(std::string& list)
 {
-    const CLogSection section(gpLog, "[H->JVX] MsgGetHostRenderers");
-    eDllReturn code = DoInitialisedChecks(section, true);
-    unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
-        return code;
-    return SendTextReplyMessage(section, ZARIM_MSG_GET_HOSTRENDERERS, {}, list);
+    return SendTextReplyMessage("[H->JVX] MsgGetHostRenderers", ZARIM_MSG_GET_HOSTRENDERERS, list);
 }
 
 eDllReturn CMainUIGateway::MsgShowRenderDlg(std::string& fileName)
 {
-    const CLogSection section(gpLog, "[H->JVX] MsgShowRenderDlg");
-    eDllReturn code = DoInitialisedChecks(section, true);
-    unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
-        return code;
-    return SendTextReplyMessage(section, ZARIM_MSG_SHOW_RENDER_DIALOG, {}, fileName);
+    return SendTextReplyMessage("[H->JVX] MsgShowRenderDlg", ZARIM_MSG_SHOW_RENDER_DIALOG, fileName);
 }
 
 eDllReturn CMainUIGateway::MsgGetCurrentNodePosition(float& u, float& v)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgGetCurrentNodePosition");
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
     code = Exchange(ZARIM_MSG_GET_CURRENT_NODE_POSITION, {}, 12, reply, false);
@@ -452,9 +445,9 @@ eDllReturn CMainUIGateway::MsgGetHostRendererSettings(const std::string& host,
 {
     const CLogSection section(gpLog, "[H->JVX] MsgGetHostRendererSettings");
     section.Log("   Param1: " + host + "   Param2: " + renderer);
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     if (host.size() > kMaxRendererNameLength || renderer.size() > kMaxRendererNameLength)
         return ZARIM_PARAM_ERROR;
@@ -472,9 +465,9 @@ eDllReturn CMainUIGateway::MsgSetHostRenderer(const std::string& host, const std
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSetHostRenderer");
     section.Log("   Param1: " + host + "   Param2: " + renderer);
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
     return Finish(section, Exchange(ZARIM_MSG_SET_HOSTRENDERER, RendererNames(host, renderer), 0,
@@ -505,9 +498,9 @@ eDllReturn CMainUIGateway::MsgLoadScene(const std::string& path, bool temporary)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgLoadScene");
     section.Log("   Param1: " + path + "   Param2: " + TrueFalse(temporary));
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     if (version < kMinSceneFileVersion)
         return Finish(section, ZARIM_UNSUPPORTED_VERSION);
@@ -529,9 +522,9 @@ eDllReturn CMainUIGateway::MsgLightPaint(const CZARIMLightPaint& paint)
            << "\tParam4: (" << paint.Vector2.x << ", " << paint.Vector2.y << ", "
            << paint.Vector2.z << ")";
     section.Log(params.str());
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     const char* bytes = reinterpret_cast<const char*>(&paint);
     std::vector<char> reply;
@@ -548,9 +541,9 @@ eDllReturn CMainUIGateway::MsgFrameBufferAvailable(const CZARIMFrameBuffer& buff
            << "\tParam3: " << ZarimGetText(buffer.Text) << "\tParam4: " << buffer.Value
            << "\tParam5: " << buffer.PixelFormat;
     section.Log(params.str());
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     uint64_t pixelBytes = 0;
     if (!ZarimFrameBufferPixelBytes(buffer, pixelBytes) ||
