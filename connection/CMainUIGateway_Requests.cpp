@@ -420,7 +420,8 @@ eDllReturn CMainUIGateway::MsgGetHostRenderers(std::string& list)
 
 eDllReturn CMainUIGateway::MsgShowRenderDlg(std::string& fileName)
 {
-    return SendTextReplyMessage("[H->JVX] MsgShowRenderDlg", ZARIM_MSG_SHOW_RENDER_DIALOG, fileName);
+    return SendTextReplyMessage("[H->JVX] MsgShowRenderDlg", ZARIM_MSG_SHOW_RENDER_DIALOG,
+                                fileName);
 }
 
 eDllReturn CMainUIGateway::MsgGetCurrentNodePosition(float& u, float& v)
