@@ -126,6 +126,13 @@ private:
     eDllReturn SendTextReplyMessage(const char* sectionName, eDllMsg id, std::string& text);
     eDllReturn SendFlagMessage(const char* sectionName, eDllMsg id, bool& flag);
     eDllReturn Finish(const CLogSection& section, eDllReturn code, const char* prefix = "   ");
+    // DoInitialisedChecks, then the sending and Finish.
+    template <typename Send>
+    eDllReturn CheckedSend(const CLogSection& section, Send send)
+    {
+        const eDllReturn check = DoInitialisedChecks(section, true);
+        return check != ZARIM_OK ? check : Finish(section, send());
+    }
 
     // Listening thread (CMainUIGateway_Listening.cpp).
     bool InitialiseListeningThread();

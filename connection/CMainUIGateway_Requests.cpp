@@ -288,10 +288,7 @@ eDllReturn CMainUIGateway::MsgIsVisible(bool& visible)
     eDllReturn CMainUIGateway::Operation()                                                      \
     {                                                                                           \
         const CLogSection section(gpLog, "[H->JVX] " #Operation);                              \
-        const eDllReturn check = DoInitialisedChecks(section, true);                            \
-        if (check != ZARIM_OK)                                                                  \
-            return check;                                                                       \
-        return Finish(section, SendBasicMessage(Id, false));                                    \
+        return CheckedSend(section, [this] { return SendBasicMessage(Id, false); });            \
     }
 
 ZARIM_BASIC_REQUEST(MsgShow, ZARIM_MSG_SHOW)
@@ -304,39 +301,30 @@ ZARIM_BASIC_REQUEST(MsgForceRender, ZARIM_MSG_FORCE_RENDER)
 eDllReturn CMainUIGateway::MsgLoadProject(const std::string& project)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgLoadProject");
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendStringMessage(ZARIM_MSG_LOAD_PROJECT, project));
+    return CheckedSend(section, [&] { return SendStringMessage(ZARIM_MSG_LOAD_PROJECT, project); });
 }
 
 eDllReturn CMainUIGateway::MsgSetSettings(const std::string& settingsXml)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSetSettings");
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendStringMessage(ZARIM_MSG_SET_SETTINGS, settingsXml));
+    return CheckedSend(section,
+                       [&] { return SendStringMessage(ZARIM_MSG_SET_SETTINGS, settingsXml); });
 }
 
 eDllReturn CMainUIGateway::MsgUpdateBackground(const std::string& imagePath)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgUpdateBackground");
     section.Log("   Param1: " + imagePath);
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendStringMessage(ZARIM_MSG_UPDATE_BACKGROUND, imagePath));
+    return CheckedSend(section,
+                       [&] { return SendStringMessage(ZARIM_MSG_UPDATE_BACKGROUND, imagePath); });
 }
 
 eDllReturn CMainUIGateway::MsgSelectSceneFileCamera(const std::string& camera)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSelectSceneFileCamera");
     section.Log("   Param1: " + camera);
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendStringMessage(ZARIM_MSG_SELECT_SCENE_FILE_CAMERA, camera));
+    return CheckedSend(
+        section, [&] { return SendStringMessage(ZARIM_MSG_SELECT_SCENE_FILE_CAMERA, camera); });
 }
 
 eDllReturn CMainUIGateway::MsgPositionLight(float u, float v)
@@ -345,10 +333,8 @@ eDllReturn CMainUIGateway::MsgPositionLight(float u, float v)
     std::ostringstream params;
     params << "   Param1: " << u << "   Param2: " << v;
     section.Log(params.str());
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendFloatPairMessage(ZARIM_MSG_POSITION_NODE, u, v));
+    return CheckedSend(section,
+                       [&] { return SendFloatPairMessage(ZARIM_MSG_POSITION_NODE, u, v); });
 }
 
 eDllReturn CMainUIGateway::MsgSelectLight(float u, float v)
@@ -357,30 +343,23 @@ eDllReturn CMainUIGateway::MsgSelectLight(float u, float v)
     std::ostringstream params;
     params << "   Param1: " << u << "   Param2: " << v;
     section.Log(params.str());
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendFloatPairMessage(ZARIM_MSG_SELECT_NODE, u, v));
+    return CheckedSend(section, [&] { return SendFloatPairMessage(ZARIM_MSG_SELECT_NODE, u, v); });
 }
 
 eDllReturn CMainUIGateway::MsgToggleLightPaintMode(bool on)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgToggleLightPaintMode");
     section.Log(std::string("   Param1: ") + TrueFalse(on));
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendUnsignedIntMessage(ZARIM_MSG_TOGGLE_LIGHTPAINT, on ? 1 : 0));
+    return CheckedSend(
+        section, [&] { return SendUnsignedIntMessage(ZARIM_MSG_TOGGLE_LIGHTPAINT, on ? 1 : 0); });
 }
 
 eDllReturn CMainUIGateway::MsgSetSceneFileZUp(bool zUp)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSetSceneFileZUp");
     section.Log(std::string("   Param1: ") + TrueFalse(zUp));
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendUnsignedIntMessage(ZARIM_MSG_SET_SCENE_FILE_ZUP, zUp ? 1 : 0));
+    return CheckedSend(
+        section, [&] { return SendUnsignedIntMessage(ZARIM_MSG_SET_SCENE_FILE_ZUP, zUp ? 1 : 0); });
 }
 
 eDllReturn CMainUIGateway::MsgSetHostRendererTransform(bool flipLongitude, float degrees)
@@ -389,11 +368,10 @@ eDllReturn CMainUIGateway::MsgSetHostRendererTransform(bool flipLongitude, float
     std::ostringstream params;
     params << "   Param1: " << TrueFalse(flipLongitude) << "   Param2: " << degrees;
     section.Log(params.str());
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendUnsignedFloatMessage(ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM,
-                                                    flipLongitude ? 1 : 0, degrees));
+    return CheckedSend(section, [&] {
+        return SendUnsignedFloatMessage(ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM, flipLongitude ? 1 : 0,
+                                        degrees);
+    });
 }
 
 eDllReturn CMainUIGateway::MsgSetProxyFormat(eProxyFormat format)
