@@ -83,3 +83,29 @@ function(lumerin_test name)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
+
+# lumerin_fuzz_target(PREFIX FUZZER SOURCES files... [LIBS targets...] [INCLUDES dirs...]): a fuzz
+# target's two programs. Every build makes PREFIX_fuzz_replay, run by CTest as the test
+# PREFIX_fuzz_corpus_replay over the calling folder's corpus/; a clang build also makes the
+# libFuzzer program FUZZER.
+function(lumerin_fuzz_target prefix fuzzer)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  set(replay ${prefix}_fuzz_replay)
+  add_executable(${replay} ${ARG_SOURCES} "${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp")
+  set(programs ${replay})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${fuzzer} ${ARG_SOURCES})
+    target_compile_options(${fuzzer} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer,address,undefined)
+    list(APPEND programs ${fuzzer})
+  endif()
+  foreach(program IN LISTS programs)
+    target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+    target_include_directories(${program} PRIVATE ${ARG_INCLUDES})
+    lumerin_warnings(${program})
+  endforeach()
+  add_test(NAME ${prefix}_fuzz_corpus_replay
+           COMMAND /bin/sh "${CMAKE_SOURCE_DIR}/tests/support/isolated.sh"
+                   $<TARGET_FILE:${replay}> "${CMAKE_CURRENT_SOURCE_DIR}/corpus")
+  set_tests_properties(${prefix}_fuzz_corpus_replay PROPERTIES TIMEOUT 600)
+endfunction()

@@ -114,6 +114,8 @@ private:
                             unsigned expectedSize, std::string& errorText);
     eDllReturn DoInitialisedChecks(const CLogSection& section, bool log) const;
     eDllReturn VersionCheck(const CLogSection& section, unsigned& version);
+    // DoInitialisedChecks, then VersionCheck.
+    eDllReturn ReadyChecks(const CLogSection& section, unsigned& version);
     eDllReturn Exchange(eDllMsg id, const std::vector<char>& payload, unsigned expectedSize,
                         std::vector<char>& reply, bool printError);
     eDllReturn SendBasicMessage(eDllMsg id, bool force);
@@ -121,10 +123,16 @@ private:
     eDllReturn SendFloatPairMessage(eDllMsg id, float first, float second);
     eDllReturn SendUnsignedFloatMessage(eDllMsg id, unsigned first, float second);
     eDllReturn SendStringMessage(eDllMsg id, const std::string& text);
-    eDllReturn SendTextReplyMessage(const CLogSection& section, eDllMsg id,
-                                    const std::vector<char>& payload, std::string& text);
+    eDllReturn SendTextReplyMessage(const char* sectionName, eDllMsg id, std::string& text);
     eDllReturn SendFlagMessage(const char* sectionName, eDllMsg id, bool& flag);
     eDllReturn Finish(const CLogSection& section, eDllReturn code, const char* prefix = "   ");
+    // DoInitialisedChecks, then the sending and Finish.
+    template <typename Send>
+    eDllReturn CheckedSend(const CLogSection& section, Send send)
+    {
+        const eDllReturn check = DoInitialisedChecks(section, true);
+        return check != ZARIM_OK ? check : Finish(section, send());
+    }
 
     // Listening thread (CMainUIGateway_Listening.cpp).
     bool InitialiseListeningThread();

@@ -158,6 +158,12 @@ eDllReturn CMainUIGateway::VersionCheck(const CLogSection& section, unsigned& ve
     return code;
 }
 
+eDllReturn CMainUIGateway::ReadyChecks(const CLogSection& section, unsigned& version)
+{
+    const eDllReturn code = DoInitialisedChecks(section, true);
+    return code != ZARIM_OK ? code : VersionCheck(section, version);
+}
+
 eDllReturn CMainUIGateway::Finish(const CLogSection& section, eDllReturn code,
                                   const char* prefix)
 {
@@ -236,12 +242,16 @@ eDllReturn CMainUIGateway::SendStringMessage(eDllMsg id, const std::string& text
     return Exchange(id, payload, 4, reply, true);
 }
 
-eDllReturn CMainUIGateway::SendTextReplyMessage(const CLogSection& section, eDllMsg id,
-                                                const std::vector<char>& payload,
+eDllReturn CMainUIGateway::SendTextReplyMessage(const char* sectionName, eDllMsg id,
                                                 std::string& text)
 {
+    const CLogSection section(gpLog, sectionName);
+    unsigned version = 0;
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
+        return code;
     std::vector<char> reply;
-    const eDllReturn code = Exchange(id, payload, 0, reply, false);
+    code = Exchange(id, {}, 0, reply, false);
     if (reply.size() >= 4) {
         const char* begin = reply.data() + 4;
         const void* end = std::memchr(begin, 0, reply.size() - 4);
@@ -253,11 +263,9 @@ eDllReturn CMainUIGateway::SendTextReplyMessage(const CLogSection& section, eDll
 eDllReturn CMainUIGateway::SendFlagMessage(const char* sectionName, eDllMsg id, bool& flag)
 {
     const CLogSection section(gpLog, sectionName);
-    eDllReturn code = DoInitialisedChecks(section, true);
-    if (code != ZARIM_OK)
-        return code;
     unsigned version = 0;
-    if ((code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
     code = Exchange(id, {}, 8, reply, false);
@@ -280,10 +288,7 @@ eDllReturn CMainUIGateway::MsgIsVisible(bool& visible)
     eDllReturn CMainUIGateway::Operation()                                                      \
     {                                                                                           \
         const CLogSection section(gpLog, "[H->JVX] " #Operation);                              \
-        const eDllReturn check = DoInitialisedChecks(section, true);                            \
-        if (check != ZARIM_OK)                                                                  \
-            return check;                                                                       \
-        return Finish(section, SendBasicMessage(Id, false));                                    \
+        return CheckedSend(section, [this] { return SendBasicMessage(Id, false); });            \
     }
 
 ZARIM_BASIC_REQUEST(MsgShow, ZARIM_MSG_SHOW)
@@ -296,39 +301,30 @@ ZARIM_BASIC_REQUEST(MsgForceRender, ZARIM_MSG_FORCE_RENDER)
 eDllReturn CMainUIGateway::MsgLoadProject(const std::string& project)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgLoadProject");
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendStringMessage(ZARIM_MSG_LOAD_PROJECT, project));
+    return CheckedSend(section, [&] { return SendStringMessage(ZARIM_MSG_LOAD_PROJECT, project); });
 }
 
 eDllReturn CMainUIGateway::MsgSetSettings(const std::string& settingsXml)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSetSettings");
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendStringMessage(ZARIM_MSG_SET_SETTINGS, settingsXml));
+    return CheckedSend(section,
+                       [&] { return SendStringMessage(ZARIM_MSG_SET_SETTINGS, settingsXml); });
 }
 
 eDllReturn CMainUIGateway::MsgUpdateBackground(const std::string& imagePath)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgUpdateBackground");
     section.Log("   Param1: " + imagePath);
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendStringMessage(ZARIM_MSG_UPDATE_BACKGROUND, imagePath));
+    return CheckedSend(section,
+                       [&] { return SendStringMessage(ZARIM_MSG_UPDATE_BACKGROUND, imagePath); });
 }
 
 eDllReturn CMainUIGateway::MsgSelectSceneFileCamera(const std::string& camera)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSelectSceneFileCamera");
     section.Log("   Param1: " + camera);
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendStringMessage(ZARIM_MSG_SELECT_SCENE_FILE_CAMERA, camera));
+    return CheckedSend(
+        section, [&] { return SendStringMessage(ZARIM_MSG_SELECT_SCENE_FILE_CAMERA, camera); });
 }
 
 eDllReturn CMainUIGateway::MsgPositionLight(float u, float v)
@@ -337,10 +333,8 @@ eDllReturn CMainUIGateway::MsgPositionLight(float u, float v)
     std::ostringstream params;
     params << "   Param1: " << u << "   Param2: " << v;
     section.Log(params.str());
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendFloatPairMessage(ZARIM_MSG_POSITION_NODE, u, v));
+    return CheckedSend(section,
+                       [&] { return SendFloatPairMessage(ZARIM_MSG_POSITION_NODE, u, v); });
 }
 
 eDllReturn CMainUIGateway::MsgSelectLight(float u, float v)
@@ -349,30 +343,23 @@ eDllReturn CMainUIGateway::MsgSelectLight(float u, float v)
     std::ostringstream params;
     params << "   Param1: " << u << "   Param2: " << v;
     section.Log(params.str());
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendFloatPairMessage(ZARIM_MSG_SELECT_NODE, u, v));
+    return CheckedSend(section, [&] { return SendFloatPairMessage(ZARIM_MSG_SELECT_NODE, u, v); });
 }
 
 eDllReturn CMainUIGateway::MsgToggleLightPaintMode(bool on)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgToggleLightPaintMode");
     section.Log(std::string("   Param1: ") + TrueFalse(on));
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendUnsignedIntMessage(ZARIM_MSG_TOGGLE_LIGHTPAINT, on ? 1 : 0));
+    return CheckedSend(
+        section, [&] { return SendUnsignedIntMessage(ZARIM_MSG_TOGGLE_LIGHTPAINT, on ? 1 : 0); });
 }
 
 eDllReturn CMainUIGateway::MsgSetSceneFileZUp(bool zUp)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSetSceneFileZUp");
     section.Log(std::string("   Param1: ") + TrueFalse(zUp));
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendUnsignedIntMessage(ZARIM_MSG_SET_SCENE_FILE_ZUP, zUp ? 1 : 0));
+    return CheckedSend(
+        section, [&] { return SendUnsignedIntMessage(ZARIM_MSG_SET_SCENE_FILE_ZUP, zUp ? 1 : 0); });
 }
 
 eDllReturn CMainUIGateway::MsgSetHostRendererTransform(bool flipLongitude, float degrees)
@@ -381,11 +368,10 @@ eDllReturn CMainUIGateway::MsgSetHostRendererTransform(bool flipLongitude, float
     std::ostringstream params;
     params << "   Param1: " << TrueFalse(flipLongitude) << "   Param2: " << degrees;
     section.Log(params.str());
-    const eDllReturn check = DoInitialisedChecks(section, true);
-    if (check != ZARIM_OK)
-        return check;
-    return Finish(section, SendUnsignedFloatMessage(ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM,
-                                                    flipLongitude ? 1 : 0, degrees));
+    return CheckedSend(section, [&] {
+        return SendUnsignedFloatMessage(ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM, flipLongitude ? 1 : 0,
+                                        degrees);
+    });
 }
 
 eDllReturn CMainUIGateway::MsgSetProxyFormat(eProxyFormat format)
@@ -402,40 +388,26 @@ eDllReturn CMainUIGateway::MsgSetProxyFormat(eProxyFormat format)
 
 eDllReturn CMainUIGateway::MsgSaveProject(std::string& project)
 {
-    const CLogSection section(gpLog, "[H->JVX] MsgSaveProject");
-    eDllReturn code = DoInitialisedChecks(section, true);
-    unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
-        return code;
-    return SendTextReplyMessage(section, ZARIM_MSG_SAVE_PROJECT, {}, project);
+    return SendTextReplyMessage("[H->JVX] MsgSaveProject", ZARIM_MSG_SAVE_PROJECT, project);
 }
 
 eDllReturn CMainUIGateway::MsgGetHostRenderers(std::string& list)
 {
-    const CLogSection section(gpLog, "[H->JVX] MsgGetHostRenderers");
-    eDllReturn code = DoInitialisedChecks(section, true);
-    unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
-        return code;
-    return SendTextReplyMessage(section, ZARIM_MSG_GET_HOSTRENDERERS, {}, list);
+    return SendTextReplyMessage("[H->JVX] MsgGetHostRenderers", ZARIM_MSG_GET_HOSTRENDERERS, list);
 }
 
 eDllReturn CMainUIGateway::MsgShowRenderDlg(std::string& fileName)
 {
-    const CLogSection section(gpLog, "[H->JVX] MsgShowRenderDlg");
-    eDllReturn code = DoInitialisedChecks(section, true);
-    unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
-        return code;
-    return SendTextReplyMessage(section, ZARIM_MSG_SHOW_RENDER_DIALOG, {}, fileName);
+    return SendTextReplyMessage("[H->JVX] MsgShowRenderDlg", ZARIM_MSG_SHOW_RENDER_DIALOG,
+                                fileName);
 }
 
 eDllReturn CMainUIGateway::MsgGetCurrentNodePosition(float& u, float& v)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgGetCurrentNodePosition");
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
     code = Exchange(ZARIM_MSG_GET_CURRENT_NODE_POSITION, {}, 12, reply, false);
@@ -452,9 +424,9 @@ eDllReturn CMainUIGateway::MsgGetHostRendererSettings(const std::string& host,
 {
     const CLogSection section(gpLog, "[H->JVX] MsgGetHostRendererSettings");
     section.Log("   Param1: " + host + "   Param2: " + renderer);
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     if (host.size() > kMaxRendererNameLength || renderer.size() > kMaxRendererNameLength)
         return ZARIM_PARAM_ERROR;
@@ -472,9 +444,9 @@ eDllReturn CMainUIGateway::MsgSetHostRenderer(const std::string& host, const std
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSetHostRenderer");
     section.Log("   Param1: " + host + "   Param2: " + renderer);
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
     return Finish(section, Exchange(ZARIM_MSG_SET_HOSTRENDERER, RendererNames(host, renderer), 0,
@@ -505,9 +477,9 @@ eDllReturn CMainUIGateway::MsgLoadScene(const std::string& path, bool temporary)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgLoadScene");
     section.Log("   Param1: " + path + "   Param2: " + TrueFalse(temporary));
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     if (version < kMinSceneFileVersion)
         return Finish(section, ZARIM_UNSUPPORTED_VERSION);
@@ -529,9 +501,9 @@ eDllReturn CMainUIGateway::MsgLightPaint(const CZARIMLightPaint& paint)
            << "\tParam4: (" << paint.Vector2.x << ", " << paint.Vector2.y << ", "
            << paint.Vector2.z << ")";
     section.Log(params.str());
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     const char* bytes = reinterpret_cast<const char*>(&paint);
     std::vector<char> reply;
@@ -548,9 +520,9 @@ eDllReturn CMainUIGateway::MsgFrameBufferAvailable(const CZARIMFrameBuffer& buff
            << "\tParam3: " << ZarimGetText(buffer.Text) << "\tParam4: " << buffer.Value
            << "\tParam5: " << buffer.PixelFormat;
     section.Log(params.str());
-    eDllReturn code = DoInitialisedChecks(section, true);
     unsigned version = 0;
-    if (code != ZARIM_OK || (code = VersionCheck(section, version)) != ZARIM_OK)
+    eDllReturn code = ReadyChecks(section, version);
+    if (code != ZARIM_OK)
         return code;
     uint64_t pixelBytes = 0;
     if (!ZarimFrameBufferPixelBytes(buffer, pixelBytes) ||

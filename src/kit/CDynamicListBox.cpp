@@ -320,26 +320,23 @@ bool CDynamicListBox::ForceSelection(int id)
 
 void CDynamicListBox::SelectItemBelow()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
-    if (!m_pTopItem)
-        return;
-    ResetDraggedItem();
-    CDynamicListBoxItem* next = m_pCurrentItem ? m_pCurrentItem->m_pBelow : m_pTopItem;
-    if (!next)
-        return;
-    m_pCurrentItem = next;
-    if (next->m_nClickMsg != 0)
-        emit itemListBoxEventRaised(static_cast<int>(next->m_nClickMsg), 0);
-    update();
+    SelectNeighbour(true);
 }
 
 void CDynamicListBox::SelectItemAbove()
+{
+    SelectNeighbour(false);
+}
+
+void CDynamicListBox::SelectNeighbour(bool below)
 {
     QMutexLocker locker(&m_cFadeThread.m_mutexList);
     if (!m_pTopItem)
         return;
     ResetDraggedItem();
-    CDynamicListBoxItem* next = m_pCurrentItem ? m_pCurrentItem->m_pAbove : m_pBottomItem;
+    CDynamicListBoxItem* next = m_pCurrentItem
+                                    ? (below ? m_pCurrentItem->m_pBelow : m_pCurrentItem->m_pAbove)
+                                    : (below ? m_pTopItem : m_pBottomItem);
     if (!next)
         return;
     m_pCurrentItem = next;
@@ -350,25 +347,21 @@ void CDynamicListBox::SelectItemAbove()
 
 bool CDynamicListBox::MoveCurrentItemDown()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
-    if (!m_pCurrentItem || !m_pCurrentItem->m_pBelow)
-        return false;
-    ResetDraggedItem();
-    SwapWithBelow(m_pCurrentItem);
-    MakeCurrentItemVisible();
-    if (m_pCurrentItem->m_nClickMsg != 0)
-        emit itemListBoxEventRaised(static_cast<int>(m_pCurrentItem->m_nClickMsg), 0);
-    update();
-    return true;
+    return MoveCurrentItem(true);
 }
 
 bool CDynamicListBox::MoveCurrentItemUp()
 {
+    return MoveCurrentItem(false);
+}
+
+bool CDynamicListBox::MoveCurrentItem(bool down)
+{
     QMutexLocker locker(&m_cFadeThread.m_mutexList);
-    if (!m_pCurrentItem || !m_pCurrentItem->m_pAbove)
+    if (!m_pCurrentItem || !(down ? m_pCurrentItem->m_pBelow : m_pCurrentItem->m_pAbove))
         return false;
     ResetDraggedItem();
-    SwapWithBelow(m_pCurrentItem->m_pAbove);
+    SwapWithBelow(down ? m_pCurrentItem : m_pCurrentItem->m_pAbove);
     MakeCurrentItemVisible();
     if (m_pCurrentItem->m_nClickMsg != 0)
         emit itemListBoxEventRaised(static_cast<int>(m_pCurrentItem->m_nClickMsg), 0);

@@ -124,6 +124,10 @@ private:
     int IndexFromTop(const CDynamicListBoxItem* item) const;
     // The upper row trades places (links and y) with the row directly below it.
     void SwapWithBelow(CDynamicListBoxItem* upper);
+    // The item below (or above) the current one becomes current; from none, the top (bottom) one.
+    void SelectNeighbour(bool below);
+    // Swaps the current item with the one below (or above) it; false when there is none.
+    bool MoveCurrentItem(bool down);
     // Raises an event in the two-argument form, then in the three-argument form.
     void RaiseClick(unsigned event, int modifiers, QPoint point);
     void HandleScrollBarPress(int px, int py);

@@ -2,6 +2,7 @@
 
 #include "kit/KitResources.h"
 #include "kit/ZarimPointer.h"
+#include "kit/ZarimSpriteStrip.h"
 #include "kit/ZarimText.h"
 
 #include <QHelpEvent>
@@ -132,32 +133,14 @@ void CMultiToggleButtonStrip::mouseMoveEvent(QMouseEvent* event)
         return;
     const CMultiToggleButtonStripItem* hit =
         GetCurrentItem(ZarimAdjustedPosition(event->localPos()), nullptr);
-    bool changed = false;
-    for (unsigned i = 0; i < m_nItemCount; ++i) {
-        const bool hover = &m_pItems[i] == hit;
-        changed = changed || m_pItems[i].m_bHover != hover;
-        m_pItems[i].m_bHover = hover;
-    }
-    if (changed)
+    if (ZarimStripSetHover(m_pItems, m_nItemCount, hit))
         update();
 }
 
 void CMultiToggleButtonStrip::leaveEvent(QEvent*)
 {
-    for (unsigned i = 0; i < m_nItemCount; ++i)
-        m_pItems[i].m_bHover = false;
+    ZarimStripSetHover<CMultiToggleButtonStripItem>(m_pItems, m_nItemCount, nullptr);
     update();
-}
-
-void CMultiToggleButtonStrip::DrawSprite(QPainter& painter,
-                                         const CMultiToggleButtonStripItem& item,
-                                         int32_t spriteX, int32_t spriteY)
-{
-    const int width = static_cast<int>(item.m_nWidth);
-    const int height = static_cast<int>(item.m_nHeight);
-    painter.drawPixmap(QRect(static_cast<int>(item.m_nX), static_cast<int>(item.m_nY), width,
-                             height),
-                       m_pixSprites, QRect(spriteX, spriteY, width, height));
 }
 
 void CMultiToggleButtonStrip::paintEvent(QPaintEvent*)
@@ -174,11 +157,13 @@ void CMultiToggleButtonStrip::paintEvent(QPaintEvent*)
                 const CMultiToggleButtonStripItem& item = m_pItems[i];
                 if (item.m_bHover && !m_bLocked) {
                     if (item.m_bOn)
-                        DrawSprite(painter, item, item.m_nHoverOnX, item.m_nHoverOnY);
+                        ZarimStripDrawSprite(painter, m_pixSprites, item,
+                                             item.m_nHoverOnX, item.m_nHoverOnY);
                     else
-                        DrawSprite(painter, item, item.m_nHoverX, item.m_nHoverY);
+                        ZarimStripDrawSprite(painter, m_pixSprites, item,
+                                             item.m_nHoverX, item.m_nHoverY);
                 } else if (item.m_bOn) {
-                    DrawSprite(painter, item, item.m_nOnX, item.m_nOnY);
+                    ZarimStripDrawSprite(painter, m_pixSprites, item, item.m_nOnX, item.m_nOnY);
                 }
             }
         }

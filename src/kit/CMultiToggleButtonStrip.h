@@ -53,6 +53,4 @@ protected:
 
 private:
     CMultiToggleButtonStripItem* FindKey(unsigned key) const;
-    void DrawSprite(QPainter& painter, const CMultiToggleButtonStripItem& item, int32_t spriteX,
-                    int32_t spriteY);
 };

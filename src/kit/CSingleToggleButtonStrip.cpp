@@ -2,6 +2,7 @@
 
 #include "kit/KitResources.h"
 #include "kit/ZarimPointer.h"
+#include "kit/ZarimSpriteStrip.h"
 #include "kit/ZarimText.h"
 
 #include <QHelpEvent>
@@ -115,32 +116,14 @@ void CSingleToggleButtonStrip::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint point = ZarimAdjustedPosition(event->localPos());
     const CSingleToggleButtonStripItem* hit = GetCurrentItem(point, nullptr);
-    bool changed = false;
-    for (unsigned i = 0; i < m_nItemCount; ++i) {
-        const bool hover = &m_pItems[i] == hit;
-        changed = changed || m_pItems[i].m_bHover != hover;
-        m_pItems[i].m_bHover = hover;
-    }
-    if (changed)
+    if (ZarimStripSetHover(m_pItems, m_nItemCount, hit))
         update();
 }
 
 void CSingleToggleButtonStrip::leaveEvent(QEvent*)
 {
-    for (unsigned i = 0; i < m_nItemCount; ++i)
-        m_pItems[i].m_bHover = false;
+    ZarimStripSetHover<CSingleToggleButtonStripItem>(m_pItems, m_nItemCount, nullptr);
     update();
-}
-
-void CSingleToggleButtonStrip::DrawSprite(QPainter& painter,
-                                          const CSingleToggleButtonStripItem& item,
-                                          int32_t spriteX, int32_t spriteY)
-{
-    const int width = static_cast<int>(item.m_nWidth);
-    const int height = static_cast<int>(item.m_nHeight);
-    painter.drawPixmap(QRect(static_cast<int>(item.m_nX), static_cast<int>(item.m_nY), width,
-                             height),
-                       m_pixSprites, QRect(spriteX, spriteY, width, height));
 }
 
 void CSingleToggleButtonStrip::paintEvent(QPaintEvent*)
@@ -163,21 +146,25 @@ void CSingleToggleButtonStrip::paintEvent(QPaintEvent*)
                     ? &m_pItems[m_nCurrentItem]
                     : nullptr;
             if (current && m_bShowSelected)
-                DrawSprite(painter, *current, current->m_nSelectedX, current->m_nSelectedY);
+                ZarimStripDrawSprite(painter, m_pixSprites, *current,
+                                     current->m_nSelectedX, current->m_nSelectedY);
             for (unsigned i = 0; i < m_nItemCount; ++i) {
                 const CSingleToggleButtonStripItem& item = m_pItems[i];
                 if (item.m_bHover && item.m_bActive) {
                     if (&item == current && m_bShowSelected)
-                        DrawSprite(painter, item, item.m_nHoverSelectedX, item.m_nHoverSelectedY);
+                        ZarimStripDrawSprite(painter, m_pixSprites, item,
+                                             item.m_nHoverSelectedX, item.m_nHoverSelectedY);
                     else
-                        DrawSprite(painter, item, item.m_nHoverX, item.m_nHoverY);
+                        ZarimStripDrawSprite(painter, m_pixSprites, item,
+                                             item.m_nHoverX, item.m_nHoverY);
                 } else if (!item.m_bActive) {
                     painter.fillRect(static_cast<int>(item.m_nX) + 1,
                                      static_cast<int>(item.m_nY) + 1,
                                      static_cast<int>(item.m_nWidth) - 2,
                                      static_cast<int>(item.m_nHeight) - 2, g_colInactiveCover);
                 } else if (m_eActiveMode == AM_SHOW_ALL) {
-                    DrawSprite(painter, item, item.m_nSelectedX, item.m_nSelectedY);
+                    ZarimStripDrawSprite(painter, m_pixSprites, item,
+                                         item.m_nSelectedX, item.m_nSelectedY);
                 }
             }
         }

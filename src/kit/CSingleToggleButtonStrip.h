@@ -65,8 +65,4 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    void DrawSprite(QPainter& painter, const CSingleToggleButtonStripItem& item, int32_t spriteX,
-                    int32_t spriteY);
 };

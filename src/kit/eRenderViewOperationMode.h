@@ -1,7 +1,9 @@
 #pragma once
 
-// The render view's mouse modes; the render view maps them to cursors.
-enum eRenderViewOperationMode
+#include <cstdint>
+
+// The render view's mouse modes ("glowvexviewopmode"); the render view maps them to cursors.
+enum eRenderViewOperationMode : uint32_t
 {
     RVOMLightPaintMove = 0,
     RVOMLightPaintSelect = 1,

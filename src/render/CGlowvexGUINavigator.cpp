@@ -93,13 +93,16 @@ void CGlowvexGUINavigator::zoom(float z)
     m_fZoom = z / 10.0f;
 }
 
+bool CGlowvexGUINavigator::CapturedWindowSize(int& width, int& height) const
+{
+    return m_bCaptured && m_rViewState.GetWindowSize(width, height);
+}
+
 void CGlowvexGUINavigator::findFocusDist()
 {
-    if (!m_bCaptured)
-        return;
     int width = 0;
     int height = 0;
-    if (!m_rViewState.GetWindowSize(width, height))
+    if (!CapturedWindowSize(width, height))
         return;
     CLightPaintData data;
     if (!m_rComms.RequestTraceRay(static_cast<unsigned>(static_cast<int>(width * 0.5)),
@@ -127,11 +130,9 @@ void CGlowvexGUINavigator::findFocusDist()
 
 void CGlowvexGUINavigator::makeCameraMatrix()
 {
-    if (!m_bCaptured)
-        return;
     int width = 0;
     int height = 0;
-    if (!m_rViewState.GetWindowSize(width, height))
+    if (!CapturedWindowSize(width, height))
         return;
     miMatrix t;
     std::memcpy(t, m_afStart, sizeof(t));

@@ -30,6 +30,8 @@ public:
     float GetRotationX() const { return m_fRotationX; }
 
 private:
+    // The view's window size, while the camera is captured.
+    bool CapturedWindowSize(int& width, int& height) const;
     void findFocusDist();
     void zeroInputs();
     void readUpVector();

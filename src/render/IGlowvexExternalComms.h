@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/eUpVector.h"
-#include "render/eRenderViewOperationMode.h"
+#include "kit/eRenderViewOperationMode.h"
 
 #include <string>
 #include <vector>

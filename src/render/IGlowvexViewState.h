@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/eUpVector.h"
-#include "render/eRenderViewOperationMode.h"
+#include "kit/eRenderViewOperationMode.h"
 
 // The render view state the navigator and the views read.
 class IGlowvexViewState

@@ -5,22 +5,7 @@
 #   cmake --build build/fuzz --target render_rgbe_fuzzer
 #   build/fuzz/tests/render/render_rgbe_fuzzer -max_total_time=600 -rss_limit_mb=4096 \
 #     -malloc_limit_mb=4096 tests/render/corpus
-set(_lumerin_rgbe_sources "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RgbeFuzzTarget.cpp"
-    "${CMAKE_SOURCE_DIR}/src/render/CPicFile_Load.cpp")
-
-add_executable(render_rgbe_fuzz_replay ${_lumerin_rgbe_sources}
-               "${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp")
-target_include_directories(render_rgbe_fuzz_replay PRIVATE "${CMAKE_SOURCE_DIR}/src")
-lumerin_warnings(render_rgbe_fuzz_replay)
-add_test(NAME render_rgbe_fuzz_corpus_replay
-         COMMAND /bin/sh "${CMAKE_SOURCE_DIR}/tests/support/isolated.sh"
-                 $<TARGET_FILE:render_rgbe_fuzz_replay> "${CMAKE_CURRENT_SOURCE_DIR}/corpus")
-set_tests_properties(render_rgbe_fuzz_corpus_replay PROPERTIES TIMEOUT 600)
-
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(render_rgbe_fuzzer ${_lumerin_rgbe_sources})
-  target_compile_options(render_rgbe_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(render_rgbe_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_include_directories(render_rgbe_fuzzer PRIVATE "${CMAKE_SOURCE_DIR}/src")
-  lumerin_warnings(render_rgbe_fuzzer)
-endif()
+lumerin_fuzz_target(render_rgbe render_rgbe_fuzzer
+                    SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RgbeFuzzTarget.cpp"
+                            "${CMAKE_SOURCE_DIR}/src/render/CPicFile_Load.cpp"
+                    INCLUDES "${CMAKE_SOURCE_DIR}/src")
