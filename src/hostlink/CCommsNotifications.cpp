@@ -1,6 +1,6 @@
 #include "hostlink/CCommsNotifications.h"
 
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "scene/project/IApiOutboundCommsCallbacks.h"
 #include "core/CApiLegacyConvertor.h"
 #include "core/CRC.h"
 

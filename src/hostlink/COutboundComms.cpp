@@ -1,6 +1,6 @@
 #include "hostlink/COutboundComms.h"
 
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "scene/project/IApiOutboundCommsCallbacks.h"
 #include "core/CZarimSharedMemorySender.h"
 
 #include <cstring>

@@ -1,7 +1,8 @@
 #include "hostlink/CZarimApiInterface.h"
 
 #include "hostlink/CCommsNotifications.h"
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "scene/project/IApiOutboundCommsCallbacks.h"
+#include "scene/shading/IGlobalDataController.h"
 #include "core/CZarimChannelNames.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QMetaType>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,8 +27,11 @@ std::unique_ptr<End> MakeEnd(const CZarimChannelNames& names, ILoggingRedirector
 
 } // namespace
 
-CZarimApiInterface::CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbacks& callbacks)
-    : QObject(parent), m_rCallbacks(callbacks)
+CZarimApiInterface::CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbacks& callbacks,
+                                       IGlobalDataController& globalData,
+                                       IOutputFileConversion& conversion)
+    : QObject(parent), m_rCallbacks(callbacks), m_rGlobalData(globalData),
+      m_rConversion(conversion)
 {
 }
 
@@ -53,8 +58,12 @@ CZarimApiInterface::~CZarimApiInterface()
 
 bool CZarimApiInterface::Startup()
 {
-    m_pSender = MakeEnd<CZarimSharedMemorySender>(g_zarimNotificationSenderNames, this, false);
-    m_pReceiver = MakeEnd<CZarimSharedMemoryReceiver>(g_zarimRequestReceiverNames, this, false);
+    std::string level;
+    m_rGlobalData.QueryLogLevel(level);
+    const bool verbose = !level.empty() && std::atoi(level.c_str()) != 0;
+    m_pSender = MakeEnd<CZarimSharedMemorySender>(g_zarimNotificationSenderNames, this, verbose);
+    m_pReceiver =
+        MakeEnd<CZarimSharedMemoryReceiver>(g_zarimRequestReceiverNames, this, verbose);
     if (!m_rCallbacks.IsInLiveMode())
         return true;
     if (!m_pSender->Initialise() || !m_pReceiver->Initialise())

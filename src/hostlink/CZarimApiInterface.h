@@ -18,6 +18,8 @@
 
 class COutboundComms;
 class IApiOutboundCommsCallbacks;
+class IGlobalDataController;
+class IOutputFileConversion;
 struct CCacheColour;
 class CZarimSharedMemoryReceiver;
 class CZarimSharedMemorySender;
@@ -33,10 +35,12 @@ public:
     static constexpr int kMinHostApiVersion = 7;
     static constexpr int kMaxHostApiVersion = 15;
 
-    CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbacks& callbacks);
+    CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbacks& callbacks,
+                       IGlobalDataController& globalData, IOutputFileConversion& conversion);
     ~CZarimApiInterface() override;
 
-    // Creates both channel ends; in live mode opens them and starts the polling thread.
+    // Creates both channel ends (verbose when the log level is a non-zero number); in live
+    // mode opens them and starts the polling thread.
     bool Startup();
 
     void OutputToLog(const char* text) const override;
@@ -162,6 +166,8 @@ private:
     void FinishExit();
 
     IApiOutboundCommsCallbacks& m_rCallbacks;
+    IGlobalDataController& m_rGlobalData;
+    IOutputFileConversion& m_rConversion;
     bool m_bBinaryMode = true;
     bool m_bInitialised = false;
     bool m_bShuttingDown = false;

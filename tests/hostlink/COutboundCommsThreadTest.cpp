@@ -42,7 +42,7 @@ protected:
     }
 
     FakeOutboundCallbacks m_callbacks;
-    CZarimApiInterface m_link{nullptr, m_callbacks};
+    CZarimApiInterface m_link{nullptr, m_callbacks, m_callbacks, m_callbacks};
     QQueue<COutboundComms*> m_queue;
     QMutex m_mutex;
     COutboundCommsThread m_thread{&m_link, m_queue, m_mutex};

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     live.m_ownsPixels = true;
     int result = 1;
     {
-        CZarimApiInterface link(nullptr, live);
+        CZarimApiInterface link(nullptr, live, live, live);
         CTestRequestHandler handler(link);
         handler.m_onCall = [&](const std::string& line) { event("signal " + line); };
         const int control = std::getenv("ZARIM_PEER_CONTROL")
