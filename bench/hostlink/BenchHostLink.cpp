@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         copy.push_back(NowNs() - start);
         const int before = gRawCount;
         start = NowNs();
-        link.slotZARIM_NOTIF_LIVEUPDATE(pixels, kWidth, kHeight, true, 0, eRawFormatRGBAFloat, "");
+        link.slotZARIM_NOTIF_LIVEUPDATE(pixels, kWidth, kHeight, true, eEFT_OpenEXR, eRawFormatRGBAFloat, "");
         while (gRawCount == before)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         latency.push_back(gRawArrived - start);
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     auto* same = new CCacheColour[count];
     std::fill(same, same + count, CCacheColour{float(updates - 1), 0.5f, 0.25f, 1});
     const int before = gRawCount;
-    link.slotZARIM_NOTIF_LIVEUPDATE(same, kWidth, kHeight, true, 0, eRawFormatRGBAFloat, "");
+    link.slotZARIM_NOTIF_LIVEUPDATE(same, kWidth, kHeight, true, eEFT_OpenEXR, eRawFormatRGBAFloat, "");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const bool suppressed = gRawCount == before;
 

@@ -60,7 +60,8 @@ eDllReturn COutboundComms::SendStandardPayload(CZarimSharedMemorySender* sender,
 }
 
 eDllReturn COutboundComms::ProcessResponse(bool, eDllReturn, const unsigned char*,
-                                           unsigned int extraSize, std::string& error)
+                                           unsigned int extraSize, std::string& error,
+                                           IGlobalDataController&)
 {
     if (extraSize != 0) {
         error = "Was not expecting any data back for " + m_strName + " notification.";

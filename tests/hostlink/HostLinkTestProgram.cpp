@@ -41,12 +41,12 @@ void RunCommand(CZarimApiInterface& link, const std::string& line)
     else if (verb == "deleted" && in >> id)
         link.slotZARIM_NOTIF_LIGHT_DELETED(id);
     else if (verb == "rawformat" && in >> width >> height)
-        link.slotZARIM_NOTIF_LIVEUPDATE(nullptr, width, height, true, 0, eRawFormatRGBAFloat, "");
+        link.slotZARIM_NOTIF_LIVEUPDATE(nullptr, width, height, true, eEFT_OpenEXR, eRawFormatRGBAFloat, "");
     else if (verb == "raw" && in >> width >> height) {
         auto* pixels = new CCacheColour[size_t(width) * height];
         for (size_t i = 0; i < size_t(width) * height; ++i)
             pixels[i] = {0.5f, 0.5f, 0.5f, 0.5f};
-        link.slotZARIM_NOTIF_LIVEUPDATE(pixels, width, height, true, 0, eRawFormatRGBAFloat, "");
+        link.slotZARIM_NOTIF_LIVEUPDATE(pixels, width, height, true, eEFT_OpenEXR, eRawFormatRGBAFloat, "");
     } else if (verb == "envmap" && in >> text)
         link.slotZARIM_NOTIF_ENVMAP_UPDATE(text);
     else if (verb == "thumbnail" && in >> id >> text)
