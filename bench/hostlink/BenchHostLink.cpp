@@ -5,7 +5,9 @@
 
 #include "ZarimCallbacks.h"
 #include "hostlink/CZarimApiInterface.h"
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "scene/project/IApiOutboundCommsCallbacks.h"
+#include "scene/project/IOutputFileConversion.h"
+#include "scene/shading/IGlobalDataController.h"
 #include "core/CCacheColour.h"
 
 #include <QCoreApplication>
@@ -33,15 +35,38 @@ int64_t NowNs()
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-struct Callbacks : IApiOutboundCommsCallbacks
+// The controller's side; raw updates are always accepted, so no file is written.
+struct Callbacks : IApiOutboundCommsCallbacks, IGlobalDataController, IOutputFileConversion
 {
     void SetLiveDoesNotSupportRawUpdates() override {}
     unsigned int GetNewLiveUpdateCounter() override { return ++counter; }
     unsigned int GetLastLiveUpdateCounter() override { return counter - 1; }
     bool DoesLiveSupportRawUpdates() override { return true; }
+    void GetNewRawFilename(std::string&, eExportFileTypes, bool) override {}
+    void GetNewRawFilenames(std::string&, std::string&, eExportFileTypes, bool) override {}
     bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour*) override { return true; }
     bool IsInLiveMode() override { return true; }
     unsigned int GetDLLApiVersion() const override { return 15; }
+    int QueryPresetsDirectory(std::string&) const override { return 0; }
+    int QueryOIIOImageCacheSize(unsigned&) const override { return 0; }
+    int QueryOCIOConfig(std::string&) const override { return 0; }
+    int QuerySmartDollyScale(float&) const override { return 0; }
+    int QueryOCIOViewSpace(std::string&) const override { return 0; }
+    bool ExportRawDataToHdr(int, int, const CCacheColour*, const std::string&,
+                            eRawFileFormatFlags) override
+    {
+        return false;
+    }
+    bool ExportRawDataToExr(int, int, const CCacheColour*, const std::string&,
+                            eRawFileFormatFlags, unsigned int) override
+    {
+        return false;
+    }
+    bool ExportRawDataToTiff(int, int, const CCacheColour*, const std::string&,
+                             eRawFileFormatFlags, unsigned int) override
+    {
+        return false;
+    }
     std::atomic<unsigned> counter{1};
 };
 
@@ -80,7 +105,7 @@ int main(int argc, char** argv)
     unsetenv("ZARIM_LOG_FILE");
 
     Callbacks callbacks;
-    CZarimApiInterface link(nullptr, callbacks);
+    CZarimApiInterface link(nullptr, callbacks, callbacks, callbacks);
     QObject::connect(&link, &CZarimApiInterface::signalZARIM_MSG_INIT_EX,
                      [](RETVAL_PTR code, unsigned, unsigned, std::string, std::string) {
                          *code = ZARIM_OK;
@@ -120,7 +145,7 @@ int main(int argc, char** argv)
         copy.push_back(NowNs() - start);
         const int before = gRawCount;
         start = NowNs();
-        link.slotZARIM_NOTIF_LIVEUPDATE(pixels, kWidth, kHeight, true, 0, eRawFormatRGBAFloat, "");
+        link.slotZARIM_NOTIF_LIVEUPDATE(pixels, kWidth, kHeight, true, eEFT_OpenEXR, eRawFormatRGBAFloat, "");
         while (gRawCount == before)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         latency.push_back(gRawArrived - start);
@@ -129,7 +154,7 @@ int main(int argc, char** argv)
     auto* same = new CCacheColour[count];
     std::fill(same, same + count, CCacheColour{float(updates - 1), 0.5f, 0.25f, 1});
     const int before = gRawCount;
-    link.slotZARIM_NOTIF_LIVEUPDATE(same, kWidth, kHeight, true, 0, eRawFormatRGBAFloat, "");
+    link.slotZARIM_NOTIF_LIVEUPDATE(same, kWidth, kHeight, true, eEFT_OpenEXR, eRawFormatRGBAFloat, "");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const bool suppressed = gRawCount == before;
 

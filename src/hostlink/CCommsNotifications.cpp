@@ -1,18 +1,26 @@
 #include "hostlink/CCommsNotifications.h"
 
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "hostlink/IApiOutboundControllerCallback.h"
+#include "scene/project/CAreaLightHelpers.h"
+#include "scene/project/IApiOutboundCommsCallbacks.h"
+#include "scene/project/IOutputFileConversion.h"
+#include "scene/shading/IGlobalDataController.h"
 #include "core/CApiLegacyConvertor.h"
 #include "core/CRC.h"
 
 #include <QDebug>
 
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <sstream>
 
 namespace {
 
 constexpr unsigned kLegacyVersionLimit = 15;
+// Texture options of the EXR writer: a lat-long environment texture.
+constexpr unsigned kLatLongTexture = 2;
 
 template <typename T>
 void Append(std::vector<char>& bytes, const T& value)
@@ -40,6 +48,18 @@ std::vector<CCacheColour> CopyPixels(const CCacheColour* pixels, unsigned width,
     if (!pixels)
         return {};
     return std::vector<CCacheColour>(pixels, pixels + size_t(width) * height);
+}
+
+uint32_t PixelCrc(const CCacheColour* pixels, unsigned width, unsigned height)
+{
+    return pixels ? Crc(pixels, size_t(width) * height * sizeof(CCacheColour), 0) : 0;
+}
+
+void AppendString(std::vector<char>& payload, const std::string& text)
+{
+    Append(payload, static_cast<uint32_t>(text.size() + 1));
+    payload.insert(payload.end(), text.begin(), text.end());
+    payload.push_back(0);
 }
 
 CZARIMLightTransform Transform(const Imath::V3f& position, const Imath::V3f& rotation,
@@ -111,10 +131,11 @@ bool CCommsNotifRawFormat::WritePayload(std::vector<char>& payload, eDllReturn&,
 }
 
 CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks,
-                                           unsigned int width, unsigned int height,
-                                           const CCacheColour* pixels)
+                                           IApiOutboundControllerCallback& queue,
+                                           IOutputFileConversion& conversion, unsigned int width,
+                                           unsigned int height, const CCacheColour* pixels)
     : COutboundComms(callbacks, ZARIM_NOTIF_LIVEUPDATE_RAW, "ZARIM_NOTIF_LIVEUPDATE_RAW"),
-      m_nWidth(width), m_nHeight(height), m_pixels(CopyPixels(pixels, width, height))
+      m_rConversion(conversion), m_rQueue(queue), m_nWidth(width), m_nHeight(height), m_pixels(CopyPixels(pixels, width, height))
 {
     m_nCRC = Crc(m_pixels.data(), m_pixels.size() * sizeof(CCacheColour), 0);
     m_nCounter = m_rCallbacks.GetNewLiveUpdateCounter();
@@ -151,21 +172,94 @@ bool CCommsNotifRawUpdate::WritePayload(std::vector<char>& payload, eDllReturn& 
 }
 
 eDllReturn CCommsNotifRawUpdate::ProcessResponse(bool, eDllReturn code, const unsigned char*,
-                                                 unsigned int, std::string&)
+                                                 unsigned int, std::string& error,
+                                                 IGlobalDataController& data)
 {
     if (code == ZARIM_OK)
         return ZARIM_OK;
     const unsigned int last = m_rCallbacks.GetLastLiveUpdateCounter();
-    if (m_nCounter < last)
+    if (m_nCounter < last) {
         qDebug().noquote() << "CCommsNotifRawUpdate::ProcessResponse Skipping update as newer "
                               "updates have already been sent onwards! [" +
                                   QString::number(m_nCounter) + " vs last sent " +
                                   QString::number(last) + "]";
-    else
-        qDebug().noquote()
-            << "Raw updates not supported by this Live client - reverting to raw file support.";
+        m_rCallbacks.SetLiveDoesNotSupportRawUpdates();
+        return ZARIM_OK;
+    }
+    qDebug().noquote()
+        << "Raw updates not supported by this Live client - reverting to raw file support.";
     m_rCallbacks.SetLiveDoesNotSupportRawUpdates();
+    eExportFileTypes type = eEFT_RadianceHDR;
+    data.QueryProxyImageFormat(type);
+    std::string path;
+    m_rCallbacks.GetNewRawFilename(path, type, false);
+    auto file = std::make_unique<CCommsNotifRawFile>(m_rCallbacks, m_rConversion,
+                                                     m_pixels.empty() ? nullptr : m_pixels.data(),
+                                                     m_nWidth, m_nHeight, type, path);
+    if (file->GetPath().empty()) {
+        error = CCommsNotifRawFile::WriteFailureText(path);
+        qDebug().noquote() << QString::fromStdString("CCommsNotifRawUpdate::ProcessResponse - " +
+                                                     error);
+        return ZARIM_FAILED;
+    }
+    qWarning().noquote() << "CCommsNotifRawUpdate::ProcessResponse Adding message [" +
+                                QString::number(m_nCounter) + "]";
+    m_rQueue.AddMessage(file.release(), true);
     return ZARIM_OK;
+}
+
+CCommsNotifRawFile::CCommsNotifRawFile(IApiOutboundCommsCallbacks& callbacks,
+                                       IOutputFileConversion& conversion,
+                                       const CCacheColour* pixels, unsigned int width,
+                                       unsigned int height, eExportFileTypes type,
+                                       const std::string& path)
+    : COutboundComms(callbacks, ZARIM_NOTIF_LIVEUPDATE_FILE, "ZARIM_NOTIF_LIVEUPDATE_FILE"),
+      m_nCRC(PixelCrc(pixels, width, height))
+{
+    // The writers take int sizes.
+    const bool writable = pixels && !path.empty() && width <= unsigned(INT_MAX) &&
+                          height <= unsigned(INT_MAX);
+    if (type == eEFT_RadianceHDR) {
+        if (writable && conversion.ExportRawDataToHdr(int(width), int(height), pixels, path,
+                                                      LFS_PREMULT_RGB))
+            m_strPath = path;
+        else
+            qDebug().noquote() << "CCommsNotifRawFile: Failed to generate HDR file from raw data!";
+    } else {
+        if (writable && conversion.ExportRawDataToExr(int(width), int(height), pixels, path,
+                                                      LFS_RGBA, kLatLongTexture))
+            m_strPath = path;
+        else
+            qDebug().noquote()
+                << "CCommsNotifRawFile: Failed to generateEXR  file from raw data!";
+    }
+    m_nCounter = m_rCallbacks.GetNewLiveUpdateCounter();
+    qWarning().noquote() << "CCommsNotifRawFile New Counter [" + QString::number(m_nCounter) +
+                                "]";
+}
+
+std::string CCommsNotifRawFile::WriteFailureText(const std::string& path)
+{
+    return "Failed to write proxy image to file:\n [" + path +
+           "]\n\nIf you have overridden the proxy image directory, please ensure this path "
+           "exists and is writable.";
+}
+
+bool CCommsNotifRawFile::MatchesLastUsedCRC() const
+{
+    return CCommsCRCManager::Matches(sm_mapCRCs, 0, m_nCRC);
+}
+
+void CCommsNotifRawFile::CommitCRC() const
+{
+    CCommsCRCManager::Commit(sm_mapCRCs, 0, m_nCRC);
+}
+
+bool CCommsNotifRawFile::WritePayload(std::vector<char>& payload, eDllReturn&,
+                                      std::string&) const
+{
+    AppendString(payload, m_strPath);
+    return true;
 }
 
 CCommsNotifEnvMap::CCommsNotifEnvMap(IApiOutboundCommsCallbacks& callbacks,
@@ -178,9 +272,7 @@ CCommsNotifEnvMap::CCommsNotifEnvMap(IApiOutboundCommsCallbacks& callbacks,
 bool CCommsNotifEnvMap::WritePayload(std::vector<char>& payload, eDllReturn&,
                                      std::string&) const
 {
-    Append(payload, static_cast<uint32_t>(m_strPath.size() + 1));
-    payload.insert(payload.end(), m_strPath.begin(), m_strPath.end());
-    payload.push_back(0);
+    AppendString(payload, m_strPath);
     return true;
 }
 
@@ -293,11 +385,12 @@ bool CCommsNotifLightProperties::WritePayload(std::vector<char>& payload, eDllRe
 }
 
 CCommsNotifLightLiveUpdateRaw::CCommsNotifLightLiveUpdateRaw(
-    IApiOutboundCommsCallbacks& callbacks, unsigned int lightId, const CCacheColour* pixels,
+    IApiOutboundCommsCallbacks& callbacks, IApiOutboundControllerCallback& queue,
+    IOutputFileConversion& conversion, unsigned int lightId, const CCacheColour* pixels,
     unsigned int width, unsigned int height)
     : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW,
                        "ZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW"),
-      m_nWidth(width), m_nHeight(height), m_pixels(CopyPixels(pixels, width, height))
+      m_rQueue(queue), m_rConversion(conversion), m_nWidth(width), m_nHeight(height), m_pixels(CopyPixels(pixels, width, height))
 {
     m_nCRC = Crc(m_pixels.data(), m_pixels.size() * sizeof(CCacheColour),
                  Crc(&m_nHeight, 4, Crc(&m_nWidth, 4, 0)));
@@ -337,19 +430,64 @@ bool CCommsNotifLightLiveUpdateRaw::WritePayload(std::vector<char>& payload, eDl
 
 eDllReturn CCommsNotifLightLiveUpdateRaw::ProcessResponse(bool, eDllReturn code,
                                                           const unsigned char*, unsigned int,
-                                                          std::string&)
+                                                          std::string&, IGlobalDataController&)
 {
     if (code == ZARIM_OK)
         return ZARIM_OK;
     qDebug().noquote()
         << "Raw updates not supported by this Live client - reverting to raw file support.";
+    m_rQueue.AddMessage(new CCommsNotifLightLiveUpdateFile(
+                            m_rCallbacks, m_rConversion, m_nLightId,
+                            m_pixels.empty() ? nullptr : m_pixels.data(), m_nWidth, m_nHeight),
+                        true);
     m_rCallbacks.SetLiveDoesNotSupportRawUpdates();
     return ZARIM_OK;
 }
 
+CCommsNotifLightLiveUpdateFile::CCommsNotifLightLiveUpdateFile(
+    IApiOutboundCommsCallbacks& callbacks, IOutputFileConversion& conversion,
+    unsigned int lightId, const CCacheColour* pixels, unsigned int width, unsigned int height)
+    : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE,
+                       "ZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE"),
+      m_nCRC(PixelCrc(pixels, width, height))
+{
+    std::memset(&m_record, 0, sizeof m_record);
+    m_record.ID = lightId;
+    std::string first;
+    std::string second;
+    eZARIMLightImageDataFormat layout = ZARIM_LIDF_PREMULT_RGB;
+    if (pixels && width <= unsigned(INT_MAX) && height <= unsigned(INT_MAX) &&
+        CAreaLightHelpers::ExportRawDataToFile(callbacks, conversion, int(width), int(height),
+                                               pixels, &first, &second, &layout)) {
+        m_record.eDataFormat = layout;
+        CopyField(m_record.File1, first);
+        CopyField(m_record.File2, second);
+    } else {
+        qDebug().noquote()
+            << "CCommsNotifLightLiveUpdateFile: Failed to generate live file from raw data!";
+    }
+}
+
+bool CCommsNotifLightLiveUpdateFile::MatchesLastUsedCRC() const
+{
+    return CCommsCRCManager::Matches(sm_mapCRCs, m_nLightId, m_nCRC);
+}
+
+void CCommsNotifLightLiveUpdateFile::CommitCRC() const
+{
+    CCommsCRCManager::Commit(sm_mapCRCs, m_nLightId, m_nCRC);
+}
+
+bool CCommsNotifLightLiveUpdateFile::WritePayload(std::vector<char>& payload, eDllReturn&,
+                                                  std::string&) const
+{
+    Append(payload, m_record);
+    return true;
+}
+
 CCommsNotifLightProductionRenderUpdate::CCommsNotifLightProductionRenderUpdate(
     IApiOutboundCommsCallbacks& callbacks, unsigned int lightId, const std::string& firstFile,
-    const std::string& secondFile, uint32_t dataFormat)
+    const std::string& secondFile, eZARIMLightImageDataFormat dataFormat)
     : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE,
                        "ZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE")
 {

@@ -6,6 +6,8 @@
 
 #include "hostlink/CCommsCRCManager.h"
 #include "hostlink/COutboundComms.h"
+#include "scene/project/eExportFileTypes.h"
+#include "scene/project/eZARIMLightImageDataFormat.h"
 #include "core/CCacheColour.h"
 #include "core/ZarimApiRecords.h"
 
@@ -14,6 +16,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class IApiOutboundControllerCallback;
+class IOutputFileConversion;
 
 class CCommsNotifLight : public COutboundComms
 {
@@ -45,20 +50,49 @@ private:
 class CCommsNotifRawUpdate : public COutboundComms, public CCommsWithCRC<CCommsNotifRawUpdate>
 {
 public:
-    // Copies the pixels.
-    CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks, unsigned int width,
+    // Copies the pixels. A refused update is written to a file of the proxy image format and
+    // that file's notification injected at the head of the queue.
+    CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks,
+                         IApiOutboundControllerCallback& queue,
+                         IOutputFileConversion& conversion, unsigned int width,
                          unsigned int height, const CCacheColour* pixels);
     bool MatchesLastUsedCRC() const override;
     void CommitCRC() const override;
     eDllReturn ProcessResponse(bool binary, eDllReturn code, const unsigned char* extra,
-                               unsigned int extraSize, std::string& error) override;
+                               unsigned int extraSize, std::string& error,
+                               IGlobalDataController& data) override;
 
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
 
 private:
+    IOutputFileConversion& m_rConversion;
+    IApiOutboundControllerCallback& m_rQueue;
     uint32_t m_nWidth, m_nHeight;
     std::vector<CCacheColour> m_pixels;
+    uint32_t m_nCRC;
+    unsigned int m_nCounter;
+};
+
+// A live update as a file: the file is written when the message is built.
+class CCommsNotifRawFile : public COutboundComms, public CCommsWithCRC<CCommsNotifRawFile>
+{
+public:
+    CCommsNotifRawFile(IApiOutboundCommsCallbacks& callbacks, IOutputFileConversion& conversion,
+                       const CCacheColour* pixels, unsigned int width, unsigned int height,
+                       eExportFileTypes type, const std::string& path);
+    bool MatchesLastUsedCRC() const override;
+    void CommitCRC() const override;
+    // Empty when the file could not be written.
+    const std::string& GetPath() const { return m_strPath; }
+    // The error shown when a live-update file cannot be written to path.
+    static std::string WriteFailureText(const std::string& path);
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    std::string m_strPath;
     uint32_t m_nCRC;
     unsigned int m_nCounter;
 };
@@ -173,21 +207,48 @@ class CCommsNotifLightLiveUpdateRaw : public CCommsNotifLight,
                                       public CCommsWithCRC<CCommsNotifLightLiveUpdateRaw>
 {
 public:
-    // Copies the pixels.
-    CCommsNotifLightLiveUpdateRaw(IApiOutboundCommsCallbacks& callbacks, unsigned int lightId,
+    // Copies the pixels. A refused card is written to files and their notification injected
+    // at the head of the queue.
+    CCommsNotifLightLiveUpdateRaw(IApiOutboundCommsCallbacks& callbacks,
+                                  IApiOutboundControllerCallback& queue,
+                                  IOutputFileConversion& conversion, unsigned int lightId,
                                   const CCacheColour* pixels, unsigned int width,
                                   unsigned int height);
     bool MatchesLastUsedCRC() const override;
     void CommitCRC() const override;
     eDllReturn ProcessResponse(bool binary, eDllReturn code, const unsigned char* extra,
-                               unsigned int extraSize, std::string& error) override;
+                               unsigned int extraSize, std::string& error,
+                               IGlobalDataController& data) override;
 
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;
 
 private:
+    IApiOutboundControllerCallback& m_rQueue;
+    IOutputFileConversion& m_rConversion;
     uint32_t m_nWidth, m_nHeight;
     std::vector<CCacheColour> m_pixels;
+    uint32_t m_nCRC;
+};
+
+// An area light's card as files, written when the message is built in the type and layout the
+// host asked for; a card that could not be written goes out with empty paths.
+class CCommsNotifLightLiveUpdateFile : public CCommsNotifLight,
+                                       public CCommsWithCRC<CCommsNotifLightLiveUpdateFile>
+{
+public:
+    CCommsNotifLightLiveUpdateFile(IApiOutboundCommsCallbacks& callbacks,
+                                   IOutputFileConversion& conversion, unsigned int lightId,
+                                   const CCacheColour* pixels, unsigned int width,
+                                   unsigned int height);
+    bool MatchesLastUsedCRC() const override;
+    void CommitCRC() const override;
+
+    bool WritePayload(std::vector<char>& payload, eDllReturn& code,
+                      std::string& error) const override;
+
+private:
+    CZARIMLightUpdateFiles m_record;
     uint32_t m_nCRC;
 };
 
@@ -196,7 +257,8 @@ class CCommsNotifLightProductionRenderUpdate : public CCommsNotifLight
 public:
     CCommsNotifLightProductionRenderUpdate(IApiOutboundCommsCallbacks& callbacks,
                                            unsigned int lightId, const std::string& firstFile,
-                                           const std::string& secondFile, uint32_t dataFormat);
+                                           const std::string& secondFile,
+                                           eZARIMLightImageDataFormat dataFormat);
 
     bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                       std::string& error) const override;

@@ -1,6 +1,6 @@
 #include "hostlink/COutboundComms.h"
 
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "scene/project/IApiOutboundCommsCallbacks.h"
 #include "core/CZarimSharedMemorySender.h"
 
 #include <cstring>
@@ -60,7 +60,8 @@ eDllReturn COutboundComms::SendStandardPayload(CZarimSharedMemorySender* sender,
 }
 
 eDllReturn COutboundComms::ProcessResponse(bool, eDllReturn, const unsigned char*,
-                                           unsigned int extraSize, std::string& error)
+                                           unsigned int extraSize, std::string& error,
+                                           IGlobalDataController&)
 {
     if (extraSize != 0) {
         error = "Was not expecting any data back for " + m_strName + " notification.";

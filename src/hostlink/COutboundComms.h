@@ -7,6 +7,7 @@
 
 class CZarimSharedMemorySender;
 class IApiOutboundCommsCallbacks;
+class IGlobalDataController;
 
 // One notification to the host: u32 DLL API version, u32 message id, then the payload that
 // each message class writes.
@@ -30,7 +31,8 @@ public:
                                             std::string& error);
     // Handles the library's answer; extra bytes after the code are an error.
     virtual eDllReturn ProcessResponse(bool binary, eDllReturn code, const unsigned char* extra,
-                                       unsigned int extraSize, std::string& error);
+                                       unsigned int extraSize, std::string& error,
+                                       IGlobalDataController& data);
     // True when the content equals the last one of its kind that was sent.
     virtual bool MatchesLastUsedCRC() const { return false; }
     // Records the content as sent; called only after a successful send.

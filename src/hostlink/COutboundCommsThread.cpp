@@ -103,7 +103,8 @@ void COutboundCommsThread::ProcessMessage(COutboundComms* message)
         std::memcpy(&code, reply.get() + 4, 4);
         const eDllReturn result = message->ProcessResponse(
             true, static_cast<eDllReturn>(code),
-            reinterpret_cast<const unsigned char*>(reply.get() + 8), n - 4, error);
+            reinterpret_cast<const unsigned char*>(reply.get() + 8), n - 4, error,
+            m_pLink->GetGlobalDataController());
         if (result != ZARIM_OK)
             m_pLink->EmitListeningError(error);
     }

@@ -1,7 +1,8 @@
 #include "hostlink/CZarimApiInterface.h"
 
 #include "hostlink/CCommsNotifications.h"
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "scene/project/IApiOutboundCommsCallbacks.h"
+#include "scene/shading/IGlobalDataController.h"
 #include "core/CZarimChannelNames.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QMetaType>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,8 +27,11 @@ std::unique_ptr<End> MakeEnd(const CZarimChannelNames& names, ILoggingRedirector
 
 } // namespace
 
-CZarimApiInterface::CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbacks& callbacks)
-    : QObject(parent), m_rCallbacks(callbacks)
+CZarimApiInterface::CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbacks& callbacks,
+                                       IGlobalDataController& globalData,
+                                       IOutputFileConversion& conversion)
+    : QObject(parent), m_rCallbacks(callbacks), m_rGlobalData(globalData),
+      m_rConversion(conversion)
 {
 }
 
@@ -53,8 +58,12 @@ CZarimApiInterface::~CZarimApiInterface()
 
 bool CZarimApiInterface::Startup()
 {
-    m_pSender = MakeEnd<CZarimSharedMemorySender>(g_zarimNotificationSenderNames, this, false);
-    m_pReceiver = MakeEnd<CZarimSharedMemoryReceiver>(g_zarimRequestReceiverNames, this, false);
+    std::string level;
+    m_rGlobalData.QueryLogLevel(level);
+    const bool verbose = !level.empty() && std::atoi(level.c_str()) != 0;
+    m_pSender = MakeEnd<CZarimSharedMemorySender>(g_zarimNotificationSenderNames, this, verbose);
+    m_pReceiver =
+        MakeEnd<CZarimSharedMemoryReceiver>(g_zarimRequestReceiverNames, this, verbose);
     if (!m_rCallbacks.IsInLiveMode())
         return true;
     if (!m_pSender->Initialise() || !m_pReceiver->Initialise())
@@ -214,18 +223,29 @@ void CZarimApiInterface::PurgeMessageQueue()
 eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels,
                                                           const unsigned int width,
                                                           const unsigned int height,
-                                                          bool sendAsRawData, int,
+                                                          bool sendAsRawData,
+                                                          eExportFileTypes fileType,
                                                           const eRawFormat format,
-                                                          const std::string&)
+                                                          const std::string& path)
 {
-    if (!sendAsRawData)
+    if (sendAsRawData) {
+        m_outboundThread.AddMessage(
+            new CCommsNotifRawFormat(m_rCallbacks, width, height, format), false);
+        m_outboundThread.AddMessage(new CCommsNotifRawUpdate(m_rCallbacks, m_outboundThread,
+                                                             m_rConversion, width, height,
+                                                             pixels),
+                                    false);
+        if (m_rCallbacks.ShouldThisRawUpdateMemoryBeDeleted(pixels))
+            delete[] pixels;
+        return ZARIM_OK;
+    }
+    auto file = std::make_unique<CCommsNotifRawFile>(m_rCallbacks, m_rConversion, pixels, width,
+                                                     height, fileType, path);
+    if (file->GetPath().empty()) {
+        qDebug().noquote() << QString::fromStdString(CCommsNotifRawFile::WriteFailureText(path));
         return ZARIM_FAILED;
-    m_outboundThread.AddMessage(new CCommsNotifRawFormat(m_rCallbacks, width, height, format),
-                                false);
-    m_outboundThread.AddMessage(new CCommsNotifRawUpdate(m_rCallbacks, width, height, pixels),
-                                false);
-    if (m_rCallbacks.ShouldThisRawUpdateMemoryBeDeleted(pixels))
-        delete[] pixels;
+    }
+    m_outboundThread.AddMessage(file.release(), false);
     return ZARIM_OK;
 }
 
@@ -285,14 +305,28 @@ eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW(const unsign
                                                                     const unsigned int width,
                                                                     const unsigned int height)
 {
-    m_outboundThread.AddMessage(
-        new CCommsNotifLightLiveUpdateRaw(m_rCallbacks, lightId, pixels, width, height), false);
+    m_outboundThread.AddMessage(new CCommsNotifLightLiveUpdateRaw(m_rCallbacks, m_outboundThread,
+                                                                  m_rConversion, lightId, pixels,
+                                                                  width, height),
+                                false);
+    return ZARIM_OK;
+}
+
+eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE(const unsigned int lightId,
+                                                                     const CCacheColour* pixels,
+                                                                     const unsigned int width,
+                                                                     const unsigned int height)
+{
+    m_outboundThread.AddMessage(new CCommsNotifLightLiveUpdateFile(m_rCallbacks, m_rConversion,
+                                                                   lightId, pixels, width,
+                                                                   height),
+                                false);
     return ZARIM_OK;
 }
 
 eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE(
-    const std::string& firstFile, const std::string& secondFile, const unsigned int dataFormat,
-    const unsigned int lightId)
+    const std::string& firstFile, const std::string& secondFile,
+    const eZARIMLightImageDataFormat dataFormat, const unsigned int lightId)
 {
     m_outboundThread.AddMessage(new CCommsNotifLightProductionRenderUpdate(
                                     m_rCallbacks, lightId, firstFile, secondFile, dataFormat),

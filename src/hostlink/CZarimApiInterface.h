@@ -3,6 +3,8 @@
 #include "hostlink/COutboundCommsThread.h"
 #include "hostlink/CSharedMemoryManagerThread.h"
 #include "hostlink/ZarimHostLinkTypes.h"
+#include "scene/project/eExportFileTypes.h"
+#include "scene/project/eZARIMLightImageDataFormat.h"
 #include "core/ILoggingRedirector.h"
 
 #include <Imath/ImathVec.h>
@@ -18,6 +20,8 @@
 
 class COutboundComms;
 class IApiOutboundCommsCallbacks;
+class IGlobalDataController;
+class IOutputFileConversion;
 struct CCacheColour;
 class CZarimSharedMemoryReceiver;
 class CZarimSharedMemorySender;
@@ -33,10 +37,12 @@ public:
     static constexpr int kMinHostApiVersion = 7;
     static constexpr int kMaxHostApiVersion = 15;
 
-    CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbacks& callbacks);
+    CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbacks& callbacks,
+                       IGlobalDataController& globalData, IOutputFileConversion& conversion);
     ~CZarimApiInterface() override;
 
-    // Creates both channel ends; in live mode opens them and starts the polling thread.
+    // Creates both channel ends (verbose when the log level is a non-zero number); in live
+    // mode opens them and starts the polling thread.
     bool Startup();
 
     void OutputToLog(const char* text) const override;
@@ -56,6 +62,7 @@ public:
     // The outbound queue (its thread runs in live mode only).
     void AddMessageToQueue(COutboundComms& message);
     COutboundCommsThread& GetOutboundThread() { return m_outboundThread; }
+    IGlobalDataController& GetGlobalDataController() const { return m_rGlobalData; }
     // Deletes every queued message.
     void PurgeMessageQueue();
     CZarimSharedMemorySender* GetNotificationSender() const { return m_pSender.get(); }
@@ -67,12 +74,12 @@ public slots:
     void DataReceived(char* pData, unsigned int nDataSize);
     eDllReturn slotZARIM_Pingback();
 
-    // Notifications: each builds its message and queues it. A live update goes as raw pixels
-    // (the pixels are released when the controller says so); file updates are not available
-    // here and answer ZARIM_FAILED.
+    // Notifications: each builds its message and queues it. A raw live update copies the
+    // pixels (released here when the controller says so); a file live update writes the file
+    // at once and answers ZARIM_FAILED, queueing nothing, when it cannot.
     eDllReturn slotZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels, const unsigned int width,
                                           const unsigned int height, bool sendAsRawData,
-                                          int fileType, const eRawFormat format,
+                                          eExportFileTypes fileType, const eRawFormat format,
                                           const std::string& path);
     eDllReturn slotZARIM_NOTIF_ENVMAP_UPDATE(const std::string& path);
     eDllReturn slotZARIM_NOTIF_HIDE_CLOSE();
@@ -97,10 +104,14 @@ public slots:
                                                     const CCacheColour* pixels,
                                                     const unsigned int width,
                                                     const unsigned int height);
-    eDllReturn slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE(const std::string& firstFile,
-                                                              const std::string& secondFile,
-                                                              const unsigned int dataFormat,
-                                                              const unsigned int lightId);
+    // Writes the card's files before it returns (the pixels live only during the call).
+    eDllReturn slotZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE(const unsigned int lightId,
+                                                     const CCacheColour* pixels,
+                                                     const unsigned int width,
+                                                     const unsigned int height);
+    eDllReturn slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE(
+        const std::string& firstFile, const std::string& secondFile,
+        const eZARIMLightImageDataFormat dataFormat, const unsigned int lightId);
     eDllReturn slotZARIM_NOTIF_LOAD_COMPLETE();
     eDllReturn slotZARIM_NOTIF_THUMBNAIL(const unsigned int lightId,
                                          const eZARIMThumbnailType type,
@@ -162,6 +173,8 @@ private:
     void FinishExit();
 
     IApiOutboundCommsCallbacks& m_rCallbacks;
+    IGlobalDataController& m_rGlobalData;
+    IOutputFileConversion& m_rConversion;
     bool m_bBinaryMode = true;
     bool m_bInitialised = false;
     bool m_bShuttingDown = false;

@@ -3,6 +3,7 @@
 #include "FakeOutboundCallbacks.h"
 
 #include "hostlink/CCommsNotifications.h"
+#include "hostlink/IApiOutboundControllerCallback.h"
 #include "core/CApiLegacyConvertor.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,12 @@ TEST(CCommsNotificationsTest, FixedLayouts)
     EXPECT_EQ(std::string(thumbnail.data() + 8), "/t");
 
     const CCacheColour pixels[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-    const auto raw = Payload(CCommsNotifLightLiveUpdateRaw(callbacks, 9, pixels, 2, 1));
+    struct : IApiOutboundControllerCallback
+    {
+        void AddMessage(COutboundComms* message, bool) override { delete message; }
+    } queue;
+    const auto raw =
+        Payload(CCommsNotifLightLiveUpdateRaw(callbacks, queue, callbacks, 9, pixels, 2, 1));
     ASSERT_EQ(raw.size(), 24u + 32u);
     const auto record = Read<CZARIMLightLiveUpdateRaw>({raw.begin(), raw.begin() + 24});
     EXPECT_EQ(record.ID, 9u);

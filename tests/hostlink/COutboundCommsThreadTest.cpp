@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -42,9 +45,10 @@ protected:
     }
 
     FakeOutboundCallbacks m_callbacks;
-    CZarimApiInterface m_link{nullptr, m_callbacks};
+    CZarimApiInterface m_link{nullptr, m_callbacks, m_callbacks, m_callbacks};
     QQueue<COutboundComms*> m_queue;
     QMutex m_mutex;
+    QTemporaryDir m_dir;
     COutboundCommsThread m_thread{&m_link, m_queue, m_mutex};
 };
 
@@ -132,22 +136,132 @@ TEST_F(OutboundQueueTest, AnswersWithExtraBytesAreErrors)
 {
     CCommsNotifLightDeleted deleted(m_callbacks, 7);
     std::string error;
-    EXPECT_EQ(deleted.ProcessResponse(true, ZARIM_FAILED, nullptr, 0, error), ZARIM_OK);
+    EXPECT_EQ(deleted.ProcessResponse(true, ZARIM_FAILED, nullptr, 0, error, m_callbacks),
+              ZARIM_OK);
     const unsigned char extra = 1;
-    EXPECT_EQ(deleted.ProcessResponse(true, ZARIM_OK, &extra, 1, error), ZARIM_BAD_COMMS_REPLY);
+    EXPECT_EQ(deleted.ProcessResponse(true, ZARIM_OK, &extra, 1, error, m_callbacks),
+              ZARIM_BAD_COMMS_REPLY);
     EXPECT_EQ(error, "Was not expecting any data back for ZARIM_NOTIF_LIGHT_DELETED Light [7] "
                      "notification.");
 }
 
-TEST_F(OutboundQueueTest, RefusedRawUpdatesSwitchRawUpdatesOff)
+// A refused raw live update of one pixel (red 0.75), with the proxy image format setting
+// present or not and the file writer working or not.
+struct RawRefusal
 {
-    const CCacheColour pixel{1, 0, 0, 1};
-    CCommsNotifRawUpdate update(m_callbacks, 1, 1, &pixel);
+    const char* name;
+    bool hasFormat;
+    eExportFileTypes format;
+    bool failWrites;
+    eDllReturn result;
+    // The file the writer was asked for ("" when none), as "NAME KIND W H LAYOUT RED".
+    const char* write;
+};
+
+class RawRefusalTest : public OutboundQueueTest,
+                       public ::testing::WithParamInterface<RawRefusal>
+{
+};
+
+TEST_P(RawRefusalTest, FallsBackToAFileInjectedAtTheHead)
+{
+    const RawRefusal& c = GetParam();
+    m_callbacks.m_folder = m_dir.path().toStdString();
+    m_callbacks.m_hasProxyFormat = c.hasFormat;
+    m_callbacks.m_proxyFormat = c.format;
+    m_callbacks.m_failWrites = c.failWrites;
+    const CCacheColour pixel{0.75f, 0, 0, 1};
+    CCommsNotifRawUpdate update(m_callbacks, m_thread, m_callbacks, 1, 1, &pixel);
+    m_thread.AddMessage(new CCommsNotifLoadComplete(m_callbacks), false);
     std::string error;
-    EXPECT_EQ(update.ProcessResponse(true, ZARIM_OK, nullptr, 0, error), ZARIM_OK);
+    EXPECT_EQ(update.ProcessResponse(true, ZARIM_OK, nullptr, 0, error, m_callbacks), ZARIM_OK);
     EXPECT_TRUE(m_callbacks.m_raw);
-    EXPECT_EQ(update.ProcessResponse(true, ZARIM_FAILED, nullptr, 0, error), ZARIM_OK);
+    EXPECT_TRUE(m_callbacks.m_writes.empty());
+
+    EXPECT_EQ(update.ProcessResponse(true, ZARIM_FAILED, nullptr, 0, error, m_callbacks),
+              c.result);
     EXPECT_FALSE(m_callbacks.m_raw);
+    ASSERT_EQ(m_callbacks.m_writes.size(), 1u);
+    const std::string folder = m_callbacks.m_folder + "/";
+    EXPECT_EQ(m_callbacks.m_writes[0], folder + c.write);
+    const std::vector<std::string> names = Names();
+    if (c.result == ZARIM_OK) {
+        EXPECT_EQ(names, (std::vector<std::string>{"ZARIM_NOTIF_LIVEUPDATE_FILE",
+                                                   "ZARIM_NOTIF_LOAD_COMPLETE"}));
+        // The file's notification carries the written path.
+        std::vector<char> payload;
+        eDllReturn code = ZARIM_OK;
+        ASSERT_TRUE(m_queue.head()->WritePayload(payload, code, error));
+        const std::string path = folder + std::string(c.write).substr(0, 8);
+        EXPECT_EQ(std::string(payload.begin() + 4, payload.end() - 1), path);
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+    } else {
+        EXPECT_EQ(names, std::vector<std::string>{"ZARIM_NOTIF_LOAD_COMPLETE"});
+        EXPECT_EQ(error, "Failed to write proxy image to file:\n [" + folder +
+                             "raw1.exr]\n\nIf you have overridden the proxy image directory, "
+                             "please ensure this path exists and is writable.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawRefusalTest,
+    ::testing::Values(
+        // Without the setting the file is HDR, premultiplied RGB.
+        RawRefusal{"NoSettingGivesHdr", false, eEFT_OpenEXR, false, ZARIM_OK,
+                   "raw1.hdr HDR 1 1 0 0.750000"},
+        // EXR files are RGBA.
+        RawRefusal{"ExrSetting", true, eEFT_OpenEXR, false, ZARIM_OK,
+                   "raw1.exr EXR 1 1 1 0.750000"},
+        RawRefusal{"HdrSetting", true, eEFT_RadianceHDR, false, ZARIM_OK,
+                   "raw1.hdr HDR 1 1 0 0.750000"},
+        RawRefusal{"UnwritableFileIsAnError", true, eEFT_OpenEXR, true, ZARIM_FAILED,
+                   "raw1.exr EXR 1 1 1 0.750000"}),
+    [](const ::testing::TestParamInfo<RawRefusal>& info) { return info.param.name; });
+
+TEST_F(OutboundQueueTest, RefusalOfAnOlderRawUpdateWritesNothing)
+{
+    m_callbacks.m_folder = m_dir.path().toStdString();
+    const CCacheColour pixel{1, 0, 0, 1};
+    CCommsNotifRawUpdate older(m_callbacks, m_thread, m_callbacks, 1, 1, &pixel);
+    CCommsNotifRawUpdate newer(m_callbacks, m_thread, m_callbacks, 1, 1, &pixel);
+    CCommsNotifRawUpdate newest(m_callbacks, m_thread, m_callbacks, 1, 1, &pixel);
+    std::string error;
+    EXPECT_EQ(older.ProcessResponse(true, ZARIM_FAILED, nullptr, 0, error, m_callbacks),
+              ZARIM_OK);
+    EXPECT_FALSE(m_callbacks.m_raw);
+    EXPECT_TRUE(m_callbacks.m_writes.empty());
+    EXPECT_TRUE(m_queue.isEmpty());
+}
+
+TEST_F(OutboundQueueTest, RefusedCardGoesAsFilesInjectedAtTheHead)
+{
+    m_callbacks.m_folder = m_dir.path().toStdString();
+    const CCacheColour pixels[2] = {{0.5f, 0, 0, 1}, {0.25f, 0, 0, 1}};
+    CCommsNotifLightLiveUpdateRaw card(m_callbacks, m_thread, m_callbacks, 7, pixels, 2, 1);
+    m_thread.AddMessage(new CCommsNotifLoadComplete(m_callbacks), false);
+    std::string error;
+    EXPECT_EQ(card.ProcessResponse(true, ZARIM_OK, nullptr, 0, error, m_callbacks), ZARIM_OK);
+    EXPECT_TRUE(m_queue.size() == 1 && m_callbacks.m_raw);
+
+    EXPECT_EQ(card.ProcessResponse(true, ZARIM_FAILED, nullptr, 0, error, m_callbacks),
+              ZARIM_OK);
+    EXPECT_FALSE(m_callbacks.m_raw);
+    // Without area-light settings: one EXR card file, premultiplied RGB.
+    ASSERT_EQ(m_callbacks.m_writes.size(), 1u);
+    const std::string cardFile = m_callbacks.m_folder + "/card1.exr";
+    EXPECT_EQ(m_callbacks.m_writes[0], cardFile + " EXR 2 1 0 0.500000");
+    ASSERT_EQ(m_queue.size(), 2);
+    EXPECT_EQ(m_queue.head()->GetName(), "ZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE Light [7]");
+    std::vector<char> payload;
+    eDllReturn code = ZARIM_OK;
+    ASSERT_TRUE(m_queue.head()->WritePayload(payload, code, error));
+    ASSERT_EQ(payload.size(), sizeof(CZARIMLightUpdateFiles));
+    CZARIMLightUpdateFiles record;
+    std::memcpy(&record, payload.data(), sizeof record);
+    EXPECT_EQ(record.ID, 7u);
+    EXPECT_EQ(record.eDataFormat, uint32_t(ZARIM_LIDF_PREMULT_RGB));
+    EXPECT_EQ(std::string(record.File1), cardFile);
+    EXPECT_STREQ(record.File2, "");
 }
 
 } // namespace

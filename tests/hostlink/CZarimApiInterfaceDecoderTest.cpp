@@ -74,7 +74,7 @@ protected:
     void Initialise() { ASSERT_EQ(Decode(Handshake("maya!2.0")), Reply(ZARIM_OK)); }
 
     FakeOutboundCallbacks m_callbacks;
-    CZarimApiInterface m_link{nullptr, m_callbacks};
+    CZarimApiInterface m_link{nullptr, m_callbacks, m_callbacks, m_callbacks};
     CTestRequestHandler m_handler{m_link};
 };
 

@@ -2,8 +2,10 @@
 // the real host link with CTestRequestHandler answering every request. Each request signal is
 // appended to the file named by ZARIM_PEER_LOG; lines written to the FIFO named by
 // ZARIM_PEER_CONTROL raise notifications ("created ID NAME", "transformed ID X", "deleted ID",
-// "rawformat W H", "raw W H", "envmap PATH", "thumbnail ID PATH", "loaded", "hide",
-// "paint U V OP").
+// "rawformat W H", "raw W H", "file W H [PATH]", "card ID W H", "cardfile ID W H",
+// "envmap PATH", "thumbnail ID PATH", "loaded", "hide", "paint U V OP"). Pixels are all 0.5;
+// live-update files go to the folder named by ZARIM_PEER_FILES, and the result of a file
+// live update is logged as "file -> CODE".
 
 #include "CTestRequestHandler.h"
 
@@ -20,11 +22,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 namespace {
 
-void RunCommand(CZarimApiInterface& link, const std::string& line)
+CCacheColour* Pixels(unsigned width, unsigned height)
+{
+    auto* pixels = new CCacheColour[size_t(width) * height];
+    for (size_t i = 0; i < size_t(width) * height; ++i)
+        pixels[i] = {0.5f, 0.5f, 0.5f, 0.5f};
+    return pixels;
+}
+
+void RunCommand(CZarimApiInterface& link, const std::string& line, const std::string& folder,
+                const std::function<void(const std::string&)>& event)
 {
     std::istringstream in(line);
     std::string verb;
@@ -41,12 +54,24 @@ void RunCommand(CZarimApiInterface& link, const std::string& line)
     else if (verb == "deleted" && in >> id)
         link.slotZARIM_NOTIF_LIGHT_DELETED(id);
     else if (verb == "rawformat" && in >> width >> height)
-        link.slotZARIM_NOTIF_LIVEUPDATE(nullptr, width, height, true, 0, eRawFormatRGBAFloat, "");
-    else if (verb == "raw" && in >> width >> height) {
-        auto* pixels = new CCacheColour[size_t(width) * height];
-        for (size_t i = 0; i < size_t(width) * height; ++i)
-            pixels[i] = {0.5f, 0.5f, 0.5f, 0.5f};
-        link.slotZARIM_NOTIF_LIVEUPDATE(pixels, width, height, true, 0, eRawFormatRGBAFloat, "");
+        link.slotZARIM_NOTIF_LIVEUPDATE(nullptr, width, height, true, eEFT_OpenEXR,
+                                        eRawFormatRGBAFloat, "");
+    else if (verb == "raw" && in >> width >> height)
+        link.slotZARIM_NOTIF_LIVEUPDATE(Pixels(width, height), width, height, true, eEFT_OpenEXR,
+                                        eRawFormatRGBAFloat, "");
+    else if (verb == "file" && in >> width >> height) {
+        if (!(in >> text))
+            text = folder + "/live.exr";
+        const std::unique_ptr<CCacheColour[]> pixels(Pixels(width, height));
+        event("file -> " + std::to_string(link.slotZARIM_NOTIF_LIVEUPDATE(
+                               pixels.get(), width, height, false, eEFT_OpenEXR,
+                               eRawFormatRGBAFloat, text)));
+    } else if (verb == "card" && in >> id >> width >> height) {
+        const std::unique_ptr<CCacheColour[]> pixels(Pixels(width, height));
+        link.slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW(id, pixels.get(), width, height);
+    } else if (verb == "cardfile" && in >> id >> width >> height) {
+        const std::unique_ptr<CCacheColour[]> pixels(Pixels(width, height));
+        link.slotZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE(id, pixels.get(), width, height);
     } else if (verb == "envmap" && in >> text)
         link.slotZARIM_NOTIF_ENVMAP_UPDATE(text);
     else if (verb == "thumbnail" && in >> id >> text)
@@ -76,9 +101,11 @@ int main(int argc, char** argv)
     FakeOutboundCallbacks live;
     live.m_live = true;
     live.m_ownsPixels = true;
+    if (std::getenv("ZARIM_PEER_FILES"))
+        live.m_folder = std::getenv("ZARIM_PEER_FILES");
     int result = 1;
     {
-        CZarimApiInterface link(nullptr, live);
+        CZarimApiInterface link(nullptr, live, live, live);
         CTestRequestHandler handler(link);
         handler.m_onCall = [&](const std::string& line) { event("signal " + line); };
         const int control = std::getenv("ZARIM_PEER_CONTROL")
@@ -92,7 +119,7 @@ int main(int argc, char** argv)
             if (n > 0)
                 pending.append(buffer, size_t(n));
             for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-                RunCommand(link, pending.substr(0, end));
+                RunCommand(link, pending.substr(0, end), live.m_folder, event);
                 pending.erase(0, end + 1);
             }
         });

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+enum eExportFileTypes : int32_t;
 
 // Settings queries the scene model makes of the application controller.
 class IGlobalDataController
@@ -16,4 +19,8 @@ public:
     // The display-view item text chosen as the colour bars' default; empty for the
     // configuration's own default.
     virtual int QueryOCIOViewSpace(std::string& view) const = 0;
+    // The host link's settings; a controller without them answers 0 (failed) and the caller
+    // keeps its preset.
+    virtual int QueryLogLevel(std::string&) const { return 0; }
+    virtual int QueryProxyImageFormat(eExportFileTypes&) const { return 0; }
 };

@@ -22,7 +22,7 @@ struct FuzzState
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     }
     FakeOutboundCallbacks callbacks;
-    CZarimApiInterface link{nullptr, callbacks};
+    CZarimApiInterface link{nullptr, callbacks, callbacks, callbacks};
     CTestRequestHandler handler{link};
 };
 

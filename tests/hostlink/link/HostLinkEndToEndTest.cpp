@@ -2,7 +2,11 @@
 
 #include "HostSimProcess.h"
 
+#include "core/ZarimDllTypes.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace linktest;
 
@@ -13,10 +17,19 @@ class HostLinkEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_host = std::make_unique<HostSim>(ZARIM_HOST_LIBRARY, TempDir());
+        m_dir = TempDir();
+        m_host = std::make_unique<HostSim>(ZARIM_HOST_LIBRARY, m_dir,
+                                           std::vector<std::string>{"ZARIM_PEER_FILES=" + m_dir});
         m_host->Expect("loaded");
     }
+    // The one line the test program's file writer puts in a file.
+    std::string FileLine(const std::string& path) const
+    {
+        const std::vector<std::string> lines = ReadLines(path);
+        return lines.empty() ? std::string("<missing>") : lines[0];
+    }
 
+    std::string m_dir;
     std::unique_ptr<HostSim> m_host;
 };
 
@@ -100,6 +113,51 @@ TEST_F(HostLinkEndToEndTest, NotificationsReachTheHostInOrderAndUnchangedOnesAre
     EXPECT_EQ(m_host->Expect("cb "), "cb LightDeleted 7");
     m_host->Peer("hide");
     EXPECT_EQ(m_host->Expect("cb "), "cb HideClose");
+    EXPECT_EQ(m_host->Run("exit"), "exit -> ZARIM_OK");
+}
+
+TEST_F(HostLinkEndToEndTest, LiveUpdateAndCardFilesReachTheHost)
+{
+    ASSERT_EQ(m_host->Run("init 15 maya 2.0"), "init -> ZARIM_OK");
+    ASSERT_EQ(m_host->Run("callbacks"), "callbacks -> done");
+    m_host->Peer("file 2 2");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LiveUpdateFile " + m_dir + "/live.exr");
+    EXPECT_EQ(FileLine(m_dir + "/live.exr"), "EXR 2 2 1 0.500000");
+    // Without area-light settings a card is one EXR file of premultiplied colour.
+    m_host->Peer("cardfile 7 3 1");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LightLiveUpdateFile 7 " + m_dir + "/card1.exr ");
+    EXPECT_EQ(FileLine(m_dir + "/card1.exr"), "EXR 3 1 0 0.500000");
+    // A file that cannot be written is an error and nothing is sent.
+    m_host->Peer("file 2 2 " + m_dir + "/missing/live.exr");
+    EXPECT_EQ(m_host->WaitPeerEvent("file -> ", 1), std::to_string(ZARIM_FAILED));
+    EXPECT_EQ(m_host->PeerEvents("file -> ")[0], std::to_string(ZARIM_OK));
+    m_host->Peer("loaded");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LoadComplete");
+    EXPECT_EQ(m_host->Run("exit"), "exit -> ZARIM_OK");
+}
+
+TEST_F(HostLinkEndToEndTest, RawUpdateRefusedByTheHostIsSentAsAFile)
+{
+    // The library refuses raw pixels for hosts of interface version 7.
+    ASSERT_EQ(m_host->Run("init 7 maya 2.0"), "init -> ZARIM_OK");
+    ASSERT_EQ(m_host->Run("callbacks"), "callbacks -> done");
+    m_host->Peer("raw 2 2");
+    m_host->Peer("loaded");
+    EXPECT_EQ(m_host->Expect("cb "), "cb LoadComplete");
+    // Without a proxy image format setting the file is HDR, premultiplied colour; the file
+    // notification went out before the one that was queued behind the raw update.
+    const std::string file = m_dir + "/raw1.hdr";
+    EXPECT_EQ(FileLine(file), "HDR 2 2 0 0.500000");
+    EXPECT_TRUE(m_host->LogHas("ZARIM_NOTIF_LIVEUPDATE_FILE"));
+    EXPECT_TRUE(m_host->LogHas("File:" + file));
+    const std::vector<std::string> log = m_host->LogLines();
+    const auto at = [&](const std::string& text) {
+        return std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+                   return line.find(text) != std::string::npos;
+               }) - log.begin();
+    };
+    ASSERT_TRUE(m_host->LogHas("ZARIM_NOTIF_LOAD_COMPLETE"));
+    EXPECT_LT(at("File:" + file), at("ZARIM_NOTIF_LOAD_COMPLETE"));
     EXPECT_EQ(m_host->Run("exit"), "exit -> ZARIM_OK");
 }
 

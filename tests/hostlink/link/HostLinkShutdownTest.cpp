@@ -26,7 +26,7 @@ TEST(HostLinkShutdownTest, PendingHandOverDoesNotDeadlockDestruction)
 
     FakeOutboundCallbacks live;
     live.m_live = true;
-    auto link = std::make_unique<CZarimApiInterface>(nullptr, live);
+    auto link = std::make_unique<CZarimApiInterface>(nullptr, live, live, live);
     ASSERT_TRUE(link->Startup());
 
     const CZarimChannelNames& n = g_zarimRequestSenderNames;

@@ -88,7 +88,14 @@ public:
         m_eAskedType = type;
         m_bAskedCard = card;
     }
-    unsigned GetDLLApiVersion() override { return 15; }
+    unsigned int GetDLLApiVersion() const override { return 15; }
+    void SetLiveDoesNotSupportRawUpdates() override {}
+    unsigned int GetNewLiveUpdateCounter() override { return 0; }
+    unsigned int GetLastLiveUpdateCounter() override { return 0; }
+    bool DoesLiveSupportRawUpdates() override { return true; }
+    void GetNewRawFilename(std::string&, eExportFileTypes, bool) override {}
+    bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour*) override { return false; }
+    bool IsInLiveMode() override { return true; }
 
     std::string m_strFirst;
     std::string m_strSecond;
