@@ -14,29 +14,30 @@
 
 namespace {
 
-// One blend of slice pixel s onto destination pixel d; w is -1 for an inverted blend.
-template <eBlendModeTypes Mode>
-void BlendPixel(CCacheColour& d, const CCacheColour& s, bool invert, bool preserveAlpha)
+// One blend of slice pixel s onto destination pixel d; w is -1 for an inverted blend. The
+// light's flags are template arguments so the row loops carry no per-pixel tests of them.
+template <eBlendModeTypes Mode, bool Invert, bool PreserveAlpha>
+void BlendPixel(CCacheColour& d, const CCacheColour& s)
 {
-    const float w = invert ? -1.0f : 1.0f;
     if constexpr (Mode == eBMT_Add) {
+        constexpr float w = Invert ? -1.0f : 1.0f;
         d.r += s.r * s.a * w;
         d.g += s.g * s.a * w;
         d.b += s.b * s.a * w;
-        if (!preserveAlpha)
+        if (!PreserveAlpha)
             d.a += s.a * w;
     } else if constexpr (Mode == eBMT_Multiply) {
         float* dc[3] = {&d.r, &d.g, &d.b};
         const float sc[3] = {s.r, s.g, s.b};
         for (int c = 0; c < 3; ++c) {
             const float q = sc[c] * s.a;
-            if (!invert)
+            if (!Invert)
                 *dc[c] = q * *dc[c];
             else
                 *dc[c] = q == 0.0f ? 0.0f : *dc[c] / q;
         }
-        if (!preserveAlpha) {
-            if (!invert)
+        if (!PreserveAlpha) {
+            if (!Invert)
                 d.a *= s.a;
             else
                 d.a = s.a == 0.0f ? 0.0f : d.a / s.a;
@@ -45,12 +46,12 @@ void BlendPixel(CCacheColour& d, const CCacheColour& s, bool invert, bool preser
         d.r = d.r * (1.0f - s.a) + s.r * s.a;
         d.g = d.g * (1.0f - s.a) + s.g * s.a;
         d.b = d.b * (1.0f - s.a) + s.b * s.a;
-        if (!preserveAlpha)
+        if (!PreserveAlpha)
             d.a = d.a * (1.0f - s.a) + s.a;
     } else if constexpr (Mode == eBMT_LowPass) {
         const Imath::V3f hD = RgbToHsv(d.r, d.g, d.b);
         const Imath::V3f hS = RgbToHsv(s.r, s.g, s.b);
-        if (invert ? hS.z > hD.z : hD.z > hS.z) {
+        if (Invert ? hS.z > hD.z : hD.z > hS.z) {
             const Imath::V3f rgb = HsvToRgb(hD.x, hD.y, hS.z);
             d.r = rgb.x;
             d.g = rgb.y;
@@ -60,19 +61,19 @@ void BlendPixel(CCacheColour& d, const CCacheColour& s, bool invert, bool preser
     } else if constexpr (Mode == eBMT_Colour) {
         const float m = std::max({d.r, d.g, d.b});
         const float k[3] = {s.r * s.a + 1.0f, s.g * s.a + 1.0f, s.b * s.a + 1.0f};
-        const float t[3] = {invert ? d.r / k[0] : d.r * k[0], invert ? d.g / k[1] : d.g * k[1],
-                            invert ? d.b / k[2] : d.b * k[2]};
+        const float t[3] = {Invert ? d.r / k[0] : d.r * k[0], Invert ? d.g / k[1] : d.g * k[1],
+                            Invert ? d.b / k[2] : d.b * k[2]};
         const Imath::V3f hT = RgbToHsv(t[0], t[1], t[2]);
         const Imath::V3f rgb = HsvToRgb(hT.x, hT.y, m);
         d.r = rgb.x;
         d.g = rgb.y;
         d.b = rgb.z;
-        if (!preserveAlpha)
-            d.a = invert ? d.a / (s.a + 1.0f) : d.a * (s.a + 1.0f);
+        if (!PreserveAlpha)
+            d.a = Invert ? d.a / (s.a + 1.0f) : d.a * (s.a + 1.0f);
     } else if constexpr (Mode == eBMT_Saturation) {
         const Imath::V3f hD = RgbToHsv(d.r, d.g, d.b);
         const float f = RgbToHsv(s.r * s.a, s.g * s.a, s.b * s.a).z + 1.0f;
-        const float sat = std::clamp(invert ? hD.y / f : hD.y * f, 0.0f, 1.0f);
+        const float sat = std::clamp(Invert ? hD.y / f : hD.y * f, 0.0f, 1.0f);
         const Imath::V3f rgb = HsvToRgb(hD.x, sat, hD.z);
         d.r = rgb.x;
         d.g = rgb.y;
@@ -90,21 +91,31 @@ void BlendPixel(CCacheColour& d, const CCacheColour& s, bool invert, bool preser
         return;
     } else if constexpr (Mode == eBMT_Amplify) {
         const float k[3] = {s.r * s.a + 1.0f, s.g * s.a + 1.0f, s.b * s.a + 1.0f};
-        d.r = invert ? d.r / k[0] : d.r * k[0];
-        d.g = invert ? d.g / k[1] : d.g * k[1];
-        d.b = invert ? d.b / k[2] : d.b * k[2];
-        if (!preserveAlpha)
-            d.a = invert ? d.a / (s.a + 1.0f) : d.a * (s.a + 1.0f);
+        d.r = Invert ? d.r / k[0] : d.r * k[0];
+        d.g = Invert ? d.g / k[1] : d.g * k[1];
+        d.b = Invert ? d.b / k[2] : d.b * k[2];
+        if (!PreserveAlpha)
+            d.a = Invert ? d.a / (s.a + 1.0f) : d.a * (s.a + 1.0f);
     }
     d.a = std::min(1.0f, d.a);
+}
+
+template <eBlendModeTypes Mode, bool Invert, bool PreserveAlpha>
+void BlendRowsWith(CCacheColour* d, const CCacheColour* s, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        BlendPixel<Mode, Invert, PreserveAlpha>(d[i], s[i]);
 }
 
 template <eBlendModeTypes Mode>
 void BlendRows(CCacheColour* d, const CCacheColour* s, size_t count, bool invert,
                bool preserveAlpha)
 {
-    for (size_t i = 0; i < count; ++i)
-        BlendPixel<Mode>(d[i], s[i], invert, preserveAlpha);
+    if (invert)
+        return preserveAlpha ? BlendRowsWith<Mode, true, true>(d, s, count)
+                             : BlendRowsWith<Mode, true, false>(d, s, count);
+    return preserveAlpha ? BlendRowsWith<Mode, false, true>(d, s, count)
+                         : BlendRowsWith<Mode, false, false>(d, s, count);
 }
 
 void BlendRowsByMode(eBlendModeTypes mode, CCacheColour* d, const CCacheColour* s, size_t count,

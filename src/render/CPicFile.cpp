@@ -4,6 +4,7 @@
 #include "render/CStagedOutputFile.h"
 #include "render/RgbePixel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -74,20 +75,32 @@ bool CPicFile::WriteData(const CCacheColour* data, std::string& error, eRawFileF
         error += "Error Writing Data: image too large.";
         return false;
     }
-    std::vector<CRgbePixel> records(static_cast<size_t>(count));
-    for (size_t i = 0; i < records.size(); ++i) {
-        const CCacheColour& p = data[i];
+    // Encoded in blocks that stay in cache and written block by block.
+    constexpr size_t kBlock = 16384;
+    std::vector<CRgbePixel> records(std::min<size_t>(static_cast<size_t>(count), kBlock));
+    for (size_t first = 0; first < count; first += kBlock) {
+        const size_t n = std::min<size_t>(static_cast<size_t>(count) - first, kBlock);
+        const CCacheColour* p = data + first;
+        CRgbePixel* out = records.data();
         switch (set) {
-        case LFS_PREMULT_RGB: records[i] = EncodeRgbe(p.r * p.a, p.g * p.a, p.b * p.a); break;
-        case LFS_RGB: records[i] = EncodeRgbe(p.r, p.g, p.b); break;
-        default: records[i] = EncodeRgbe(p.a, p.a, p.a); break;
+        case LFS_PREMULT_RGB:
+            for (size_t i = 0; i < n; ++i)
+                out[i] = EncodeRgbe(p[i].r * p[i].a, p[i].g * p[i].a, p[i].b * p[i].a);
+            break;
+        case LFS_RGB:
+            for (size_t i = 0; i < n; ++i)
+                out[i] = EncodeRgbe(p[i].r, p[i].g, p[i].b);
+            break;
+        default:
+            for (size_t i = 0; i < n; ++i)
+                out[i] = EncodeRgbe(p[i].a, p[i].a, p[i].a);
+            break;
         }
-    }
-    if (std::fwrite(records.data(), sizeof(CRgbePixel), records.size(), m_pFile)
-        != records.size()) {
-        m_bFailed = true;
-        error += "Error Writing Data: could not write the file";
-        return false;
+        if (std::fwrite(out, sizeof(CRgbePixel), n, m_pFile) != n) {
+            m_bFailed = true;
+            error += "Error Writing Data: could not write the file";
+            return false;
+        }
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // The four bytes of a Radiance RGBE pixel: red, green and blue mantissas and a shared exponent.
 struct CRgbePixel
@@ -18,8 +19,14 @@ inline CRgbePixel EncodeRgbe(float c0, float c1, float c2)
         return {{0, 0, 0, 0}};
     if (std::isinf(m))
         return {{255, 255, 255, 255}};
-    int exponent = 0;
-    const float fraction = std::frexp(m, &exponent);
+    // frexp of m from its bits: m is normal here, so its fraction keeps the mantissa with the
+    // biased exponent of 0.5 and its exponent is one above the unbiased one.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &m, sizeof bits);
+    const int exponent = static_cast<int>((bits >> 23) & 0xffu) - 126;
+    const uint32_t fractionBits = (bits & 0x807fffffu) | (126u << 23);
+    float fraction = 0.0f;
+    std::memcpy(&fraction, &fractionBits, sizeof fraction);
     const float scale = fraction * 255.9999f / m;
     const auto mantissa = [scale](float c) -> uint8_t {
         if (!(c > 0.0f))
