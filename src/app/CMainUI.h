@@ -63,8 +63,8 @@ public:
     bool StartupGui();
     // Removes temporary files and the main window.
     void Cleanup();
-    // Ignored once the GUI has started.
-    void SetStartupProject(const std::string& path);
+    // The project to open when the GUI starts; ignored once it has started.
+    void SetStartupProject(std::string path);
     bool IsGuiStarted() const { return m_bGuiStarted; }
     eStartUpMode GetStartUpMode() const { return m_eStartUpMode; }
     QWidget* GetMainWindow() const;

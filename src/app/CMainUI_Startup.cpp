@@ -50,12 +50,6 @@ CMainUI::~CMainUI()
     }
 }
 
-void CMainUI::SetStartupProject(const std::string& path)
-{
-    if (!m_bGuiStarted)
-        m_strStartupProject = path;
-}
-
 QWidget* CMainUI::GetMainWindow() const
 {
     return m_pZarimMainWindow;
@@ -86,9 +80,9 @@ void CMainUI::DumpTextureSystemState()
         const std::string key(name);
         if (key == "searchpath" || key == "substitute_image")
         {
-            std::string value;
-            textures->getattribute(key, value);
-            qWarning(" -%s: %s", name, value.c_str());
+            char* value = nullptr;
+            textures->getattribute(key, OIIO::TypeDesc::STRING, &value);
+            qWarning(" -%s: %s", name, value ? value : "");
         }
         else
         {

@@ -1,5 +1,5 @@
 # The kit's artwork: SVG drawings in resources/kit, rendered at build time to the images the
-# controls load from ":/res/" (RegisterKitResources).
+# controls and the style sheet load from ":/res/" (RegisterKitResources).
 include("${CMAKE_SOURCE_DIR}/resources/kit/Artwork.cmake")
 lumerin_render_artwork(lumerin_kit kit "${CMAKE_SOURCE_DIR}/resources/kit" "/res" IMAGES
   "IconError.bmp=IconError.svg"
@@ -17,4 +17,12 @@ renderview-controls/Button_FitModel_Selected.svg"
   "canvas-controls/ResetCanvasZoom.png=canvas-controls/ResetCanvasZoom.svg"
   "canvas-controls/ResetCanvasZoom-Selected.png=canvas-controls/ResetCanvasZoom-Selected.svg"
   "CoreWidgets/DividerOpen.png=CoreWidgets/DividerOpen.svg"
-  "CoreWidgets/DividerClosed.png=CoreWidgets/DividerClosed.svg")
+  "CoreWidgets/DividerClosed.png=CoreWidgets/DividerClosed.svg"
+  "down_arrow.png=down_arrow.svg"
+  "qt-scrollbars/left.png=qt-scrollbars/left.svg"
+  "qt-scrollbars/right.png=qt-scrollbars/right.svg"
+  "qt-scrollbars/up.png=qt-scrollbars/up.svg"
+  "qt-scrollbars/down.png=qt-scrollbars/down.svg"
+  "PanelClose.png=PanelClose.svg"
+  "handle.png=handle.svg"
+  "checkbox.png=checkbox.svg")

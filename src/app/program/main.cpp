@@ -52,6 +52,7 @@ int main(int argc, char** argv)
     for (int index = 0; index < arguments.size(); ++index)
         std::printf("Arg %d: %s\n", index, arguments[index].toLatin1().constData());
     std::puts("-------------\n");
+    std::fflush(stdout);
 
     const std::string first = arguments.size() > 1 ? arguments[1].toLatin1().toStdString() : "";
     const std::string second = arguments.size() > 2 ? arguments[2].toLatin1().toStdString() : "";
@@ -77,7 +78,6 @@ int main(int argc, char** argv)
     if (mode != eSUM_Live)
         mainUI->StartupGui();
 
-    std::fflush(stdout);
     const int result = QApplication::exec();
     CMainApplication::ShutdownLogging();
     delete mainUI;

@@ -1,0 +1,7 @@
+#include "app/CMainUI.h"
+
+void CMainUI::SetStartupProject(std::string path)
+{
+    if (!m_bGuiStarted)
+        m_strStartupProject = std::move(path);
+}
