@@ -80,6 +80,8 @@ public:
     std::string GetHostTitleText();
     std::string GetGlowvexTitleText();
     std::string GetCurrentQmbTitleText(std::string& fullPath) const;
+    // The file the open project was loaded from or saved to; empty for an unsaved project.
+    void SetCurrentProjectFile(const std::string& path) { m_strProjectFile = path; }
     // The five texts of the About dialog.
     void GetAboutTexts(std::vector<std::string>& texts);
     bool SetApplicationTopmost(bool topmost) override;
