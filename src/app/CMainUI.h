@@ -324,6 +324,7 @@ private:
     CRenderManager m_mainRenderManager;
     CRenderManager m_canvasRenderManager;
     CRenderManager m_liveRenderManager;
+    bool m_bRenderManagersStarted = false;
     CZarimMainWindow* m_pZarimMainWindow = nullptr;
     QAction* m_pActionAlwaysOnTop = nullptr;
     bool m_bAlwaysOnTop = false;

@@ -102,11 +102,17 @@ void CMainUI::InitialiseRenderManagers()
     m_mainRenderManager.Startup();
     m_canvasRenderManager.Startup();
     m_liveRenderManager.Startup();
+    m_bRenderManagersStarted = true;
 }
 
 void CMainUI::ShutdownRenderManagers()
 {
     qDebug("Shutting down Render Managers");
+    // Managers never started hold no job; without an application object (after
+    // "removesettings") there is no thread pool to wait for either.
+    if (!m_bRenderManagersStarted)
+        return;
+    m_bRenderManagersStarted = false;
     m_mainRenderManager.Shutdown();
     m_liveRenderManager.Shutdown();
     m_canvasRenderManager.Shutdown();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -14,15 +15,12 @@
 namespace
 {
 // Puts the program's own plug-in folder (one level up, "plugins") in front of Qt's library
-// paths when it exists; the system's paths stay reachable.
-void PrependProgramPlugins(int argc, char** argv)
+// paths when it exists; the system's paths stay reachable. The program's folder is read from
+// the process itself: a temporary application object would take Qt's global thread pool with
+// it, which the controller's render managers still wait on when they are destroyed.
+void PrependProgramPlugins()
 {
-    QString folder;
-    {
-        QCoreApplication probe(argc, argv);
-        folder = QCoreApplication::applicationDirPath();
-    }
-    QDir plugins(folder);
+    QDir plugins(QFileInfo("/proc/self/exe").canonicalPath());
     if (plugins.cdUp() && plugins.cd("plugins"))
         QCoreApplication::addLibraryPath(plugins.absolutePath());
 }
@@ -30,7 +28,7 @@ void PrependProgramPlugins(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    PrependProgramPlugins(argc, argv);
+    PrependProgramPlugins();
 
     auto* mainUI = new CMainUI();
     if (argc > 1 && std::strcmp(argv[1], "removesettings") == 0)
