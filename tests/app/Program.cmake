@@ -10,3 +10,8 @@ add_dependencies(program_tests Lumerin5 mainwindow_grab)
 target_compile_definitions(program_tests PRIVATE
   LUMERIN5_PROGRAM="$<TARGET_FILE:Lumerin5>"
   MAINWINDOW_GRAB="$<TARGET_FILE:mainwindow_grab>")
+if(TARGET hostsim AND TARGET Lumerin5Connection)
+  add_dependencies(program_tests hostsim Lumerin5Connection)
+  target_compile_definitions(program_tests PRIVATE HOSTSIM="$<TARGET_FILE:hostsim>"
+                             CONNECTION_LIBRARY="$<TARGET_FILE:Lumerin5Connection>")
+endif()

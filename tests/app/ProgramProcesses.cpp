@@ -189,4 +189,22 @@ TEST_F(ProgramTest, MainWindowUnderXvfbIsStyledWithItsMenus)
         window += (grab.pixel(x, grab.height() - 3) & 0xffffff) == 0x1e1e1e;
     EXPECT_GT(window, grab.width() / 4);
 }
+#ifdef HOSTSIM
+TEST_F(ProgramTest, HostStartsTheProgramLiveAndShowsIt)
+{
+    QProcess host;
+    host.setProcessEnvironment(m_environment);
+    host.start(HOSTSIM, {CONNECTION_LIBRARY});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    host.write("init 15 TestHost 1.0\nvisible\nshow\nvisible\nhide\nvisible\nexit\nquit\n");
+    host.closeWriteChannel();
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QByteArray output = host.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("init -> ZARIM_OK\nvisible -> ZARIM_OK false\nshow -> ZARIM_OK\n"
+                                "visible -> ZARIM_OK true\nhide -> ZARIM_OK\n"
+                                "visible -> ZARIM_OK false\n"))
+        << output.constData();
+    EXPECT_TRUE(output.contains("exit -> ZARIM_OK")) << output.constData();
+}
+#endif
 } // namespace
