@@ -1,10 +1,14 @@
 #include "app/CMainUI.h"
 
 #include "app/CInternetUpdater.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+
+CMainUI* gpMainApplication = nullptr;
+RUZOrAvaruziVazoridu* g_pProjectSettings = nullptr;
 
 CMainUI::CMainUI(QObject* parent)
     : QObject(parent)
@@ -13,7 +17,17 @@ CMainUI::CMainUI(QObject* parent)
     , m_bCheckForUpdates(true)
     , m_eStartUpMode(eSUM_Standalone)
     , m_pMainWindow(nullptr)
+    , m_core(*this, *this, *this)
+    , m_mainRenderManager(m_core.GetProjectSettings(), "Main Render Manager", *this)
+    , m_canvasRenderManager(m_core.GetProjectSettings(), "Canvas Render Manager", *this)
+    , m_liveRenderManager(m_core.GetProjectSettings(), "Live Render Manager", *this)
 {
+    g_pProjectSettings = &m_core.GetProjectSettings();
+    if (!gpMainApplication)
+    {
+        gpMainApplication = this;
+        gpGlobalData = this;
+    }
     QCoreApplication::setOrganizationName("Tessmoor");
     QCoreApplication::setOrganizationDomain("tessmoor.example");
     QCoreApplication::setApplicationName("LumerinV5");
@@ -24,9 +38,20 @@ CMainUI::CMainUI(QObject* parent)
     m_pInternetUpdater = new CInternetUpdater(m_strUpdateServer + "/version-check-v5.php",
                                               m_strUpdateServer + "/version-feature-v5.php");
     m_pInternetUpdater->setParent(this);
-}
 
-CMainUI::~CMainUI() = default;
+    std::string userFolder;
+    QueryUserDirectory(userFolder);
+    if (!userFolder.empty())
+    {
+        const std::string folder =
+            QDir::toNativeSeparators(QString::fromStdString(userFolder) + QDir::separator())
+                .toStdString();
+        m_mainRenderManager.SetDebugOutputImagePath(folder);
+        m_canvasRenderManager.SetDebugOutputImagePath(folder);
+        m_liveRenderManager.SetDebugOutputImagePath(folder);
+    }
+    InitialiseTextureSystem();
+}
 
 void CMainUI::GetApplicationDirectory(std::string& folder) const
 {

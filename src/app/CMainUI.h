@@ -1,12 +1,22 @@
 #pragma once
 
+#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "hostlink/ZarimHostLinkTypes.h"
+#include "kit/IApplicationTopmost.h"
 #include "kit/IGlobalData.h"
 #include "kit/IZarimSettings.h"
+#include "render/CRenderManager.h"
+#include "scene/lightnode/ILightNotifier.h"
+#include "scene/project/CLightCore.h"
+#include "scene/project/IApplicationDataInterface.h"
+#include "scene/project/IOutputFileConversion.h"
 #include "scene/shading/IGlobalDataController.h"
 #include "scene/project/eExportFileTypes.h"
 #include "scene/project/eStartUpMode.h"
 
+#include <QMainWindow>
 #include <QObject>
+#include <QPixmap>
 
 #include <string>
 #include <utility>
@@ -15,27 +25,105 @@
 class CInternetUpdater;
 class CLNSuperLight;
 class CStatsBase;
+class CZarimApiInterface;
+class CZarimMainWindow;
+class QDockWidget;
+class RUZOrAvaruziVazoridu;
 class QSettings;
+class QSplashScreen;
 class QWidget;
 
 // The application controller. It owns the native settings store and answers every settings
 // query: an environment variable wins over a stored value, which wins over the built-in default,
 // and every answer is an IGlobalData::eSettingType saying which one was given.
 class CMainUI : public QObject,
-                public IZarimSettings,
+                public IApplicationDataInterface,
                 public IGlobalData,
-                public IGlobalDataController
+                public IGlobalDataController,
+                public IZarimSettings,
+                public IApiOutboundCommsCallbacks,
+                public ILightNotifier,
+                public IOutputFileConversion,
+                public IApplicationTopmost
 {
     Q_OBJECT
 
 public:
+    // The host-link interface version of this program, shown by About.
+    static constexpr unsigned kMainAppApiVersion = 15;
+
     explicit CMainUI(QObject* parent = nullptr);
     ~CMainUI() override;
     CMainUI(const CMainUI&) = delete;
     CMainUI& operator=(const CMainUI&) = delete;
 
+    // Start-up and shut-down (CMainUI_Startup.cpp). Startup builds the window hidden and starts
+    // the host link; false stops the program. StartupGui shows the window.
+    bool Startup(eStartUpMode mode);
+    bool StartupGui();
+    // Removes temporary files and the main window.
+    void Cleanup();
     // The project to open when the GUI starts; ignored once it has started.
     void SetStartupProject(std::string path);
+    bool IsGuiStarted() const { return m_bGuiStarted; }
+    eStartUpMode GetStartUpMode() const { return m_eStartUpMode; }
+    QWidget* GetMainWindow() const;
+    QDockWidget* GetDock(const char* title) const;
+    bool StartupApi(bool connect);
+    CZarimApiInterface* GetApiInterface() const { return m_pApiInterface; }
+
+    // Main window state (CMainUI_Window.cpp).
+    void ShowWindow(bool show);
+    void EnableGUI(bool enable);
+    void RefreshGui();
+    void UpdateTitleText();
+    std::string GetHostTitleText();
+    std::string GetGlowvexTitleText();
+    std::string GetCurrentQmbTitleText(std::string& fullPath) const;
+    // The file the open project was loaded from or saved to; empty for an unsaved project.
+    void SetCurrentProjectFile(const std::string& path) { m_strProjectFile = path; }
+    // The five texts of the About dialog.
+    void GetAboutTexts(std::vector<std::string>& texts);
+    bool SetApplicationTopmost(bool topmost) override;
+    bool SetMacApplicationTopmost(bool topmost) { return SetApplicationTopmost(topmost); }
+    bool IsAlwaysOnTop() const { return m_bAlwaysOnTop; }
+    bool IsGuiEnabled() const { return m_bGuiEnabled; }
+
+    // IGlobalData: the application-wide keys arrive with the menus.
+    bool CanEditBoxProcessGlobalKeyEvent(unsigned modifiers, unsigned key) override;
+    void GlobalKeyEvent(unsigned modifiers, unsigned key) override;
+    void SetCurrentProjectAsDirty() override;
+
+    // IApplicationDataInterface
+    std::string GetApplicationName() override;
+    std::string GetVersion(bool longForm) override;
+    IGlobalDataController& GetGlobalDataController() override { return *this; }
+
+    // IApiOutboundCommsCallbacks
+    void SetLiveDoesNotSupportRawUpdates() override;
+    unsigned int GetNewLiveUpdateCounter() override;
+    unsigned int GetLastLiveUpdateCounter() override;
+    bool DoesLiveSupportRawUpdates() override;
+    bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour* pixels) override;
+    bool IsInLiveMode() override;
+    unsigned int GetDLLApiVersion() const override { return m_uDllApiVersion; }
+
+    // ILightNotifier: the host hears of area lights once the light commands land.
+    void NotifyAreaLightCreated(CLightNodeBase& node, eZARIMLightType type, bool quiet) override;
+    void NotifyAreaLightDeleted(CLightNodeBase& node) override;
+    void CheckForAreaLightNotifyLightTransformed(CLightNodeBase& node) override;
+    void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase& node) override;
+    void UpdateAreaLightVisibility() override;
+
+    // IOutputFileConversion
+    bool ExportRawDataToHdr(int width, int height, const CCacheColour* pixels,
+                            const std::string& path, eRawFileFormatFlags layout) override;
+    bool ExportRawDataToExr(int width, int height, const CCacheColour* pixels,
+                            const std::string& path, eRawFileFormatFlags layout,
+                            unsigned int options) override;
+    bool ExportRawDataToTiff(int width, int height, const CCacheColour* pixels,
+                             const std::string& path, eRawFileFormatFlags layout,
+                             unsigned int options) override;
 
     // The folder of the executable, with a trailing separator.
     void GetApplicationDirectory(std::string& folder) const;
@@ -153,8 +241,52 @@ public:
 
 public slots:
     void slotProductUpdateRecieved(const std::string& text);
+    void slotMinimiseMainWindow();
+    void slotRestoreMainWindow();
+    void slotMenuHelpAbout();
+    void slotMenuProjectToggleAlwaysOnTop();
+    void slotMenuProjectExit();
+
+    // Host requests of the start-up and window family (CMainUI_HostRequests.cpp).
+    void slotListeningError(const std::string& text);
+    void slotBroadcastError(const std::string& text);
+    void slotZARIM_MSG_INIT(RETVAL_PTR result, const unsigned int version, std::string host);
+    void slotZARIM_MSG_INIT_EX(RETVAL_PTR result, const unsigned int hostApiVersion,
+                               const unsigned int dllApiVersion, std::string host,
+                               std::string pluginVersion);
+    void slotZARIM_MSG_ISRUNNING(RETVAL_PTR result, BOOL_PTR running);
+    void slotZARIM_MSG_SHOW(RETVAL_PTR result);
+    void slotZARIM_MSG_HIDE(RETVAL_PTR result);
+    void slotZARIM_MSG_ISVISIBLE(RETVAL_PTR result, BOOL_PTR visible);
+    void slotZARIM_MSG_ENABLE(RETVAL_PTR result);
+    void slotZARIM_MSG_DISABLE(RETVAL_PTR result);
+    void slotZARIM_MSG_EXIT(RETVAL_PTR result);
+
+signals:
+    eDllReturn signalZARIM_Pingback();
 
 private:
+    void InitialiseRenderManagers();
+    void ShutdownRenderManagers();
+    void InitialiseTextureSystem();
+    void ShutdownTextureSystem();
+    void DumpTextureSystemState();
+    void ShowSplash();
+    void UpdateSplash(QPixmap& picture);
+    void CloseSplash();
+    bool InitToolBar();
+    bool InitMainMenu();
+    bool InitialiseDockingPresets();
+    bool InitialiseGlowvex();
+    bool InitialiseDockingLightList();
+    bool InitialiseDockingLightProperties();
+    bool InitialiseDockingCanvas();
+    bool InitialiseDockingLightControls();
+    bool InitialiseDockingNodePreview();
+    // A dock holding a placeholder until the panel of its subsystem lands.
+    QDockWidget* DockifyStandin(const char* title, Qt::DockWidgetArea area, const QSize& size,
+                                QDockWidget* tabifyWith);
+
     int QueryFolder(const char* variable, const char* key, std::string& path) const;
     // A stored unsigned or float within the range the setting allows; a value that does not
     // convert or lies outside is logged and reads as absent.
@@ -177,6 +309,30 @@ private:
     std::string m_strPluginVersion;
     // Parent of the controller's messages; null until the main window exists.
     QWidget* m_pMainWindow;
+
+    unsigned m_uHostApiVersion = 0;
+    unsigned m_uDllApiVersion = 0;
+    CLightCore m_core;
     std::string m_strStartupProject;
+    std::string m_strParkedProjectFile;
+    // The open project's file; empty for an unsaved project.
+    std::string m_strProjectFile;
     bool m_bGuiStarted = false;
+    CZarimApiInterface* m_pApiInterface = nullptr;
+    bool m_bRawUpdatesSupported = true;
+    unsigned m_uLiveUpdateCounter = 1;
+    CRenderManager m_mainRenderManager;
+    CRenderManager m_canvasRenderManager;
+    CRenderManager m_liveRenderManager;
+    bool m_bRenderManagersStarted = false;
+    CZarimMainWindow* m_pZarimMainWindow = nullptr;
+    QAction* m_pActionAlwaysOnTop = nullptr;
+    bool m_bAlwaysOnTop = false;
+    std::vector<QDockWidget*> m_vecDocks;
+    QSplashScreen* m_pSplash = nullptr;
+    bool m_bGuiEnabled = true;
 };
+
+// The first controller created, and the core's project settings.
+extern CMainUI* gpMainApplication;
+extern RUZOrAvaruziVazoridu* g_pProjectSettings;

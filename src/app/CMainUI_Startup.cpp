@@ -1,0 +1,383 @@
+// Start-up and shut-down of the controller: texture system, render managers, the main window
+// with its docks and menus, the splash and the host link.
+#include "app/CMainUI.h"
+
+#include "hostlink/CZarimApiInterface.h"
+#include "kit/CWidgetStandin.h"
+#include "kit/CZarimDockingWidget.h"
+#include "kit/CZarimMainWindow.h"
+#include "kit/CZarimMenu.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "scene/shading/CSharedTextureSystem.h"
+
+#include <OpenImageIO/texture.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplashScreen>
+#include <QThread>
+
+#include <cstdio>
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace
+{
+const int kSplashShowMs = 500;
+const int kSplashHoldMs = 2000;
+
+void LogTextureStats(OIIO::TextureSystem* textures)
+{
+    if (textures)
+        qWarning("%s", textures->getstats(5, true).c_str());
+}
+} // namespace
+
+CMainUI::~CMainUI()
+{
+    LogTextureStats(CSharedTextureSystem::AccessTextureCache());
+    ShutdownRenderManagers();
+    Cleanup();
+    ShutdownTextureSystem();
+    if (gpMainApplication == this)
+    {
+        gpMainApplication = nullptr;
+        gpGlobalData = nullptr;
+        SetApplicationTopmostHandler(nullptr);
+    }
+}
+
+QWidget* CMainUI::GetMainWindow() const
+{
+    return m_pZarimMainWindow;
+}
+
+void CMainUI::InitialiseTextureSystem()
+{
+    CSharedTextureSystem::InitialiseTextureSystem();
+}
+
+void CMainUI::ShutdownTextureSystem()
+{
+    qDebug("Shutting down texture system");
+    CSharedTextureSystem::ShutdownTextureSystem();
+}
+
+void CMainUI::DumpTextureSystemState()
+{
+    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
+    if (!textures)
+        return;
+    const std::string dashes(50, '-');
+    qWarning("Texture cache settings:");
+    qWarning("%s", dashes.c_str());
+    for (const char* name : {"max_open_files", "searchpath", "max_memory_MB", "autotile",
+                             "autoscanline", "automip", "forcefloat", "substitute_image"})
+    {
+        const std::string key(name);
+        if (key == "searchpath" || key == "substitute_image")
+        {
+            char* value = nullptr;
+            textures->getattribute(key, OIIO::TypeDesc::STRING, &value);
+            qWarning(" -%s: %s", name, value ? value : "");
+        }
+        else
+        {
+            int value = 0;
+            textures->getattribute(key, value);
+            qWarning(" -%s: %d", name, value);
+        }
+    }
+    qWarning("%s", "");
+    LogTextureStats(textures);
+    qWarning("%s", dashes.c_str());
+}
+
+void CMainUI::InitialiseRenderManagers()
+{
+    qDebug("Initialising Render Managers");
+    m_mainRenderManager.Startup();
+    m_canvasRenderManager.Startup();
+    m_liveRenderManager.Startup();
+    m_bRenderManagersStarted = true;
+}
+
+void CMainUI::ShutdownRenderManagers()
+{
+    qDebug("Shutting down Render Managers");
+    // Managers never started hold no job; without an application object (after
+    // "removesettings") there is no thread pool to wait for either.
+    if (!m_bRenderManagersStarted)
+        return;
+    m_bRenderManagersStarted = false;
+    m_mainRenderManager.Shutdown();
+    m_liveRenderManager.Shutdown();
+    m_canvasRenderManager.Shutdown();
+}
+
+bool CMainUI::Startup(eStartUpMode mode)
+{
+    m_eStartUpMode = mode;
+    m_core.Startup();
+    DumpTextureSystemState();
+    m_core.GetProjectSettings().SetLiveMode(mode);
+    InitialiseRenderManagers();
+
+    m_pZarimMainWindow = new CZarimMainWindow(nullptr, "MW", *this);
+    m_pMainWindow = m_pZarimMainWindow;
+    if (!connect(m_pZarimMainWindow, &CZarimMainWindow::itemCloseEventRaised, this,
+                 &CMainUI::slotMenuProjectExit) ||
+        !connect(m_pZarimMainWindow, &CZarimMainWindow::itemHideEventRaised, this,
+                 &CMainUI::slotMinimiseMainWindow) ||
+        !connect(m_pZarimMainWindow, &CZarimMainWindow::itemShowEventRaised, this,
+                 &CMainUI::slotRestoreMainWindow))
+        return false;
+    if (gpMainApplication == this)
+        SetApplicationTopmostHandler(this);
+
+    m_pSplash = new QSplashScreen(QPixmap(":/res/splash.png"), Qt::WindowStaysOnTopHint);
+
+    const bool apiStarted = StartupApi(mode == eSUM_Live || mode == eSUM_Slave);
+
+    m_pZarimMainWindow->setDockOptions(m_pZarimMainWindow->dockOptions() |
+                                       QMainWindow::AllowNestedDocks);
+    m_pZarimMainWindow->setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
+
+    if (!InitToolBar() || !InitialiseDockingPresets() || !InitialiseGlowvex() ||
+        !InitialiseDockingLightList() || !InitialiseDockingLightProperties() ||
+        !InitialiseDockingCanvas() || !InitialiseDockingLightControls() ||
+        !InitialiseDockingNodePreview() || !InitMainMenu())
+    {
+        Cleanup();
+        return false;
+    }
+
+    const bool hosted = mode == eSUM_Live || mode == eSUM_Slave;
+    m_bAlwaysOnTop = hosted;
+    unsigned value = 0;
+    if (GetSetting(hosted ? "GlOnTopLive" : "GlOnTop", value))
+        m_bAlwaysOnTop = value != 0;
+    if (GetSetting("GlCheckForUpdates", value))
+        m_bCheckForUpdates = value != 0;
+    return apiStarted;
+}
+
+bool CMainUI::StartupGui()
+{
+    ShowSplash();
+    CloseSplash();
+    m_pZarimMainWindow->RestoreSavedGeometryAndState();
+    ShowWindow(true);
+    UpdateTitleText();
+    m_bGuiStarted = true;
+    m_core.SetForceRenderState(true);
+    if (m_pActionAlwaysOnTop)
+        m_pActionAlwaysOnTop->setChecked(m_bAlwaysOnTop);
+    if (m_bAlwaysOnTop)
+        SetApplicationTopmost(true);
+    InitialiseOnlineUpdater();
+    CheckOCIOValid();
+    if (m_bCheckForUpdates)
+        SendStatsPresetStatus();
+    return true;
+}
+
+void CMainUI::ShowSplash()
+{
+    if (!m_pSplash)
+        return;
+    m_pSplash->show();
+    QCoreApplication::processEvents();
+    QThread::msleep(kSplashShowMs);
+}
+
+void CMainUI::UpdateSplash(QPixmap& picture)
+{
+    if (!m_pSplash)
+        return;
+    m_pSplash->setPixmap(picture);
+    m_pSplash->show();
+    QCoreApplication::processEvents();
+    QThread::msleep(kSplashHoldMs);
+}
+
+void CMainUI::CloseSplash()
+{
+    if (!m_pSplash)
+        return;
+    QThread::msleep(kSplashHoldMs);
+    m_pSplash->finish(nullptr);
+}
+
+void CMainUI::Cleanup()
+{
+    if (!m_strParkedProjectFile.empty())
+    {
+        std::remove(m_strParkedProjectFile.c_str());
+        m_strParkedProjectFile.clear();
+    }
+    delete m_pSplash;
+    m_pSplash = nullptr;
+    if (m_pZarimMainWindow)
+    {
+        SetApplicationTopmostHandler(nullptr);
+        delete m_pZarimMainWindow;
+        m_pZarimMainWindow = nullptr;
+        m_pMainWindow = nullptr;
+        m_pActionAlwaysOnTop = nullptr;
+        m_vecDocks.clear();
+    }
+}
+
+bool CMainUI::StartupApi(bool connectApi)
+{
+    qRegisterMetaType<std::string>("std::string");
+    qRegisterMetaType<STDSTR_PTR>("STDSTR_PTR");
+    qRegisterMetaType<BOOL_PTR>("BOOL_PTR");
+    qRegisterMetaType<RETVAL_PTR>("RETVAL_PTR");
+    if (!m_pApiInterface)
+        m_pApiInterface = new CZarimApiInterface(this, *this);
+    if (!connectApi)
+        return m_pApiInterface->Startup();
+
+    CZarimApiInterface* api = m_pApiInterface;
+    if (!connect(this, &CMainUI::signalZARIM_Pingback, api,
+                 &CZarimApiInterface::slotZARIM_Pingback))
+    {
+        qDebug("Failed to connect API signals - phase 1");
+        return false;
+    }
+    if (!connect(api, &CZarimApiInterface::signalListeningError, this,
+                 &CMainUI::slotListeningError, Qt::QueuedConnection) ||
+        !connect(api, &CZarimApiInterface::signalBroadcastError, this,
+                 &CMainUI::slotBroadcastError, Qt::QueuedConnection))
+    {
+        qDebug("Failed to connect API signals - phase 2");
+        return false;
+    }
+    if (!connect(api, &CZarimApiInterface::signalZARIM_MSG_INIT, this,
+                 &CMainUI::slotZARIM_MSG_INIT) ||
+        !connect(api, &CZarimApiInterface::signalZARIM_MSG_INIT_EX, this,
+                 &CMainUI::slotZARIM_MSG_INIT_EX) ||
+        !connect(api, &CZarimApiInterface::signalZARIM_MSG_ISRUNNING, this,
+                 &CMainUI::slotZARIM_MSG_ISRUNNING) ||
+        !connect(api, &CZarimApiInterface::signalZARIM_MSG_SHOW, this,
+                 &CMainUI::slotZARIM_MSG_SHOW) ||
+        !connect(api, &CZarimApiInterface::signalZARIM_MSG_HIDE, this,
+                 &CMainUI::slotZARIM_MSG_HIDE) ||
+        !connect(api, &CZarimApiInterface::signalZARIM_MSG_ISVISIBLE, this,
+                 &CMainUI::slotZARIM_MSG_ISVISIBLE) ||
+        !connect(api, &CZarimApiInterface::signalZARIM_MSG_ENABLE, this,
+                 &CMainUI::slotZARIM_MSG_ENABLE) ||
+        !connect(api, &CZarimApiInterface::signalZARIM_MSG_DISABLE, this,
+                 &CMainUI::slotZARIM_MSG_DISABLE) ||
+        !connect(api, &CZarimApiInterface::signalZARIM_MSG_EXIT, this,
+                 &CMainUI::slotZARIM_MSG_EXIT))
+    {
+        qDebug("Failed to connect API signals - phase 3");
+        return false;
+    }
+    return m_pApiInterface->Startup();
+}
+
+QDockWidget* CMainUI::DockifyStandin(const char* title, Qt::DockWidgetArea area,
+                                     const QSize& size, QDockWidget* tabifyWith)
+{
+    auto* dock = new QDockWidget(title, m_pZarimMainWindow);
+    dock->setObjectName(title);
+    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    auto* standin = new CWidgetStandin(nullptr);
+    standin->SetStandinSize(size);
+    auto* scroll = new QScrollArea();
+    scroll->setWidget(standin);
+    scroll->setWidgetResizable(true);
+    dock->setWidget(scroll);
+    CZarimDockingWidget::AddToDockCache(dock);
+    standin->setContentsMargins(4, 4, 4, 4);
+    if (tabifyWith)
+        m_pZarimMainWindow->tabifyDockWidget(tabifyWith, dock);
+    else
+        m_pZarimMainWindow->addDockWidget(area, dock);
+    m_vecDocks.push_back(dock);
+    return dock;
+}
+
+QDockWidget* CMainUI::GetDock(const char* title) const
+{
+    for (QDockWidget* dock : m_vecDocks)
+        if (dock->objectName() == title)
+            return dock;
+    return nullptr;
+}
+
+bool CMainUI::InitToolBar()
+{
+    return true;
+}
+
+bool CMainUI::InitialiseDockingPresets()
+{
+    return DockifyStandin("Presets", Qt::RightDockWidgetArea, QSize(200, 300), nullptr);
+}
+
+bool CMainUI::InitialiseGlowvex()
+{
+    return DockifyStandin("Render View", Qt::BottomDockWidgetArea, QSize(320, 180), nullptr) &&
+           DockifyStandin("Render Settings", Qt::LeftDockWidgetArea, QSize(148, 200), nullptr);
+}
+
+bool CMainUI::InitialiseDockingLightList()
+{
+    return DockifyStandin("Light List", Qt::LeftDockWidgetArea, QSize(148, 326), nullptr);
+}
+
+bool CMainUI::InitialiseDockingLightProperties()
+{
+    return DockifyStandin("Light Properties", Qt::BottomDockWidgetArea, QSize(320, 180),
+                          nullptr);
+}
+
+bool CMainUI::InitialiseDockingCanvas()
+{
+    unsigned resolution = 0;
+    const int height = GetSetting("TempFileRes", resolution) ? int(resolution / 2) : 323;
+    return DockifyStandin("Canvas", Qt::RightDockWidgetArea, QSize(height * 2, height), nullptr);
+}
+
+bool CMainUI::InitialiseDockingLightControls()
+{
+    return DockifyStandin("Light Controls", Qt::RightDockWidgetArea, QSize(200, 120), nullptr);
+}
+
+bool CMainUI::InitialiseDockingNodePreview()
+{
+    return DockifyStandin("Light Preview", Qt::BottomDockWidgetArea, QSize(160, 160), nullptr);
+}
+
+bool CMainUI::InitMainMenu()
+{
+    auto* bar = new QMenuBar();
+    for (const char* title : {"Project", "Edit", "Create", "Canvas", "Window", "Help"})
+    {
+        auto* menu = new CZarimMenu(title, m_pZarimMainWindow);
+        bar->addMenu(menu);
+        if (std::string(title) == "Project")
+        {
+            m_pActionAlwaysOnTop = menu->addAction("Always On Top");
+            m_pActionAlwaysOnTop->setCheckable(true);
+            connect(m_pActionAlwaysOnTop, &QAction::triggered, this,
+                    &CMainUI::slotMenuProjectToggleAlwaysOnTop);
+            menu->addSeparator();
+            connect(menu->addAction("Exit"), &QAction::triggered, this,
+                    &CMainUI::slotMenuProjectExit);
+        }
+        else if (std::string(title) == "Help")
+            connect(menu->addAction("About"), &QAction::triggered, this,
+                    &CMainUI::slotMenuHelpAbout);
+    }
+    m_pZarimMainWindow->setMenuBar(bar);
+    return true;
+}

@@ -1,0 +1,83 @@
+// The studio program: start mode from the command line, the controller's two start-up stages,
+// then the event loop.
+#include "app/CMainApplication.h"
+#include "app/CMainUI.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Puts the program's own plug-in folder (one level up, "plugins") in front of Qt's library
+// paths when it exists; the system's paths stay reachable. The program's folder is read from
+// the process itself: a temporary application object would take Qt's global thread pool with
+// it, which the controller's render managers still wait on when they are destroyed.
+void PrependProgramPlugins()
+{
+    QDir plugins(QFileInfo("/proc/self/exe").canonicalPath());
+    if (plugins.cdUp() && plugins.cd("plugins"))
+        QCoreApplication::addLibraryPath(plugins.absolutePath());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PrependProgramPlugins();
+
+    auto* mainUI = new CMainUI();
+    if (argc > 1 && std::strcmp(argv[1], "removesettings") == 0)
+    {
+        mainUI->RemoveAllSettings(true);
+        delete mainUI;
+        std::printf("Lumerin settings removed!");
+        return 0;
+    }
+
+    if (!QCoreApplication::instance())
+    {
+        QGuiApplication::setDesktopSettingsAware(false);
+        new CMainApplication(argc, argv, mainUI);
+    }
+
+    const QStringList arguments = QCoreApplication::arguments();
+    std::printf("QT argument count: %d\n", int(arguments.size()));
+    for (int index = 0; index < arguments.size(); ++index)
+        std::printf("Arg %d: %s\n", index, arguments[index].toLatin1().constData());
+    std::puts("-------------\n");
+    std::fflush(stdout);
+
+    const std::string first = arguments.size() > 1 ? arguments[1].toLatin1().toStdString() : "";
+    const std::string second = arguments.size() > 2 ? arguments[2].toLatin1().toStdString() : "";
+    eStartUpMode mode = eSUM_Standalone;
+    if (first == "live")
+        mode = eSUM_Live;
+    else if (first == "slave")
+    {
+        mode = eSUM_Slave;
+        if (!second.empty())
+            mainUI->SetStartupProject(second);
+    }
+    else if (!first.empty())
+        mainUI->SetStartupProject(first);
+
+    if (!mainUI->Startup(mode))
+    {
+        qDebug("MainUI Startup Failed, shutting down");
+        CMainApplication::ShutdownLogging();
+        delete mainUI;
+        return -1;
+    }
+    if (mode != eSUM_Live)
+        mainUI->StartupGui();
+
+    const int result = QApplication::exec();
+    CMainApplication::ShutdownLogging();
+    delete mainUI;
+    return result;
+}

@@ -1,0 +1,212 @@
+// The whole controller started and shut down in this process, headless: docks, menus, title,
+// stay-on-top per mode and the GUI switch.
+#include "app/CMainApplication.h"
+#include "app/CMainUI.h"
+#include "kit/CZarimDockingWidget.h"
+#include "kit/IApplicationTopmost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+class ControllerStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
+        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_FILE",
+                                     "ZARIM_LOG_LEVEL", "ZARIM_TEMPRENDER_DIR", "OCIO"})
+            unsetenv(variable);
+        QSettings("Tessmoor", "LumerinV5").clear();
+    }
+
+    void TearDown() override { QSettings("Tessmoor", "LumerinV5").clear(); }
+
+    std::unique_ptr<CMainUI> Started(eStartUpMode mode)
+    {
+        auto controller = std::make_unique<CMainUI>();
+        EXPECT_TRUE(controller->Startup(mode));
+        return controller;
+    }
+
+    static QMainWindow* Window(CMainUI& controller)
+    {
+        return qobject_cast<QMainWindow*>(controller.GetMainWindow());
+    }
+
+    static std::string Title(CMainUI& controller)
+    {
+        return Window(controller)->windowTitle().toStdString();
+    }
+
+    QTemporaryDir m_data;
+};
+
+TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownRepeatedly)
+{
+    for (int run = 0; run < 3; ++run)
+    {
+        auto controller = Started(eSUM_Standalone);
+        QMainWindow* window = Window(*controller);
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->isVisible());
+        for (const char* title : {"Presets", "Render View", "Render Settings", "Light List",
+                                  "Light Properties", "Canvas", "Light Controls",
+                                  "Light Preview"})
+        {
+            QDockWidget* dock = controller->GetDock(title);
+            ASSERT_NE(dock, nullptr) << title;
+            EXPECT_EQ(dock->parent(), window) << title;
+            auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
+            ASSERT_NE(scroll, nullptr) << title;
+            EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CWidgetStandin") << title;
+        }
+        // The canvas is twice as wide as high: 323 rows without a stored resolution.
+        const QWidget* canvas =
+            qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())->widget();
+        EXPECT_EQ(canvas->minimumSize(), QSize(646, 323));
+
+        QStringList menus;
+        for (QAction* action : window->menuBar()->actions())
+            menus << action->text();
+        EXPECT_EQ(menus, QStringList({"Project", "Edit", "Create", "Canvas", "Window", "Help"}));
+
+        controller->ShowWindow(true);
+        EXPECT_TRUE(window->isVisible());
+        controller->Cleanup();
+        EXPECT_EQ(controller->GetMainWindow(), nullptr);
+        controller->Cleanup();
+    }
+}
+
+TEST_F(ControllerStartupTest, TitleNamesApplicationHostAndProjectFile)
+{
+    auto controller = Started(eSUM_Standalone);
+    // A new project targets the canvas itself as its host.
+    const std::string application = "Lumerin " + gstrVersionShort + " [Canvas]";
+    controller->UpdateTitleText();
+    EXPECT_EQ(Title(*controller), application);
+
+    controller->SetCurrentProjectFile("/work/scenes/studio.qmb");
+    controller->UpdateTitleText();
+    EXPECT_EQ(Title(*controller), application + " - studio.qmb");
+    std::string fullPath;
+    EXPECT_EQ(controller->GetCurrentQmbTitleText(fullPath), "studio.qmb");
+    EXPECT_EQ(fullPath, "/work/scenes/studio.qmb");
+
+    controller->SetCurrentProjectFile("");
+    controller->UpdateTitleText();
+    EXPECT_EQ(Title(*controller), application);
+    EXPECT_EQ(controller->GetGlowvexTitleText(), "Render View Unavailable ");
+}
+
+TEST_F(ControllerStartupTest, LiveModeWithoutHostNameHasNoBracketedPart)
+{
+    auto controller = Started(eSUM_Live);
+    controller->UpdateTitleText();
+    EXPECT_EQ(Title(*controller), "Lumerin " + gstrVersionShort);
+    EXPECT_EQ(controller->GetHostTitleText(), "");
+}
+
+TEST_F(ControllerStartupTest, AboutTextsWithoutHost)
+{
+    auto controller = Started(eSUM_Standalone);
+    std::vector<std::string> texts;
+    controller->GetAboutTexts(texts);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], "Lumerin " + gstrVersion);
+    EXPECT_EQ(texts[1], "Current Plugin Version: N/A");
+    EXPECT_EQ(texts[3], "");
+    EXPECT_EQ(texts[4], "API Version: N/A");
+}
+
+struct TopmostCase
+{
+    const char* name;
+    eStartUpMode mode;
+    const char* key;
+    const char* otherKey;
+    bool defaultOnTop;
+};
+
+class StayOnTopTest : public ControllerStartupTest,
+                      public ::testing::WithParamInterface<TopmostCase>
+{
+};
+
+TEST_P(StayOnTopTest, StoredPerModeAndReadAtStartup)
+{
+    const TopmostCase& c = GetParam();
+    {
+        auto controller = Started(c.mode);
+        EXPECT_EQ(controller->IsAlwaysOnTop(), c.defaultOnTop);
+        controller->ShowWindow(true);
+        EXPECT_FALSE(controller->SetApplicationTopmost(true));
+        EXPECT_TRUE(Window(*controller)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(Window(*controller)->isVisible());
+        unsigned value = 7;
+        ASSERT_TRUE(controller->GetSetting(c.key, value));
+        EXPECT_EQ(value, 1u);
+        EXPECT_FALSE(controller->GetSetting(c.otherKey, value));
+
+        // A second switch to the same state changes nothing and writes nothing.
+        controller->RemoveSetting(c.key);
+        EXPECT_TRUE(controller->SetApplicationTopmost(true));
+        EXPECT_FALSE(controller->GetSetting(c.key, value));
+
+        // The kit's file dialogs switch through the global function.
+        EXPECT_TRUE(GlobalSetApplicationTopmost(false));
+        ASSERT_TRUE(controller->GetSetting(c.key, value));
+        EXPECT_EQ(value, 0u);
+        EXPECT_FALSE(Window(*controller)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+    EXPECT_FALSE(GlobalSetApplicationTopmost(true));
+    {
+        auto controller = Started(c.mode);
+        EXPECT_FALSE(controller->IsAlwaysOnTop());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StayOnTopTest,
+    ::testing::Values(TopmostCase{"Standalone", eSUM_Standalone, "GlOnTop", "GlOnTopLive", false},
+                      TopmostCase{"Slave", eSUM_Slave, "GlOnTopLive", "GlOnTop", true}),
+    [](const ::testing::TestParamInfo<TopmostCase>& info) { return info.param.name; });
+
+TEST_F(ControllerStartupTest, DisablingTwiceSwapsDocksOnceAndShowKeepsItDisabled)
+{
+    auto controller = Started(eSUM_Standalone);
+    QMainWindow* window = Window(*controller);
+    QDockWidget* dock = controller->GetDock("Light List");
+    QWidget* content = dock->widget();
+    controller->EnableGUI(false);
+    QWidget* placeholder = dock->widget();
+    EXPECT_NE(placeholder, content);
+    controller->EnableGUI(false);
+    EXPECT_EQ(dock->widget(), placeholder);
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+
+    controller->ShowWindow(true);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(controller->IsGuiEnabled());
+    EXPECT_EQ(dock->widget(), placeholder);
+
+    controller->EnableGUI(true);
+    EXPECT_EQ(dock->widget(), content);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+}
+} // namespace

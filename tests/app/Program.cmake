@@ -1,0 +1,17 @@
+# The studio program through real processes, and a grab of its main window under Xvfb.
+add_executable(mainwindow_grab "${CMAKE_CURRENT_SOURCE_DIR}/grab/MainWindowGrab.cpp")
+target_link_libraries(mainwindow_grab PRIVATE lumerin_app)
+lumerin_warnings(mainwindow_grab)
+lumerin_ship_ocio_configs(mainwindow_grab)
+
+lumerin_test(program_tests SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/ProgramProcesses.cpp"
+             LIBS Qt5::Gui SPLIT)
+add_dependencies(program_tests Lumerin5 mainwindow_grab)
+target_compile_definitions(program_tests PRIVATE
+  LUMERIN5_PROGRAM="$<TARGET_FILE:Lumerin5>"
+  MAINWINDOW_GRAB="$<TARGET_FILE:mainwindow_grab>")
+if(TARGET hostsim AND TARGET Lumerin5Connection)
+  add_dependencies(program_tests hostsim Lumerin5Connection)
+  target_compile_definitions(program_tests PRIVATE HOSTSIM="$<TARGET_FILE:hostsim>"
+                             CONNECTION_LIBRARY="$<TARGET_FILE:Lumerin5Connection>")
+endif()

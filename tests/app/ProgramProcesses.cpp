@@ -1,0 +1,210 @@
+// The program Lumerin5 started as a process: the maintenance argument, the start modes, a
+// failed start-up, and a grab of the main window under Xvfb.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        QDir(m_folder.path()).mkpath("data");
+        QDir(m_folder.path()).mkpath("runtime");
+        QFile::setPermissions(Path("runtime"), QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner);
+        m_environment.insert("XDG_DATA_HOME", Path("data"));
+        m_environment.insert("XDG_RUNTIME_DIR", Path("runtime"));
+        m_environment.insert("ZARIM_LOG_FILE", Path("program.log"));
+        m_environment.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_LEVEL",
+                                     "ZARIM_TEMPRENDER_DIR", "OCIO"})
+            m_environment.remove(variable);
+    }
+
+    QString Path(const char* name) const { return m_folder.path() + "/" + name; }
+
+    void Start(QProcess& process, const QStringList& arguments)
+    {
+        process.setProcessEnvironment(m_environment);
+        process.start(LUMERIN5_PROGRAM, arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // Runs to the end; the exit code.
+    int Run(const QStringList& arguments, QByteArray* output = nullptr)
+    {
+        QProcess process;
+        Start(process, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        if (output)
+            *output = process.readAllStandardOutput();
+        return process.exitCode();
+    }
+
+    QByteArray Log() const
+    {
+        QFile file(Path("program.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_folder;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+};
+
+TEST_F(ProgramTest, RemoveSettingsKeepsUserKeysAndIgnoresFurtherArguments)
+{
+    {
+        QSettings settings("Tessmoor", "LumerinV5");
+        settings.setValue("UserPreset1Name", "mine");
+        settings.setValue("GlOnTop", 1u);
+        settings.setValue("userLower", 2u);
+    }
+    QByteArray output;
+    EXPECT_EQ(Run({"removesettings", "live"}, &output), 0);
+    EXPECT_EQ(output, QByteArray("Lumerin settings removed!"));
+    QSettings settings("Tessmoor", "LumerinV5");
+    EXPECT_EQ(settings.allKeys(), QStringList({"UserPreset1Name"}));
+    EXPECT_EQ(settings.value("UserPreset1Name").toString(), "mine");
+}
+
+struct ModeCase
+{
+    const char* name;
+    QStringList arguments;
+    // With no usable lock folder only the host-linked modes fail.
+    bool hostLinked;
+};
+
+class StartModeTest : public ProgramTest, public ::testing::WithParamInterface<ModeCase>
+{
+};
+
+TEST_P(StartModeTest, OnlyHostLinkedModesNeedTheHostLink)
+{
+    const ModeCase& c = GetParam();
+    m_environment.insert("XDG_RUNTIME_DIR", "relative/folder");
+    QProcess process;
+    Start(process, c.arguments);
+    QByteArray output;
+    while (!output.contains("-------------\n\n") && process.waitForReadyRead(20000))
+        output += process.readAllStandardOutput();
+    QByteArray expected = "QT argument count: " + QByteArray::number(c.arguments.size() + 1) +
+                          "\nArg 0: " + QByteArray(LUMERIN5_PROGRAM) + "\n";
+    for (int index = 0; index < c.arguments.size(); ++index)
+        expected += "Arg " + QByteArray::number(index + 1) + ": " + c.arguments[index].toLatin1() +
+                    "\n";
+    EXPECT_TRUE(output.startsWith(expected + "-------------\n\n")) << output.constData();
+    if (c.hostLinked)
+    {
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 255);
+        EXPECT_TRUE(Log().contains("MainUI Startup Failed, shutting down"));
+    }
+    else
+    {
+        EXPECT_FALSE(process.waitForFinished(1500));
+        process.kill();
+        process.waitForFinished(5000);
+        EXPECT_FALSE(Log().contains("MainUI Startup Failed"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, StartModeTest,
+    ::testing::Values(ModeCase{"Live", {"live"}, true},
+                      ModeCase{"LiveIgnoresPath", {"live", "scene.qmb"}, true},
+                      ModeCase{"Slave", {"slave"}, true},
+                      ModeCase{"SlaveWithProject", {"slave", "scene.qmb"}, true},
+                      ModeCase{"CapitalisedLiveIsAProject", {"Live"}, false},
+                      ModeCase{"ProjectPath", {"scene.qmb"}, false}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+TEST_F(ProgramTest, FailedStartupLeavesNoSharedMemory)
+{
+    // The request channel's control lock cannot be opened: the notification channel is already
+    // set up when the start-up fails.
+    ASSERT_TRUE(QDir(Path("runtime")).mkdir("ZARIMSharedMemoryMutex1"));
+    EXPECT_EQ(Run({"slave"}), 255);
+    EXPECT_TRUE(Log().contains("MainUI Startup Failed, shutting down"));
+
+    struct stat folder;
+    ASSERT_EQ(stat(Path("runtime").toLocal8Bit().constData(), &folder), 0);
+    char identity[40];
+    std::snprintf(identity, sizeof identity, ".%llx-%llx",
+                  static_cast<unsigned long long>(folder.st_dev),
+                  static_cast<unsigned long long>(folder.st_ino));
+    const QStringList left =
+        QDir("/dev/shm").entryList({QString("ZARIM*") + identity}, QDir::Files | QDir::System);
+    EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
+}
+
+TEST_F(ProgramTest, MainWindowUnderXvfbIsStyledWithItsMenus)
+{
+    if (QStandardPaths::findExecutable("xvfb-run").isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    m_environment.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24", MAINWINDOW_GRAB,
+                               Path("grab.png")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+
+    QImage grab(Path("grab.png"));
+    ASSERT_FALSE(grab.isNull());
+    EXPECT_GE(grab.width(), 600);
+    // The menu bar across the top is #141414 with white titles; the window below is #1E1E1E.
+    int bar = 0;
+    int white = 0;
+    for (int x = 0; x < grab.width(); ++x)
+    {
+        for (int y = 0; y < 20; ++y)
+        {
+            const QRgb pixel = grab.pixel(x, y) & 0xffffff;
+            bar += pixel == 0x141414;
+            white += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+        }
+    }
+    EXPECT_GT(bar, grab.width() * 10);
+    EXPECT_GT(white, 30);
+    int window = 0;
+    for (int x = 0; x < grab.width(); ++x)
+        window += (grab.pixel(x, grab.height() - 3) & 0xffffff) == 0x1e1e1e;
+    EXPECT_GT(window, grab.width() / 4);
+}
+#ifdef HOSTSIM
+TEST_F(ProgramTest, HostStartsTheProgramLiveAndShowsIt)
+{
+    QProcess host;
+    host.setProcessEnvironment(m_environment);
+    host.start(HOSTSIM, {CONNECTION_LIBRARY});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    host.write("init 15 TestHost 1.0\nvisible\nshow\nvisible\nhide\nvisible\nexit\nquit\n");
+    host.closeWriteChannel();
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QByteArray output = host.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("init -> ZARIM_OK\nvisible -> ZARIM_OK false\nshow -> ZARIM_OK\n"
+                                "visible -> ZARIM_OK true\nhide -> ZARIM_OK\n"
+                                "visible -> ZARIM_OK false\n"))
+        << output.constData();
+    EXPECT_TRUE(output.contains("exit -> ZARIM_OK")) << output.constData();
+}
+#endif
+} // namespace
