@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostlink/IApiOutboundCommsCallbacks.h"
+#include "scene/project/IApiOutboundCommsCallbacks.h"
 #include "hostlink/ZarimHostLinkTypes.h"
 #include "kit/IApplicationTopmost.h"
 #include "kit/IGlobalData.h"
@@ -106,6 +106,11 @@ public:
     bool DoesLiveSupportRawUpdates() override;
     bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour* pixels) override;
     bool IsInLiveMode() override;
+    // Temporary live-update files: the proxy image directory + "ZarimBuckets", named
+    // "ZarimTempRawFile" or "ZarimTempRawCardFile" with a random number (CMainUI_LiveFiles.cpp).
+    void GetNewRawFilename(std::string& path, eExportFileTypes type, bool card) override;
+    void GetNewRawFilenames(std::string& first, std::string& second, eExportFileTypes type,
+                            bool card) override;
     unsigned int GetDLLApiVersion() const override { return m_uDllApiVersion; }
 
     // ILightNotifier: the host hears of area lights once the light commands land.

@@ -239,7 +239,7 @@ bool CMainUI::StartupApi(bool connectApi)
     qRegisterMetaType<BOOL_PTR>("BOOL_PTR");
     qRegisterMetaType<RETVAL_PTR>("RETVAL_PTR");
     if (!m_pApiInterface)
-        m_pApiInterface = new CZarimApiInterface(this, *this);
+        m_pApiInterface = new CZarimApiInterface(this, *this, *this, *this);
     if (!connectApi)
         return m_pApiInterface->Startup();
 

@@ -360,7 +360,7 @@ void CRenderManager::PauseJobManager()
     qDebug("Pausing job manager");
     m_bPaused = true;
     qDebug(" .... waiting for current render to complete");
-    QThreadPool::globalInstance()->waitForDone();
+    WaitForRunningJob();
     qDebug("Job manager paused");
 }
 
@@ -384,5 +384,12 @@ void CRenderManager::PurgeRenderQueue()
         while (m_lstQueue.size() > 1)
             DropJob(m_lstQueue.takeLast());
     }
-    QThreadPool::globalInstance()->waitForDone();
+    WaitForRunningJob();
+}
+
+void CRenderManager::WaitForRunningJob()
+{
+    // The global pool is gone once the application object has been destroyed; no job runs then.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->waitForDone();
 }

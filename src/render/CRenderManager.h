@@ -145,6 +145,8 @@ signals:
                                      const std::string& rstrFilename);
 
 private:
+    // Waits for the job running on the global thread pool, when the pool still exists.
+    static void WaitForRunningJob();
     // The requester hears RenderFailed when nothing else will reach it: for production jobs
     // that are dropped unrun.
     void DropJob(CRenderJob* job);
