@@ -85,7 +85,7 @@ public:
     virtual bool ConvertCardRenderJob(CRenderJob& job);
     // Reads the job's temporary file into a new RGBA float buffer (array new).
     static bool GetImageDataFromProductionRenderJob(const CRenderJob& job, CCacheColour** out);
-    // Adjusts the output specification of ConvertJobToHDR; whether the data needs converting.
+    // Adjusts the output image description of ConvertJobToHDR; whether the data needs converting.
     bool GenerateHDRImageSpec(OIIO::ImageInput* input, OIIO::ImageOutput* output,
                               const OIIO::ImageSpec& in, OIIO::ImageSpec& out);
 
