@@ -336,6 +336,16 @@ private:
     std::vector<QDockWidget*> m_vecDocks;
     QSplashScreen* m_pSplash = nullptr;
     bool m_bGuiEnabled = true;
+
+    // Menus, toolbars, docks and window layouts.
+
+    // Project commands and the render-view hooks.
+
+    // Render requests and the production render.
+
+    // Light-node commands, undo, light paint and the current node.
+
+    // Host requests, host settings, live updates and area lights.
 };
 
 // The first controller created, and the core's project settings.
