@@ -9,6 +9,7 @@
 #include "scene/lightnode/ILightNotifier.h"
 #include "scene/project/CLightCore.h"
 #include "scene/project/IApplicationDataInterface.h"
+#include "scene/project/IGuiRefreshTimer.h"
 #include "scene/project/IOutputFileConversion.h"
 #include "scene/shading/IGlobalDataController.h"
 #include "scene/project/eExportFileTypes.h"
@@ -22,7 +23,18 @@
 #include <utility>
 #include <vector>
 
+class CDynamicListBoxItem;
 class CInternetUpdater;
+class CLightNodeListItem;
+class CPickerStandinDlg;
+class CZarimDockingWidget;
+class CZarimToolbar;
+class ICurrentNodeColourChange;
+class ILightListView;
+class QAction;
+class QKeySequence;
+class QMenu;
+class QMenuBar;
 class CLNSuperLight;
 class CStatsBase;
 class CZarimApiInterface;
@@ -44,7 +56,8 @@ class CMainUI : public QObject,
                 public IApiOutboundCommsCallbacks,
                 public ILightNotifier,
                 public IOutputFileConversion,
-                public IApplicationTopmost
+                public IApplicationTopmost,
+                public IGuiRefreshTimer
 {
     Q_OBJECT
 
@@ -279,8 +292,6 @@ private:
     void ShowSplash();
     void UpdateSplash(QPixmap& picture);
     void CloseSplash();
-    bool InitToolBar();
-    bool InitMainMenu();
     bool InitialiseDockingPresets();
     bool InitialiseGlowvex();
     bool InitialiseDockingLightList();
@@ -338,6 +349,292 @@ private:
     bool m_bGuiEnabled = true;
 
     // Menus, toolbars, docks and window layouts.
+public:
+    // Menus, toolbars and shortcuts (CMainUI_Menus.cpp, CMainUI_Toolbars.cpp).
+    bool InitMainMenu();
+    bool InitToolBar();
+    bool InitNonMenuAppicationShortcuts();
+    // Adds an existing action with its tooltip; false when an argument is null.
+    bool CreateMenuItem(QMenu* menu, QAction* action, const char* tooltip);
+    // Adds an action connected to one of the controller's slots (a SLOT() signature).
+    bool CreateMenuItem(QMenu* menu, const char* slot, const char* text, const char* tooltip,
+                        QAction** action = nullptr);
+    bool CreateMenuItem(QMenu* menu, const char* slot, const char* text, const char* tooltip,
+                        const QKeySequence& keys, QAction** action = nullptr);
+    // The light list's context menu, run at the mouse position; the argument is not used.
+    void CreateLightListContextMenu(unsigned unused);
+    QMenuBar* GetMenuBar() const { return m_pMenuBar; }
+    const std::vector<CZarimToolbar*>& GetToolbars() const { return m_vecToolbars; }
+    // The light list as the menus read it; null until the list exists.
+    void SetLightListView(ILightListView* list) { m_pLightListView = list; }
+
+    // Docks (CMainUI_Docks.cpp).
+    QDockWidget* DockifyWidget(const char* title, QWidget* widget, Qt::DockWidgetArea area,
+                               QDockWidget* tabifyWith, bool resizable);
+    QDockWidget* CreateDockableWindow(const char* title, CZarimDockingWidget* widget,
+                                      Qt::DockWidgetArea area, QDockWidget* tabifyWith);
+
+    // The four floating pickers (CMainUI_Pickers.cpp). At most one of the colour, luminosity
+    // and custom falloff pickers is open; the colour gradient picker opens beside them.
+    bool InitColourPicker();
+    bool InitLuminosityPicker();
+    bool InitColourGradientPicker();
+    bool InitCustomFalloffPicker();
+    void ShowColourPicker(const QObject* source, ICurrentNodeColourChange* change);
+    void UpdateColourPicker(const QObject* source, ICurrentNodeColourChange* change);
+    void HideColourPicker();
+    bool IsColourPickerShown() const;
+    void UpdateColourPickerState();
+    void ShowLuminosityPicker(const QObject* source, ICurrentNodeColourChange* change);
+    void UpdateLuminosityPicker(const QObject* source, ICurrentNodeColourChange* change);
+    void HideLuminosityPicker();
+    bool IsLuminosityPickerShown() const;
+    void ShowColourGradientPicker(const QObject* source);
+    void UpdateColourGradientPicker(const QObject* source);
+    void HideColourGradientPicker();
+    bool IsColourGradientPickerShown() const;
+    unsigned long GetLastUsedGradientPegColour() const;
+    void ShowCustomFalloffPicker(const QObject* source);
+    void UpdateCustomFalloffPicker(const QObject* source);
+    void HideCustomFalloffPicker();
+    bool IsCustomFalloffPickerShown() const;
+    QWidget* GetColourPicker() const;
+    QWidget* GetLuminosityPicker() const;
+    QWidget* GetColourGradientPicker() const;
+    QWidget* GetCustomFalloffPicker() const;
+
+    // Window layouts (CMainUI_WindowLayouts.cpp): user layouts 11 to 14 and built-in 1 to 6.
+    bool LoadUserPreset(eSettingName preset);
+    bool SaveUserPreset(eSettingName preset);
+    void LoadDefaultPreset(int layout);
+    static constexpr int kDefaultLayoutCount = 6;
+    static constexpr size_t kLongestPresetName = 31;
+
+public slots:
+    void slotMenuProjectAboutToShow();
+    void slotMenuEditAboutToShow();
+    void slotMenuWindowPresetsAboutToShow();
+    void slotMenuContextLightAboutToShow();
+    void slotMenuToggleCanvasGuides();
+    void slotMenuToggleCanvasSelection();
+    void slotMasterEvent(int event, Qt::KeyboardModifiers modifiers);
+    void slotMasterEvent(int event);
+    void slotApp_undo();
+    void slotApp_redo();
+    void slotNodelist_duplicate_node();
+    void slotNodelist_delete_node();
+    void slotMenuHelpUserGuide();
+    void slotMenuHelpLicHelp();
+    void slotMenuHelpHelp();
+    void slotMenuProjectPreferences();
+    void slotMenuPresetLoadDefaultPreset1();
+    void slotMenuPresetLoadDefaultPreset2();
+    void slotMenuPresetLoadDefaultPreset3();
+    void slotMenuPresetLoadDefaultPreset4();
+    void slotMenuPresetLoadDefaultPreset5();
+    void slotMenuPresetLoadDefaultPreset6();
+    void slotMenuPresetLoadUserPreset1();
+    void slotMenuPresetLoadUserPreset2();
+    void slotMenuPresetLoadUserPreset3();
+    void slotMenuPresetLoadUserPreset4();
+    void slotMenuPresetSaveUserPreset1();
+    void slotMenuPresetSaveUserPreset2();
+    void slotMenuPresetSaveUserPreset3();
+    void slotMenuPresetSaveUserPreset4();
+
+    // pending: project
+    void slotMenuProjectNew();
+    // pending: project
+    void slotMenuProjectLoad();
+    // pending: project
+    void slotMenuProjectSave();
+    // pending: project
+    void slotMenuProjectSaveAs();
+    // pending: project
+    void slotMenuProjectLoad3DModel();
+    // pending: project
+    void slotMenuProjectSaveRenderView();
+    // pending: project
+    void slotMenuProjectAssets();
+    // pending: renders
+    void slotMenuProjectRender();
+    // pending: renders
+    void slotMenuProjectReRender();
+    // pending: nodes
+    void slotMenuEditUndo();
+    // pending: nodes
+    void slotMenuEditRedo();
+    // pending: nodes
+    void slotMenuEditDuplicate();
+    // pending: nodes
+    void slotMenuEditDelete();
+    // pending: nodes
+    void slotMenuEditDeleteAll();
+    // pending: nodes
+    void slotMenuEditDeleteOffLights();
+    // pending: nodes
+    void slotMenuEditLightOn();
+    // pending: nodes
+    void slotMenuEditLightOff();
+    // pending: nodes
+    void slotMenuEditLightOnAll();
+    // pending: nodes
+    void slotMenuEditLightOffAll();
+    // pending: nodes
+    void slotMenuEditSolo();
+    // pending: nodes
+    void slotMenuEditUnsolo();
+    // pending: nodes
+    void slotMenuEditSoloAll();
+    // pending: nodes
+    void slotMenuEditUnsoloAll();
+    // pending: nodes
+    void slotMenuEditSetLightPickable();
+    // pending: nodes
+    void slotMenuEditSetLightNotPickable();
+    // pending: nodes
+    void slotMenuEditSetAllLightsPickable();
+    // pending: nodes
+    void slotMenuEditSetAllLightsUnPickable();
+    // pending: nodes
+    void slotMenuEditArrangeTop();
+    // pending: nodes
+    void slotMenuEditArrangeUp();
+    // pending: nodes
+    void slotMenuEditArrangeDown();
+    // pending: nodes
+    void slotMenuEditArrangeBottom();
+    // pending: nodes
+    void slotMenuEditLock();
+    // pending: nodes
+    void slotMenuEditUnlock();
+    // pending: nodes
+    void slotMenuEditLockAll();
+    // pending: nodes
+    void slotMenuEditUnlockAll();
+    // pending: nodes
+    void slotMenuEditDeselect();
+    // pending: nodes
+    void slotMenuEditRename();
+    // pending: nodes
+    void slotMenuEditConvertToUberLight();
+    // pending: nodes
+    void slotMenuCreateNewRoundLight();
+    // pending: nodes
+    void slotMenuCreateNewRectLight();
+    // pending: nodes
+    void slotMenuCreateNewHexLight();
+    // pending: nodes
+    void slotMenuCreateNew3DGradientLight();
+    // pending: nodes
+    void slotMenuCreateNew3DPictureLight();
+    // pending: nodes
+    void slotMenuCreateNewDarkLight();
+    // pending: nodes
+    void slotMenuCreateNewSunShadeLight();
+    // pending: nodes
+    void slotMenuCreateNewPatchGradientLight();
+    // pending: nodes
+    void slotMenuCreateNewPatchImageLight();
+    // pending: nodes
+    void slotMenuCreateNewSkyLight();
+    // pending: nodes
+    void slotMenuCreateNewUberLight();
+    // pending: nodes
+    void slotCanvas_move_node_left();
+    // pending: nodes
+    void slotCanvas_move_node_right();
+    // pending: nodes
+    void slotCanvas_move_node_up();
+    // pending: nodes
+    void slotCanvas_move_node_down();
+    // pending: nodes
+    void slotNodelist_select_next();
+    // pending: nodes
+    void slotNodelist_select_previous();
+    // pending: nodes
+    void slotRenderView_set_lightpaint_mode_reflection();
+    // pending: nodes
+    void slotRenderView_set_lightpaint_mode_illumination();
+    // pending: nodes
+    void slotRenderView_set_lightpaint_mode_rim();
+
+public:
+    // pending: nodes
+    enum eKeyboardNodeNudges
+    {
+        eKNN_Left = 0,
+        eKNN_Right = 1,
+        eKNN_Up = 2,
+        eKNN_Down = 3
+    };
+    // pending: nodes
+    void NudgeItem(eKeyboardNodeNudges direction);
+    // pending: nodes
+    bool MoveCurrentListItemUp();
+    // pending: nodes
+    bool MoveCurrentListItemDown();
+    // pending: nodes
+    void CloneNode();
+    // pending: nodes
+    void DeleteNode(CLightNodeListItem* row);
+    // pending: nodes
+    void AddNode(CLightNodeBase* node, CDynamicListBoxItem* after);
+    // pending: nodes
+    void RollBackUndo();
+    // pending: nodes
+    void RollForwardUndo();
+    // pending: nodes
+    void UpdateCurrentlySelectedNode(CLightNodeBase* node);
+    // pending: nodes
+    CLightNodeBase* GetCurrentlySelectedNode() const;
+    // pending: nodes
+    void FlushUndoBuffer() override;
+    // pending: nodes
+    int m_nNodeModifierCount = 0;
+    // pending: renders
+    void Render(bool repeat);
+    // pending: project
+    void ShowGlowvexDlg(bool show);
+
+private:
+    // Forgets the menus, toolbars, docks and pickers that go with the main window.
+    void ForgetMainWindowChildren();
+    bool CreateToolbarButton(CZarimToolbar* toolbar, const char* icon, const char* text,
+                             const char* slot);
+    // A master event's new light node of the given type.
+    void CreateMasterEventNode(eLightNodeTypes type);
+
+    QMenuBar* m_pMenuBar = nullptr;
+    std::vector<CZarimToolbar*> m_vecToolbars;
+    ILightListView* m_pLightListView = nullptr;
+    QAction* m_pActionReRender = nullptr;
+    QAction* m_pActionDuplicate = nullptr;
+    QAction* m_pActionDelete = nullptr;
+    QAction* m_pActionLightOn = nullptr;
+    QAction* m_pActionLightOff = nullptr;
+    QAction* m_pActionSolo = nullptr;
+    QAction* m_pActionUnsolo = nullptr;
+    QAction* m_pActionSetPickable = nullptr;
+    QAction* m_pActionSetNotPickable = nullptr;
+    QAction* m_pActionLock = nullptr;
+    QAction* m_pActionUnlock = nullptr;
+    QAction* m_pActionDeselect = nullptr;
+    QAction* m_pActionRename = nullptr;
+    QAction* m_pActionConvertToUberLight = nullptr;
+    QAction* m_pActionCanvasGuides = nullptr;
+    QAction* m_pActionCanvasSelection = nullptr;
+    QAction* m_pActionLoadUserPreset[4] = {};
+    QAction* m_pActionSaveUserPreset[4] = {};
+    // Exist only while the context menu is open.
+    QAction* m_pContextActionRename = nullptr;
+    QAction* m_pContextActionConvertToUberLight = nullptr;
+    CPickerStandinDlg* m_pColourPicker = nullptr;
+    CPickerStandinDlg* m_pLuminosityPicker = nullptr;
+    CPickerStandinDlg* m_pColourGradientPicker = nullptr;
+    CPickerStandinDlg* m_pCustomFalloffPicker = nullptr;
+    // pending: nodes
+    CLightNodeBase* m_pPendingCurrentNode = nullptr;
 
     // Project commands and the render-view hooks.
 

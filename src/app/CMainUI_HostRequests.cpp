@@ -92,13 +92,6 @@ void CMainUI::slotMenuProjectExit()
     QCoreApplication::quit();
 }
 
-bool CMainUI::CanEditBoxProcessGlobalKeyEvent(unsigned, unsigned)
-{
-    return false;
-}
-
-void CMainUI::GlobalKeyEvent(unsigned, unsigned) {}
-
 void CMainUI::SetCurrentProjectAsDirty() {}
 
 void CMainUI::SetLiveDoesNotSupportRawUpdates()

@@ -3,10 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "hostlink/CZarimApiInterface.h"
-#include "kit/CWidgetStandin.h"
-#include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimMainWindow.h"
-#include "kit/CZarimMenu.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
@@ -14,9 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDockWidget>
-#include <QMenuBar>
-#include <QScrollArea>
 #include <QSplashScreen>
 #include <QThread>
 
@@ -146,10 +140,12 @@ bool CMainUI::Startup(eStartUpMode mode)
                                        QMainWindow::AllowNestedDocks);
     m_pZarimMainWindow->setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
 
-    if (!InitToolBar() || !InitialiseDockingPresets() || !InitialiseGlowvex() ||
-        !InitialiseDockingLightList() || !InitialiseDockingLightProperties() ||
-        !InitialiseDockingCanvas() || !InitialiseDockingLightControls() ||
-        !InitialiseDockingNodePreview() || !InitMainMenu())
+    if (!InitToolBar() || !InitColourPicker() || !InitLuminosityPicker() ||
+        !InitColourGradientPicker() || !InitCustomFalloffPicker() || !InitialiseDockingPresets() ||
+        !InitialiseGlowvex() || !InitialiseDockingLightList() ||
+        !InitialiseDockingLightProperties() || !InitialiseDockingCanvas() ||
+        !InitialiseDockingLightControls() || !InitialiseDockingNodePreview() ||
+        !InitNonMenuAppicationShortcuts() || !InitMainMenu())
     {
         Cleanup();
         return false;
@@ -176,6 +172,10 @@ bool CMainUI::StartupGui()
     m_core.SetForceRenderState(true);
     if (m_pActionAlwaysOnTop)
         m_pActionAlwaysOnTop->setChecked(m_bAlwaysOnTop);
+    if (m_pActionCanvasGuides)
+        m_pActionCanvasGuides->setChecked(m_core.GetProjectSettings().m_bRenderGuides);
+    if (m_pActionCanvasSelection)
+        m_pActionCanvasSelection->setChecked(m_core.GetProjectSettings().m_bRenderSelectionMarks);
     if (m_bAlwaysOnTop)
         SetApplicationTopmost(true);
     InitialiseOnlineUpdater();
@@ -227,8 +227,7 @@ void CMainUI::Cleanup()
         delete m_pZarimMainWindow;
         m_pZarimMainWindow = nullptr;
         m_pMainWindow = nullptr;
-        m_pActionAlwaysOnTop = nullptr;
-        m_vecDocks.clear();
+        ForgetMainWindowChildren();
     }
 }
 
@@ -283,101 +282,8 @@ bool CMainUI::StartupApi(bool connectApi)
     return m_pApiInterface->Startup();
 }
 
-QDockWidget* CMainUI::DockifyStandin(const char* title, Qt::DockWidgetArea area,
-                                     const QSize& size, QDockWidget* tabifyWith)
-{
-    auto* dock = new QDockWidget(title, m_pZarimMainWindow);
-    dock->setObjectName(title);
-    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
-    auto* standin = new CWidgetStandin(nullptr);
-    standin->SetStandinSize(size);
-    auto* scroll = new QScrollArea();
-    scroll->setWidget(standin);
-    scroll->setWidgetResizable(true);
-    dock->setWidget(scroll);
-    CZarimDockingWidget::AddToDockCache(dock);
-    standin->setContentsMargins(4, 4, 4, 4);
-    if (tabifyWith)
-        m_pZarimMainWindow->tabifyDockWidget(tabifyWith, dock);
-    else
-        m_pZarimMainWindow->addDockWidget(area, dock);
-    m_vecDocks.push_back(dock);
-    return dock;
-}
-
-QDockWidget* CMainUI::GetDock(const char* title) const
-{
-    for (QDockWidget* dock : m_vecDocks)
-        if (dock->objectName() == title)
-            return dock;
-    return nullptr;
-}
-
-bool CMainUI::InitToolBar()
-{
-    return true;
-}
-
-bool CMainUI::InitialiseDockingPresets()
-{
-    return DockifyStandin("Presets", Qt::RightDockWidgetArea, QSize(200, 300), nullptr);
-}
-
 bool CMainUI::InitialiseGlowvex()
 {
     return DockifyStandin("Render View", Qt::BottomDockWidgetArea, QSize(320, 180), nullptr) &&
            DockifyStandin("Render Settings", Qt::LeftDockWidgetArea, QSize(148, 200), nullptr);
-}
-
-bool CMainUI::InitialiseDockingLightList()
-{
-    return DockifyStandin("Light List", Qt::LeftDockWidgetArea, QSize(148, 326), nullptr);
-}
-
-bool CMainUI::InitialiseDockingLightProperties()
-{
-    return DockifyStandin("Light Properties", Qt::BottomDockWidgetArea, QSize(320, 180),
-                          nullptr);
-}
-
-bool CMainUI::InitialiseDockingCanvas()
-{
-    unsigned resolution = 0;
-    const int height = GetSetting("TempFileRes", resolution) ? int(resolution / 2) : 323;
-    return DockifyStandin("Canvas", Qt::RightDockWidgetArea, QSize(height * 2, height), nullptr);
-}
-
-bool CMainUI::InitialiseDockingLightControls()
-{
-    return DockifyStandin("Light Controls", Qt::RightDockWidgetArea, QSize(200, 120), nullptr);
-}
-
-bool CMainUI::InitialiseDockingNodePreview()
-{
-    return DockifyStandin("Light Preview", Qt::BottomDockWidgetArea, QSize(160, 160), nullptr);
-}
-
-bool CMainUI::InitMainMenu()
-{
-    auto* bar = new QMenuBar();
-    for (const char* title : {"Project", "Edit", "Create", "Canvas", "Window", "Help"})
-    {
-        auto* menu = new CZarimMenu(title, m_pZarimMainWindow);
-        bar->addMenu(menu);
-        if (std::string(title) == "Project")
-        {
-            m_pActionAlwaysOnTop = menu->addAction("Always On Top");
-            m_pActionAlwaysOnTop->setCheckable(true);
-            connect(m_pActionAlwaysOnTop, &QAction::triggered, this,
-                    &CMainUI::slotMenuProjectToggleAlwaysOnTop);
-            menu->addSeparator();
-            connect(menu->addAction("Exit"), &QAction::triggered, this,
-                    &CMainUI::slotMenuProjectExit);
-        }
-        else if (std::string(title) == "Help")
-            connect(menu->addAction("About"), &QAction::triggered, this,
-                    &CMainUI::slotMenuHelpAbout);
-    }
-    m_pZarimMainWindow->setMenuBar(bar);
-    return true;
 }

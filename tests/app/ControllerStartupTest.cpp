@@ -2,6 +2,7 @@
 // stay-on-top per mode and the GUI switch.
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
+#include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/IApplicationTopmost.h"
 
@@ -73,11 +74,14 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             EXPECT_EQ(dock->parent(), window) << title;
             auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
             ASSERT_NE(scroll, nullptr) << title;
-            EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CWidgetStandin") << title;
+            EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
+                << title;
+            EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
         }
         // The canvas is twice as wide as high: 323 rows without a stored resolution.
-        const QWidget* canvas =
-            qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())->widget();
+        const QWidget* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())
+                                    ->widget()
+                                    ->findChild<CWidgetStandin*>();
         EXPECT_EQ(canvas->minimumSize(), QSize(646, 323));
 
         QStringList menus;

@@ -1,0 +1,122 @@
+// The docks of the main window: a widget turned into a dock, and the docks made at start-up.
+// Panels that are not built yet stand in as placeholders of their size.
+#include "app/CMainUI.h"
+
+#include "kit/CWidgetStandin.h"
+#include "kit/CZarimDockingWidget.h"
+#include "kit/CZarimGridLayout.h"
+#include "kit/CZarimMainWindow.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QScrollArea>
+
+namespace
+{
+const int kDockContentMargin = 4;
+const int kDefaultCanvasHeight = 323;
+} // namespace
+
+QDockWidget* CMainUI::DockifyWidget(const char* title, QWidget* widget, Qt::DockWidgetArea area,
+                                    QDockWidget* tabifyWith, bool resizable)
+{
+    if (!m_pZarimMainWindow || !title || !widget)
+        return nullptr;
+    auto* dock = new QDockWidget(title, m_pZarimMainWindow);
+    dock->setObjectName(title);
+    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    auto* scroll = new QScrollArea();
+    scroll->setWidget(widget);
+    scroll->setWidgetResizable(resizable);
+    dock->setWidget(scroll);
+    CZarimDockingWidget::AddToDockCache(dock);
+    widget->setContentsMargins(kDockContentMargin, kDockContentMargin, kDockContentMargin,
+                               kDockContentMargin);
+    if (tabifyWith)
+        m_pZarimMainWindow->tabifyDockWidget(tabifyWith, dock);
+    else
+        m_pZarimMainWindow->addDockWidget(area, dock);
+    m_vecDocks.push_back(dock);
+    return dock;
+}
+
+QDockWidget* CMainUI::CreateDockableWindow(const char* title, CZarimDockingWidget* widget,
+                                           Qt::DockWidgetArea area, QDockWidget* tabifyWith)
+{
+    return DockifyWidget(title, widget, area, tabifyWith, true);
+}
+
+QDockWidget* CMainUI::DockifyStandin(const char* title, Qt::DockWidgetArea area,
+                                     const QSize& size, QDockWidget* tabifyWith)
+{
+    auto* content = new CZarimDockingWidget(nullptr);
+    auto* standin = new CWidgetStandin(content);
+    standin->SetStandinSize(size);
+    new CZarimGridLayout(content, standin);
+    return CreateDockableWindow(title, content, area, tabifyWith);
+}
+
+QDockWidget* CMainUI::GetDock(const char* title) const
+{
+    for (QDockWidget* dock : m_vecDocks)
+        if (dock->objectName() == title)
+            return dock;
+    return nullptr;
+}
+
+bool CMainUI::InitialiseDockingPresets()
+{
+    return DockifyStandin("Presets", Qt::RightDockWidgetArea, QSize(200, 300), nullptr);
+}
+
+bool CMainUI::InitialiseDockingLightList()
+{
+    return DockifyStandin("Light List", Qt::LeftDockWidgetArea, QSize(148, 326), nullptr);
+}
+
+bool CMainUI::InitialiseDockingLightProperties()
+{
+    return DockifyStandin("Light Properties", Qt::BottomDockWidgetArea, QSize(320, 180),
+                          nullptr);
+}
+
+bool CMainUI::InitialiseDockingCanvas()
+{
+    unsigned resolution = 0;
+    const int height =
+        GetSetting("TempFileRes", resolution) ? int(resolution / 2) : kDefaultCanvasHeight;
+    return DockifyStandin("Canvas", Qt::RightDockWidgetArea, QSize(height * 2, height), nullptr);
+}
+
+bool CMainUI::InitialiseDockingLightControls()
+{
+    return DockifyStandin("Light Controls", Qt::RightDockWidgetArea, QSize(200, 120), nullptr);
+}
+
+bool CMainUI::InitialiseDockingNodePreview()
+{
+    return DockifyStandin("Light Preview", Qt::BottomDockWidgetArea, QSize(200, 200), nullptr);
+}
+
+void CMainUI::ForgetMainWindowChildren()
+{
+    m_vecDocks.clear();
+    m_vecToolbars.clear();
+    m_pMenuBar = nullptr;
+    for (QAction** action :
+         {&m_pActionAlwaysOnTop, &m_pActionReRender, &m_pActionDuplicate, &m_pActionDelete,
+          &m_pActionLightOn, &m_pActionLightOff, &m_pActionSolo, &m_pActionUnsolo,
+          &m_pActionSetPickable, &m_pActionSetNotPickable, &m_pActionLock, &m_pActionUnlock,
+          &m_pActionDeselect, &m_pActionRename, &m_pActionConvertToUberLight,
+          &m_pActionCanvasGuides, &m_pActionCanvasSelection})
+        *action = nullptr;
+    for (int i = 0; i < 4; ++i)
+    {
+        m_pActionLoadUserPreset[i] = nullptr;
+        m_pActionSaveUserPreset[i] = nullptr;
+    }
+    m_pColourPicker = nullptr;
+    m_pLuminosityPicker = nullptr;
+    m_pColourGradientPicker = nullptr;
+    m_pCustomFalloffPicker = nullptr;
+}

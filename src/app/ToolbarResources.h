@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes the toolbar artwork (":/res/toolbars/") available; safe to call more than once.
+void RegisterToolbarResources();
