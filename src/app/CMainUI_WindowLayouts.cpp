@@ -22,12 +22,13 @@ struct CLayoutRecord
 // "Render View" above "Canvas"; on the right "Light Preview" above the tabs "Render Settings"
 // and "Light Properties" (in front); "Node Preview" hidden at the bottom; the four toolbars
 // vertical in one line along the left edge. The frames (with an 8-pixel border and a 31-pixel
-// title bar) and the splitter sizes:
-//   2: frame (1, 1) 1364 x 766; left 871: 270 (278, 84, 333), 596 (419, 281); right 435 (196, 504)
-//   3: frame (0, 0) 1598 x 901; left 1123: 344 (378, 84, 368), 774 (500, 335); right 417 (191, 644)
-//   4: frame (1, 0) 1919 x 1080; left 1393: 380 (409, 84, 516), 1008 (608, 406); right 468 (231, 783)
-//   5: frame (1, 1) 1704 x 957; left 1247: 322 (315, 89, 482), 920 (575, 316); right 399 (205, 686)
-//   6: frame (1, 0) 2133 x 1199; left 1657: 391 (414, 84, 630), 1261 (731, 402); right 418 (263, 870)
+// title bar) and the splitter sizes (left area: first column with its three heights, second
+// column with its two; right area with its two):
+//   2: (1, 1) 1364 x 766; 871: 270 (278, 84, 333), 596 (419, 281); 435 (196, 504)
+//   3: (0, 0) 1598 x 901; 1123: 344 (378, 84, 368), 774 (500, 335); 417 (191, 644)
+//   4: (1, 0) 1919 x 1080; 1393: 380 (409, 84, 516), 1008 (608, 406); 468 (231, 783)
+//   5: (1, 1) 1704 x 957; 1247: 322 (315, 89, 482), 920 (575, 316); 399 (205, 686)
+//   6: (1, 0) 2133 x 1199; 1657: 391 (414, 84, 630), 1261 (731, 402); 418 (263, 870)
 // The toolbars start at 0, 475, 601 and 660 in layout 2, at 0, 475, 637 and 721 in 3 to 6.
 const CLayoutRecord kBuiltInLayouts[CMainUI::kDefaultLayoutCount - 1] = {
     // 2
