@@ -45,7 +45,8 @@ const char* const CZarimMainWindow::sm_szDefaultGeometry =
 // dock area 417 wide: "Light Preview" above the tabs "Render Settings" and "Light Properties"
 // (in front), with a hidden place for "SuperLight Properties" beside them. A hidden place for
 // "Node Preview" at the bottom; no central widget. The toolbars "Create Toolbar", "Edit
-// Toolbar", "Project Toolbar" and "Help Toolbar" shown, vertical, in one line on the left.
+// Toolbar", "Project Toolbar" and "Help Toolbar" shown, vertical, in one line on the left,
+// starting at 0, 475, 601 and 660.
 const char* const CZarimMainWindow::sm_szDefaultState =
     "AAAA/wAAAAD9AAAAAwAAAAAAAAMlAAACwfwBAAAAAvwAAAAmAAAA9AAAAD4A/////AIAAAAD+wAAABQATABpAGcAaAB0"
     "ACAATABpAHMAdAEAAAAaAAABMgAAACEA////+wAAABwATABpAGcAaAB0ACAAQwBvAG4AdAByAG8AbABzAQAAAVEAAABa"
@@ -58,8 +59,8 @@ const char* const CZarimMainWindow::sm_szDefaultState =
     "AHIATABpAGcAaAB0ACAAUAByAG8AcABlAHIAdABpAGUAcwAAAAQUAAAA3QAAAD4A////AAAAAwAABMsAAAIu/AEAAAAB"
     "+wAAABgATgBvAGQAZQAgAFAAcgBlAHYAaQBlAHcAAAAAJgAABMsAAAA+AP///wAAAAAAAALBAAAABAAAAAQAAAAIAAAA"
     "CPwAAAABAAAAAAAAAAQAAAAcAEMAcgBlAGEAdABlACAAVABvAG8AbABiAGEAcgMAAAAA/////wAAAAAAAAAAAAAAGABF"
-    "AGQAaQB0ACAAVABvAG8AbABiAGEAcgMAAAAt/////wAAAAAAAAAAAAAAHgBQAHIAbwBqAGUAYwB0ACAAVABvAG8AbABi"
-    "AGEAcgMAAABa/////wAAAAAAAAAAAAAAGABIAGUAbABwACAAVABvAG8AbABiAGEAcgMAAACH/////wAAAAAAAAAA";
+    "AGQAaQB0ACAAVABvAG8AbABiAGEAcgMAAAHb/////wAAAAAAAAAAAAAAHgBQAHIAbwBqAGUAYwB0ACAAVABvAG8AbABi"
+    "AGEAcgMAAAJZ/////wAAAAAAAAAAAAAAGABIAGUAbABwACAAVABvAG8AbABiAGEAcgMAAAKU/////wAAAAAAAAAA";
 
 CZarimMainWindow::CZarimMainWindow(QWidget* parent, std::string windowName,
                                    IZarimSettings& settings)
