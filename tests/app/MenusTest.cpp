@@ -111,6 +111,17 @@ protected:
         return nullptr;
     }
 
+    // A new light node (master event 8), made current.
+    CLightNodeBase* NewCurrentNode()
+    {
+        m_controller->slotMasterEvent(8);
+        const std::vector<CLightNodeBase*>& nodes = g_pProjectSettings->GetLightNodes();
+        if (nodes.empty())
+            return nullptr;
+        m_controller->UpdateCurrentlySelectedNode(nodes.back());
+        return nodes.back();
+    }
+
     // Runs check on the next modal window to open while call runs.
     static void WithModal(const std::function<void()>& call,
                           const std::function<void(QWidget*)>& check)
@@ -337,6 +348,14 @@ TEST_F(MenusTest, ToolbarsHoldTheirButtonsWithIconsInTheTopArea)
         EXPECT_EQ(buttons, expected[i].second);
     }
 
+    // Disabled and enabled together with the GUI.
+    m_controller->EnableGUI(false);
+    for (CZarimToolbar* toolbar : toolbars)
+        EXPECT_FALSE(toolbar->isEnabled());
+    m_controller->EnableGUI(true);
+    for (CZarimToolbar* toolbar : toolbars)
+        EXPECT_TRUE(toolbar->isEnabled());
+
     // Added in the order Create, Edit, Project, Help along the top.
     m_controller->ShowWindow(true);
     Window()->resize(1200, 600);
@@ -389,8 +408,7 @@ TEST_P(EditEnablingTest, EditMenuFollowsCurrentNodeAndRow)
     CLightNodeBase* node = nullptr;
     if (c.node)
     {
-        m_controller->slotMasterEvent(8);
-        node = m_controller->GetCurrentlySelectedNode();
+        node = NewCurrentNode();
         ASSERT_NE(node, nullptr);
     }
     m_list.m_pNode = c.row ? node : nullptr;
@@ -468,6 +486,21 @@ TEST_F(MenusTest, ContextMenuFollowsTheRowLock)
         EXPECT_EQ(enabled[4], state == 0);
         EXPECT_EQ(enabled[5], state == 0);
     }
+}
+
+TEST_F(MenusTest, ContextMenuMakesTheRowsNodeCurrent)
+{
+    CLightNodeBase* rowNode = NewCurrentNode();
+    ASSERT_NE(rowNode, nullptr);
+    m_controller->UpdateCurrentlySelectedNode(nullptr);
+    m_list.m_bRow = true;
+    m_list.m_pNode = rowNode;
+    QTimer::singleShot(0, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    m_controller->CreateLightListContextMenu(0);
+    EXPECT_EQ(m_controller->GetCurrentlySelectedNode(), rowNode);
 }
 
 TEST_F(MenusTest, CanvasTogglesFollowTheirCheckMarks)
