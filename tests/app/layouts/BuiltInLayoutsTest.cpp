@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QScreen>
@@ -129,6 +130,11 @@ TEST_P(BuiltInLayoutTest, FrameAndDockSizes)
         EXPECT_GT(toolbar->y(), previous) << title;
         previous = toolbar->y();
     }
+
+    // A grab of the arranged window, kept for inspection.
+    const QString folder(TEST_OUTPUT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(window->grab().save(folder + "/layout-" + c.name + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
