@@ -398,10 +398,7 @@ public:
     void UpdateCustomFalloffPicker(const QObject* source);
     void HideCustomFalloffPicker();
     bool IsCustomFalloffPickerShown() const;
-    QWidget* GetColourPicker() const;
     QWidget* GetLuminosityPicker() const;
-    QWidget* GetColourGradientPicker() const;
-    QWidget* GetCustomFalloffPicker() const;
 
     // Window layouts (CMainUI_WindowLayouts.cpp): user layouts 11 to 14 and built-in 1 to 6.
     bool LoadUserPreset(eSettingName preset);

@@ -136,22 +136,7 @@ bool CMainUI::IsCustomFalloffPickerShown() const
     return Shown(m_pCustomFalloffPicker);
 }
 
-QWidget* CMainUI::GetColourPicker() const
-{
-    return m_pColourPicker;
-}
-
 QWidget* CMainUI::GetLuminosityPicker() const
 {
     return m_pLuminosityPicker;
-}
-
-QWidget* CMainUI::GetColourGradientPicker() const
-{
-    return m_pColourGradientPicker;
-}
-
-QWidget* CMainUI::GetCustomFalloffPicker() const
-{
-    return m_pCustomFalloffPicker;
 }
