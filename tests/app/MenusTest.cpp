@@ -365,6 +365,21 @@ TEST_F(MenusTest, ToolbarsHoldTheirButtonsWithIconsInTheTopArea)
     EXPECT_LT(toolbars[0]->x(), toolbars[3]->x());
 }
 
+TEST_F(MenusTest, WindowMenuShowsAndHidesDocksAndToolbars)
+{
+    m_controller->ShowWindow(true);
+    QDockWidget* canvas = m_controller->GetDock("Canvas");
+    ASSERT_TRUE(canvas->isVisible());
+    Item("Window/Canvas")->trigger();
+    EXPECT_FALSE(canvas->isVisible());
+    Item("Window/Canvas")->trigger();
+    EXPECT_TRUE(canvas->isVisible());
+    CZarimToolbar* help = m_controller->GetToolbars()[3];
+    ASSERT_TRUE(help->isVisible());
+    Item("Window/Help Toolbar")->trigger();
+    EXPECT_FALSE(help->isVisible());
+}
+
 TEST_F(MenusTest, ShortcutsOutsideTheMenusAreApplicationWide)
 {
     QStringList keys;
