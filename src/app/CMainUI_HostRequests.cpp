@@ -87,19 +87,12 @@ void CMainUI::slotZARIM_MSG_EXIT(RETVAL_PTR result)
     *result = ZARIM_OK;
 }
 
-void CMainUI::slotMenuProjectExit()
-{
-    QCoreApplication::quit();
-}
-
 bool CMainUI::CanEditBoxProcessGlobalKeyEvent(unsigned, unsigned)
 {
     return false;
 }
 
 void CMainUI::GlobalKeyEvent(unsigned, unsigned) {}
-
-void CMainUI::SetCurrentProjectAsDirty() {}
 
 void CMainUI::SetLiveDoesNotSupportRawUpdates()
 {
