@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <mutex>
 
 namespace
@@ -97,9 +98,10 @@ void CMainUI::LoadProject(std::string path)
         ShowError("Failed to load project.\nZero length file selected.");
         return;
     }
-    // One more zero byte than the file holds, so the text is always terminated.
-    std::unique_ptr<char[]> text(new char[static_cast<size_t>(size) + 1]());
-    if (!file.open(QIODevice::ReadOnly))
+    // One more zero byte than the file holds, so the text is always terminated. A file too big
+    // for memory is refused like an unreadable one.
+    std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]());
+    if (!text || !file.open(QIODevice::ReadOnly))
     {
         ShowError("Failed to load project.\nCould not open file for reading.");
         return;

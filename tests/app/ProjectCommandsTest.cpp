@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <csignal>
@@ -427,6 +428,45 @@ TEST_F(ProjectCommandsTest, ExitAsksFirstAndCancelStopsIt)
     QApplication::setQuitOnLastWindowClosed(true);
     EXPECT_EQ(no.m_vecMessages, std::vector<std::string>{kPrompt});
     EXPECT_TRUE(controller.GetSetting("windowGeometry", geometry));
+}
+
+TEST_F(ProjectCommandsTest, ExitInLiveModeWithTheHostThereOnlyHidesAndTellsTheHost)
+{
+    CMainUI live;
+    ASSERT_TRUE(live.Startup(eSUM_Live));
+    live.CreateInitialGradientBackground();
+    live.SetCurrentProjectAsDirty();
+    live.ShowWindow(true);
+    live.GetCore().SetForceRenderState(true);
+    QSignalSpy hidden(&live, &CMainUI::signalZARIM_NOTIF_HIDE_CLOSE);
+    // The host answers the ping as the last receiver.
+    eDllReturn host = ZARIM_OK;
+    QObject::connect(&live, &CMainUI::signalZARIM_Pingback, [&host] { return host; });
+
+    CDialogScript script;
+    live.slotMenuProjectExit();
+    EXPECT_TRUE(script.m_vecMessages.empty());
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_FALSE(live.GetMainWindow()->isVisible());
+    // The count raised at GUI start was lowered again.
+    EXPECT_EQ(live.GetCore().SetForceRenderState(true), 1);
+    std::string geometry;
+    EXPECT_TRUE(live.GetSetting("windowGeometry", geometry));
+    EXPECT_EQ(live.GetCore().GetProjectSettings().GetLightNodes().size(), 1u);
+
+    // With the host gone the application quits without asking (the fallback would end the loop
+    // with 1).
+    host = ZARIM_COMMS_ERROR;
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, &live, &CMainUI::slotMenuProjectExit);
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    fallback.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QApplication::setQuitOnLastWindowClosed(true);
+    EXPECT_TRUE(script.m_vecMessages.empty());
+    EXPECT_EQ(hidden.count(), 1);
 }
 
 TEST_F(ProjectCommandsTest, ImageBackgroundIsOneUndoStepOfANamedImageLight)
