@@ -456,6 +456,8 @@ public slots:
     void slotMenuProjectLoad();
     void slotMenuProjectSave();
     void slotMenuProjectSaveAs();
+    void slotMenuProjectSaveRenderView();
+    void slotMenuProjectLoad3DModel();
     void slotRenderViewVisibilityChanged(bool visible);
 
 signals:

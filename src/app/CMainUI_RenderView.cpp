@@ -4,6 +4,7 @@
 // into the "Render View" placeholder and the calls meant for the views have nothing to reach.
 #include "app/CMainUI.h"
 
+#include "kit/CFileHelper.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightNodeBase.h"
@@ -84,6 +85,29 @@ void CMainUI::ShowGlowvexDlg(bool show)
             m_pRenderViewDock->hide();
     }
     UpdateTitleText();
+}
+
+void CMainUI::slotMenuProjectSaveRenderView()
+{
+    std::string path;
+    if (!CFileHelper::GetFilenameForSaving(m_pMainWindow, *this, "Save RenderView", "EXR (*.exr)",
+                                           "exr", nullptr, path))
+        return;
+    // The render view that holds the displayed image is not built yet.
+    qDebug("Failed to retrieve image data to save.");
+}
+
+void CMainUI::slotMenuProjectLoad3DModel()
+{
+    std::string filter;
+    Get3DModelFilter(filter);
+    std::string path;
+    if (!CFileHelper::GetFilenameForOpening(m_pMainWindow, *this, "Select 3D Model",
+                                            filter.c_str(), nullptr, path) ||
+        path.empty() || !m_pGlowvexController)
+        return;
+    m_pGlowvexController->PerformBlockingModelLoad(path.c_str(), true, false);
+    SetToPotentialInvalidViewState();
 }
 
 void CMainUI::slotRenderViewVisibilityChanged(bool visible)

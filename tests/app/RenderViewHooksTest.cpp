@@ -76,6 +76,18 @@ TEST_F(RenderViewHooksTest, RenderViewHostsOurRendererAndLoadsTheDefaultModel)
     EXPECT_FLOAT_EQ(kept.m_fFocalLength, camera[19]);
 }
 
+TEST_F(RenderViewHooksTest, ModelChosenThroughTheMenuIsLoadedAndRecorded)
+{
+    CMainUI& controller = Controller();
+    ASSERT_TRUE(controller.StartupGlowvex());
+    CDialogScript script;
+    script.File(QFile::decodeName(DefaultModel().c_str()));
+    const auto loaded = LoadAndWait([&] { controller.slotMenuProjectLoad3DModel(); });
+    EXPECT_EQ(script.m_vecCaptions, std::vector<QString>{"Select 3D Model"});
+    EXPECT_TRUE(loaded.second);
+    EXPECT_EQ(controller.GetCurrent3DModel(), DefaultModel());
+}
+
 TEST_F(RenderViewHooksTest, AModelThatFailsIsRecordedAndOnlyLogged)
 {
     CMainUI& controller = Controller();
