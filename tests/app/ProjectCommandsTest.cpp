@@ -359,6 +359,8 @@ TEST_F(ProjectCommandsTest, StartupProjectIsOpenedAndHostTextLoadsWithoutAFile)
     EXPECT_EQ(size, std::strlen(text) + 1);
     const std::string hostText(text);
     delete[] text;
+    // The program has one controller at a time.
+    m_controller.reset();
 
     auto second = std::make_unique<CMainUI>();
     ASSERT_TRUE(second->Startup(eSUM_Standalone));
