@@ -401,7 +401,6 @@ public:
     void RequestGlowvexImageRefresh() override;
     void SyncGlowvexImageView() override;
     void SyncGuiToCurrentProjectSettings(bool flag) override;
-    void SyncCanvasData() override;
     void NotifySceneChange() override;
     // Only logs the text.
     void ShowError(const std::string& text) override;
@@ -445,6 +444,8 @@ public:
     void LightPaintOperation(const CLightPaintMouseEvent& event) override;
     // pending: nodes
     const std::vector<CLightPaintMouseEvent>& GetLightPaintEventArray() const override;
+    // pending: host
+    void SyncCanvasData() override;
     // pending: host
     unsigned AreaLightCount();
     // pending: host

@@ -84,4 +84,6 @@ unsigned CMainUI::AreaLightCount()
     return count;
 }
 
+void CMainUI::SyncCanvasData() {}
+
 void CMainUI::CheckAreaLightSupport() {}

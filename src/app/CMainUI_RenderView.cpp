@@ -124,7 +124,6 @@ void CMainUI::RefreshView() {}
 void CMainUI::RequestGlowvexImageRefresh() {}
 void CMainUI::SyncGlowvexImageView() {}
 void CMainUI::SyncGuiToCurrentProjectSettings(bool) {}
-void CMainUI::SyncCanvasData() {}
 
 void CMainUI::NotifySceneChange()
 {
