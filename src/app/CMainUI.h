@@ -10,7 +10,11 @@
 #include "scene/project/CLightCore.h"
 #include "scene/project/IApplicationDataInterface.h"
 #include "scene/project/IGuiRefreshTimer.h"
+#include "scene/project/IGuiLoadProject.h"
 #include "scene/project/IOutputFileConversion.h"
+#include "render/IFunctionalGlowvex.h"
+#include "render/IGuiGlowvex.h"
+#include "render/IProjectAssets.h"
 #include "scene/shading/IGlobalDataController.h"
 #include "scene/project/eExportFileTypes.h"
 #include "scene/project/eStartUpMode.h"
@@ -18,7 +22,9 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +41,9 @@ class QAction;
 class QKeySequence;
 class QMenu;
 class QMenuBar;
+class CGlowvexController;
+class CLightPaintController;
+class CRenditionController;
 class CLNSuperLight;
 class CStatsBase;
 class CZarimApiInterface;
@@ -57,7 +66,11 @@ class CMainUI : public QObject,
                 public ILightNotifier,
                 public IOutputFileConversion,
                 public IApplicationTopmost,
-                public IGuiRefreshTimer
+                public IGuiRefreshTimer,
+                public IGuiLoadProject,
+                public IProjectAssets,
+                public IGuiGlowvex,
+                public IFunctionalGlowvex
 {
     Q_OBJECT
 
@@ -440,18 +453,6 @@ public slots:
     void slotMenuPresetSaveUserPreset4();
 
     // pending: project
-    void slotMenuProjectNew();
-    // pending: project
-    void slotMenuProjectLoad();
-    // pending: project
-    void slotMenuProjectSave();
-    // pending: project
-    void slotMenuProjectSaveAs();
-    // pending: project
-    void slotMenuProjectLoad3DModel();
-    // pending: project
-    void slotMenuProjectSaveRenderView();
-    // pending: project
     void slotMenuProjectAssets();
     // pending: renders
     void slotMenuProjectRender();
@@ -591,8 +592,6 @@ public:
     int m_nNodeModifierCount = 0;
     // pending: renders
     void Render(bool repeat);
-    // pending: project
-    void ShowGlowvexDlg(bool show);
 
 private:
     // Forgets the menus, toolbars, docks and pickers that go with the main window.
@@ -634,6 +633,127 @@ private:
     CLightNodeBase* m_pPendingCurrentNode = nullptr;
 
     // Project commands and the render-view hooks.
+public:
+    // The save prompt: true when the caller may go on (nothing to save, saved, or not wanted).
+    bool CheckAndSaveForModifiedProject();
+    void LoadProject(std::string path);
+    // Loads project text; folder resolves relative asset paths (empty for host text).
+    bool LoadProjectFromStream(const char** cursor, unsigned int size, const std::string& folder);
+    void DoPostLoad(const std::string& path);
+    bool SaveProject();
+    // Writes through a temporary file that replaces the old one only once complete.
+    bool SaveProject(const std::string& path);
+    bool SaveProjectAs();
+    // The whole project as one zero-terminated array-new buffer; size counts the terminator.
+    bool SaveProjectToStream(char** text, unsigned int& size);
+    void ResetProject(bool keepCamera, bool reinitialiseRenderView, bool overlayFlag);
+    void CreateInitialGradientBackground();
+    void CreateInitialImageBackground(const std::string& imagePath);
+    // Hands every "*.xml" file under the presets folder to the project.
+    void LoadPresets();
+    bool EnableInterface(bool enable);
+    unsigned GetCurrentlyLoadedProjectVersion();
+    bool IsProjectModified() const { return m_core.IsProjectModified(); }
+    const std::string& GetCurrentProjectFile() const { return m_strProjectFile; }
+    CLightCore& GetCore() { return m_core; }
+    // The error dialog over the main window.
+    void ShowError(const char* text);
+
+    // IGuiLoadProject
+    void InternalProjectLoadError(const char* text) override;
+    void InternalProjectNodeLoaded(CLightNodeBase& node) override;
+    void InternalProjectRefreshNodeStates() override;
+
+    // IProjectAssets
+    void UpdateGlowvexBackplate(const char* file) override;
+    void Update3DModel(const char* file) override;
+    void UpdateReferencedImages(int nodeId, unsigned assetIndex, const char* path) override;
+    const char* GetCurrentGlowvexBackplate() override;
+    const char* GetCurrent3DModel() override;
+    void GetDefaultModel(std::string& path) override;
+    void GetReferencedImages(std::vector<CProjectAsset>& assets) override;
+
+    // IGuiGlowvex: the render view and its settings view are not built yet, so the forwarding
+    // calls have nothing to reach.
+    void SyncCameraView() override;
+    void LockUpVector(bool lock) override;
+    void RefreshView() override;
+    void RequestGlowvexImageRefresh() override;
+    void SyncGlowvexImageView() override;
+    void SyncGuiToCurrentProjectSettings(bool flag) override;
+    void NotifySceneChange() override;
+    // Only logs the text.
+    void ShowError(const std::string& text) override;
+    bool GetWindowSize(int& width, int& height) override;
+    void InitialiseUpVector(eUpVector up) override;
+    bool UpdateRenderView(eRenderViewStyle style, unsigned width, unsigned height) override;
+    void BroadcastUnPaused() override;
+    void SyncPauseButtonState() override;
+    void SyncToCurrentAnimationFrame() override;
+    void SetToPotentialInvalidViewState() override;
+
+    // IFunctionalGlowvex
+    void Get3DModelFilter(std::string& filter) override;
+    void ModelLoaded() override;
+
+    bool StartupGlowvex();
+    // Opens the start-up project and then the project the host parked, when there are any.
+    void LoadStartupProjects();
+    void InitialiseGlowvexFromProject(bool loadModel, bool flag);
+    void ShowGlowvexDlg(bool show);
+    CGlowvexController* GetGlowvexController() const { return m_pGlowvexController.get(); }
+    CRenditionController* GetRenditionController() const { return m_pRenditionController.get(); }
+
+    // pending: nodes
+    bool LoadLightNodeFromFile(const char* path, CLightNodeBase** node);
+    // pending: nodes
+    void ResetUndoHistory();
+    // pending: nodes
+    void InitialiseNewStateToUndo(eUndoType type, const CLightNodeBase* node);
+    // pending: nodes
+    bool FinaliseNewStateToUndo(eUndoType type, const CLightNodeBase* node);
+    // pending: nodes
+    void CreateNodeFromPreset(const QString& preset, const CNodeCreationParams& place) override;
+    // pending: nodes
+    bool SelectNodeUsingLightPaint(float longitude, float latitude) override;
+    // pending: nodes
+    bool PositionCurrentNodeUsingLightCam() override;
+    // pending: nodes
+    void LightPaintOperation(const CLightPaintMouseEvent& event) override;
+    // pending: nodes
+    const std::vector<CLightPaintMouseEvent>& GetLightPaintEventArray() const override;
+    // pending: host
+    void SyncCanvasData() override;
+    // pending: host
+    unsigned AreaLightCount();
+    // pending: host
+    void CheckAreaLightSupport();
+
+public slots:
+    void slotMenuProjectNew();
+    void slotMenuProjectClear();
+    void slotMenuProjectLoad();
+    void slotMenuProjectSave();
+    void slotMenuProjectSaveAs();
+    void slotMenuProjectSaveRenderView();
+    void slotMenuProjectLoad3DModel();
+    void slotRenderViewVisibilityChanged(bool visible);
+
+signals:
+    // pending: host
+    void signalZARIM_NOTIF_HIDE_CLOSE();
+
+private:
+    // Writes the buffer, terminator included, to path through a temporary file.
+    static bool WriteProjectFile(const std::string& path, const char* text, unsigned int size);
+    // The render view's camera into the project, when there is a render view.
+    void ReadRenderViewCamera();
+
+    std::unique_ptr<CRenditionController> m_pRenditionController;
+    std::unique_ptr<CGlowvexController> m_pGlowvexController;
+    std::unique_ptr<CLightPaintController> m_pLightPaintController;
+    // The "Render View" dock; the renderer draws into its content.
+    QPointer<QDockWidget> m_pRenderViewDock;
 
     // Render requests and the production render.
 

@@ -87,13 +87,6 @@ void CMainUI::slotZARIM_MSG_EXIT(RETVAL_PTR result)
     *result = ZARIM_OK;
 }
 
-void CMainUI::slotMenuProjectExit()
-{
-    QCoreApplication::quit();
-}
-
-void CMainUI::SetCurrentProjectAsDirty() {}
-
 void CMainUI::SetLiveDoesNotSupportRawUpdates()
 {
     m_bRawUpdatesSupported = false;

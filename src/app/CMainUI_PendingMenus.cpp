@@ -2,18 +2,6 @@
 // menus need until those land.
 #include "app/CMainUI.h"
 
-void CMainUI::slotMenuProjectNew() {}
-
-void CMainUI::slotMenuProjectLoad() {}
-
-void CMainUI::slotMenuProjectSave() {}
-
-void CMainUI::slotMenuProjectSaveAs() {}
-
-void CMainUI::slotMenuProjectLoad3DModel() {}
-
-void CMainUI::slotMenuProjectSaveRenderView() {}
-
 void CMainUI::slotMenuProjectAssets() {}
 
 void CMainUI::slotMenuProjectRender() {}
@@ -166,5 +154,3 @@ CLightNodeBase* CMainUI::GetCurrentlySelectedNode() const
 void CMainUI::FlushUndoBuffer() {}
 
 void CMainUI::Render(bool) {}
-
-void CMainUI::ShowGlowvexDlg(bool) {}

@@ -3,6 +3,9 @@
 #include "app/CMainUI.h"
 
 #include "hostlink/CZarimApiInterface.h"
+#include "render/CGlowvexController.h"
+#include "render/CRenditionController.h"
+#include "scene/lightnode/CLightPaintController.h"
 #include "kit/CZarimMainWindow.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
@@ -33,6 +36,8 @@ void LogTextureStats(OIIO::TextureSystem* textures)
 CMainUI::~CMainUI()
 {
     LogTextureStats(CSharedTextureSystem::AccessTextureCache());
+    if (m_pGlowvexController)
+        m_pGlowvexController->Shutdown();
     ShutdownRenderManagers();
     Cleanup();
     ShutdownTextureSystem();
@@ -135,6 +140,7 @@ bool CMainUI::Startup(eStartUpMode mode)
     m_pSplash = new QSplashScreen(QPixmap(":/res/splash.png"), Qt::WindowStaysOnTopHint);
 
     const bool apiStarted = StartupApi(mode == eSUM_Live || mode == eSUM_Slave);
+    LoadPresets();
 
     m_pZarimMainWindow->setDockOptions(m_pZarimMainWindow->dockOptions() |
                                        QMainWindow::AllowNestedDocks);
@@ -167,7 +173,9 @@ bool CMainUI::StartupGui()
     CloseSplash();
     m_pZarimMainWindow->RestoreSavedGeometryAndState();
     ShowWindow(true);
+    StartupGlowvex();
     UpdateTitleText();
+    LoadStartupProjects();
     m_bGuiStarted = true;
     m_core.SetForceRenderState(true);
     if (m_pActionAlwaysOnTop)
@@ -180,6 +188,11 @@ bool CMainUI::StartupGui()
         SetApplicationTopmost(true);
     InitialiseOnlineUpdater();
     CheckOCIOValid();
+    if (m_strStartupProject.empty() && m_strParkedProjectFile.empty())
+    {
+        ResetProject(false, true, false);
+        CreateInitialGradientBackground();
+    }
     if (m_bCheckForUpdates)
         SendStatsPresetStatus();
     return true;
@@ -280,10 +293,4 @@ bool CMainUI::StartupApi(bool connectApi)
         return false;
     }
     return m_pApiInterface->Startup();
-}
-
-bool CMainUI::InitialiseGlowvex()
-{
-    return DockifyStandin("Render View", Qt::BottomDockWidgetArea, QSize(320, 180), nullptr) &&
-           DockifyStandin("Render Settings", Qt::LeftDockWidgetArea, QSize(148, 200), nullptr);
 }

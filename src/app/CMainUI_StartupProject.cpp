@@ -5,3 +5,11 @@ void CMainUI::SetStartupProject(std::string path)
     if (!m_bGuiStarted)
         m_strStartupProject = std::move(path);
 }
+
+void CMainUI::LoadStartupProjects()
+{
+    if (!m_strStartupProject.empty())
+        LoadProject(m_strStartupProject);
+    if (!m_strParkedProjectFile.empty())
+        LoadProject(m_strParkedProjectFile);
+}

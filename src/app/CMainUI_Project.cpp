@@ -1,0 +1,348 @@
+// Project commands: new, clear, open, save, save as and exit with the save prompt; the reset of
+// the project, the work after every load and the project text writer.
+#include "app/CMainUI.h"
+
+#include "core/CLiveSettings.h"
+#include "hostlink/CCommsCRCManager.h"
+#include "kit/CErrorDialog.h"
+#include "kit/CFileHelper.h"
+#include "kit/CZarimDlg.h"
+#include "kit/CZarimDockingWidget.h"
+#include "kit/CZarimMainWindow.h"
+#include "kit/ZarimText.h"
+#include "render/CGlowvexController.h"
+#include "scene/lightnode/CLightNodeBase.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <OpenImageIO/texture.h>
+
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <mutex>
+
+namespace
+{
+const char* const kProjectFilter = "Qmb Files (*.Qmb)";
+const char* const kProjectSuffix = "Qmb";
+
+std::string SaveFailedText(const std::string& path)
+{
+    return "Failed to save project [" + ZarimEscaped(path) + "] to file";
+}
+} // namespace
+
+bool CMainUI::CheckAndSaveForModifiedProject()
+{
+    if (!m_core.IsProjectModified())
+        return true;
+    switch (CErrorDialog::ShowYesNoCancel(
+        m_pMainWindow, "Your project has been modified\nWould you like to save your changes?",
+        CErrorDialog::EDF_CENTRE))
+    {
+    case QMessageBox::Yes:
+        return SaveProject();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainUI::slotMenuProjectNew()
+{
+    if (!CheckAndSaveForModifiedProject())
+        return;
+    ResetProject(false, true, false);
+    CreateInitialGradientBackground();
+    ResetUndoHistory();
+}
+
+void CMainUI::slotMenuProjectClear()
+{
+    if (!CheckAndSaveForModifiedProject())
+        return;
+    ResetProject(true, true, false);
+}
+
+void CMainUI::slotMenuProjectLoad()
+{
+    if (!CheckAndSaveForModifiedProject())
+        return;
+    std::string path;
+    if (CFileHelper::GetFilenameForOpening(m_pMainWindow, *this, "Open Project", kProjectFilter,
+                                           "", path))
+        LoadProject(path);
+}
+
+void CMainUI::LoadProject(std::string path)
+{
+    if (path.empty())
+        return;
+    QFile file(QFile::decodeName(path.c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        ShowError("Failed to load project.\nCannot open project file for reading.");
+        return;
+    }
+    const qint64 size = file.size();
+    file.close();
+    if (size == 0)
+    {
+        ShowError("Failed to load project.\nZero length file selected.");
+        return;
+    }
+    // One more zero byte than the file holds, so the text is always terminated. A file too big
+    // for memory is refused like an unreadable one.
+    std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]());
+    if (!text || !file.open(QIODevice::ReadOnly))
+    {
+        ShowError("Failed to load project.\nCould not open file for reading.");
+        return;
+    }
+    file.read(text.get(), size);
+    file.close();
+
+    ResetProject(false, false, false);
+    const char* cursor = text.get();
+    const bool loaded = LoadProjectFromStream(&cursor, static_cast<unsigned>(size),
+                                              QFileInfo(file).absolutePath().toStdString());
+    text.reset();
+    if (loaded)
+    {
+        DoPostLoad(path);
+        return;
+    }
+    ShowError("Failed to load project.\nInvalid file.");
+    ResetProject(false, true, false);
+}
+
+bool CMainUI::LoadProjectFromStream(const char** cursor, unsigned int size,
+                                    const std::string& folder)
+{
+    if (!cursor || !*cursor || size == 0)
+        return false;
+    qDebug("Project Dump: %s", *cursor);
+    return m_core.LoadProject(*cursor, *this, folder) != RUZOrAvaruziVazoridu::eLPR_Failure;
+}
+
+void CMainUI::DoPostLoad(const std::string& path)
+{
+    m_strProjectFile = path;
+    UpdateTitleText();
+    InitialiseGlowvexFromProject(true, false);
+    ResetUndoHistory();
+    if (AreaLightCount() != 0)
+        CheckAreaLightSupport();
+    m_core.SetProjectModified(false);
+    if (m_pMainWindow)
+        m_pMainWindow->update();
+}
+
+void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool overlayFlag)
+{
+    Q_UNUSED(overlayFlag)
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    ResetUndoHistory();
+    project.DeleteAllLightNodes();
+    m_strProjectFile.clear();
+    m_core.SetProjectModified(false);
+    if (keepCamera)
+    {
+        ReadRenderViewCamera();
+        project.Reset(RUZOrAvaruziVazoridu::eRF_KeepRenderView);
+    }
+    else
+        project.Reset(RUZOrAvaruziVazoridu::eRF_All);
+    CLiveSettings::sm_cSettings.SyncSettings();
+    CCommsCRCManager::FlushCRCs();
+    if (reinitialiseRenderView)
+        InitialiseGlowvexFromProject(!keepCamera, true);
+    UpdateCurrentlySelectedNode(nullptr);
+    UpdateTitleText();
+    if (m_pMainWindow)
+        m_pMainWindow->update();
+    m_core.SetProjectModified(false);
+    SetToPotentialInvalidViewState();
+}
+
+void CMainUI::slotMenuProjectSave()
+{
+    SaveProject();
+}
+
+void CMainUI::slotMenuProjectSaveAs()
+{
+    SaveProjectAs();
+}
+
+bool CMainUI::SaveProject()
+{
+    if (m_strProjectFile.empty())
+        return SaveProjectAs();
+    if (SaveProject(m_strProjectFile))
+    {
+        m_core.SetProjectModified(false);
+        return true;
+    }
+    ShowError(SaveFailedText(m_strProjectFile).c_str());
+    return false;
+}
+
+bool CMainUI::SaveProject(const std::string& path)
+{
+    char* text = nullptr;
+    unsigned int size = 0;
+    if (!SaveProjectToStream(&text, size))
+        return false;
+    const bool written = WriteProjectFile(path, text, size);
+    delete[] text;
+    return written;
+}
+
+bool CMainUI::SaveProjectAs()
+{
+    const std::string folder =
+        m_strProjectFile.empty()
+            ? std::string()
+            : QFile::encodeName(
+                  QFileInfo(QFile::decodeName(m_strProjectFile.c_str())).absolutePath())
+                  .toStdString();
+    std::string path;
+    if (!CFileHelper::GetFilenameForSaving(m_pMainWindow, *this, "Save Project", kProjectFilter,
+                                           kProjectSuffix, folder.c_str(), path))
+        return false;
+    if (!SaveProject(path))
+    {
+        ShowError(SaveFailedText(path).c_str());
+        return false;
+    }
+    m_strProjectFile = path;
+    UpdateTitleText();
+    m_core.SetProjectModified(false);
+    return true;
+}
+
+bool CMainUI::WriteProjectFile(const std::string& path, const char* text, unsigned int size)
+{
+    // The old file is replaced only once every byte has reached the disk; a failed write
+    // leaves it as it was.
+    QSaveFile file(QFile::decodeName(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(text, size) == static_cast<qint64>(size) && file.commit();
+}
+
+bool CMainUI::SaveProjectToStream(char** text, unsigned int& size)
+{
+    if (!text)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_core.GetProjectSettings().GetNodeListMutex());
+    *text = nullptr;
+    size = 0;
+    ReadRenderViewCamera();
+    // The core's writer marks the project saved; only the save commands may do that.
+    const bool modified = m_core.IsProjectModified();
+    const bool saved = m_core.SaveProject(text, size);
+    m_core.SetProjectModified(modified);
+    return saved;
+}
+
+void CMainUI::ReadRenderViewCamera()
+{
+    float details[21];
+    if (!m_pGlowvexController || !m_pGlowvexController->GetCameraMatrix(details, 21))
+        return;
+    CProjectCamera& camera = m_core.GetProjectSettings().m_Camera;
+    std::copy(details, details + 16, camera.m_mMatrix.getValue());
+    camera.m_fAperture = details[16];
+    camera.m_fFilmBackX = details[17];
+    camera.m_fFilmBackY = details[18];
+    camera.m_fFocalLength = details[19];
+    camera.m_fAspect = details[20];
+}
+
+void CMainUI::slotMenuProjectExit()
+{
+    if (m_core.GetProjectSettings().m_eStartUpMode == eSUM_Live)
+    {
+        if (m_pZarimMainWindow)
+            m_pZarimMainWindow->SaveGeometryAndState();
+        if (emit signalZARIM_Pingback() != ZARIM_COMMS_ERROR)
+        {
+            if (m_pMainWindow && m_pMainWindow->isVisible())
+            {
+                ShowWindow(false);
+                CZarimDockingWidget::HideAll();
+                m_core.SetForceRenderState(false);
+            }
+            emit signalZARIM_NOTIF_HIDE_CLOSE();
+            return;
+        }
+        CZarimDlg::HideAll();
+        QCoreApplication::quit();
+        return;
+    }
+    if (!CheckAndSaveForModifiedProject())
+        return;
+    if (m_pZarimMainWindow)
+        m_pZarimMainWindow->SaveGeometryAndState();
+    if (OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache())
+        qWarning("%s", textures->getstats(5, true).c_str());
+    CZarimDlg::HideAll();
+    QCoreApplication::quit();
+}
+
+bool CMainUI::EnableInterface(bool enable)
+{
+    if (enable)
+    {
+        EnableGUI(true);
+        m_core.SetForceRenderState(true);
+        if (m_pGlowvexController && m_pRenderViewDock && m_pRenderViewDock->isVisible())
+            m_pGlowvexController->ViewBeingHidden(false);
+        return true;
+    }
+    ResetProject(false, false, false);
+    CreateInitialGradientBackground();
+    if (m_pGlowvexController)
+        m_pGlowvexController->ViewBeingHidden(true);
+    EnableGUI(false);
+    m_core.SetForceRenderState(false);
+    return true;
+}
+
+void CMainUI::SetCurrentProjectAsDirty()
+{
+    m_core.SetProjectModified(true);
+}
+
+unsigned CMainUI::GetCurrentlyLoadedProjectVersion()
+{
+    return m_core.GetProjectSettings().m_nVersion;
+}
+
+void CMainUI::ShowError(const char* text)
+{
+    CErrorDialog::ShowError(m_pMainWindow, text ? text : "", CErrorDialog::EDF_CENTRE);
+}
+
+void CMainUI::ShowError(const std::string& text)
+{
+    qDebug("%s", text.c_str());
+}
+
+void CMainUI::InternalProjectLoadError(const char* text)
+{
+    ShowError(text);
+}
+
+void CMainUI::InternalProjectNodeLoaded(CLightNodeBase&) {}
+
+void CMainUI::InternalProjectRefreshNodeStates() {}

@@ -1,0 +1,81 @@
+// The two built-in starting projects and the user's preset files.
+#include "app/CMainUI.h"
+
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kDefaultBackgroundPreset = ":/res/presets/DefaultBackgroundGradient.xml";
+const char* const kImageBackgroundPreset = ":/res/presets/PatchImage.xml";
+const wchar_t* const kImageBackgroundName = L"Background";
+} // namespace
+
+void CMainUI::CreateInitialGradientBackground()
+{
+    qDebug("Creating Initial Gradient Background");
+    CLightNodeBase* node = nullptr;
+    if (LoadLightNodeFromFile(kDefaultBackgroundPreset, &node) && node &&
+        node->GetNodeType() == eLNT_SuperLight)
+        static_cast<CLNSuperLight*>(node)->m_RenderableNodeData.m_fValueMultiplier = 0.5f;
+    m_core.SetProjectModified(false);
+}
+
+void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
+{
+    qDebug("Creating Initial Image Background");
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    std::unique_ptr<CLightNodeBase> holding(
+        project.CreateHoldingNodeFromPreset(kImageBackgroundPreset));
+    if (!holding || holding->GetNodeType() != eLNT_SuperLight)
+        return;
+    auto* node = static_cast<CLNSuperLight*>(holding.get());
+    CImageLightData& image = node->m_MasterImageData;
+    image.m_nColourMode = CImageLightData::ICM_IMAGE;
+    std::wcsncpy(image.m_szPhotoBaseName, kImageBackgroundName,
+                 CImageLightData::sm_nPhotoBaseNameLength - 1);
+    image.m_szPhotoBaseName[CImageLightData::sm_nPhotoBaseNameLength - 1] = L'\0';
+    std::string error;
+    if (!imagePath.empty() && !image.SetTextureFilename(imagePath, error))
+        qDebug("%s", error.c_str());
+    std::string name;
+    node->m_nNodeId = RUZOrAvaruziVazoridu::GetNewNodeName(name);
+
+    InitialiseNewStateToUndo(UT_NODE_CREATED, node);
+    project.AddNode(holding.release());
+    FinaliseNewStateToUndo(UT_NODE_CREATED, node);
+    InternalProjectNodeLoaded(*node);
+    m_core.SetProjectModified(false);
+}
+
+void CMainUI::LoadPresets()
+{
+    std::string folder;
+    QueryPresetsDirectory(folder);
+    const QString root = QFile::decodeName(folder.c_str());
+    if (folder.empty() || !QFileInfo(root).isDir())
+    {
+        qDebug("Failed to find default preset path [%s]", folder.c_str());
+        return;
+    }
+    std::vector<std::string> paths;
+    QDirIterator walk(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext())
+    {
+        const QString path = walk.next();
+        if (!walk.fileInfo().isDir() && path.endsWith(".xml", Qt::CaseSensitive))
+            paths.push_back(QFile::encodeName(path).toStdString());
+    }
+    if (!m_core.GetProjectSettings().PopulatePresets(paths))
+        qDebug("Some errors occurred reading preset files");
+}

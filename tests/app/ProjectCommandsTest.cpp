@@ -1,0 +1,493 @@
+// The project commands through the real controller: new, clear, open, save and save as with the
+// save prompt answered through its dialog, the project file's framing, bad files and saves that
+// cannot complete.
+#include "ProjectFixture.h"
+
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/project/CPreset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+const char* const kPrompt = "Your project has been modified\nWould you like to save your changes?";
+const char* const kGradient = "Default Gradient Background";
+const char* const kPicture = "Picture Background";
+
+QByteArray ReadAll(const std::string& path)
+{
+    QFile file(QFile::decodeName(path.c_str()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const std::string& path, const QByteArray& bytes)
+{
+    QFile file(QFile::decodeName(path.c_str()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class ProjectCommandsTest : public ProjectTest
+{
+protected:
+    // A project of the gradient background saved through Save As under name (".Qmb" added by
+    // the dialog); its path.
+    std::string SavedGradientProject(const char* name)
+    {
+        Controller().CreateInitialGradientBackground();
+        CDialogScript script;
+        script.File(m_files.filePath(name));
+        EXPECT_TRUE(Controller().SaveProjectAs());
+        EXPECT_EQ(script.m_vecCaptions, std::vector<QString>{"Save Project"});
+        return FilePath((std::string(name) + ".Qmb").c_str());
+    }
+};
+
+TEST_F(ProjectCommandsTest, SavedFileIsPrologueSettingsRecordsInListOrderEpilogueAndOneZero)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialGradientBackground();
+    controller.CreateInitialImageBackground("/pictures/studio.exr");
+    ASSERT_EQ(NodeNames(), (std::vector<std::string>{kGradient, kPicture}));
+    EXPECT_FALSE(controller.IsProjectModified());
+
+    CDialogScript script;
+    script.File(m_files.filePath("studio"));
+    controller.SetCurrentProjectAsDirty();
+    ASSERT_TRUE(controller.SaveProjectAs());
+    const std::string path = FilePath("studio.Qmb");
+    EXPECT_EQ(controller.GetCurrentProjectFile(), path);
+    EXPECT_FALSE(controller.IsProjectModified());
+    EXPECT_TRUE(static_cast<QMainWindow*>(controller.GetMainWindow())
+                    ->windowTitle()
+                    .endsWith(" - studio.Qmb"));
+
+    std::string expected = "<?xml version=\"1.0\"?>\n<ZARIMProject>\n";
+    ASSERT_TRUE(Project().SaveProjectToStream(expected));
+    for (CLightNodeBase* node : Project().GetLightNodes())
+        ASSERT_TRUE(node->SaveProjectToStream(expected));
+    expected += "</ZARIMProject>\n";
+    expected.push_back('\0');
+    const QByteArray written = ReadAll(path);
+    EXPECT_EQ(std::string(written.constData(), static_cast<size_t>(written.size())), expected);
+    EXPECT_LT(written.indexOf(kGradient), written.indexOf(kPicture));
+    // Nothing but the project is left in the folder.
+    EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList{"studio.Qmb"});
+}
+
+TEST_F(ProjectCommandsTest, NewThenOpenThroughTheMenuRestoresTheSavedProject)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialGradientBackground();
+    controller.CreateInitialImageBackground("/pictures/studio.exr");
+    {
+        CDialogScript save;
+        save.File(m_files.filePath("round"));
+        ASSERT_TRUE(controller.SaveProjectAs());
+    }
+    const std::string path = FilePath("round.Qmb");
+
+    controller.slotMenuProjectNew();
+    EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+    EXPECT_EQ(controller.GetCurrentProjectFile(), "");
+    EXPECT_FALSE(controller.IsProjectModified());
+    // New's background light cannot be undone.
+    EXPECT_EQ(controller.GetCore().GetUndoHistory(), nullptr);
+
+    CDialogScript open;
+    open.File(QFile::decodeName(path.c_str()));
+    controller.slotMenuProjectLoad();
+    EXPECT_EQ(open.m_vecCaptions, std::vector<QString>{"Open Project"});
+    EXPECT_TRUE(open.m_vecMessages.empty());
+    EXPECT_EQ(NodeNames(), (std::vector<std::string>{kGradient, kPicture}));
+    EXPECT_EQ(controller.GetCurrentProjectFile(), path);
+    EXPECT_FALSE(controller.IsProjectModified());
+    EXPECT_EQ(controller.GetCore().GetUndoHistory(), nullptr);
+    auto* picture = static_cast<CLNSuperLight*>(Project().GetLightNodes()[1]);
+    EXPECT_STREQ(picture->m_MasterImageData.m_TextureName.c_str(), "/pictures/studio.exr");
+
+    // Saved again unchanged, the file is the same.
+    const QByteArray before = ReadAll(path);
+    controller.SetCurrentProjectAsDirty();
+    EXPECT_TRUE(controller.SaveProject());
+    EXPECT_FALSE(controller.IsProjectModified());
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+struct PromptCase
+{
+    const char* name;
+    const char* button;
+    bool fileHasNewNode;
+    bool projectKept;
+};
+
+class SavePromptTest : public ProjectCommandsTest, public ::testing::WithParamInterface<PromptCase>
+{
+};
+
+TEST_P(SavePromptTest, NewAsksFirstAndFollowsTheAnswer)
+{
+    const PromptCase& c = GetParam();
+    CMainUI& controller = Controller();
+    const std::string path = SavedGradientProject("prompt");
+    controller.CreateInitialImageBackground("");
+    controller.SetCurrentProjectAsDirty();
+
+    CDialogScript script;
+    script.Button(c.button);
+    controller.slotMenuProjectNew();
+    EXPECT_EQ(script.m_vecMessages, std::vector<std::string>{kPrompt});
+    EXPECT_EQ(script.m_nUnexpected, 0);
+    EXPECT_EQ(ReadAll(path).contains(kPicture), c.fileHasNewNode);
+    if (c.projectKept)
+    {
+        EXPECT_EQ(NodeNames(), (std::vector<std::string>{kGradient, kPicture}));
+        EXPECT_EQ(controller.GetCurrentProjectFile(), path);
+        EXPECT_TRUE(controller.IsProjectModified());
+    }
+    else
+    {
+        EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+        EXPECT_EQ(controller.GetCurrentProjectFile(), "");
+        EXPECT_FALSE(controller.IsProjectModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SavePromptTest,
+                         ::testing::Values(PromptCase{"Yes", "CButtonsYes", true, false},
+                                           PromptCase{"No", "CButtonsNo", false, false},
+                                           PromptCase{"Cancel", "CButtonsCancel", false, true}),
+                         [](const ::testing::TestParamInfo<PromptCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(ProjectCommandsTest, UnmodifiedProjectIsNotPromptedAndClearKeepsTheCamera)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialGradientBackground();
+    const float focalLength = Project().m_Camera.m_fFocalLength;
+    Project().m_Camera.m_fFocalLength = focalLength + 12.0f;
+
+    CDialogScript script;
+    controller.slotMenuProjectClear();
+    EXPECT_TRUE(NodeNames().empty());
+    EXPECT_EQ(Project().m_Camera.m_fFocalLength, focalLength + 12.0f);
+    controller.slotMenuProjectNew();
+    EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+    EXPECT_EQ(Project().m_Camera.m_fFocalLength, focalLength);
+    EXPECT_TRUE(script.m_vecMessages.empty());
+}
+
+TEST_F(ProjectCommandsTest, YesWithoutAFileAsksForOneAndCancellingKeepsTheProject)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialGradientBackground();
+    controller.SetCurrentProjectAsDirty();
+
+    CDialogScript script;
+    script.Button("CButtonsYes");
+    script.File("");
+    controller.slotMenuProjectLoad();
+    EXPECT_EQ(script.m_vecMessages, std::vector<std::string>{kPrompt});
+    // The save dialog came up and was cancelled; the open dialog never did.
+    EXPECT_EQ(script.m_vecCaptions, std::vector<QString>{"Save Project"});
+    EXPECT_EQ(script.m_nUnexpected, 0);
+    EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+    EXPECT_TRUE(controller.IsProjectModified());
+}
+
+struct BadFileCase
+{
+    const char* name;
+    const char* content; // null: no file
+    const char* message;
+    bool projectKept;
+};
+
+class BadProjectFileTest : public ProjectCommandsTest,
+                           public ::testing::WithParamInterface<BadFileCase>
+{
+};
+
+TEST_P(BadProjectFileTest, ShowsItsErrorAndKeepsOrEmptiesTheProject)
+{
+    const BadFileCase& c = GetParam();
+    CMainUI& controller = Controller();
+    const std::string good = SavedGradientProject("good");
+    const std::string bad = FilePath("bad.Qmb");
+    if (c.content)
+        WriteAll(bad, QByteArray(c.content));
+
+    CDialogScript script;
+    controller.LoadProject(bad);
+    EXPECT_EQ(script.m_vecMessages, std::vector<std::string>{c.message});
+    if (c.projectKept)
+    {
+        EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+        EXPECT_EQ(controller.GetCurrentProjectFile(), good);
+    }
+    else
+    {
+        EXPECT_TRUE(NodeNames().empty());
+        EXPECT_EQ(controller.GetCurrentProjectFile(), "");
+        EXPECT_FALSE(controller.IsProjectModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadProjectFileTest,
+    ::testing::Values(
+        BadFileCase{"ZeroLength", "", "Failed to load project.\nZero length file selected.",
+                    true},
+        BadFileCase{"Missing", nullptr,
+                    "Failed to load project.\nCannot open project file for reading.", true},
+        BadFileCase{"PlainText", "These are my lighting notes.\n",
+                    "Failed to load project.\nInvalid file.", false},
+        BadFileCase{"OtherDocument", "<?xml version=\"1.0\"?>\n<Scene>\n<magic>ABC</magic>\n",
+                    "Failed to load project.\nInvalid file.", false}),
+    [](const ::testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
+
+// Restores the process's file size limit and the signal it raises when it goes.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+struct FailedSaveCase
+{
+    const char* name;
+    bool readOnlyFolder; // else the disk fills up after 64 bytes
+};
+
+class FailedSaveTest : public ProjectCommandsTest,
+                       public ::testing::WithParamInterface<FailedSaveCase>
+{
+};
+
+TEST_P(FailedSaveTest, KeepsTheOldFileThePathAndTheModifiedFlag)
+{
+    const FailedSaveCase& c = GetParam();
+    if (c.readOnlyFolder && geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    CMainUI& controller = Controller();
+    const std::string path = SavedGradientProject("kept");
+    const QByteArray before = ReadAll(path);
+    controller.CreateInitialImageBackground("");
+    controller.SetCurrentProjectAsDirty();
+
+    CDialogScript script;
+    bool saved = true;
+    if (c.readOnlyFolder)
+    {
+        QFile::setPermissions(m_files.path(), QFile::ReadOwner | QFile::ExeOwner);
+        saved = controller.SaveProject();
+        QFile::setPermissions(m_files.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    else
+    {
+        FileSizeLimit full(64);
+        saved = controller.SaveProject();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(script.m_vecMessages,
+              std::vector<std::string>{"Failed to save project [" + path + "] to file"});
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList{"kept.Qmb"});
+    EXPECT_EQ(controller.GetCurrentProjectFile(), path);
+    EXPECT_TRUE(controller.IsProjectModified());
+
+    // Once the cause is gone the same save goes through.
+    EXPECT_TRUE(controller.SaveProject());
+    EXPECT_TRUE(ReadAll(path).contains(kPicture));
+    EXPECT_FALSE(controller.IsProjectModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, FailedSaveTest,
+                         ::testing::Values(FailedSaveCase{"ReadOnlyFolder", true},
+                                           FailedSaveCase{"DiskFull", false}),
+                         [](const ::testing::TestParamInfo<FailedSaveCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(ProjectCommandsTest, SaveOntoAFolderFailsAndLeavesTheFolder)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialGradientBackground();
+    ASSERT_TRUE(QDir(m_files.path()).mkdir("scene.Qmb"));
+    EXPECT_FALSE(controller.SaveProject(FilePath("scene.Qmb")));
+    EXPECT_TRUE(QFileInfo(m_files.filePath("scene.Qmb")).isDir());
+    EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(ProjectCommandsTest, StartupProjectIsOpenedAndHostTextLoadsWithoutAFile)
+{
+    const std::string path = SavedGradientProject("startup");
+    char* text = nullptr;
+    unsigned size = 0;
+    ASSERT_TRUE(Controller().SaveProjectToStream(&text, size));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(size, std::strlen(text) + 1);
+    const std::string hostText(text);
+    delete[] text;
+    // The program has one controller at a time.
+    m_controller.reset();
+
+    auto second = std::make_unique<CMainUI>();
+    ASSERT_TRUE(second->Startup(eSUM_Standalone));
+    second->SetStartupProject(path);
+    second->LoadStartupProjects();
+    EXPECT_EQ(second->GetCurrentProjectFile(), path);
+    EXPECT_EQ(second->GetCore().GetProjectSettings().GetLightNodes().size(), 1u);
+
+    second->ResetProject(false, false, false);
+    const char* cursor = hostText.c_str();
+    EXPECT_TRUE(second->LoadProjectFromStream(&cursor, static_cast<unsigned>(hostText.size()),
+                                              ""));
+    EXPECT_EQ(second->GetCore().GetProjectSettings().GetLightNodes().size(), 1u);
+    EXPECT_EQ(second->GetCurrentProjectFile(), "");
+    cursor = nullptr;
+    EXPECT_FALSE(second->LoadProjectFromStream(&cursor, 10, ""));
+    cursor = hostText.c_str();
+    EXPECT_FALSE(second->LoadProjectFromStream(&cursor, 0, ""));
+}
+
+TEST_F(ProjectCommandsTest, PresetsComeFromEveryLowerCaseXmlFileUnderThePresetsFolder)
+{
+    QFile source(QStringLiteral(LUMERIN_PRESETS_DIR "/RoundLight.xml"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray body = source.readAll();
+    body.remove(0, body.indexOf('\n') + 1);
+    const QByteArray preset = "<tags><tag>Test</tag><version>24</version></tags>\n" + body;
+    const QString folder = m_files.filePath("presets");
+    ASSERT_TRUE(QDir().mkpath(folder + "/studio/soft"));
+    for (const char* name : {"round.xml", "studio/soft/box.xml", "upper.XML", "notes.txt"})
+        WriteAll(QFile::encodeName(folder + "/" + name).toStdString(), preset);
+    setenv("ZARIM_PRESETS_DIR", QFile::encodeName(folder + "/").constData(), 1);
+
+    std::vector<std::string> keys;
+    for (const CPreset* loaded : Project().m_vecPresets)
+        keys.push_back(loaded->m_strKey);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"box", "round"}));
+}
+
+TEST_F(ProjectCommandsTest, ExitAsksFirstAndCancelStopsIt)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialGradientBackground();
+    controller.SetCurrentProjectAsDirty();
+    std::string geometry;
+
+    {
+        CDialogScript cancel;
+        cancel.Button("CButtonsCancel");
+        controller.slotMenuProjectExit();
+        EXPECT_EQ(cancel.m_vecMessages, std::vector<std::string>{kPrompt});
+        EXPECT_FALSE(controller.GetSetting("windowGeometry", geometry));
+    }
+
+    // Answered No, the exit quits the application's event loop (the fallback would end it
+    // with 1).
+    CDialogScript no;
+    no.Button("CButtonsNo");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, &controller, &CMainUI::slotMenuProjectExit);
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    fallback.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QApplication::setQuitOnLastWindowClosed(true);
+    EXPECT_EQ(no.m_vecMessages, std::vector<std::string>{kPrompt});
+    EXPECT_TRUE(controller.GetSetting("windowGeometry", geometry));
+}
+
+TEST_F(ProjectCommandsTest, ExitInLiveModeWithTheHostThereOnlyHidesAndTellsTheHost)
+{
+    CMainUI live;
+    ASSERT_TRUE(live.Startup(eSUM_Live));
+    live.CreateInitialGradientBackground();
+    live.SetCurrentProjectAsDirty();
+    live.ShowWindow(true);
+    live.GetCore().SetForceRenderState(true);
+    QSignalSpy hidden(&live, &CMainUI::signalZARIM_NOTIF_HIDE_CLOSE);
+    // The host answers the ping as the last receiver.
+    eDllReturn host = ZARIM_OK;
+    QObject::connect(&live, &CMainUI::signalZARIM_Pingback, [&host] { return host; });
+
+    CDialogScript script;
+    live.slotMenuProjectExit();
+    EXPECT_TRUE(script.m_vecMessages.empty());
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_FALSE(live.GetMainWindow()->isVisible());
+    // The count raised at GUI start was lowered again.
+    EXPECT_EQ(live.GetCore().SetForceRenderState(true), 1);
+    std::string geometry;
+    EXPECT_TRUE(live.GetSetting("windowGeometry", geometry));
+    EXPECT_EQ(live.GetCore().GetProjectSettings().GetLightNodes().size(), 1u);
+
+    // With the host gone the application quits without asking (the fallback would end the loop
+    // with 1).
+    host = ZARIM_COMMS_ERROR;
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, &live, &CMainUI::slotMenuProjectExit);
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    fallback.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QApplication::setQuitOnLastWindowClosed(true);
+    EXPECT_TRUE(script.m_vecMessages.empty());
+    EXPECT_EQ(hidden.count(), 1);
+}
+
+TEST_F(ProjectCommandsTest, ImageBackgroundIsOneUndoStepOfANamedImageLight)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialImageBackground("/pictures/beach.hdr");
+    ASSERT_EQ(NodeNames(), std::vector<std::string>{kPicture});
+    auto* node = static_cast<CLNSuperLight*>(Project().GetLightNodes()[0]);
+    EXPECT_EQ(node->m_MasterImageData.m_nColourMode, 2u);
+    EXPECT_EQ(std::wstring(node->m_MasterImageData.m_szPhotoBaseName), L"Background");
+    EXPECT_STREQ(node->m_MasterImageData.m_TextureName.c_str(), "/pictures/beach.hdr");
+    EXPECT_NE(node->m_nNodeId, 0xFFFFFFFFu);
+    EXPECT_FALSE(controller.IsProjectModified());
+    const CUndoEntry* step = controller.GetCore().GetUndoHistory();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->m_eType, UT_NODE_CREATED);
+
+    controller.CreateInitialGradientBackground();
+    auto* gradient = static_cast<CLNSuperLight*>(Project().GetLightNodes()[1]);
+    EXPECT_FLOAT_EQ(gradient->m_RenderableNodeData.m_fValueMultiplier, 0.5f);
+}
+} // namespace

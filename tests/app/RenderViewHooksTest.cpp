@@ -1,0 +1,172 @@
+// The render view's controllers as the application controller builds and serves them: our
+// renderer inside the "Render View" dock, a real model loaded, the dock pausing the renderer,
+// and the project-assets services.
+#include "ProjectFixture.h"
+
+#include "glowvex/GlowvexObject.h"
+#include "render/CGlowvexController.h"
+#include "render/CRenditionController.h"
+#include "scene/lightnode/CProjectAsset.h"
+
+#include <QDockWidget>
+#include <QScrollArea>
+#include <QSignalSpy>
+
+namespace
+{
+class RenderViewHooksTest : public ProjectTest
+{
+protected:
+    GlowvexObject* Renderer()
+    {
+        auto* scroll = qobject_cast<QScrollArea*>(Controller().GetDock("Render View")->widget());
+        return scroll ? scroll->widget()->findChild<GlowvexObject*>() : nullptr;
+    }
+
+    // Runs load and waits for the renderer's answer; the file and success it reported.
+    std::pair<QString, bool> LoadAndWait(const std::function<void()>& load)
+    {
+        QSignalSpy opened(Renderer(), &GlowvexObject::OpenFileStatus);
+        load();
+        if (opened.isEmpty() && !opened.wait(20000))
+            return {QString(), false};
+        // The bridge hands the answer on to the render controller.
+        QCoreApplication::processEvents();
+        return {opened[0][0].toString(), opened[0][1].toBool()};
+    }
+
+    static std::string DefaultModel()
+    {
+        return QFile::encodeName(QCoreApplication::applicationDirPath() + "/default.mi")
+            .toStdString();
+    }
+};
+
+TEST_F(RenderViewHooksTest, RenderViewHostsOurRendererAndLoadsTheDefaultModel)
+{
+    CMainUI& controller = Controller();
+    GlowvexObject* renderer = Renderer();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(controller.GetRenditionController(), nullptr);
+    EXPECT_EQ(controller.GetRenditionController()->GetGlowvexObject(), renderer);
+    ASSERT_NE(controller.GetGlowvexController(), nullptr);
+    EXPECT_TRUE(controller.GetGlowvexController()->GetPollTimer().isActive());
+    EXPECT_EQ(controller.GetGlowvexController()->GetPollTimer().interval(), 50);
+    ASSERT_NE(controller.GetDock("Render Settings"), nullptr);
+
+    std::string path;
+    controller.GetDefaultModel(path);
+    EXPECT_EQ(path, DefaultModel());
+
+    ASSERT_TRUE(controller.StartupGlowvex());
+    // A new project names no model: the render view shows the default one.
+    EXPECT_STREQ(controller.GetCurrent3DModel(), "");
+    const auto loaded = LoadAndWait([&] { controller.InitialiseGlowvexFromProject(true, false); });
+    EXPECT_EQ(loaded.first.toStdString(), DefaultModel());
+    EXPECT_TRUE(loaded.second);
+    EXPECT_EQ(controller.GetCurrent3DModel(), DefaultModel());
+
+    // Clear keeps the camera the render view shows.
+    float camera[21] = {};
+    ASSERT_TRUE(controller.GetRenditionController()->RequestGetCameraMatrix(camera));
+    controller.slotMenuProjectClear();
+    const CProjectCamera& kept = Project().m_Camera;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(kept.m_mMatrix.getValue()[i], camera[i]) << i;
+    EXPECT_FLOAT_EQ(kept.m_fFocalLength, camera[19]);
+}
+
+TEST_F(RenderViewHooksTest, ModelChosenThroughTheMenuIsLoadedAndRecorded)
+{
+    CMainUI& controller = Controller();
+    ASSERT_TRUE(controller.StartupGlowvex());
+    CDialogScript script;
+    script.File(QFile::decodeName(DefaultModel().c_str()));
+    const auto loaded = LoadAndWait([&] { controller.slotMenuProjectLoad3DModel(); });
+    EXPECT_EQ(script.m_vecCaptions, std::vector<QString>{"Select 3D Model"});
+    EXPECT_TRUE(loaded.second);
+    EXPECT_EQ(controller.GetCurrent3DModel(), DefaultModel());
+}
+
+TEST_F(RenderViewHooksTest, AModelThatFailsIsRecordedAndOnlyLogged)
+{
+    CMainUI& controller = Controller();
+    ASSERT_TRUE(controller.StartupGlowvex());
+    const std::string missing = FilePath("missing.obj");
+    CDialogScript script;
+    const auto loaded = LoadAndWait([&] { controller.Update3DModel(missing.c_str()); });
+    EXPECT_FALSE(loaded.second);
+    EXPECT_EQ(controller.GetCurrent3DModel(), missing);
+    EXPECT_TRUE(script.m_vecMessages.empty());
+}
+
+TEST_F(RenderViewHooksTest, HidingTheDockPausesAndShowingRestoresTheUsersChoice)
+{
+    CMainUI& controller = Controller();
+    ASSERT_TRUE(controller.StartupGlowvex());
+    CGlowvexController& glowvex = *controller.GetGlowvexController();
+    QDockWidget* dock = controller.GetDock("Render View");
+    controller.ShowWindow(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dock->isVisible());
+    EXPECT_FALSE(glowvex.IsGlowvexPaused());
+
+    controller.ShowGlowvexDlg(false);
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_TRUE(glowvex.IsGlowvexPaused());
+    const auto reloaded = LoadAndWait([&] { controller.ShowGlowvexDlg(true); });
+    EXPECT_TRUE(reloaded.second);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_FALSE(glowvex.IsGlowvexPaused());
+
+    glowvex.PauseSampling(true);
+    dock->hide();
+    dock->show();
+    EXPECT_TRUE(glowvex.IsGlowvexPaused());
+
+    // The host's disable hides the render view; its enable shows it again as it was.
+    controller.EnableInterface(false);
+    EXPECT_FALSE(controller.IsGuiEnabled());
+    EXPECT_EQ(NodeNames(), std::vector<std::string>{"Default Gradient Background"});
+    glowvex.PauseSampling(false);
+    controller.EnableInterface(false);
+    EXPECT_TRUE(glowvex.IsGlowvexPaused());
+    controller.EnableInterface(true);
+    EXPECT_TRUE(controller.IsGuiEnabled());
+    EXPECT_FALSE(glowvex.IsGlowvexPaused());
+}
+
+TEST_F(RenderViewHooksTest, ProjectAssetsServices)
+{
+    CMainUI& controller = Controller();
+    controller.UpdateGlowvexBackplate("/plates/yard.exr");
+    EXPECT_STREQ(controller.GetCurrentGlowvexBackplate(), "/plates/yard.exr");
+    EXPECT_EQ(Project().m_strGlowvexBackplate, "/plates/yard.exr");
+
+    controller.CreateInitialImageBackground("/pictures/beach.hdr");
+    const int id = static_cast<int>(Project().GetLightNodes()[0]->m_nNodeId);
+    controller.UpdateReferencedImages(id + 1000, 0, "/pictures/other.hdr");
+    std::vector<CProjectAsset> assets;
+    controller.GetReferencedImages(assets);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].m_strPath, "/pictures/beach.hdr");
+
+    controller.UpdateReferencedImages(id, 0, "/pictures/dunes.hdr");
+    controller.GetReferencedImages(assets);
+    ASSERT_EQ(assets.size(), 2u);
+    EXPECT_EQ(assets[1].m_strPath, "/pictures/dunes.hdr");
+
+    std::string filter;
+    controller.Get3DModelFilter(filter);
+    EXPECT_EQ(filter, "All Supported Files (*.obj *.mi *.dae *.abc);;Obj Files (*.obj);;"
+                      "MentalRay Files (*.mi);;Alembic Files (*.abc);;COLLADA Files (*.dae)");
+
+    // The render controller's errors reach the log only; the controller's own open a box.
+    CDialogScript script;
+    controller.ShowError(std::string("Renderer hiccup"));
+    EXPECT_TRUE(script.m_vecMessages.empty());
+    controller.ShowWindow(true);
+    controller.ShowError("Project problem");
+    EXPECT_EQ(script.m_vecMessages, std::vector<std::string>{"Project problem"});
+}
+} // namespace
