@@ -10,7 +10,8 @@ class ILightListView
 public:
     virtual ~ILightListView() = default;
 
-    // A new row for the node, on top or right below the row of after; it becomes the current row.
+    // A new row for the node, on top or right above the row of after (the node follows after in
+    // the project list); it becomes the current row.
     virtual void AddItem(CLightNodeBase& node, const CLightNodeBase* after) = 0;
     virtual void RemoveItem(const CLightNodeBase& node) = 0;
     // The node of the current row; null without a current row.
