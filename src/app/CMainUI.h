@@ -503,6 +503,9 @@ public:
     float GetDisplayValueScalar();
     IGlobalData& GetGlobalData() { return *this; }
 
+    // pending: menus
+    void CreateLightListContextMenu(unsigned row);
+
 public slots:
     void slotMenuCreateNewSuperLight();
     void slotMenuCreateNewRoundLight();
@@ -564,6 +567,7 @@ private:
     // The node of the light list's current row, or the current node while there is no list;
     // null (logged with the command's name) when that node is no longer in the project.
     CLightNodeBase* CurrentRowNode(const char* command);
+    bool IsNodeInProject(const CLightNodeBase* node);
     // The node when it is still in the project; otherwise null, logged with the command's name.
     CLightNodeBase* LiveNode(CLightNodeBase* node, const char* command);
     // Makes the node's row current and the node the current node.

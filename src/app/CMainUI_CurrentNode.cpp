@@ -178,17 +178,20 @@ float CMainUI::GetDisplayValueScalar()
 
 // --- Helpers of the node commands ---
 
+bool CMainUI::IsNodeInProject(const CLightNodeBase* node)
+{
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
 CLightNodeBase* CMainUI::LiveNode(CLightNodeBase* node, const char* command)
 {
     if (node == nullptr)
         return nullptr;
-    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    {
-        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-        const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
-        if (std::find(nodes.begin(), nodes.end(), node) != nodes.end())
-            return node;
-    }
+    if (IsNodeInProject(node))
+        return node;
     qDebug("%s: the light node is no longer in the project", command);
     if (node == m_pUndoStepNode)
         m_pUndoStepNode = nullptr;

@@ -567,7 +567,7 @@ void CMainUI::slotListBoxEventRaised(int event, int parameter)
         ToggleLock(static_cast<unsigned>(parameter));
         break;
     case 4102:
-        // The list's context menu arrives with the menus.
+        CreateLightListContextMenu(static_cast<unsigned>(parameter));
         break;
     default:
         QMessageBox::information(m_pMainWindow, QString(), "Unhandled List Box Event Received!");

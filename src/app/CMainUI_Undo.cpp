@@ -12,6 +12,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 
 namespace
@@ -77,9 +78,19 @@ bool CMainUI::ClosePendingUndoStep()
     const CLightNodeBase* node = m_pUndoStepNode != nullptr ? m_pUndoStepNode : m_pCurrentNode;
     if (node == nullptr)
         return false;
-    const bool known = node == m_pCurrentNode ||
-                       LiveNode(const_cast<CLightNodeBase*>(node), "Closing undo step");
-    return known && FinaliseNewStateToUndo(UT_NODE_CHANGE, node);
+    if (!IsNodeInProject(node)) {
+        // A node taken out of the list stays alive in the deleted list until the project is
+        // reset; anything else cannot be read.
+        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+        std::lock_guard<std::recursive_mutex> nodes(project.GetNodeListMutex());
+        const std::vector<CLightNodeBase*>& deleted = project.GetDeletedNodes();
+        if (std::find(deleted.begin(), deleted.end(), node) == deleted.end()) {
+            qDebug("Closing undo step: the light node is no longer in the project");
+            m_pUndoStepNode = nullptr;
+            return false;
+        }
+    }
+    return FinaliseNewStateToUndo(UT_NODE_CHANGE, node);
 }
 
 void CMainUI::StopRefreshWait()

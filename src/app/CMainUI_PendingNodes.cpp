@@ -1,0 +1,5 @@
+// Stand-ins for controller operations that other command families supply.
+
+#include "app/CMainUI.h"
+
+void CMainUI::CreateLightListContextMenu(unsigned) {}
