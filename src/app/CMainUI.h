@@ -36,7 +36,6 @@
 class CHdrImageSource;
 class CInternetUpdater;
 class IGlowvexInternalComms;
-
 class IRenderViewLink;
 class QTimer;
 class CLNSuperLight;

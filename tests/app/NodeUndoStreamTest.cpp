@@ -2,7 +2,11 @@
 // at once when the edit ends; the quiet timer's timeout is run directly.
 #include "NodeControllerFixture.h"
 
+#include "kit/CFloatingPointEditBox.h"
+
+#include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 namespace
 {
@@ -153,4 +157,32 @@ TEST_F(NodeControllerTest, StopRefreshWaitWithoutACurrentNodeClearsTheFlags)
     EXPECT_TRUE(m_controller->DraggingMouse());
     m_controller->SetDraggingNodeOnCanvas(false);
     EXPECT_FALSE(m_controller->DraggingMouse());
+}
+
+TEST_F(NodeControllerTest, SelectNextStepsAFocusedNumericBoxInsteadOfTheSelection)
+{
+    CreateLights(2);
+    CLightNodeBase* current = m_controller->GetCurrentNode();
+    QWidget window;
+    auto* box = new CFloatingPointEditBox(&window, QPoint(0, 0), 0.0f, 10.0f, 2, 0.5f, "", false);
+    box->Startup(5.0f);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    box->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    int edits = 0;
+    QObject::connect(box, &CFloatingPointEditBox::itemEditBoxUpdated, [&edits] { ++edits; });
+
+    m_controller->slotNodelist_select_next();
+    EXPECT_FLOAT_EQ(box->GetValue(), 4.5f);
+    m_controller->slotNodelist_select_previous();
+    m_controller->slotNodelist_select_previous();
+    EXPECT_FLOAT_EQ(box->GetValue(), 5.5f);
+    EXPECT_EQ(edits, 3);
+    EXPECT_EQ(m_controller->GetCurrentNode(), current);
+
+    box->clearFocus();
+    window.hide();
+    m_controller->slotNodelist_select_next();
+    EXPECT_EQ(m_controller->GetCurrentNode(), Nodes()[0]);
 }
