@@ -3,8 +3,8 @@
 #include "kit/CErrorDialog.h"
 #include "kit/CTextEntryDlg.h"
 
-CNodeDialogs::CNodeDialogs(QWidget* parent, IZarimSettings& settings)
-    : m_pParent(parent)
+CNodeDialogs::CNodeDialogs(QWidget* const& parent, IZarimSettings& settings)
+    : m_rParent(parent)
     , m_rSettings(settings)
 {
 }
@@ -15,12 +15,12 @@ std::string CNodeDialogs::GetText(const std::string& title, const std::string& p
     std::string dialogTitle = title;
     std::string dialogPrompt = prompt;
     std::string text = initial;
-    return CTextEntryDlg::getText(m_pParent, m_rSettings, dialogTitle, dialogPrompt, text);
+    return CTextEntryDlg::getText(m_rParent, m_rSettings, dialogTitle, dialogPrompt, text);
 }
 
 void CNodeDialogs::ShowError(const std::string& text)
 {
-    CErrorDialog::ShowError(m_pParent, text, CErrorDialog::EDF_CENTRE);
+    CErrorDialog::ShowError(m_rParent, text, CErrorDialog::EDF_CENTRE);
 }
 
 INodeDialogs::eChoice CNodeDialogs::ChooseLight(const std::vector<CLightNodeBase*>&,

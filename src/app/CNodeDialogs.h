@@ -10,7 +10,8 @@ class QWidget;
 class CNodeDialogs final : public INodeDialogs
 {
 public:
-    CNodeDialogs(QWidget* parent, IZarimSettings& settings);
+    // parent is read at each call: the window may come and go.
+    CNodeDialogs(QWidget* const& parent, IZarimSettings& settings);
 
     std::string GetText(const std::string& title, const std::string& prompt,
                         const std::string& initial) override;
@@ -19,6 +20,6 @@ public:
                         CLightNodeBase*& chosen) override;
 
 private:
-    QWidget* m_pParent;
+    QWidget* const& m_rParent;
     IZarimSettings& m_rSettings;
 };
