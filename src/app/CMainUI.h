@@ -2,7 +2,16 @@
 
 #include "scene/project/IApiOutboundCommsCallbacks.h"
 #include "hostlink/ZarimHostLinkTypes.h"
+#include "app/CNodeViews.h"
+#include "app/INodeDialogs.h"
 #include "kit/IApplicationTopmost.h"
+#include "kit/IDynamicListHandler.h"
+#include "kit/INodeHighlight.h"
+#include "kit/ISliderSetHandler.h"
+#include "scene/project/IGuiHistory.h"
+#include "scene/project/IGuiRefreshTimer.h"
+#include "scene/lightnode/CLightPaintController.h"
+#include "scene/lightnode/CNodeCreationParams.h"
 #include "kit/IGlobalData.h"
 #include "kit/IZarimSettings.h"
 #include "render/CRenderManager.h"
@@ -25,12 +34,12 @@
 #include <QPointer>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CDynamicListBoxItem;
-class CInternetUpdater;
 class CLightNodeListItem;
 class CPickerStandinDlg;
 class CZarimDockingWidget;
@@ -44,6 +53,11 @@ class QMenuBar;
 class CGlowvexController;
 class CLightPaintController;
 class CRenditionController;
+class CHdrImageSource;
+class CInternetUpdater;
+class IGlowvexInternalComms;
+class IRenderViewLink;
+class QTimer;
 class CLNSuperLight;
 class CStatsBase;
 class CZarimApiInterface;
@@ -70,7 +84,11 @@ class CMainUI : public QObject,
                 public IGuiLoadProject,
                 public IProjectAssets,
                 public IGuiGlowvex,
-                public IFunctionalGlowvex
+                public IFunctionalGlowvex,
+                public IGuiHistory,
+                public ISliderSetHandler,
+                public INodeHighlight,
+                public IDynamicListHandler
 {
     Q_OBJECT
 
@@ -378,8 +396,6 @@ public:
     void CreateLightListContextMenu(unsigned unused);
     QMenuBar* GetMenuBar() const { return m_pMenuBar; }
     const std::vector<CZarimToolbar*>& GetToolbars() const { return m_vecToolbars; }
-    // The light list as the menus read it; null until the list exists.
-    void SetLightListView(ILightListView* list) { m_pLightListView = list; }
 
     // Docks (CMainUI_Docks.cpp).
     QDockWidget* DockifyWidget(const char* title, QWidget* widget, Qt::DockWidgetArea area,
@@ -458,138 +474,8 @@ public slots:
     void slotMenuProjectRender();
     // pending: renders
     void slotMenuProjectReRender();
-    // pending: nodes
-    void slotMenuEditUndo();
-    // pending: nodes
-    void slotMenuEditRedo();
-    // pending: nodes
-    void slotMenuEditDuplicate();
-    // pending: nodes
-    void slotMenuEditDelete();
-    // pending: nodes
-    void slotMenuEditDeleteAll();
-    // pending: nodes
-    void slotMenuEditDeleteOffLights();
-    // pending: nodes
-    void slotMenuEditLightOn();
-    // pending: nodes
-    void slotMenuEditLightOff();
-    // pending: nodes
-    void slotMenuEditLightOnAll();
-    // pending: nodes
-    void slotMenuEditLightOffAll();
-    // pending: nodes
-    void slotMenuEditSolo();
-    // pending: nodes
-    void slotMenuEditUnsolo();
-    // pending: nodes
-    void slotMenuEditSoloAll();
-    // pending: nodes
-    void slotMenuEditUnsoloAll();
-    // pending: nodes
-    void slotMenuEditSetLightPickable();
-    // pending: nodes
-    void slotMenuEditSetLightNotPickable();
-    // pending: nodes
-    void slotMenuEditSetAllLightsPickable();
-    // pending: nodes
-    void slotMenuEditSetAllLightsUnPickable();
-    // pending: nodes
-    void slotMenuEditArrangeTop();
-    // pending: nodes
-    void slotMenuEditArrangeUp();
-    // pending: nodes
-    void slotMenuEditArrangeDown();
-    // pending: nodes
-    void slotMenuEditArrangeBottom();
-    // pending: nodes
-    void slotMenuEditLock();
-    // pending: nodes
-    void slotMenuEditUnlock();
-    // pending: nodes
-    void slotMenuEditLockAll();
-    // pending: nodes
-    void slotMenuEditUnlockAll();
-    // pending: nodes
-    void slotMenuEditDeselect();
-    // pending: nodes
-    void slotMenuEditRename();
-    // pending: nodes
-    void slotMenuEditConvertToUberLight();
-    // pending: nodes
-    void slotMenuCreateNewRoundLight();
-    // pending: nodes
-    void slotMenuCreateNewRectLight();
-    // pending: nodes
-    void slotMenuCreateNewHexLight();
-    // pending: nodes
-    void slotMenuCreateNew3DGradientLight();
-    // pending: nodes
-    void slotMenuCreateNew3DPictureLight();
-    // pending: nodes
-    void slotMenuCreateNewDarkLight();
-    // pending: nodes
-    void slotMenuCreateNewSunShadeLight();
-    // pending: nodes
-    void slotMenuCreateNewPatchGradientLight();
-    // pending: nodes
-    void slotMenuCreateNewPatchImageLight();
-    // pending: nodes
-    void slotMenuCreateNewSkyLight();
-    // pending: nodes
-    void slotMenuCreateNewUberLight();
-    // pending: nodes
-    void slotCanvas_move_node_left();
-    // pending: nodes
-    void slotCanvas_move_node_right();
-    // pending: nodes
-    void slotCanvas_move_node_up();
-    // pending: nodes
-    void slotCanvas_move_node_down();
-    // pending: nodes
-    void slotNodelist_select_next();
-    // pending: nodes
-    void slotNodelist_select_previous();
-    // pending: nodes
-    void slotRenderView_set_lightpaint_mode_reflection();
-    // pending: nodes
-    void slotRenderView_set_lightpaint_mode_illumination();
-    // pending: nodes
-    void slotRenderView_set_lightpaint_mode_rim();
 
 public:
-    // pending: nodes
-    enum eKeyboardNodeNudges
-    {
-        eKNN_Left = 0,
-        eKNN_Right = 1,
-        eKNN_Up = 2,
-        eKNN_Down = 3
-    };
-    // pending: nodes
-    void NudgeItem(eKeyboardNodeNudges direction);
-    // pending: nodes
-    bool MoveCurrentListItemUp();
-    // pending: nodes
-    bool MoveCurrentListItemDown();
-    // pending: nodes
-    void CloneNode();
-    // pending: nodes
-    void DeleteNode(CLightNodeListItem* row);
-    // pending: nodes
-    void AddNode(CLightNodeBase* node, CDynamicListBoxItem* after);
-    // pending: nodes
-    void RollBackUndo();
-    // pending: nodes
-    void RollForwardUndo();
-    // pending: nodes
-    void UpdateCurrentlySelectedNode(CLightNodeBase* node);
-    // pending: nodes
-    CLightNodeBase* GetCurrentlySelectedNode() const;
-    // pending: nodes
-    void FlushUndoBuffer() override;
-    // pending: nodes
-    int m_nNodeModifierCount = 0;
     // pending: renders
     void Render(bool repeat);
 
@@ -603,7 +489,6 @@ private:
 
     QMenuBar* m_pMenuBar = nullptr;
     std::vector<CZarimToolbar*> m_vecToolbars;
-    ILightListView* m_pLightListView = nullptr;
     QAction* m_pActionReRender = nullptr;
     QAction* m_pActionDuplicate = nullptr;
     QAction* m_pActionDelete = nullptr;
@@ -629,8 +514,6 @@ private:
     CPickerStandinDlg* m_pLuminosityPicker = nullptr;
     CPickerStandinDlg* m_pColourGradientPicker = nullptr;
     CPickerStandinDlg* m_pCustomFalloffPicker = nullptr;
-    // pending: nodes
-    CLightNodeBase* m_pPendingCurrentNode = nullptr;
 
     // Project commands and the render-view hooks.
 public:
@@ -704,24 +587,6 @@ public:
     CGlowvexController* GetGlowvexController() const { return m_pGlowvexController.get(); }
     CRenditionController* GetRenditionController() const { return m_pRenditionController.get(); }
 
-    // pending: nodes
-    bool LoadLightNodeFromFile(const char* path, CLightNodeBase** node);
-    // pending: nodes
-    void ResetUndoHistory();
-    // pending: nodes
-    void InitialiseNewStateToUndo(eUndoType type, const CLightNodeBase* node);
-    // pending: nodes
-    bool FinaliseNewStateToUndo(eUndoType type, const CLightNodeBase* node);
-    // pending: nodes
-    void CreateNodeFromPreset(const QString& preset, const CNodeCreationParams& place) override;
-    // pending: nodes
-    bool SelectNodeUsingLightPaint(float longitude, float latitude) override;
-    // pending: nodes
-    bool PositionCurrentNodeUsingLightCam() override;
-    // pending: nodes
-    void LightPaintOperation(const CLightPaintMouseEvent& event) override;
-    // pending: nodes
-    const std::vector<CLightPaintMouseEvent>& GetLightPaintEventArray() const override;
     // pending: host
     void SyncCanvasData() override;
     // pending: host
@@ -751,13 +616,255 @@ private:
 
     std::unique_ptr<CRenditionController> m_pRenditionController;
     std::unique_ptr<CGlowvexController> m_pGlowvexController;
-    std::unique_ptr<CLightPaintController> m_pLightPaintController;
     // The "Render View" dock; the renderer draws into its content.
     QPointer<QDockWidget> m_pRenderViewDock;
 
     // Render requests and the production render.
 
     // Light-node commands, undo, light paint and the current node.
+public:
+    friend class CNodeModifierLock;
+
+    // The views the node commands keep in line; each may be null until its panel exists.
+    void SetNodeViews(const CNodeViews& views) { m_NodeViews = views; }
+    // The dialogs of the node commands; null restores the standard dialogs.
+    void SetNodeDialogs(INodeDialogs* dialogs);
+    // The render view and the renderer bridge light paint traces through; creates the
+    // light-paint controller.
+    void AttachRenderView(IRenderViewLink* view, IGlowvexInternalComms& bridge);
+    int GetNodeModifierCount() const { return m_nNodeModifierCount; }
+    CLightCore& GetLightCore() { return m_core; }
+    CLightNodeBase* GetCurrentNode() const { return m_pCurrentNode; }
+
+    // Creation (CMainUI_NodeCreation.cpp).
+    bool LoadLightNodeFromFile(const char* path, CLightNodeBase** node);
+    bool LoadLightNodeFromRawData(const std::string& text, const std::string& folder,
+                                  CLightNodeBase** node, const CNodeCreationParams& params,
+                                  unsigned int* version);
+    void CreateNodeFromPreset(const std::string& id);
+    void CreateNodeFromPreset(const std::string& id, float first, float second);
+    void CreateNodeFromPreset(const std::string& id, const CNodeCreationParams& params);
+    void CreateNodeFromPreset(const QString& id, const CNodeCreationParams& params);
+    void AddNode(CLightNodeBase* node, const CLightNodeBase* after);
+
+    // Node commands (CMainUI_LightNodes.cpp).
+    void CloneNode();
+    void DeleteNode(CLightNodeBase* row);
+    void DeleteNode(const char* name);
+    void RenameLightNode(CLightNodeBase* node);
+    bool MoveCurrentListItemUp();
+    bool MoveCurrentListItemDown();
+    void MoveCurrentlySelectedItem(IDynamicListHandler::eDirection direction) override;
+    void SetLockState(bool locked, unsigned int row);
+    void ToggleLock(unsigned int row);
+    void SetPickableState(bool pickable, unsigned int row);
+    void ToggleLightPickable(unsigned int row);
+    void SetLockStateAll(bool locked);
+    void SetLightPickableStateAll(bool pickable);
+    void CanvasLightNodeSelected(int id);
+
+    // Nudges, geometry steps and conversion (CMainUI_NodeGeometry.cpp).
+    enum eKeyboardNodeNudges
+    {
+        eKNN_Left = 0,
+        eKNN_Right = 1,
+        eKNN_Up = 2,
+        eKNN_Down = 3
+    };
+    void NudgeItem(eKeyboardNodeNudges direction);
+    void ConvertLightToUberLight(CLightNodeBase* node);
+    void ScaleAspectLockedStep(int steps);
+    void ScaleWidthStep(int steps);
+    void ScaleHeightStep(int steps);
+    void RotateStep(eRotations axis, int steps);
+    void RotateDelta(eRotations axis, float delta);
+    void ResetRotations();
+    void LuminosityStep(int steps);
+    void SmartDollyStep(int steps);
+    void ChangesComplete();
+
+    // Read access of the panels to the node list.
+    int GetNodeCount();
+    bool GetNodeId(int index, int& id);
+    bool GetNodeName(int id, std::string& name);
+    bool GetNodeColour(int index, unsigned long& colour);
+    CLightNodeBase* GetNode(int id);
+
+    // Undo (CMainUI_Undo.cpp).
+    void InitialiseNewStateToUndo(eUndoType type, const CLightNodeBase* node);
+    bool FinaliseNewStateToUndo(eUndoType type, const CLightNodeBase* node);
+    void InitialiseNewStateToUndoCurrentNode(eUndoType type);
+    bool FinaliseNewStateToUndoCurrentNode(eUndoType type);
+    void StartRefreshTimer(unsigned int ms);
+    void StopRefreshWait();
+    void FlushUndoBuffer() override;
+    void ResetUndoHistory();
+    bool DraggingMouse() const;
+    void SetDraggingNodeOnCanvas(bool dragging) { m_bDraggingNode = dragging; }
+    void SliderPropertyChanged(ePropChangeOriginator originator, bool flag) override;
+    void SliderInitialiseUndo(eUndoType type) override;
+    void StartRefresh() override;
+    void StopRefresh() override;
+    void UpdateSiblingControl(unsigned int id, int value) override;
+    void FocusLost() override;
+    void CanvasPropertyChanged(ePropChangeOriginator originator, bool flag);
+    void CanvasInitialiseUndo(eUndoType type);
+    bool CanvasFinaliseUndo(eUndoType type);
+    void CanvasUpdateComplete() {}
+
+    // IGuiHistory
+    void RolledBackNodeChange(int id, bool areaLightCreated, bool areaLightChanged) override;
+    void RolledBackNodeAdd(CLightNodeBase* node, CLightNodeBase* newCurrent) override;
+    void RolledBackNodeDelete(CLightNodeBase* node) override;
+    void RolledBackNodeSwap(int first, int second) override;
+    void RollBackError(const char* text) override;
+    void RolledForwardNodeChange(int id, bool areaLightCreated, bool areaLightChanged) override;
+    void RolledForwardNodeAdd(CLightNodeBase* node) override;
+    void RolledForwardNodeDelete(CLightNodeBase* node) override;
+    void RolledForwardNodeSwap(int first, int second) override;
+    void RollForwardError(const char* text) override;
+    void RefreshHistoryChangeComplete() override;
+
+    // Light paint and node positioning (CMainUI_LightPaint.cpp).
+    bool SelectNodeUsingLightPaint(float longitude, float latitude);
+    bool PositionCurrentNodeUsingLightCam();
+    void LightPaintOperation(const CLightPaintMouseEvent& event);
+    const std::vector<CLightPaintMouseEvent>& GetLightPaintEventArray() const;
+    bool SelectCanvasLightUsingLightPaint(float longitude, float latitude);
+    void PositionLightUsingLightPaint(CLightNodeBase& node, float longitude, float latitude,
+                                      eLightPaintMode mode, bool oneUndoStep,
+                                      const Imath::V3f& paintPos, const Imath::V3f& cameraPos);
+    void PositionLightUsingLightPaint(CLightNodeBase& node, float longitude, float latitude,
+                                      bool oneUndoStep);
+    void PositionNodeViaLightCam(CLightNodeBase& node);
+    void UpdateLightCam(CLightNodeBase* node);
+
+    // The current node and the views (CMainUI_CurrentNode.cpp).
+    void UpdateNodePreview(CLightNodeBase* node, bool repaintOnly);
+    void UpdateLightListNodeThumbnail(CLightNodeBase* node);
+    void UpdateCurrentlySelectedNode(CLightNodeBase* node);
+    void ForcePreviewRefresh(CLightNodeBase* node);
+    void EnableNodePreview(bool show);
+    void UpdateLightList();
+    void UpdateCanvas(bool updateProperties, bool updatePreviews);
+    void RefreshCanvas();
+    void UpdateLightPanelControlState();
+    void BrightnessChanged() { UpdateLightList(); }
+    void StartHighlightNode(void* node) override;
+    void StopHighlightNode(void* node) override;
+    void HighlightSingleNode(void* node) override;
+    void StopAllHighlighting() override;
+    void SetCachedColour(unsigned int slot, const Imath::V3f& colour);
+    const Imath::V3f* GetCachedColour(unsigned int slot);
+    CHdrImageSource* GetDidoData();
+    float GetDisplayValueScalar();
+    IGlobalData& GetGlobalData() { return *this; }
+
+
+public slots:
+    void slotMenuCreateNewSuperLight();
+    void slotMenuCreateNewRoundLight();
+    void slotMenuCreateNewRectLight();
+    void slotMenuCreateNewHexLight();
+    void slotMenuCreateNewPatchGradientLight();
+    void slotMenuCreateNew3DPictureLight();
+    void slotMenuCreateNewDarkLight();
+    void slotMenuCreateNewSunShadeLight();
+    void slotMenuCreateNew3DGradientLight();
+    void slotMenuCreateNewPatchImageLight();
+    void slotMenuCreateNewSkyLight();
+    void slotMenuCreateNewUberLight();
+    void slotMenuEditDuplicate();
+    void slotMenuEditDelete();
+    void slotMenuEditDeleteAll();
+    void slotMenuEditDeleteOffLights();
+    void slotMenuEditRename();
+    void slotMenuEditArrangeTop();
+    void slotMenuEditArrangeUp();
+    void slotMenuEditArrangeDown();
+    void slotMenuEditArrangeBottom();
+    void slotNodelist_shift_node_up();
+    void slotNodelist_shift_node_down();
+    void slotMenuEditLightOn();
+    void slotMenuEditLightOff();
+    void slotMenuEditLightOnAll();
+    void slotMenuEditLightOffAll();
+    void slotMenuEditSolo();
+    void slotMenuEditUnsolo();
+    void slotMenuEditSoloAll();
+    void slotMenuEditUnsoloAll();
+    void slotMenuEditSetLightPickable();
+    void slotMenuEditSetLightNotPickable();
+    void slotMenuEditSetAllLightsPickable();
+    void slotMenuEditSetAllLightsUnPickable();
+    void slotMenuEditLock();
+    void slotMenuEditUnlock();
+    void slotMenuEditLockAll();
+    void slotMenuEditUnlockAll();
+    void slotMenuEditDeselect();
+    void slotMenuEditConvertToUberLight();
+    void slotCanvas_move_node_left();
+    void slotCanvas_move_node_right();
+    void slotCanvas_move_node_up();
+    void slotCanvas_move_node_down();
+    void slotNodelist_select_next();
+    void slotNodelist_select_previous();
+    void slotListBoxEventRaised(int event, int parameter);
+    void slotMenuEditUndo();
+    void slotMenuEditRedo();
+    void slotRefreshTimer();
+    void slotRenderView_set_lightpaint_mode_reflection();
+    void slotRenderView_set_lightpaint_mode_illumination();
+    void slotRenderView_set_lightpaint_mode_rim();
+    void slotNodePropertyChanged();
+
+private:
+    // The node of the light list's current row, or the current node while there is no list;
+    // null (logged with the command's name) when that node is no longer in the project.
+    CLightNodeBase* CurrentRowNode(const char* command);
+    bool IsNodeInProject(const CLightNodeBase* node);
+    // The node when it is still in the project; otherwise null, logged with the command's name.
+    CLightNodeBase* LiveNode(CLightNodeBase* node, const char* command);
+    // Makes the node's row current and the node the current node.
+    void SelectNodeRow(CLightNodeBase* node);
+    void AddListRow(CLightNodeBase& node, const CLightNodeBase* after);
+    void RemoveListRow(const CLightNodeBase& node);
+    void CanvasUpdateOverlay(bool first, bool second, bool third);
+    void CanvasUpdateControls();
+    void CanvasEnableUpdates(bool enable);
+    void RepaintMainWindow();
+    INodeDialogs& NodeDialogs();
+    // With a numeric box holding the keyboard focus, steps its value by sign single steps and
+    // answers true.
+    bool StepFocusedEditBox(double sign);
+    void UpdateNodeProperties();
+    void CreateNodeFromPresetResource(const char* resource);
+    // Shows the length error and answers false for a name of 32 characters or more.
+    bool CheckNodeNameLength(const std::string& name);
+    void SetCurrentNodeFlag(unsigned kind, bool value);
+    void SetAllNodesFlag(unsigned kind, bool value);
+    // Opens a node-change step on the current node, applies the step and leaves the step open
+    // for the refresh timer (unless flush).
+    template <class TApply> void GeometryStep(bool startTimer, bool flush, TApply apply);
+    // Closes the open node-change step with the node it was opened for.
+    bool ClosePendingUndoStep();
+
+    CNodeViews m_NodeViews;
+    INodeDialogs* m_pNodeDialogs = nullptr;
+    std::unique_ptr<INodeDialogs> m_pStandardNodeDialogs;
+    IRenderViewLink* m_pRenderViewLink = nullptr;
+    std::unique_ptr<CLightPaintController> m_pLightPaintController;
+    CLightNodeBase* m_pCurrentNode = nullptr;
+    // The node the open node-change step was opened for.
+    const CLightNodeBase* m_pUndoStepNode = nullptr;
+    int m_nNodeModifierCount = 0;
+    std::recursive_mutex m_mutexUndo;
+    QTimer* m_pRefreshTimer = nullptr;
+    bool m_bSliderRefresh = false;
+    bool m_bPendingUndo = false;
+    bool m_bDraggingNode = false;
+    bool m_bSelectStepGuard = false;
+
 
     // Host requests, host settings, live updates and area lights.
 };

@@ -54,14 +54,14 @@ void CMainUI::GlobalKeyEvent(unsigned modifiers, unsigned key)
     {
         if (!shift)
             slotNodelist_select_previous();
-        else if (GetCurrentlySelectedNode())
+        else if (GetCurrentNode())
             MoveCurrentListItemUp();
     }
     else if (key == Qt::Key_Down)
     {
         if (!shift)
             slotNodelist_select_next();
-        else if (GetCurrentlySelectedNode())
+        else if (GetCurrentNode())
             MoveCurrentListItemDown();
     }
 }
@@ -105,18 +105,18 @@ void CMainUI::slotMasterEvent(int event, Qt::KeyboardModifiers modifiers)
         CreateMasterEventNode(eLNT_SuperLight);
         break;
     case 256:
-        RollBackUndo();
+        slotMenuEditUndo();
         break;
     case 257:
-        RollForwardUndo();
+        slotMenuEditRedo();
         break;
     case 258:
         CloneNode();
         break;
     case 259:
-        if (m_nNodeModifierCount == 0 && m_pLightListView && m_pLightListView->GetCurrentRow() &&
-            m_pLightListView->GetCurrentRowNode())
-            DeleteNode(m_pLightListView->GetCurrentRow());
+        if (m_nNodeModifierCount == 0 && m_NodeViews.m_pLightList &&
+            m_NodeViews.m_pLightList->GetCurrentItemNode())
+            DeleteNode(m_NodeViews.m_pLightList->GetCurrentItemNode());
         break;
     default:
         QMessageBox::information(m_pMainWindow, QString(), "Unhandled Master Event Received!");

@@ -6,6 +6,7 @@
 #include "kit/CZarimMainWindow.h"
 #include "kit/CZarimMenu.h"
 #include "kit/CZarimToolbar.h"
+#include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QAction>
@@ -390,15 +391,10 @@ void CMainUI::slotMenuProjectAboutToShow()
 
 namespace
 {
-// The current row's tick box; false without a list or a row.
-bool RowState(const ILightListView* list, ILightListView::eRowState kind)
+// The light node of the list's current row; null without a list or a row.
+CLightNodeBase* RowNode(const ILightListView* list)
 {
-    return list && list->GetCurrentRow() && list->GetCurrentRowCheckedState(kind);
-}
-
-bool HasRow(const ILightListView* list)
-{
-    return list && list->GetCurrentRow();
+    return list ? list->GetCurrentItemNode() : nullptr;
 }
 } // namespace
 
@@ -406,12 +402,13 @@ void CMainUI::slotMenuEditAboutToShow()
 {
     if (!m_pActionDuplicate)
         return;
-    const bool node = GetCurrentlySelectedNode() != nullptr;
-    const bool row = HasRow(m_pLightListView);
-    const bool on = RowState(m_pLightListView, ILightListView::eRS_On);
-    const bool soloed = RowState(m_pLightListView, ILightListView::eRS_Solo);
-    const bool pickable = RowState(m_pLightListView, ILightListView::eRS_Pickable);
-    const bool locked = RowState(m_pLightListView, ILightListView::eRS_Locked);
+    const bool node = GetCurrentNode() != nullptr;
+    const CLightNodeBase* rowNode = RowNode(m_NodeViews.m_pLightList);
+    const bool row = rowNode != nullptr;
+    const bool on = row && rowNode->IsLightOn();
+    const bool soloed = row && rowNode->IsSolo();
+    const bool pickable = row && rowNode->m_bPickable;
+    const bool locked = row && rowNode->m_bLocked;
     m_pActionDuplicate->setEnabled(node);
     m_pActionDelete->setEnabled(node);
     m_pActionDeselect->setEnabled(node);
@@ -429,8 +426,8 @@ void CMainUI::slotMenuEditAboutToShow()
 
 void CMainUI::slotMenuContextLightAboutToShow()
 {
-    const bool unlocked = HasRow(m_pLightListView) &&
-                          !RowState(m_pLightListView, ILightListView::eRS_Locked);
+    const CLightNodeBase* rowNode = RowNode(m_NodeViews.m_pLightList);
+    const bool unlocked = rowNode && !rowNode->m_bLocked;
     if (m_pContextActionRename)
         m_pContextActionRename->setEnabled(unlocked);
     if (m_pContextActionConvertToUberLight)
@@ -481,8 +478,8 @@ void CMainUI::CreateLightListContextMenu(unsigned)
     m_pContextActionRename = nullptr;
     m_pContextActionConvertToUberLight = nullptr;
     menu.reset();
-    CLightNodeBase* rowNode = m_pLightListView ? m_pLightListView->GetCurrentRowNode() : nullptr;
-    if (rowNode && rowNode != GetCurrentlySelectedNode())
+    CLightNodeBase* rowNode = RowNode(m_NodeViews.m_pLightList);
+    if (rowNode && rowNode != GetCurrentNode())
         UpdateCurrentlySelectedNode(rowNode);
 }
 

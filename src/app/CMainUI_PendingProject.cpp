@@ -17,61 +17,6 @@ public:
 };
 } // namespace
 
-bool CMainUI::LoadLightNodeFromFile(const char* path, CLightNodeBase** node)
-{
-    if (node)
-        *node = nullptr;
-    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    CLightNodeBase* created = project.CreateHoldingNodeFromPreset(path);
-    if (!created)
-        return false;
-    std::string name;
-    created->m_nNodeId = RUZOrAvaruziVazoridu::GetNewNodeName(name);
-    project.AddNode(created);
-    InitialiseNewStateToUndo(UT_NODE_CREATED, created);
-    FinaliseNewStateToUndo(UT_NODE_CREATED, created);
-    InternalProjectNodeLoaded(*created);
-    if (node)
-        *node = created;
-    return true;
-}
-
-void CMainUI::ResetUndoHistory()
-{
-    m_core.DeleteUndoHistory();
-}
-
-void CMainUI::InitialiseNewStateToUndo(eUndoType type, const CLightNodeBase* node)
-{
-    CNoRefreshTimer timer;
-    m_core.InitialiseNewStateToUndo(type, node, timer);
-}
-
-bool CMainUI::FinaliseNewStateToUndo(eUndoType type, const CLightNodeBase* node)
-{
-    return m_core.FinaliseNewStateToUndo(type, node);
-}
-
-void CMainUI::CreateNodeFromPreset(const QString&, const CNodeCreationParams&) {}
-
-bool CMainUI::SelectNodeUsingLightPaint(float, float)
-{
-    return false;
-}
-
-bool CMainUI::PositionCurrentNodeUsingLightCam()
-{
-    return false;
-}
-
-void CMainUI::LightPaintOperation(const CLightPaintMouseEvent&) {}
-
-const std::vector<CLightPaintMouseEvent>& CMainUI::GetLightPaintEventArray() const
-{
-    static const std::vector<CLightPaintMouseEvent> none;
-    return m_pLightPaintController ? m_pLightPaintController->GetEvents() : none;
-}
-
 unsigned CMainUI::AreaLightCount()
 {
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();

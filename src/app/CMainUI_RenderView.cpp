@@ -25,8 +25,8 @@ bool CMainUI::InitialiseGlowvex()
         *this, *m_pRenditionController, *this, *this, project);
     if (!m_pGlowvexController->Startup())
         return false;
-    m_pLightPaintController =
-        std::make_unique<CLightPaintController>(*m_pRenditionController, project);
+    // Light paint traces through the bridge; the render view's own part joins when it exists.
+    AttachRenderView(nullptr, *m_pRenditionController);
 
     m_pRenderViewDock =
         DockifyStandin("Render View", Qt::BottomDockWidgetArea, QSize(320, 180), nullptr);

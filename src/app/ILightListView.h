@@ -1,28 +1,28 @@
 #pragma once
 
 class CLightNodeBase;
-class CLightNodeListItem;
 
-// The light list as the menus and keys read it: its current row, that row's light node and
-// tick boxes.
+// The light list as the node commands drive it: one row per project node, in reverse list order
+// (the top row is the last node). A row's tick boxes and name show its node's state, so the
+// controller changes the node and asks the list to repaint.
 class ILightListView
 {
 public:
-    // Tick-box kinds of a row.
-    enum eRowState : unsigned
-    {
-        eRS_On = 1,
-        eRS_Solo = 2,
-        eRS_Pickable = 4,
-        eRS_Locked = 8
-    };
-
     virtual ~ILightListView() = default;
 
-    // The current row; null when there is none.
-    virtual CLightNodeListItem* GetCurrentRow() const = 0;
-    // The current row's light node; null without a row or when the row holds none.
-    virtual CLightNodeBase* GetCurrentRowNode() const = 0;
-    // The current row's tick box of one kind; false without a row.
-    virtual bool GetCurrentRowCheckedState(eRowState kind) const = 0;
+    // A new row for the node, on top or right above the row of after (the node follows after in
+    // the project list); it becomes the current row.
+    virtual void AddItem(CLightNodeBase& node, const CLightNodeBase* after) = 0;
+    virtual void RemoveItem(const CLightNodeBase& node) = 0;
+    // The node of the current row; null without a current row.
+    virtual CLightNodeBase* GetCurrentItemNode() const = 0;
+    // Makes the row of the node with this id current; -1 leaves no current row.
+    virtual void ForceSelection(int id) = 0;
+    // Moves the current row one place; false at the end of the list or without a current row.
+    virtual bool MoveCurrentItemUp() = 0;
+    virtual bool MoveCurrentItemDown() = 0;
+    virtual void SwapItems(int firstId, int secondId) = 0;
+    virtual void RefreshVisualState(int id) = 0;
+    virtual void RefreshThumbnail(const CLightNodeBase& node) = 0;
+    virtual void Repaint() = 0;
 };

@@ -33,25 +33,40 @@
 
 namespace
 {
-// A light list with one settable current row.
+// A light list with one settable current row; only the row's node is read by the menus.
 class CFakeLightList final : public ILightListView
 {
 public:
-    CLightNodeListItem* GetCurrentRow() const override
-    {
-        return m_bRow ? reinterpret_cast<CLightNodeListItem*>(const_cast<char*>(m_row)) : nullptr;
-    }
-    CLightNodeBase* GetCurrentRowNode() const override { return m_bRow ? m_pNode : nullptr; }
-    bool GetCurrentRowCheckedState(eRowState kind) const override
-    {
-        return m_bRow && (m_uState & kind) != 0;
-    }
+    void AddItem(CLightNodeBase&, const CLightNodeBase*) override {}
+    void RemoveItem(const CLightNodeBase&) override {}
+    CLightNodeBase* GetCurrentItemNode() const override { return m_pNode; }
+    void ForceSelection(int) override {}
+    bool MoveCurrentItemUp() override { return false; }
+    bool MoveCurrentItemDown() override { return false; }
+    void SwapItems(int, int) override {}
+    void RefreshVisualState(int) override {}
+    void RefreshThumbnail(const CLightNodeBase&) override {}
+    void Repaint() override {}
 
-    bool m_bRow = false;
-    unsigned m_uState = 0;
     CLightNodeBase* m_pNode = nullptr;
-    alignas(8) char m_row[8] = {};
 };
+
+// Row states of the tables: the tick boxes a row shows for its node.
+enum eRowState : unsigned
+{
+    eRS_On = 1,
+    eRS_Solo = 2,
+    eRS_Pickable = 4,
+    eRS_Locked = 8
+};
+
+void ApplyRowState(CLightNodeBase& node, unsigned state)
+{
+    node.SetToLightOn((state & eRS_On) != 0);
+    node.SetToSolo((state & eRS_Solo) != 0);
+    node.m_bPickable = (state & eRS_Pickable) != 0;
+    node.m_bLocked = (state & eRS_Locked) != 0;
+}
 
 class MenusTest : public ::testing::Test
 {
@@ -66,7 +81,9 @@ protected:
         QSettings("Tessmoor", "LumerinV5").clear();
         m_controller = std::make_unique<CMainUI>();
         ASSERT_TRUE(m_controller->Startup(eSUM_Standalone));
-        m_controller->SetLightListView(&m_list);
+        CNodeViews views;
+        views.m_pLightList = &m_list;
+        m_controller->SetNodeViews(views);
     }
 
     void TearDown() override
@@ -418,13 +435,12 @@ class EditEnablingTest : public MenusTest, public ::testing::WithParamInterface<
 TEST_P(EditEnablingTest, EditMenuFollowsCurrentNodeAndRow)
 {
     const EnablingCase& c = GetParam();
-    m_list.m_bRow = c.row;
-    m_list.m_uState = c.state;
     CLightNodeBase* node = nullptr;
     if (c.node)
     {
         node = NewCurrentNode();
         ASSERT_NE(node, nullptr);
+        ApplyRowState(*node, c.state);
     }
     m_list.m_pNode = c.row ? node : nullptr;
     emit Menu("Edit")->aboutToShow();
@@ -473,10 +489,12 @@ TEST_F(MenusTest, ReRenderNeedsStoredRenderSettings)
 
 TEST_F(MenusTest, ContextMenuFollowsTheRowLock)
 {
+    CLightNodeBase* node = NewCurrentNode();
+    ASSERT_NE(node, nullptr);
+    m_list.m_pNode = node;
     for (const unsigned state : {0u, 8u})
     {
-        m_list.m_bRow = true;
-        m_list.m_uState = state;
+        ApplyRowState(*node, state);
         QStringList lines;
         QList<bool> enabled;
         // The popup is not a modal widget: read it while it runs.
@@ -508,14 +526,13 @@ TEST_F(MenusTest, ContextMenuMakesTheRowsNodeCurrent)
     CLightNodeBase* rowNode = NewCurrentNode();
     ASSERT_NE(rowNode, nullptr);
     m_controller->UpdateCurrentlySelectedNode(nullptr);
-    m_list.m_bRow = true;
     m_list.m_pNode = rowNode;
     QTimer::singleShot(0, [] {
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
     });
     m_controller->CreateLightListContextMenu(0);
-    EXPECT_EQ(m_controller->GetCurrentlySelectedNode(), rowNode);
+    EXPECT_EQ(m_controller->GetCurrentNode(), rowNode);
 }
 
 TEST_F(MenusTest, CanvasTogglesFollowTheirCheckMarks)

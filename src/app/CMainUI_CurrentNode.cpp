@@ -1,0 +1,272 @@
+// The current node: switching it, keeping the views in line, highlighting and the colour cache.
+
+#include "app/CMainUI.h"
+
+#include "app/CNodeDialogs.h"
+#include "app/ICanvasView.h"
+#include "app/ILightControlPanel.h"
+#include "app/ILightListView.h"
+#include "app/INodeGuiHandler.h"
+#include "app/INodePreview.h"
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <QMainWindow>
+
+#include <algorithm>
+#include <mutex>
+
+void CMainUI::UpdateCurrentlySelectedNode(CLightNodeBase* node)
+{
+    if (node == m_pCurrentNode) {
+        UpdateLightPanelControlState();
+        return;
+    }
+    if (node == nullptr && m_pCurrentNode != nullptr)
+        FlushUndoBuffer();
+    UpdateLightCam(node);
+    if (m_NodeViews.m_pNodeGuiHandler != nullptr)
+        m_NodeViews.m_pNodeGuiHandler->MovingToDifferentNodeHandler();
+    m_pCurrentNode = node;
+    if (m_NodeViews.m_pCanvas != nullptr)
+        m_NodeViews.m_pCanvas->SetCurrentlySelectedNode(node);
+    ForcePreviewRefresh(node);
+    UpdateLightPanelControlState();
+    if (m_NodeViews.m_pNodeGuiHandler != nullptr) {
+        CanvasEnableUpdates(false);
+        m_NodeViews.m_pNodeGuiHandler->UpdateProperties();
+        CanvasEnableUpdates(true);
+    }
+    if (m_pLightPaintController) {
+        m_pLightPaintController->m_vOperations.clear();
+        if (node != nullptr)
+            node->GetAvailableLightPaintOperations(m_pLightPaintController->m_vOperations);
+    }
+    UpdateLightPanelControlState();
+}
+
+void CMainUI::UpdateLightPanelControlState()
+{
+    ILightControlPanel* panel = m_NodeViews.m_pLightControlPanel;
+    if (panel == nullptr)
+        return;
+    if (m_pCurrentNode == nullptr || m_pCurrentNode->m_bLocked) {
+        panel->SetInactive();
+        return;
+    }
+    const auto* light = dynamic_cast<const CLNSuperLight*>(m_pCurrentNode);
+    const bool planar =
+        light != nullptr && light->m_eMasterProjection == static_cast<eProjectionTypes>(1);
+    panel->SetActive(true, m_pCurrentNode->GetRenderToCard(), planar);
+}
+
+void CMainUI::UpdateNodePreview(CLightNodeBase* node, bool repaintOnly)
+{
+    INodePreview* preview = m_NodeViews.m_pNodePreview;
+    if (preview == nullptr)
+        return;
+    if (repaintOnly)
+        preview->Repaint();
+    else
+        preview->RefreshFromSource(node);
+}
+
+void CMainUI::UpdateLightListNodeThumbnail(CLightNodeBase* node)
+{
+    if (m_NodeViews.m_pLightList != nullptr && node != nullptr)
+        m_NodeViews.m_pLightList->RefreshThumbnail(*node);
+}
+
+void CMainUI::ForcePreviewRefresh(CLightNodeBase* node)
+{
+    if (m_NodeViews.m_pNodePreview != nullptr)
+        m_NodeViews.m_pNodePreview->RefreshFromSource(node);
+}
+
+void CMainUI::EnableNodePreview(bool show)
+{
+    if (m_NodeViews.m_pNodePreview != nullptr)
+        m_NodeViews.m_pNodePreview->SetPreviewVisible(show);
+}
+
+void CMainUI::UpdateLightList()
+{
+    if (m_NodeViews.m_pLightList != nullptr)
+        m_NodeViews.m_pLightList->Repaint();
+}
+
+void CMainUI::UpdateCanvas(bool updateProperties, bool updatePreviews)
+{
+    if (updateProperties)
+        UpdateNodeProperties();
+    if (updatePreviews) {
+        ForcePreviewRefresh(m_pCurrentNode);
+        UpdateLightListNodeThumbnail(m_pCurrentNode);
+    }
+    CanvasUpdateOverlay(false, false, false);
+}
+
+void CMainUI::RefreshCanvas()
+{
+    if (m_NodeViews.m_pCanvas != nullptr)
+        m_NodeViews.m_pCanvas->RefreshControlImage();
+}
+
+void CMainUI::slotNodePropertyChanged()
+{
+    UpdateNodeProperties();
+    CanvasUpdateOverlay(false, false, false);
+}
+
+// --- Highlighting ---
+
+void CMainUI::StartHighlightNode(void* node)
+{
+    if (node == nullptr)
+        return;
+    static_cast<CLightNodeBase*>(node)->m_bHighlight = true;
+    CanvasUpdateControls();
+}
+
+void CMainUI::StopHighlightNode(void* node)
+{
+    if (node == nullptr)
+        return;
+    static_cast<CLightNodeBase*>(node)->m_bHighlight = false;
+    CanvasUpdateControls();
+}
+
+void CMainUI::StopAllHighlighting()
+{
+    m_core.GetProjectSettings().StopAllNodeHighlighting();
+    CanvasUpdateControls();
+}
+
+void CMainUI::HighlightSingleNode(void* node)
+{
+    StopAllHighlighting();
+    StartHighlightNode(node);
+    CanvasUpdateControls();
+}
+
+// --- Small queries ---
+
+void CMainUI::SetCachedColour(unsigned int slot, const Imath::V3f& colour)
+{
+    if (slot < static_cast<unsigned>(RUZOrAvaruziVazoridu::sm_nCachedColourCount))
+        m_core.GetProjectSettings().m_aCachedColours[slot] = colour;
+}
+
+const Imath::V3f* CMainUI::GetCachedColour(unsigned int slot)
+{
+    if (slot >= static_cast<unsigned>(RUZOrAvaruziVazoridu::sm_nCachedColourCount))
+        return nullptr;
+    return &m_core.GetProjectSettings().m_aCachedColours[slot];
+}
+
+CHdrImageSource* CMainUI::GetDidoData()
+{
+    return &m_core.GetProjectSettings().m_BackplateImage2;
+}
+
+float CMainUI::GetDisplayValueScalar()
+{
+    return m_NodeViews.m_pNodeGuiHandler != nullptr
+               ? m_NodeViews.m_pNodeGuiHandler->GetDisplayValueScalar()
+               : 0.0f;
+}
+
+// --- Helpers of the node commands ---
+
+bool CMainUI::IsNodeInProject(const CLightNodeBase* node)
+{
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+CLightNodeBase* CMainUI::LiveNode(CLightNodeBase* node, const char* command)
+{
+    if (node == nullptr)
+        return nullptr;
+    if (IsNodeInProject(node))
+        return node;
+    qDebug("%s: the light node is no longer in the project", command);
+    if (node == m_pUndoStepNode)
+        m_pUndoStepNode = nullptr;
+    if (node == m_pCurrentNode)
+        UpdateCurrentlySelectedNode(nullptr);
+    return nullptr;
+}
+
+CLightNodeBase* CMainUI::CurrentRowNode(const char* command)
+{
+    CLightNodeBase* node = m_NodeViews.m_pLightList != nullptr
+                               ? m_NodeViews.m_pLightList->GetCurrentItemNode()
+                               : m_pCurrentNode;
+    return LiveNode(node, command);
+}
+
+void CMainUI::SelectNodeRow(CLightNodeBase* node)
+{
+    if (m_NodeViews.m_pLightList != nullptr)
+        m_NodeViews.m_pLightList->ForceSelection(node ? static_cast<int>(node->m_nNodeId) : -1);
+    UpdateCurrentlySelectedNode(node);
+}
+
+void CMainUI::AddListRow(CLightNodeBase& node, const CLightNodeBase* after)
+{
+    if (m_NodeViews.m_pLightList != nullptr)
+        m_NodeViews.m_pLightList->AddItem(node, after);
+}
+
+void CMainUI::RemoveListRow(const CLightNodeBase& node)
+{
+    if (m_NodeViews.m_pLightList != nullptr)
+        m_NodeViews.m_pLightList->RemoveItem(node);
+}
+
+void CMainUI::CanvasUpdateOverlay(bool first, bool second, bool third)
+{
+    if (m_NodeViews.m_pCanvas != nullptr)
+        m_NodeViews.m_pCanvas->UpdateOverlay(first, second, third);
+}
+
+void CMainUI::CanvasUpdateControls()
+{
+    if (m_NodeViews.m_pCanvas != nullptr)
+        m_NodeViews.m_pCanvas->UpdateControls();
+}
+
+void CMainUI::CanvasEnableUpdates(bool enable)
+{
+    if (m_NodeViews.m_pCanvas != nullptr)
+        m_NodeViews.m_pCanvas->EnableUpdates(enable);
+}
+
+void CMainUI::RepaintMainWindow()
+{
+    if (m_pMainWindow != nullptr)
+        m_pMainWindow->update();
+}
+
+void CMainUI::UpdateNodeProperties()
+{
+    if (m_NodeViews.m_pNodeGuiHandler != nullptr)
+        m_NodeViews.m_pNodeGuiHandler->UpdateProperties();
+}
+
+INodeDialogs& CMainUI::NodeDialogs()
+{
+    if (m_pNodeDialogs != nullptr)
+        return *m_pNodeDialogs;
+    if (!m_pStandardNodeDialogs)
+        m_pStandardNodeDialogs = std::make_unique<CNodeDialogs>(m_pMainWindow, *this);
+    return *m_pStandardNodeDialogs;
+}
+
+void CMainUI::SetNodeDialogs(INodeDialogs* dialogs)
+{
+    m_pNodeDialogs = dialogs;
+}

@@ -1,0 +1,655 @@
+// Light-node commands: duplicate, rename, delete, order, the flags of one or all nodes and the
+// light list's row events.
+
+#include "app/CMainUI.h"
+
+#include "app/CNodeModifierLock.h"
+#include "app/CNodeUndoStep.h"
+#include "app/ILightListView.h"
+#include "app/INodeGuiHandler.h"
+#include "scene/lightnode/CLightNodeBase.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include "kit/CFloatingPointEditBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <mutex>
+
+namespace
+{
+// Longest node name, in characters.
+constexpr size_t g_nLongestNodeName = CLightNodeBase::sm_nNameLength - 1;
+
+// Tick-box kinds of a light-list row.
+constexpr unsigned g_nLightOnBox = 1;
+constexpr unsigned g_nSoloBox = 2;
+
+std::string NarrowName(const CLightNodeBase& node)
+{
+    std::string name;
+    for (const wchar_t* c = node.GetName(); *c != L'\0'; ++c)
+        name += static_cast<char>(*c);
+    return name;
+}
+
+std::wstring WidenName(const std::string& name)
+{
+    std::wstring wide;
+    for (char c : name)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return QString::fromLatin1(a.c_str()).compare(QString::fromLatin1(b.c_str()),
+                                                  Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+bool CMainUI::CheckNodeNameLength(const std::string& name)
+{
+    if (name.size() <= g_nLongestNodeName)
+        return true;
+    NodeDialogs().ShowError("Node names must be limited to " + std::to_string(g_nLongestNodeName) +
+                            " characters.\n" + "Name entered \n[" + name + "]\nhas length [" +
+                            std::to_string(name.size()) + "]\n");
+    return false;
+}
+
+// --- Duplicate and rename ---
+
+void CMainUI::slotMenuEditDuplicate()
+{
+    CloneNode();
+}
+
+void CMainUI::CloneNode()
+{
+    if (m_nNodeModifierCount > 0)
+        return;
+    CLightNodeBase* node = CurrentRowNode("Duplicate");
+    if (node == nullptr)
+        return;
+    const std::string name =
+        NodeDialogs().GetText("Duplicate Light node", "Enter new light name:", NarrowName(*node));
+    if (name.empty() || !CheckNodeNameLength(name))
+        return;
+    // The dialog ran an event loop: the node may have gone meanwhile.
+    if (LiveNode(node, "Duplicate") == nullptr)
+        return;
+    CLightNodeBase* clone = m_core.CloneNode(*node, *this, WidenName(name));
+    AddNode(clone, node);
+}
+
+void CMainUI::slotMenuEditRename()
+{
+    RenameLightNode(LiveNode(m_pCurrentNode, "Rename"));
+}
+
+void CMainUI::RenameLightNode(CLightNodeBase* node)
+{
+    if (node == nullptr)
+        return;
+    CNodeModifierLock busy(*this);
+    const std::string name =
+        NodeDialogs().GetText("Rename Light node", "Enter new light name:", NarrowName(*node));
+    if (name.empty() || !CheckNodeNameLength(name))
+        return;
+    if (LiveNode(node, "Rename") == nullptr)
+        return;
+    {
+        CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+        node->UpdateName(WidenName(name));
+    }
+    UpdateLightList();
+    UpdateNodeProperties();
+}
+
+// --- Delete ---
+
+void CMainUI::slotMenuEditDelete()
+{
+    if (m_nNodeModifierCount > 0)
+        return;
+    if (CLightNodeBase* node = CurrentRowNode("Delete"))
+        DeleteNode(node);
+}
+
+void CMainUI::DeleteNode(CLightNodeBase* row)
+{
+    if (m_nNodeModifierCount > 0 || LiveNode(row, "DeleteNode") == nullptr)
+        return;
+    CLightNodeBase* below = nullptr;
+    {
+        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+        const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
+        for (size_t i = 1; i < nodes.size(); ++i)
+            if (nodes[i] == row)
+                below = nodes[i - 1];
+    }
+    m_core.DeleteNode(*row, *this);
+    RemoveListRow(*row);
+    UpdateCurrentlySelectedNode(below);
+    if (below != nullptr && m_NodeViews.m_pLightList != nullptr)
+        m_NodeViews.m_pLightList->ForceSelection(static_cast<int>(below->m_nNodeId));
+    CanvasUpdateOverlay(false, true, true);
+    RepaintMainWindow();
+}
+
+void CMainUI::DeleteNode(const char* name)
+{
+    if (m_nNodeModifierCount > 0 || name == nullptr)
+        return;
+    std::vector<CLightNodeBase*> found;
+    {
+        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+        const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
+        // Rows top first: the last node first.
+        for (auto at = nodes.rbegin(); at != nodes.rend(); ++at)
+            if (SameNameIgnoringCase(NarrowName(**at), name))
+                found.push_back(*at);
+    }
+    if (found.empty())
+        return;
+    if (found.size() > 1)
+        qDebug("DeleteNode, multiple nodes with name: %s found", name);
+    DeleteNode(found.front());
+}
+
+void CMainUI::slotMenuEditDeleteAll()
+{
+    if (m_nNodeModifierCount > 0)
+        return;
+    UpdateCurrentlySelectedNode(nullptr);
+    {
+        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+        while (!project.GetLightNodes().empty()) {
+            CLightNodeBase* node = project.GetLightNodes().front();
+            m_core.DeleteNode(*node, *this);
+            RemoveListRow(*node);
+        }
+    }
+    CanvasUpdateOverlay(false, true, false);
+    RepaintMainWindow();
+}
+
+void CMainUI::slotMenuEditDeleteOffLights()
+{
+    if (m_nNodeModifierCount > 0)
+        return;
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    for (;;) {
+        CLightNodeBase* off = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+            for (CLightNodeBase* node : project.GetLightNodes())
+                if (!node->IsLightOn()) {
+                    off = node;
+                    break;
+                }
+        }
+        if (off == nullptr)
+            break;
+        m_core.DeleteNode(*off, *this);
+        RemoveListRow(*off);
+    }
+    UpdateCurrentlySelectedNode(nullptr);
+    CanvasUpdateOverlay(false, true, false);
+    RepaintMainWindow();
+}
+
+// --- Order ---
+
+bool CMainUI::MoveCurrentListItemUp()
+{
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    if (m_NodeViews.m_pLightList != nullptr && !m_NodeViews.m_pLightList->MoveCurrentItemUp())
+        return false;
+    CLightNodeBase* node = LiveNode(m_pCurrentNode, "Move up");
+    if (node == nullptr)
+        return false;
+    const int index = m_core.GetLightIndexInList(node);
+    if (static_cast<size_t>(index) + 1 >= project.GetLightNodes().size())
+        return false;
+    {
+        CNodeUndoStep step(*this, UT_NODE_ORDER, node);
+        m_core.SwapLightNodeItemsOrder(index, index + 1);
+    }
+    CanvasUpdateOverlay(false, false, false);
+    return true;
+}
+
+bool CMainUI::MoveCurrentListItemDown()
+{
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    if (m_NodeViews.m_pLightList != nullptr && !m_NodeViews.m_pLightList->MoveCurrentItemDown())
+        return false;
+    CLightNodeBase* node = LiveNode(m_pCurrentNode, "Move down");
+    if (node == nullptr)
+        return false;
+    const int index = m_core.GetLightIndexInList(node);
+    if (index == 0)
+        return false;
+    {
+        CNodeUndoStep step(*this, UT_NODE_ORDER, node);
+        m_core.SwapLightNodeItemsOrder(index, index - 1);
+    }
+    CanvasUpdateOverlay(false, false, false);
+    return true;
+}
+
+void CMainUI::MoveCurrentlySelectedItem(IDynamicListHandler::eDirection direction)
+{
+    if (m_pCurrentNode == nullptr)
+        return;
+    switch (direction) {
+    case eUp:
+        MoveCurrentListItemUp();
+        break;
+    case eDown:
+        MoveCurrentListItemDown();
+        break;
+    case eTop:
+        while (MoveCurrentListItemUp()) {
+        }
+        break;
+    case eBottom:
+        while (MoveCurrentListItemDown()) {
+        }
+        break;
+    }
+}
+
+void CMainUI::slotMenuEditArrangeTop()
+{
+    MoveCurrentlySelectedItem(eTop);
+}
+
+void CMainUI::slotMenuEditArrangeUp()
+{
+    MoveCurrentlySelectedItem(eUp);
+}
+
+void CMainUI::slotMenuEditArrangeDown()
+{
+    MoveCurrentlySelectedItem(eDown);
+}
+
+void CMainUI::slotMenuEditArrangeBottom()
+{
+    MoveCurrentlySelectedItem(eBottom);
+}
+
+void CMainUI::slotNodelist_shift_node_up()
+{
+    if (m_pCurrentNode != nullptr)
+        MoveCurrentListItemUp();
+}
+
+void CMainUI::slotNodelist_shift_node_down()
+{
+    if (m_pCurrentNode != nullptr)
+        MoveCurrentListItemDown();
+}
+
+// --- Flags of one node and of all nodes ---
+
+void CMainUI::SetCurrentNodeFlag(unsigned kind, bool value)
+{
+    CLightNodeBase* node = CurrentRowNode(kind == g_nSoloBox ? "Solo" : "Light on");
+    if (node == nullptr || node != m_pCurrentNode)
+        return;
+    {
+        CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+        if (kind == g_nSoloBox)
+            node->SetToSolo(value);
+        else
+            node->SetToLightOn(value);
+    }
+    UpdateLightList();
+    CanvasUpdateOverlay(false, false, false);
+}
+
+void CMainUI::SetAllNodesFlag(unsigned kind, bool value)
+{
+    {
+        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+        for (CLightNodeBase* node : project.GetLightNodes()) {
+            if (kind == g_nSoloBox)
+                node->SetToSolo(value);
+            else
+                node->SetToLightOn(value);
+        }
+    }
+    UpdateLightList();
+    CanvasUpdateOverlay(false, false, false);
+}
+
+void CMainUI::slotMenuEditLightOn()
+{
+    SetCurrentNodeFlag(g_nLightOnBox, true);
+}
+
+void CMainUI::slotMenuEditLightOff()
+{
+    SetCurrentNodeFlag(g_nLightOnBox, false);
+}
+
+void CMainUI::slotMenuEditSolo()
+{
+    SetCurrentNodeFlag(g_nSoloBox, true);
+}
+
+void CMainUI::slotMenuEditUnsolo()
+{
+    SetCurrentNodeFlag(g_nSoloBox, false);
+}
+
+void CMainUI::slotMenuEditLightOnAll()
+{
+    SetAllNodesFlag(g_nLightOnBox, true);
+}
+
+void CMainUI::slotMenuEditLightOffAll()
+{
+    SetAllNodesFlag(g_nLightOnBox, false);
+}
+
+void CMainUI::slotMenuEditSoloAll()
+{
+    SetAllNodesFlag(g_nSoloBox, true);
+}
+
+void CMainUI::slotMenuEditUnsoloAll()
+{
+    SetAllNodesFlag(g_nSoloBox, false);
+}
+
+// --- Lock and pickable ---
+
+void CMainUI::slotMenuEditLock()
+{
+    ToggleLock(0);
+}
+
+void CMainUI::slotMenuEditUnlock()
+{
+    ToggleLock(0);
+}
+
+void CMainUI::ToggleLock(unsigned int row)
+{
+    if (m_nNodeModifierCount > 0)
+        return;
+    CLightNodeBase* node = CurrentRowNode("Lock");
+    if (node == nullptr)
+        return;
+    CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+    SetLockState(!node->m_bLocked, row);
+}
+
+void CMainUI::SetLockState(bool locked, unsigned int)
+{
+    if (m_nNodeModifierCount > 0)
+        return;
+    CLightNodeBase* node = CurrentRowNode("Lock");
+    if (node == nullptr)
+        return;
+    if (node->m_bLocked != locked) {
+        node->m_bLocked = locked;
+        UpdateLightList();
+        UpdateNodeProperties();
+        UpdateLightPanelControlState();
+    }
+    RepaintMainWindow();
+}
+
+void CMainUI::SetLockStateAll(bool locked)
+{
+    {
+        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+        for (CLightNodeBase* node : project.GetLightNodes())
+            node->m_bLocked = locked;
+    }
+    UpdateLightList();
+    if (locked) {
+        UpdateCurrentlySelectedNode(nullptr);
+    } else {
+        CLightNodeBase* row = CurrentRowNode("Unlock all");
+        if (row != nullptr && row == m_pCurrentNode) {
+            UpdateNodeProperties();
+            UpdateLightPanelControlState();
+        } else {
+            UpdateCurrentlySelectedNode(row);
+        }
+    }
+    RepaintMainWindow();
+}
+
+void CMainUI::slotMenuEditLockAll()
+{
+    SetLockStateAll(true);
+}
+
+void CMainUI::slotMenuEditUnlockAll()
+{
+    SetLockStateAll(false);
+}
+
+void CMainUI::SetPickableState(bool pickable, unsigned int)
+{
+    if (m_nNodeModifierCount > 0)
+        return;
+    CLightNodeBase* node = CurrentRowNode("Pickable");
+    if (node == nullptr)
+        return;
+    if (node->m_bPickable != pickable) {
+        node->m_bPickable = pickable;
+        UpdateCurrentlySelectedNode(node);
+        RefreshCanvas();
+    }
+    RepaintMainWindow();
+}
+
+void CMainUI::ToggleLightPickable(unsigned int row)
+{
+    if (m_nNodeModifierCount > 0)
+        return;
+    CLightNodeBase* node = CurrentRowNode("Pickable");
+    if (node == nullptr)
+        return;
+    {
+        CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+        SetPickableState(!node->m_bPickable, row);
+    }
+    UpdateLightList();
+}
+
+void CMainUI::slotMenuEditSetLightPickable()
+{
+    if (m_nNodeModifierCount > 0 || CurrentRowNode("Pickable") == nullptr)
+        return;
+    SetPickableState(true, 0);
+    UpdateLightList();
+}
+
+void CMainUI::slotMenuEditSetLightNotPickable()
+{
+    if (m_nNodeModifierCount > 0 || CurrentRowNode("Pickable") == nullptr)
+        return;
+    SetPickableState(false, 0);
+    UpdateLightList();
+}
+
+void CMainUI::SetLightPickableStateAll(bool pickable)
+{
+    {
+        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+        for (CLightNodeBase* node : project.GetLightNodes())
+            node->m_bPickable = pickable;
+    }
+    if (CLightNodeBase* row = CurrentRowNode("Pickable all"))
+        UpdateCurrentlySelectedNode(row);
+    UpdateLightList();
+    RepaintMainWindow();
+}
+
+void CMainUI::slotMenuEditSetAllLightsPickable()
+{
+    SetLightPickableStateAll(true);
+}
+
+void CMainUI::slotMenuEditSetAllLightsUnPickable()
+{
+    SetLightPickableStateAll(false);
+}
+
+// --- Selection ---
+
+void CMainUI::CanvasLightNodeSelected(int id)
+{
+    SelectNodeRow(GetNode(id));
+}
+
+void CMainUI::slotMenuEditDeselect()
+{
+    UpdateCurrentlySelectedNode(nullptr);
+    if (m_NodeViews.m_pLightList != nullptr)
+        m_NodeViews.m_pLightList->ForceSelection(-1);
+}
+
+void CMainUI::slotListBoxEventRaised(int event, int parameter)
+{
+    switch (event) {
+    case 4096:
+        if (CLightNodeBase* node = CurrentRowNode("Row click"))
+            UpdateCurrentlySelectedNode(node);
+        break;
+    case 4097: {
+        CLightNodeBase* node = CurrentRowNode("Row double click");
+        if (node != nullptr && !node->m_bLocked)
+            RenameLightNode(node);
+        break;
+    }
+    case 4098:
+    case 4099: {
+        CLightNodeBase* node = CurrentRowNode(event == 4098 ? "Solo box" : "On/off box");
+        if (node == nullptr)
+            break;
+        {
+            CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+            if (event == 4098) {
+                node->SetToSolo(!node->IsSolo());
+            } else {
+                node->SetToLightOn(!node->IsLightOn());
+                UpdateLightList();
+            }
+            CanvasUpdateOverlay(false, false, false);
+        }
+        UpdateCurrentlySelectedNode(node);
+        break;
+    }
+    case 4100:
+        ToggleLightPickable(static_cast<unsigned>(parameter));
+        break;
+    case 4101:
+        ToggleLock(static_cast<unsigned>(parameter));
+        break;
+    case 4102:
+        CreateLightListContextMenu(static_cast<unsigned>(parameter));
+        break;
+    default:
+        QMessageBox::information(m_pMainWindow, QString(), "Unhandled List Box Event Received!");
+        break;
+    }
+}
+
+void CMainUI::slotNodelist_select_next()
+{
+    if (StepFocusedEditBox(-1.0))
+        return;
+    CLightNodeBase* node = LiveNode(m_pCurrentNode, "Select next");
+    if (node == nullptr)
+        return;
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    const size_t index = static_cast<size_t>(m_core.GetLightIndexInList(node));
+    if (index > 0)
+        SelectNodeRow(project.GetLightNodes()[index - 1]);
+}
+
+void CMainUI::slotNodelist_select_previous()
+{
+    if (StepFocusedEditBox(1.0))
+        return;
+    CLightNodeBase* node = LiveNode(m_pCurrentNode, "Select previous");
+    if (node == nullptr)
+        return;
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    const size_t index = static_cast<size_t>(m_core.GetLightIndexInList(node));
+    if (index + 1 < project.GetLightNodes().size())
+        SelectNodeRow(project.GetLightNodes()[index + 1]);
+}
+
+// --- Read access of the panels ---
+
+int CMainUI::GetNodeCount()
+{
+    return static_cast<int>(m_core.GetProjectSettings().GetNodeCount());
+}
+
+bool CMainUI::GetNodeId(int index, int& id)
+{
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
+    if (index < 0 || static_cast<size_t>(index) >= nodes.size())
+        return false;
+    id = static_cast<int>(nodes[static_cast<size_t>(index)]->m_nNodeId);
+    return true;
+}
+
+bool CMainUI::GetNodeName(int id, std::string& name)
+{
+    CLightNodeBase* node = GetNode(id);
+    if (node == nullptr)
+        return false;
+    name = NarrowName(*node);
+    return true;
+}
+
+bool CMainUI::GetNodeColour(int, unsigned long&)
+{
+    return false;
+}
+
+CLightNodeBase* CMainUI::GetNode(int id)
+{
+    return m_core.GetProjectSettings().GetNode(id);
+}
+
+bool CMainUI::StepFocusedEditBox(double sign)
+{
+    auto* box = qobject_cast<CFloatingPointEditBox*>(QApplication::focusWidget());
+    if (box == nullptr)
+        return false;
+    if (m_bSelectStepGuard)
+        return true;
+    m_bSelectStepGuard = true;
+    box->SetValue(static_cast<float>(box->value() + sign * box->singleStep()));
+    emit box->itemEditBoxUpdated();
+    m_bSelectStepGuard = false;
+    return true;
+}

@@ -1,0 +1,3 @@
+// Stand-ins for controller operations that other command families supply.
+
+#include "app/CMainUI.h"

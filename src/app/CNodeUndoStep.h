@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scene/lightnode/CUndoEntry.h"
+
+class CLightNodeBase;
+class CMainUI;
+
+// One undo step around an edit of one node: opened on construction, closed by Close or, on
+// every other way out of the edit, by the destructor.
+class CNodeUndoStep
+{
+public:
+    CNodeUndoStep(CMainUI& controller, eUndoType type, const CLightNodeBase* node);
+    virtual ~CNodeUndoStep();
+    CNodeUndoStep(const CNodeUndoStep&) = delete;
+    CNodeUndoStep& operator=(const CNodeUndoStep&) = delete;
+
+    // The core's answer; false when the step was closed already.
+    bool Close();
+
+private:
+    CMainUI& m_rController;
+    eUndoType m_eType;
+    const CLightNodeBase* m_pNode;
+    bool m_bOpen;
+};

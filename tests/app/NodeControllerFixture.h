@@ -1,0 +1,140 @@
+#pragma once
+
+#include "NodeViewFakes.h"
+
+#include "app/CMainUI.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+// What undo must bring back of one node.
+struct CNodeState
+{
+    unsigned m_nId;
+    std::wstring m_strName;
+    bool m_bSolo;
+    bool m_bOn;
+    bool m_bPickable;
+    bool m_bLocked;
+    float m_fLongitude;
+    float m_fLatitude;
+    float m_fScaleX;
+
+    bool operator==(const CNodeState& other) const
+    {
+        return std::tie(m_nId, m_strName, m_bSolo, m_bOn, m_bPickable, m_bLocked, m_fLongitude,
+                        m_fLatitude, m_fScaleX) ==
+               std::tie(other.m_nId, other.m_strName, other.m_bSolo, other.m_bOn,
+                        other.m_bPickable, other.m_bLocked, other.m_fLongitude,
+                        other.m_fLatitude, other.m_fScaleX);
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const CNodeState& state)
+{
+    out << "{id " << state.m_nId << ", name " << std::string(state.m_strName.begin(),
+                                                             state.m_strName.end())
+        << ", solo " << state.m_bSolo << ", on " << state.m_bOn << ", pickable "
+        << state.m_bPickable << ", locked " << state.m_bLocked << ", at " << state.m_fLongitude
+        << "/" << state.m_fLatitude << ", width " << state.m_fScaleX << "}";
+    return out;
+}
+
+// A controller with fakes for every view, not started: the node commands need no window.
+class NodeControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
+        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_FILE",
+                                     "ZARIM_LOG_LEVEL", "ZARIM_TEMPRENDER_DIR", "OCIO"})
+            unsetenv(variable);
+        QSettings("Tessmoor", "LumerinV5").clear();
+        m_controller = std::make_unique<CMainUI>();
+        CNodeViews views;
+        views.m_pLightList = &m_list;
+        views.m_pCanvas = &m_canvas;
+        views.m_pNodeGuiHandler = &m_handler;
+        views.m_pLightControlPanel = &m_panel;
+        views.m_pNodePreview = &m_preview;
+        m_controller->SetNodeViews(views);
+        m_controller->SetNodeDialogs(&m_dialogs);
+        m_controller->AttachRenderView(&m_renderView, m_renderView);
+    }
+
+    void TearDown() override
+    {
+        m_controller.reset();
+        QSettings("Tessmoor", "LumerinV5").clear();
+    }
+
+    RUZOrAvaruziVazoridu& Project() { return m_controller->GetLightCore().GetProjectSettings(); }
+
+    std::vector<CLightNodeBase*> Nodes()
+    {
+        std::lock_guard<std::recursive_mutex> lock(Project().GetNodeListMutex());
+        return Project().GetLightNodes();
+    }
+
+    // The project's nodes in list order.
+    std::vector<CNodeState> States()
+    {
+        std::vector<CNodeState> states;
+        for (CLightNodeBase* node : Nodes())
+            states.push_back({node->m_nNodeId, node->GetName(), node->IsSolo(), node->IsLightOn(),
+                              node->m_bPickable, node->m_bLocked, node->GetLongitude(),
+                              node->GetLatitude(), node->GetScaleX()});
+        return states;
+    }
+
+    // Creates count super lights through the menu; the last is current.
+    void CreateLights(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_controller->slotMenuCreateNewSuperLight();
+    }
+
+    // The light list shows exactly the project's nodes, the last one on top.
+    void ExpectListMirrorsProject()
+    {
+        std::vector<CLightNodeBase*> reversed = Nodes();
+        std::reverse(reversed.begin(), reversed.end());
+        std::vector<unsigned> rows;
+        std::vector<unsigned> nodes;
+        for (CLightNodeBase* node : m_list.m_vRows)
+            rows.push_back(node->m_nNodeId);
+        for (CLightNodeBase* node : reversed)
+            nodes.push_back(node->m_nNodeId);
+        EXPECT_EQ(rows, nodes);
+    }
+
+    // No undo step is left open.
+    bool StepsClosed()
+    {
+        const CUndoEntry* entry = m_controller->GetLightCore().GetCurrentUndoNode();
+        return entry == nullptr || entry->m_bFinalised;
+    }
+
+    QTemporaryDir m_data;
+    CFakeLightList m_list;
+    CFakeCanvas m_canvas;
+    CFakeNodeGuiHandler m_handler;
+    CFakeLightControlPanel m_panel;
+    CFakeNodePreview m_preview;
+    CFakeNodeDialogs m_dialogs;
+    CFakeRenderView m_renderView;
+    std::unique_ptr<CMainUI> m_controller;
+};
