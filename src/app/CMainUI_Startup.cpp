@@ -3,6 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "hostlink/CZarimApiInterface.h"
+#include "render/CColorIoControl.h"
 #include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimMainWindow.h"
@@ -99,9 +100,12 @@ void CMainUI::DumpTextureSystemState()
 void CMainUI::InitialiseRenderManagers()
 {
     qDebug("Initialising Render Managers");
-    m_mainRenderManager.Startup();
-    m_canvasRenderManager.Startup();
-    m_liveRenderManager.Startup();
+    for (CRenderManager* manager :
+         {&m_mainRenderManager, &m_canvasRenderManager, &m_liveRenderManager})
+    {
+        manager->SetColourProcessorBuilder(&CColorIoControl::UpdateColourSpaceTransform);
+        manager->Startup();
+    }
     m_bRenderManagersStarted = true;
 }
 
@@ -125,6 +129,7 @@ bool CMainUI::Startup(eStartUpMode mode)
     DumpTextureSystemState();
     m_core.GetProjectSettings().SetLiveMode(mode);
     InitialiseRenderManagers();
+    InitialiseProductionRender();
 
     m_pZarimMainWindow = new CZarimMainWindow(nullptr, "MW", *this);
     m_pMainWindow = m_pZarimMainWindow;
@@ -276,6 +281,11 @@ bool CMainUI::StartupApi(bool connectApi)
                  &CMainUI::slotZARIM_MSG_DISABLE) ||
         !connect(api, &CZarimApiInterface::signalZARIM_MSG_EXIT, this,
                  &CMainUI::slotZARIM_MSG_EXIT))
+    {
+        qDebug("Failed to connect API signals - phase 3");
+        return false;
+    }
+    if (!ConnectProductionRenderRequests(*api))
     {
         qDebug("Failed to connect API signals - phase 3");
         return false;
