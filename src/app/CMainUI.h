@@ -415,7 +415,10 @@ public:
     static void GetDefaultExportSizes(std::vector<int>& sizes);
     // The settings dialog and the render view's picture; without a dialog the project's stored
     // settings are rendered, without a picture no snapshot is written.
-    void SetProductionRenderDialog(IProductionRenderDialog* dialog) { m_pProductionRenderDlg = dialog; }
+    void SetProductionRenderDialog(IProductionRenderDialog* dialog)
+    {
+        m_pProductionRenderDlg = dialog;
+    }
     void SetRenderViewImage(IRenderViewImage* view) { m_pRenderViewImage = view; }
     bool IsProductionRenderRunning() const { return m_bProductionRenderRunning; }
     QProgressDialog* GetProductionProgressDialog() const { return m_pProgressDialog; }

@@ -191,8 +191,8 @@ TEST_F(ProductionRenderTest, NothingIsRenderedWithoutAnOutputFile)
 
 TEST_F(ProductionRenderTest, DialogClosedWithoutRenderingRendersNothing)
 {
-    for (auto outcome : {IProductionRenderDialog::ePRD_Failed, IProductionRenderDialog::ePRD_Rejected,
-                         IProductionRenderDialog::ePRD_Accepted})
+    using Dialog = IProductionRenderDialog;
+    for (auto outcome : {Dialog::ePRD_Failed, Dialog::ePRD_Rejected, Dialog::ePRD_Accepted})
     {
         m_dialog.m_eOutcome = outcome;
         EXPECT_FALSE(m_pController->Render(false));

@@ -104,7 +104,8 @@ Check Card(bool production)
         EXPECT_EQ(job.m_strColourSpace, "linear");
         EXPECT_TRUE(job.m_bForRenderer);
         EXPECT_TRUE(job.m_bOwnsTarget);
-        const auto* card = dynamic_cast<const CLiveRenderSettingsAreaLight*>(job.m_pTargetRenderData);
+        const auto* card =
+            dynamic_cast<const CLiveRenderSettingsAreaLight*>(job.m_pTargetRenderData);
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->GetLightNodeId(), 7u);
         EXPECT_TRUE(card->GetRenderToCard());

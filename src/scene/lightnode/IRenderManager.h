@@ -40,9 +40,9 @@ public:
     // The production map.
     virtual CRenderJob* RequestProductionRender(IRenderRequester& requester, eJobType type,
                                                 CProductionRenderParameters& parameters) = 0;
-    virtual CRenderJob* RequestProductionAreaLightRender(IRenderRequester& requester,
-                                                         CLightNodeBase* node,
-                                                         CProductionRenderParameters& parameters) = 0;
+    virtual CRenderJob* RequestProductionAreaLightRender(
+        IRenderRequester& requester, CLightNodeBase* node,
+        CProductionRenderParameters& parameters) = 0;
     // Every card light's production card, one after the other, each waited for.
     virtual bool RequestProductionAreaLightRenders(IRenderRequester& requester,
                                                    CProductionRenderParameters& parameters) = 0;
