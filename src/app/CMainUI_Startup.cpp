@@ -3,11 +3,11 @@
 #include "app/CMainUI.h"
 
 #include "hostlink/CZarimApiInterface.h"
-#include "render/CColorIoControl.h"
 #include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimMainWindow.h"
 #include "kit/CZarimMenu.h"
+#include "render/CColorIoControl.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
