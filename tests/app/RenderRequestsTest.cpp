@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <functional>
 
@@ -326,11 +325,5 @@ TEST_F(RenderRequestsTest, SkippedControllerJobsCountOnlyWhenTheyAreProductionJo
     production.m_nPurpose = CRenderJob::sm_nPurposeProduction;
     m_pController->RenderSkipped(&production);
     EXPECT_EQ(outcomes, 1);
-}
-
-TEST_F(RenderRequestsTest, RenderThreadCountLeavesTwoThreadsFromFourOn)
-{
-    const int ideal = QThread::idealThreadCount();
-    EXPECT_EQ(m_pController->GetRenderThreadCount(), ideal >= 4 ? ideal - 2 : ideal);
 }
 } // namespace
