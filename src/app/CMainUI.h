@@ -15,7 +15,10 @@
 #include "kit/IGlobalData.h"
 #include "kit/IZarimSettings.h"
 #include "render/CRenderManager.h"
+#include "render/IRenderRequester.h"
 #include "scene/lightnode/ILightNotifier.h"
+#include "scene/lightnode/IProgressCallback.h"
+#include "scene/lightnode/IRenderManager.h"
 #include "scene/project/CLightCore.h"
 #include "scene/project/IApplicationDataInterface.h"
 #include "scene/project/IGuiRefreshTimer.h"
@@ -27,11 +30,13 @@
 #include "scene/shading/IGlobalDataController.h"
 #include "scene/project/eExportFileTypes.h"
 #include "scene/project/eStartUpMode.h"
+#include "scene/project/eZARIMLightImageDataFormat.h"
 
 #include <QMainWindow>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 #include <mutex>
@@ -58,7 +63,12 @@ class CInternetUpdater;
 class IGlowvexInternalComms;
 class IRenderViewLink;
 class QTimer;
+class CLiveRenderData;
+class CLiveRenderSettingsAreaLight;
 class CLNSuperLight;
+class IProductionRenderDialog;
+class IRenderViewImage;
+class QProgressDialog;
 class CStatsBase;
 class CZarimApiInterface;
 class CZarimMainWindow;
@@ -88,7 +98,10 @@ class CMainUI : public QObject,
                 public IGuiHistory,
                 public ISliderSetHandler,
                 public INodeHighlight,
-                public IDynamicListHandler
+                public IDynamicListHandler,
+                public IRenderManager,
+                public IRenderRequester,
+                public IProgressCallback
 {
     Q_OBJECT
 
@@ -470,14 +483,8 @@ public slots:
 
     // pending: project
     void slotMenuProjectAssets();
-    // pending: renders
-    void slotMenuProjectRender();
-    // pending: renders
-    void slotMenuProjectReRender();
 
 public:
-    // pending: renders
-    void Render(bool repeat);
 
 private:
     // Forgets the menus, toolbars, docks and pickers that go with the main window.
@@ -620,6 +627,140 @@ private:
     QPointer<QDockWidget> m_pRenderViewDock;
 
     // Render requests and the production render.
+public:
+    // IRenderManager (CMainUI_RenderRequests.cpp): builds each job and queues it on its
+    // manager; a job the manager refuses is answered as null.
+    CRenderJob* RequestCanvasRender(IRenderRequester& requester, eJobType type,
+                                    CLiveRenderSettings& target, bool forRenderer,
+                                    bool forceAllNodes) override;
+    CRenderJob* RequestSpecificSizeCanvasRender(IRenderRequester& requester, eJobType type,
+                                                CLiveRenderSettings& target, bool forRenderer,
+                                                unsigned height, bool forceAllNodes) override;
+    CRenderJob* RequestCanvasSliceRender(IRenderRequester& requester, eJobType type,
+                                         CLiveRenderSettings& target, bool forRenderer,
+                                         CLightNodeBase* node) override;
+    CRenderJob* RequestCanvasAreaLightRender(IRenderRequester& requester, CLightNodeBase* node,
+                                             bool force) override;
+    bool RequestCanvasAreaLightRenders(IRenderRequester& requester, bool force) override;
+    CRenderJob* RequestProductionRender(IRenderRequester& requester, eJobType type,
+                                        CProductionRenderParameters& parameters) override;
+    CRenderJob* RequestProductionAreaLightRender(IRenderRequester& requester,
+                                                 CLightNodeBase* node,
+                                                 CProductionRenderParameters& parameters) override;
+    // The cards of the lights that render to one, each waited for in a nested event loop;
+    // stops at the first card that fails.
+    bool RequestProductionAreaLightRenders(IRenderRequester& requester,
+                                           CProductionRenderParameters& parameters) override;
+    CRenderJob* RequestLightNodeRender(IRenderRequester& requester, unsigned duplicateKind,
+                                       eJobType type, unsigned width, unsigned height,
+                                       CLightNodeBase& node, const std::string& colourSpace,
+                                       const std::string& view, const std::string& display,
+                                       float exposure, const int* channelMask, eChannels channel,
+                                       bool displayImage) override;
+    CRenderJob* RequestCanvasResize(IRenderRequester& requester, unsigned height, bool,
+                                    CLiveRenderSettings& target) override;
+    CRenderJob* RequestProxyResize(IRenderRequester& requester, unsigned height,
+                                   CLiveRenderSettings& target, bool forRenderer) override;
+    void AbortRenderJob(const CLightNodeBase& node) override;
+
+    // IRenderRequester: the controller's own production jobs. A skipped one counts as failed.
+    void RenderComplete(CRenderJob* job) override;
+    void RenderFailed(CRenderJob* job) override;
+    void RenderSkipped(CRenderJob* job) override;
+
+    // The machine's ideal thread count, less 2 from 4 threads on.
+    int GetRenderThreadCount() const;
+    CRenderManager& GetMainRenderManager() { return m_mainRenderManager; }
+    CRenderManager& GetCanvasRenderManager() { return m_canvasRenderManager; }
+    CRenderManager& GetLiveRenderManager() { return m_liveRenderManager; }
+
+    // Production render flow (CMainUI_ProductionRender.cpp). True when the map and its cards
+    // were written; a render does not start while another runs.
+    bool Render(bool repeat, std::string& renderedFile);
+    bool Render(bool repeat);
+    bool PerformProductionRenderEnvironmentMap(CProductionRenderParameters& parameters);
+    // False, with the reason, when the file is one of the images the project uses.
+    bool CheckRenderOutputDoesNotOverrideAssets(const std::string& file, std::string& reason);
+    // The widths the export sizes offer: the host's "custom_export_presets" (up to five), else
+    // 1500, 3000, 5000, 10000 and 15000.
+    static void GetDefaultExportSizes(std::vector<int>& sizes);
+    // The settings dialog and the render view's picture; without a dialog the project's stored
+    // settings are rendered, without a picture no snapshot is written.
+    void SetProductionRenderDialog(IProductionRenderDialog* dialog)
+    {
+        m_pProductionRenderDlg = dialog;
+    }
+    void SetRenderViewImage(IRenderViewImage* view) { m_pRenderViewImage = view; }
+    bool IsProductionRenderRunning() const { return m_bProductionRenderRunning; }
+    QProgressDialog* GetProductionProgressDialog() const { return m_pProgressDialog; }
+
+    // IProgressCallback: the progress dialog of the running production render.
+    void SetProgressBarTitle(const char* text) override;
+    void SetProgressBarText(const char* text) override;
+    void UpdateProgressBar(float delta) override;
+    void HideProgressBar() override;
+    void CloseProgressBar() override;
+
+    // pending: host
+    eDllReturn UpdateLiveData(const CLiveRenderData& rendererData,
+                              const CLiveRenderData& hostData);
+    // pending: host
+    void LiveCardUpdateComplete(CLiveRenderSettingsAreaLight& card);
+
+public slots:
+    void slotMenuProjectRender();
+    void slotMenuProjectReRender();
+    // Host requests of the production render (CMainUI_RenderHostRequests.cpp).
+    void slotZARIM_MSG_SHOW_RENDER_DIALOG(RETVAL_PTR result, STDSTR_PTR renderedFile);
+    void slotZARIM_MSG_FORCE_RENDER(RETVAL_PTR result);
+    void slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR sceneFile,
+                                       const bool tempFile);
+    void slotUpdateProductionRenderProgressBar(float delta);
+    void slotUpdateProductionRenderProgressBarText(QString text);
+
+signals:
+    void itemUpdateProductionRenderProgressBar(float delta);
+    void itemUpdateProductionRenderProgressBarText(QString text);
+    void itemProductionRenderComplete();
+    void signalZARIM_NOTIF_ENVMAP_UPDATE(const std::string& path);
+    void signalZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE(const std::string& firstFile,
+                                                          const std::string& secondFile,
+                                                          const eZARIMLightImageDataFormat format,
+                                                          const unsigned int lightId);
+
+private:
+    void InitialiseProductionRender();
+    bool ConnectProductionRenderRequests(CZarimApiInterface& api);
+    // Hands the job to the manager: the job, or null when the manager refused (and freed) it.
+    static CRenderJob* QueueRenderJob(CRenderManager& manager, CRenderJob* job);
+    // The job's raw temporary folder under the proxy image folder, created when missing.
+    bool SetupRawTempFolder(CRenderJob& job);
+    // Runs a nested event loop until the awaited production job has reported, unless it has
+    // already; the production-success flag.
+    bool WaitForProductionOutcome();
+    // A host-started render under the force-render counter: ZARIM_OK when it rendered,
+    // ZARIM_FAILED when it failed or was cancelled.
+    eDllReturn RunHostRender(bool repeat, std::string& renderedFile);
+    bool SettleProductionRenderWidth(bool repeat, unsigned& width);
+    // "sizeID" of the export sizes, or "customwidth" for 5; false when it indexes no size.
+    bool StoredProductionRenderWidth(unsigned& width);
+    bool RunProductionRenderDialog(unsigned& width);
+    bool SettleProductionRenderOutput(std::string& output);
+    bool FillProductionRenderParameters(CProductionRenderParameters& parameters, unsigned width,
+                                        std::string output);
+    void OpenProductionProgressDialog();
+    void CloseProductionProgressDialog();
+    void WriteProductionExtras(const std::string& output);
+    void ShowProductionRenderFailure(const std::string& output);
+
+    IProductionRenderDialog* m_pProductionRenderDlg = nullptr;
+    IRenderViewImage* m_pRenderViewImage = nullptr;
+    QProgressDialog* m_pProgressDialog = nullptr;
+    float m_fProductionProgress = 0.0f;
+    bool m_bProductionRenderSuccess = false;
+    // Set while a production job the flow waits for has not reported.
+    bool m_bProductionOutcomePending = false;
+    bool m_bProductionRenderRunning = false;
 
     // Light-node commands, undo, light paint and the current node.
 public:

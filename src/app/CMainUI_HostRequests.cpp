@@ -130,20 +130,6 @@ bool CMainUI::ExportRawDataToHdr(int, int, const CCacheColour*, const std::strin
     return false;
 }
 
-bool CMainUI::ExportRawDataToExr(int, int, const CCacheColour*, const std::string& path,
-                                 eRawFileFormatFlags, unsigned int)
-{
-    qDebug("Raw export not available yet: %s", path.c_str());
-    return false;
-}
-
-bool CMainUI::ExportRawDataToTiff(int, int, const CCacheColour*, const std::string& path,
-                                  eRawFileFormatFlags, unsigned int)
-{
-    qDebug("Raw export not available yet: %s", path.c_str());
-    return false;
-}
-
 std::string CMainUI::GetApplicationName()
 {
     return gstrApplicationName;

@@ -3,9 +3,3 @@
 #include "app/CMainUI.h"
 
 void CMainUI::slotMenuProjectAssets() {}
-
-void CMainUI::slotMenuProjectRender() {}
-
-void CMainUI::slotMenuProjectReRender() {}
-
-void CMainUI::Render(bool) {}

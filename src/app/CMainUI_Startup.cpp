@@ -7,6 +7,7 @@
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "kit/CZarimMainWindow.h"
+#include "render/CColorIoControl.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
@@ -98,9 +99,12 @@ void CMainUI::DumpTextureSystemState()
 void CMainUI::InitialiseRenderManagers()
 {
     qDebug("Initialising Render Managers");
-    m_mainRenderManager.Startup();
-    m_canvasRenderManager.Startup();
-    m_liveRenderManager.Startup();
+    for (CRenderManager* manager :
+         {&m_mainRenderManager, &m_canvasRenderManager, &m_liveRenderManager})
+    {
+        manager->SetColourProcessorBuilder(&CColorIoControl::UpdateColourSpaceTransform);
+        manager->Startup();
+    }
     m_bRenderManagersStarted = true;
 }
 
@@ -124,6 +128,7 @@ bool CMainUI::Startup(eStartUpMode mode)
     DumpTextureSystemState();
     m_core.GetProjectSettings().SetLiveMode(mode);
     InitialiseRenderManagers();
+    InitialiseProductionRender();
 
     m_pZarimMainWindow = new CZarimMainWindow(nullptr, "MW", *this);
     m_pMainWindow = m_pZarimMainWindow;
@@ -288,6 +293,11 @@ bool CMainUI::StartupApi(bool connectApi)
                  &CMainUI::slotZARIM_MSG_DISABLE) ||
         !connect(api, &CZarimApiInterface::signalZARIM_MSG_EXIT, this,
                  &CMainUI::slotZARIM_MSG_EXIT))
+    {
+        qDebug("Failed to connect API signals - phase 3");
+        return false;
+    }
+    if (!ConnectProductionRenderRequests(*api))
     {
         qDebug("Failed to connect API signals - phase 3");
         return false;

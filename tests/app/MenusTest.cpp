@@ -34,7 +34,7 @@
 namespace
 {
 // A light list with one settable current row; only the row's node is read by the menus.
-class CFakeLightList final : public ILightListView
+class CRowOnlyLightList final : public ILightListView
 {
 public:
     void AddItem(CLightNodeBase&, const CLightNodeBase*) override {}
@@ -159,7 +159,7 @@ protected:
     }
 
     QTemporaryDir m_data;
-    CFakeLightList m_list;
+    CRowOnlyLightList m_list;
     std::unique_ptr<CMainUI> m_controller;
 };
 

@@ -95,6 +95,9 @@ public:
 class CCountingProgress : public IProgressCallback
 {
 public:
+    void SetProgressBarTitle(const char*) override {}
+    void HideProgressBar() override {}
+    void CloseProgressBar() override {}
     void SetProgressBarText(const char* text) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);

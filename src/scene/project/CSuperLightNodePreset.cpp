@@ -56,5 +56,5 @@ bool CSuperLightNodePreset::RequestNew8BitThumbnail(IRenderManager& manager,
     return manager.RequestLightNodeRender(requester, m_nId | g_nThumbnailTag, JT_PRESET_THUMBNAIL,
                                           width, height, *m_pNode, std::string(), std::string(),
                                           std::string(), 1.0f, channels, eCH_PremultipliedRGBA,
-                                          true);
+                                          true) != nullptr;
 }

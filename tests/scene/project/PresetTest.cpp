@@ -40,10 +40,11 @@ public:
 class CFakeRenderManager : public IRenderManager
 {
 public:
-    bool RequestLightNodeRender(IRenderRequester&, unsigned id, eJobType type, unsigned width,
-                                unsigned height, CLightNodeBase& node, const std::string& a,
-                                const std::string& b, const std::string& c, float scale,
-                                const int* channels, eChannels view, bool flag) override
+    CRenderJob* RequestLightNodeRender(IRenderRequester&, unsigned id, eJobType type,
+                                       unsigned width, unsigned height, CLightNodeBase& node,
+                                       const std::string& a, const std::string& b,
+                                       const std::string& c, float scale, const int* channels,
+                                       eChannels view, bool flag) override
     {
         m_nId = id;
         m_eType = type;
@@ -56,9 +57,58 @@ public:
                          channels[3] == 1;
         m_eView = view;
         m_bFlag = flag;
-        return true;
+        // The job type belongs to the render pipeline: the preset only tells null from a job.
+        return reinterpret_cast<CRenderJob*>(m_aJobToken);
     }
+    CRenderJob* RequestCanvasRender(IRenderRequester&, eJobType, CLiveRenderSettings&, bool,
+                                    bool) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestSpecificSizeCanvasRender(IRenderRequester&, eJobType,
+                                                CLiveRenderSettings&, bool, unsigned,
+                                                bool) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestCanvasSliceRender(IRenderRequester&, eJobType, CLiveRenderSettings&, bool,
+                                         CLightNodeBase*) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestCanvasAreaLightRender(IRenderRequester&, CLightNodeBase*, bool) override
+    {
+        return nullptr;
+    }
+    bool RequestCanvasAreaLightRenders(IRenderRequester&, bool) override { return false; }
+    CRenderJob* RequestProductionRender(IRenderRequester&, eJobType,
+                                        CProductionRenderParameters&) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestProductionAreaLightRender(IRenderRequester&, CLightNodeBase*,
+                                                 CProductionRenderParameters&) override
+    {
+        return nullptr;
+    }
+    bool RequestProductionAreaLightRenders(IRenderRequester&,
+                                           CProductionRenderParameters&) override
+    {
+        return false;
+    }
+    CRenderJob* RequestCanvasResize(IRenderRequester&, unsigned, bool,
+                                    CLiveRenderSettings&) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestProxyResize(IRenderRequester&, unsigned, CLiveRenderSettings&,
+                                   bool) override
+    {
+        return nullptr;
+    }
+    void AbortRenderJob(const CLightNodeBase&) override {}
 
+    alignas(16) char m_aJobToken[16] = {};
     unsigned m_nId = 0;
     eJobType m_eType = JT_CANVAS_UPDATE;
     unsigned m_nWidth = 0, m_nHeight = 0;

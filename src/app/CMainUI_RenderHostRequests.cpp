@@ -1,0 +1,89 @@
+// Host requests of the production render and of the render view's scene.
+#include "app/CMainUI.h"
+
+#include "hostlink/CZarimApiInterface.h"
+#include "render/CGlowvexController.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace
+{
+const int kModelLoadPollMs = 100;
+} // namespace
+
+bool CMainUI::ConnectProductionRenderRequests(CZarimApiInterface& api)
+{
+    return connect(&api, &CZarimApiInterface::signalZARIM_MSG_FORCE_RENDER, this,
+                   &CMainUI::slotZARIM_MSG_FORCE_RENDER) &&
+           connect(&api, &CZarimApiInterface::signalZARIM_MSG_SHOW_RENDER_DIALOG, this,
+                   &CMainUI::slotZARIM_MSG_SHOW_RENDER_DIALOG) &&
+           connect(&api, &CZarimApiInterface::signalZARIM_MSG_LOAD_SCENE_FILE, this,
+                   &CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_ENVMAP_UPDATE, &api,
+                   &CZarimApiInterface::slotZARIM_NOTIF_ENVMAP_UPDATE) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE, &api,
+                   &CZarimApiInterface::slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE);
+}
+
+eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)
+{
+    // Only while the counter stands at 1 may the host start a render; it is 0 while one runs.
+    if (!m_pMainWindow || m_bProductionRenderRunning)
+        return ZARIM_CANNOT_DO_FUNCTION_NOW;
+    if (m_core.SetForceRenderState(false) != 0)
+    {
+        m_core.SetForceRenderState(true);
+        return ZARIM_CANNOT_DO_FUNCTION_NOW;
+    }
+    const bool rendered = Render(repeat, renderedFile);
+    m_core.SetForceRenderState(true);
+    return rendered ? ZARIM_OK : ZARIM_FAILED;
+}
+
+void CMainUI::slotZARIM_MSG_SHOW_RENDER_DIALOG(RETVAL_PTR result, STDSTR_PTR renderedFile)
+{
+    if (!result)
+        return;
+    std::string scratch;
+    *result = RunHostRender(false, renderedFile ? *renderedFile : scratch);
+}
+
+void CMainUI::slotZARIM_MSG_FORCE_RENDER(RETVAL_PTR result)
+{
+    if (!result)
+        return;
+    std::string scratch;
+    *result = RunHostRender(true, scratch);
+}
+
+void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR sceneFile,
+                                            const bool tempFile)
+{
+    if (!result)
+        return;
+    const auto loading = [this] {
+        return m_pGlowvexController && m_pGlowvexController->IsModelLoading();
+    };
+    if (!m_bGuiStarted || !m_pMainWindow || !m_pMainWindow->isVisible() || loading())
+    {
+        *result = ZARIM_CANNOT_DO_FUNCTION_NOW;
+        return;
+    }
+    ShowGlowvexDlg(true);
+    if (sceneFile && !sceneFile->empty() && m_pGlowvexController)
+    {
+        IGlowvexHost& host = *m_pGlowvexController;
+        if (!host.PerformBlockingModelLoad(sceneFile->c_str(), true, tempFile))
+        {
+            *result = ZARIM_FAILED;
+            return;
+        }
+    }
+    while (loading())
+    {
+        QCoreApplication::processEvents();
+        QThread::msleep(kModelLoadPollMs);
+    }
+    *result = ZARIM_OK;
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/CMainUI.h"
+#include "app/IProductionRenderDialog.h"
+#include "app/IRenderViewImage.h"
+#include "core/CCacheColour.h"
+#include "core/CLiveSettings.h"
+#include "kit/CErrorDialog.h"
+#include "render/IRenderRequester.h"
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CRecordingRequester final : public IRenderRequester
+{
+public:
+    void RenderComplete(CRenderJob*) override { ++m_nComplete; }
+    void RenderFailed(CRenderJob*) override { ++m_nFailed; }
+    void RenderSkipped(CRenderJob*) override { ++m_nSkipped; }
+
+    int m_nComplete = 0;
+    int m_nFailed = 0;
+    int m_nSkipped = 0;
+};
+
+// Answers the production render dialog as a user would.
+class CScriptedRenderDialog final : public IProductionRenderDialog
+{
+public:
+    eOutcome Run(QWidget*, CProductionRenderChoices& choices) override
+    {
+        ++m_nRuns;
+        m_Shown = choices;
+        if (m_eOutcome == ePRD_RenderRequested)
+            choices = m_Answer;
+        return m_eOutcome;
+    }
+
+    eOutcome m_eOutcome = ePRD_RenderRequested;
+    CProductionRenderChoices m_Answer;
+    CProductionRenderChoices m_Shown;
+    int m_nRuns = 0;
+};
+
+// A render view showing a small grey picture.
+class CFakeRenderViewImage final : public IRenderViewImage
+{
+public:
+    bool GetTransformedRenderViewData(CCacheColour*& data, int& width, int& height) override
+    {
+        width = 8;
+        height = 4;
+        data = new CCacheColour[32];
+        for (int i = 0; i < 32; ++i)
+            data[i] = CCacheColour{0.5f, 0.5f, 0.5f, 1.0f};
+        return true;
+    }
+};
+
+// Closes every error box the controller shows, keeping its text.
+class CErrorBoxCloser
+{
+public:
+    CErrorBoxCloser()
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+            {
+                auto* box = qobject_cast<CErrorDialog*>(widget);
+                if (box && box->isVisible())
+                {
+                    m_vMessages.push_back(box->m_strMessage);
+                    box->reject();
+                }
+            }
+        });
+        m_Timer.start(5);
+    }
+
+    std::vector<std::string> m_vMessages;
+
+private:
+    QTimer m_Timer;
+};
+
+// A started controller (standalone, headless) whose proxy images go to a private folder.
+class RenderControllerTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
+        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_FILE",
+                                     "ZARIM_LOG_LEVEL", "OCIO", "ZARIM_FORCE_LIVE_FILES"})
+            unsetenv(variable);
+        setenv("ZARIM_TEMPRENDER_DIR", ProxyFolder().c_str(), 1);
+        QSettings("Tessmoor", "LumerinV5").clear();
+        m_pController = std::make_unique<CMainUI>();
+        ASSERT_TRUE(m_pController->Startup(eSUM_Standalone));
+    }
+
+    void TearDown() override
+    {
+        m_pController.reset();
+        CLiveSettings::sm_cSettings.UnregisterSettingValue("custom_export_presets", "");
+        unsetenv("ZARIM_TEMPRENDER_DIR");
+        QSettings("Tessmoor", "LumerinV5").clear();
+    }
+
+    std::string ProxyFolder() const { return m_data.path().toStdString() + "/proxy/"; }
+    std::string RawFolder() const { return ProxyFolder() + "ZarimBuckets"; }
+    std::string Path(const std::string& relative) const
+    {
+        return m_data.path().toStdString() + "/" + relative;
+    }
+    static RUZOrAvaruziVazoridu& Project() { return *g_pProjectSettings; }
+
+    // A flat light of the project; card lights render to an area-light card.
+    CLNSuperLight* AddLight(unsigned id, bool card = false, bool on = true)
+    {
+        auto* light = new CLNSuperLight(eLNT_SuperLight, *m_pController, *m_pController);
+        light->m_nNodeId = id;
+        light->m_eMasterShader = eST_Flat;
+        light->m_MasterSolidData.m_ColourHSVA = Imath::Color4f(0.2f, 0.5f, 1.0f, 1.0f);
+        light->UpdateLightShaderConnections();
+        light->UpdateDimensions(0.4f, 0.3f);
+        light->UpdatePosition(1.0f + 0.3f * static_cast<float>(id % 10), 1.4f);
+        light->m_RenderableNodeData.m_bRenderToCard = card;
+        light->SetToLightOn(on);
+        Project().AddNode(light);
+        return light;
+    }
+
+    CRecordingRequester m_requester;
+    QTemporaryDir m_data;
+    std::unique_ptr<CMainUI> m_pController;
+};
