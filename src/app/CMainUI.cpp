@@ -1,6 +1,8 @@
 #include "app/CMainUI.h"
 
 #include "app/CInternetUpdater.h"
+#include "render/CRenditionController.h"
+#include "scene/lightnode/CLightPaintController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QCoreApplication>

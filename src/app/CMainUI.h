@@ -13,16 +13,27 @@
 #include "scene/shading/IGlobalDataController.h"
 #include "scene/project/eExportFileTypes.h"
 #include "scene/project/eStartUpMode.h"
+#include "core/ILiveSettingsCallbacks.h"
 
 #include <QMainWindow>
 #include <QObject>
 #include <QPixmap>
+#include <QTemporaryDir>
 
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+class CGlowvexController;
 class CInternetUpdater;
+class CLightPaintController;
+class CLiveRenderData;
+class CLiveRenderSettingsAreaLight;
+class CRenditionController;
+class ICanvasLiveView;
 class CLNSuperLight;
 class CStatsBase;
 class CZarimApiInterface;
@@ -44,7 +55,8 @@ class CMainUI : public QObject,
                 public IApiOutboundCommsCallbacks,
                 public ILightNotifier,
                 public IOutputFileConversion,
-                public IApplicationTopmost
+                public IApplicationTopmost,
+                public ILiveSettingsCallbacks
 {
     Q_OBJECT
 
@@ -346,6 +358,169 @@ private:
     // Light-node commands, undo, light paint and the current node.
 
     // Host requests, host settings, live updates and area lights.
+public:
+    // The canvas view's render data, plugged in by the canvas; null until it exists.
+    void SetCanvasLiveView(ICanvasLiveView* view) { m_pCanvasLiveView = view; }
+    CLightPaintController* GetLightPaintController() const { return m_pLightPaintController; }
+    // The folder of the temporary live-update files; empty without a proxy image directory.
+    std::string GetRawFileFolder() const;
+    const std::string& GetParkedProjectFile() const { return m_strParkedProjectFile; }
+
+    // Host settings and host renderer presets (CMainUI_HostSettings.cpp).
+    bool ParseSettings(std::string text);
+    void LiveSettingChanged(const std::string& key, const std::string& value) override;
+    void LoadHostRendererPresetData();
+    bool LoadHostRendererPresetDataFromStream(const char* text);
+
+    // Live updates (CMainUI_LiveUpdates.cpp).
+    eDllReturn UpdateLiveData(const CLiveRenderData& rendererData,
+                              const CLiveRenderData& hostData);
+    void LiveUpdateComplete();
+    void SyncCanvasData();
+    void SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTypes type);
+    void PurgeRawTempFiles();
+
+    // Area lights (CMainUI_AreaLights.cpp).
+    void NotifyAreaLightLiveUpdate(CLiveRenderSettingsAreaLight& card);
+    void LiveCardUpdateComplete(CLiveRenderSettingsAreaLight& card);
+    void NotifyLightTransformed(CLNSuperLight& light, bool duringGesture);
+    void NotifyLightPropertiesChanged(CLightNodeBase& node);
+    void UpdateAreaLightIlluminationParams();
+    void NotifyPossibleLightVisibility();
+    void CreateAllAreaLights();
+    void CheckAreaLightSupport();
+    unsigned AreaLightCount();
+
+public slots:
+    // Host requests (CMainUI_HostProject.cpp, CMainUI_HostPlacement.cpp,
+    // CMainUI_HostSettings.cpp).
+    void slotZARIM_MSG_SET_SETTINGS(RETVAL_PTR result, STDSTR_PTR settings);
+    void slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData);
+    void slotZARIM_MSG_SAVE_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData);
+    void slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions option, STDSTR_PTR path);
+    void slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR backgroundFile);
+    void slotZARIM_MSG_POSITION_LIGHT(RETVAL_PTR result, float u, float v);
+    void slotZARIM_MSG_SELECT_LIGHT(RETVAL_PTR result, float u, float v);
+    void slotZARIM_MSG_SET_HOSTANDRENDERER(RETVAL_PTR result, STDSTR_PTR host,
+                                           STDSTR_PTR renderer);
+    void slotZARIM_MSG_GET_HOSTRENDERERS(RETVAL_PTR result, STDSTR_PTR hostRenderers);
+    void slotZARIM_MSG_SET_HOSTRENDERER_TRANSFORM(RETVAL_PTR result, bool flip, float rotation);
+    void slotZARIM_MSG_GET_HOSTRENDERER_SETTINGS(RETVAL_PTR result, STDSTR_PTR host,
+                                                 STDSTR_PTR renderer, BOOL_PTR flip,
+                                                 FLOAT_PTR rotation);
+    void slotZARIM_MSG_TOGGLE_LIGHTPAINT(RETVAL_PTR result, bool state);
+    void slotZARIM_MSG_GET_CURRENT_NODE_POSITION(RETVAL_PTR result, FLOAT_PTR u, FLOAT_PTR v);
+    void slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA(RETVAL_PTR result, STDSTR_PTR cameraName);
+    void slotZARIM_MSG_SET_SCENE_FILE_ZUP(RETVAL_PTR result, bool zUp);
+    void slotZARIM_MSG_SET_PROXY_FORMAT(RETVAL_PTR result, eProxyFormat format);
+    void slotZARIM_MSG_LIGHTPAINT(RETVAL_PTR result, const CZARIMLightPaint* lightPaint);
+    void slotZARIM_MSG_FRAMEBUFFER_AVAILABLE(RETVAL_PTR result,
+                                             const CZARIMFrameBuffer* frameBuffer);
+    void slotZARIM_RawUpdateFailed();
+
+signals:
+    eDllReturn signalZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels, unsigned int width,
+                                            unsigned int height, bool sendAsRawData,
+                                            eExportFileTypes fileType, eRawFormat format,
+                                            const std::string& path);
+    eDllReturn signalZARIM_NOTIF_LOAD_COMPLETE();
+    eDllReturn signalZARIM_NOTIF_LIGHT_CREATED(unsigned int lightId, eZARIMLightType type,
+                                               const Imath::V3f& position,
+                                               const Imath::V3f& rotation,
+                                               const Imath::V2f& size, bool active,
+                                               bool visibleToCamera,
+                                               eZARIMLightFalloff falloff,
+                                               const std::string& name);
+    eDllReturn signalZARIM_NOTIF_LIGHT_DELETED(unsigned int lightId);
+    eDllReturn signalZARIM_NOTIF_LIGHT_TRANSFORMED(unsigned int lightId,
+                                                   const Imath::V3f& position,
+                                                   const Imath::V3f& rotation,
+                                                   const Imath::V2f& size);
+    eDllReturn signalZARIM_NOTIF_LIGHT_PROPERTIES(unsigned int lightId, eZARIMLightType type,
+                                                  bool active, bool visibleToCamera,
+                                                  eZARIMLightFalloff falloff,
+                                                  const std::string& name);
+    eDllReturn signalZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW(unsigned int lightId,
+                                                      const CCacheColour* pixels,
+                                                      unsigned int width, unsigned int height);
+    eDllReturn signalZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE(unsigned int lightId,
+                                                       const CCacheColour* pixels,
+                                                       unsigned int width,
+                                                       unsigned int height);
+
+private:
+    bool ConnectHostRequests(CZarimApiInterface& api);
+    // u and v from the host in canvas angles, through the host transform for the one host that
+    // sends host-space positions.
+    void HostUVToThetaPhi(float u, float v, float& theta, float& phi) const;
+    // The proxy image resolution to the canvas, as a proxy format of 2 asks.
+    void ApplyTextureProxyFormat();
+    // Writes the text and its terminating zero to a new private file; false when any of it
+    // could not be written.
+    bool ParkHostProject(const std::string& text);
+    void LoadParkedProject();
+    bool IsLightPaintGestureUnderWay() const;
+    // The renderer's transform of an area light: the world matrix in host space.
+    void GetAreaLightHostMatrix(CLNSuperLight& light, Imath::M44f& hostMatrix, Imath::V3f& position,
+                                Imath::V2f& size, Imath::M44f& rotationWorld);
+    void ApplyAreaLightProperties(CLightNodeBase& node);
+
+    ICanvasLiveView* m_pCanvasLiveView = nullptr;
+    // Every temporary live-update file named so far; the outbound thread names files too.
+    std::set<std::string> m_setRawFiles;
+    std::mutex m_rawFilesMutex;
+    // The private folder of the parked host project, made on first use.
+    std::unique_ptr<QTemporaryDir> m_pParkingFolder;
+
+    // pending: project
+    void LoadProject(std::string path);
+    // pending: project
+    bool LoadProjectFromStream(const char** cursor, unsigned int size, const std::string& folder);
+    // pending: project
+    void DoPostLoad(const std::string& path);
+    // pending: project
+    bool SaveProjectToStream(char** text, unsigned int& size);
+    // pending: project
+    void ResetProject(bool keepCamera, bool reinitialiseRenderView, bool overlayFlag);
+    // pending: project
+    void CreateInitialGradientBackground();
+    // pending: project
+    void CreateInitialImageBackground(const std::string& imagePath);
+    // pending: project
+    bool EnableInterface(bool enable);
+    // pending: project (made by InitialiseGlowvex)
+    void CreateLightPaintController();
+    // pending: project
+    CRenditionController* m_pRenditionController = nullptr;
+    // pending: project
+    CGlowvexController* m_pGlowvexController = nullptr;
+    // pending: project
+    CLightPaintController* m_pLightPaintController = nullptr;
+    // pending: project
+    std::unique_ptr<CRenditionController> m_pOwnedRenditionController;
+    // pending: project
+    std::unique_ptr<CLightPaintController> m_pOwnedLightPaintController;
+    // pending: nodes
+    void DeleteNode(const char* name);
+    // pending: nodes
+    bool SelectCanvasLightUsingLightPaint(float longitude, float latitude);
+    // pending: nodes
+    void PositionLightUsingLightPaint(CLightNodeBase& node, float longitude, float latitude,
+                                      eLightPaintMode mode, bool oneUndoStep,
+                                      const Imath::V3f& first, const Imath::V3f& second);
+    // pending: nodes
+    void PositionLightUsingLightPaint(CLightNodeBase& node, float longitude, float latitude,
+                                      bool oneUndoStep);
+    // pending: nodes
+    void UpdateCanvas(bool updateProperties, bool updatePreviews);
+public:
+    // pending: nodes
+    void UpdateCurrentlySelectedNode(CLightNodeBase* node);
+    // pending: nodes
+    CLightNodeBase* GetCurrentlySelectedNode() const { return m_pCurrentNode; }
+private:
+    // pending: nodes
+    CLightNodeBase* m_pCurrentNode = nullptr;
 };
 
 // The first controller created, and the core's project settings.

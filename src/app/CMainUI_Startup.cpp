@@ -2,8 +2,11 @@
 // with its docks and menus, the splash and the host link.
 #include "app/CMainUI.h"
 
+#include "core/CLiveSettings.h"
 #include "hostlink/CZarimApiInterface.h"
 #include "kit/CWidgetStandin.h"
+#include "render/CRenditionController.h"
+#include "scene/lightnode/CLightPaintController.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimMainWindow.h"
 #include "kit/CZarimMenu.h"
@@ -42,6 +45,8 @@ CMainUI::~CMainUI()
     ShutdownRenderManagers();
     Cleanup();
     ShutdownTextureSystem();
+    if (CLiveSettings::sm_cSettings.m_pCallbacks == this)
+        CLiveSettings::sm_cSettings.m_pCallbacks = nullptr;
     if (gpMainApplication == this)
     {
         gpMainApplication = nullptr;
@@ -124,6 +129,7 @@ bool CMainUI::Startup(eStartUpMode mode)
     m_core.Startup();
     DumpTextureSystemState();
     m_core.GetProjectSettings().SetLiveMode(mode);
+    CLiveSettings::sm_cSettings.m_pCallbacks = this;
     InitialiseRenderManagers();
 
     m_pZarimMainWindow = new CZarimMainWindow(nullptr, "MW", *this);
@@ -154,6 +160,8 @@ bool CMainUI::Startup(eStartUpMode mode)
         Cleanup();
         return false;
     }
+    CreateLightPaintController();
+    LoadHostRendererPresetData();
 
     const bool hosted = mode == eSUM_Live || mode == eSUM_Slave;
     m_bAlwaysOnTop = hosted;
@@ -172,6 +180,9 @@ bool CMainUI::StartupGui()
     m_pZarimMainWindow->RestoreSavedGeometryAndState();
     ShowWindow(true);
     UpdateTitleText();
+    if (!m_strStartupProject.empty())
+        LoadProject(m_strStartupProject);
+    LoadParkedProject();
     m_bGuiStarted = true;
     m_core.SetForceRenderState(true);
     if (m_pActionAlwaysOnTop)
@@ -214,6 +225,7 @@ void CMainUI::CloseSplash()
 
 void CMainUI::Cleanup()
 {
+    PurgeRawTempFiles();
     if (!m_strParkedProjectFile.empty())
     {
         std::remove(m_strParkedProjectFile.c_str());
@@ -280,6 +292,8 @@ bool CMainUI::StartupApi(bool connectApi)
         qDebug("Failed to connect API signals - phase 3");
         return false;
     }
+    if (!ConnectHostRequests(*api))
+        return false;
     return m_pApiInterface->Startup();
 }
 
