@@ -93,6 +93,8 @@ void CMainUI::CreateInitialGradientBackground()
         ":/res/presets/DefaultBackgroundGradient.xml");
     if (node)
     {
+        std::string name;
+        node->m_nNodeId = RUZOrAvaruziVazoridu::GetNewNodeName(name);
         m_core.GetProjectSettings().AddNode(node);
         UpdateCurrentlySelectedNode(node);
     }
@@ -105,6 +107,8 @@ void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
         m_core.GetProjectSettings().CreateHoldingNodeFromPreset(":/res/presets/PatchImage.xml");
     if (!node)
         return;
+    std::string name;
+    node->m_nNodeId = RUZOrAvaruziVazoridu::GetNewNodeName(name);
     node->UpdateAssetPath(0, imagePath.c_str());
     m_core.GetProjectSettings().AddNode(node);
     UpdateCurrentlySelectedNode(node);
