@@ -1,7 +1,7 @@
 // The studio program with a stand-in canvas: the real controller, started by the connection
 // library as ../bin/Lumerin5, whose canvas changes come as lines from the pipe named by
 // LUMERIN_CANVAS_CONTROL:
-//   live WIDTH   a finished canvas render of WIDTH x WIDTH/2 pixels (all 0.5)
+//   live WIDTH [VALUE]   a finished canvas render of WIDTH x WIDTH/2 pixels (all VALUE, 0.5)
 //   light        a new area light          drag STEPS   a mouse drag of the area light
 //   release      the end of the drag       move         a single move of the area light
 //   change       new falloff and name      card         a card render of the area light
@@ -67,12 +67,13 @@ private:
         if (command == "live")
         {
             int width = 0;
-            in >> width;
+            float value = 0.5f;
+            in >> width >> value;
             const int height = std::max(1, width / 2);
             m_host.Initialise(height, 0.0f, 0.0f, 1.0f, false);
             m_renderer.Initialise(height, 0.0f, 0.0f, 1.0f, false);
             std::fill_n(reinterpret_cast<float*>(m_host.GetImage()), size_t(width) * height * 4,
-                        0.5f);
+                        value);
             m_rController.LiveUpdateComplete();
         }
         else if (command == "light")
