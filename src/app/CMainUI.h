@@ -452,7 +452,7 @@ private:
     bool ConnectHostRequests(CZarimApiInterface& api);
     // u and v from the host in canvas angles, through the host transform for the one host that
     // sends host-space positions.
-    void HostUVToThetaPhi(float u, float v, float& theta, float& phi) const;
+    void HostUVToThetaPhi(float u, float v, float& theta, float& phi);
     // The proxy image resolution to the canvas, as a proxy format of 2 asks.
     void ApplyTextureProxyFormat();
     // Writes the text and its terminating zero to a new private file; false when any of it

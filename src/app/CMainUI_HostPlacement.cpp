@@ -30,16 +30,11 @@ bool IsFinite(const CZARIMVec3f& vector)
 }
 } // namespace
 
-void CMainUI::HostUVToThetaPhi(float u, float v, float& theta, float& phi) const
+void CMainUI::HostUVToThetaPhi(float u, float v, float& theta, float& phi)
 {
     if (m_uHostApiVersion == kHostSpaceApiVersion && m_strPluginName.compare(0, 4, "VRed") == 0)
     {
-        float longitude = 0.0f;
-        float latitude = 0.0f;
-        const_cast<CLightCore&>(m_core).GetProjectSettings().TransformFromHostSpace(
-            u, v, longitude, latitude);
-        theta = longitude;
-        phi = latitude;
+        m_core.GetProjectSettings().TransformFromHostSpace(u, v, theta, phi);
         return;
     }
     theta = kTwoPi * u;

@@ -695,3 +695,35 @@ TEST_F(AreaLightTest, NormalModeTellsTheHostOnlyOfDeletions)
     EXPECT_EQ(m_deleted->count(), 1);
 }
 } // namespace
+
+namespace
+{
+// A "VRed" host of interface version 8 sends positions in its renderer's space: flipped and
+// turned by 90 degrees, u 0.25 is the canvas's u 0.5.
+TEST_F(HostRequestsTest, VRedHostPositionsAreTakenFromHostSpace)
+{
+    CMainUI& controller = Start(eSUM_Live);
+    ASSERT_TRUE(controller.LoadHostRendererPresetDataFromStream(
+        Presets({Host(2, "VRed", {Renderer("VRed", true, "90.0")})}).c_str()));
+    std::string host = "VRed";
+    controller.slotZARIM_MSG_SET_HOSTANDRENDERER(Result(), &host, &host);
+    ASSERT_EQ(Code(), ZARIM_OK);
+    std::string path;
+    controller.slotZARIM_MSG_NEW_PROJECT(Result(), eNewProjectDefaultGradient, &path);
+    CLightNodeBase* node = controller.GetCurrentlySelectedNode();
+    ASSERT_NE(node, nullptr);
+
+    controller.slotZARIM_MSG_INIT(Result(), 8, "VRed 2016");
+    controller.slotZARIM_MSG_POSITION_LIGHT(Result(), 0.25f, 0.5f);
+    EXPECT_EQ(Code(), ZARIM_OK);
+    EXPECT_NEAR(node->GetLongitude(), 3.1415927f, 1e-5f);
+    float u = -1.0f;
+    float v = -1.0f;
+    controller.slotZARIM_MSG_GET_CURRENT_NODE_POSITION(Result(), &u, &v);
+    EXPECT_NEAR(u, 0.25f, 1e-5f);
+
+    controller.slotZARIM_MSG_INIT(Result(), 9, "VRed 2016");
+    controller.slotZARIM_MSG_POSITION_LIGHT(Result(), 0.25f, 0.5f);
+    EXPECT_NEAR(node->GetLongitude(), 0.5f * 3.1415927f, 1e-5f);
+}
+} // namespace
