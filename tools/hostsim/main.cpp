@@ -125,15 +125,21 @@ eDllReturn OnLiveUpdateRaw(const float* pixels, unsigned w, unsigned h)
     Print(text.str());
     return ZARIM_OK;
 }
-// " (on disk)" when the file is there during the callback.
-std::string OnDisk(const std::string& path)
+// The file of the last file callback, and whether it was there during the callback.
+std::string gLastFile;
+bool gLastFileOnDisk = false;
+
+void RememberFile(const std::string& path)
 {
-    return !path.empty() && access(path.c_str(), F_OK) == 0 ? " (on disk)" : "";
+    const std::lock_guard<std::mutex> lock(gOutputLock);
+    gLastFile = path;
+    gLastFileOnDisk = !path.empty() && access(path.c_str(), F_OK) == 0;
 }
 
 eDllReturn OnLiveUpdateFile(const std::string& path)
 {
-    Print("cb LiveUpdateFile " + path + OnDisk(path));
+    RememberFile(path);
+    Print("cb LiveUpdateFile " + path);
     return ZARIM_OK;
 }
 eDllReturn OnEnvmapUpdate(const std::string& path)
@@ -176,8 +182,8 @@ eDllReturn OnLightLiveUpdateRaw(const CZARIMLightLiveUpdateRaw& r)
 }
 eDllReturn OnLightLiveUpdateFile(const CZARIMLightUpdateFiles& r)
 {
-    Print("cb LightLiveUpdateFile " + std::to_string(r.ID) + " " + r.File1 + " " + r.File2 +
-          OnDisk(r.File1));
+    RememberFile(r.File1);
+    Print("cb LightLiveUpdateFile " + std::to_string(r.ID) + " " + r.File1 + " " + r.File2);
     return ZARIM_OK;
 }
 eDllReturn OnLightProductionRenderUpdate(const CZARIMLightUpdateFiles& r)
@@ -303,7 +309,7 @@ bool Run(const std::string& line)
               " | renderers | transform FLIP DEGREES | renderersettings HOST NAME | paintmode 0|1"
               " | paint OP U V | scene PATH TEMP | camera NAME | zup 0|1 | renderdlg | proxy N"
               " | framebuffer W H FORMAT | callbacks | callbacks-noraw | nocallbacks | sleep MS"
-              " | echo TEXT | canvas TEXT | waitfor MS TEXT | count TEXT | load-saved"
+              " | echo TEXT | canvas TEXT | waitfor MS TEXT | count TEXT | load-saved | lastfile"
               " | dll-init VERSION HOST | dll ID | dll-save | dll-position U V"
               " | dll-scene PATH TEMP | dll-settings TEXT | dll-renderersettings TEXT"
               " | dll-renderdlg | dll-free-null | quit");
@@ -439,6 +445,15 @@ bool Run(const std::string& line)
         in >> ms;
         const std::string text = Rest(in);
         Print("waitfor " + text + (WaitFor(text, ms) ? " -> found" : " -> timeout"));
+    } else if (cmd == "lastfile") {
+        std::string file;
+        bool onDisk = false;
+        {
+            const std::lock_guard<std::mutex> lock(gOutputLock);
+            file = gLastFile;
+            onDisk = gLastFileOnDisk;
+        }
+        Print("lastfile " + file + (onDisk ? " was on disk" : " was missing"));
     } else if (cmd == "count") {
         const std::string text = Rest(in);
         const size_t count = Count(text);

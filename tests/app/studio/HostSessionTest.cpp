@@ -186,13 +186,14 @@ TEST_F(HostSessionTest, HostWithoutRawUpdatesGetsFilesThatGoAtShutdown)
                                       "waitfor 20000 cb LightCreated\n"
                                       "canvas card\n"
                                       "waitfor 20000 cb LightLiveUpdateFile\n"
+                                      "lastfile\n"
                                       "exit\n"
                                       "quit\n");
     const std::string text = output.toStdString();
     const std::string folder = Path("proxy/ZarimBuckets/").toStdString();
     const size_t card = text.find("cb LightLiveUpdateFile 0 " + folder + "ZarimTempRawCardFile");
     ASSERT_NE(card, std::string::npos) << text;
-    EXPECT_NE(text.find(".exr  (on disk)\n", card), std::string::npos) << text;
+    EXPECT_NE(text.find(".exr was on disk\n", card), std::string::npos) << text;
     const QByteArray log = Log();
     EXPECT_TRUE(log.contains("Raw updates not supported by this Live client - reverting to raw "
                              "file support."));
