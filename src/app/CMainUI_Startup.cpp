@@ -5,11 +5,11 @@
 #include "core/CLiveSettings.h"
 #include "hostlink/CZarimApiInterface.h"
 #include "kit/CWidgetStandin.h"
-#include "render/CRenditionController.h"
-#include "scene/lightnode/CLightPaintController.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimMainWindow.h"
 #include "kit/CZarimMenu.h"
+#include "render/CRenditionController.h"
+#include "scene/lightnode/CLightPaintController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
 

@@ -601,7 +601,7 @@ TEST_F(HostRequestsTest, ForcedLiveFilesAreWrittenInNormalModeOnly)
     ASSERT_EQ(files.size(), 1);
     QFile hdr(folder.filePath(files[0]));
     ASSERT_TRUE(hdr.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(hdr.readAll().contains("16"));
+    EXPECT_TRUE(hdr.readAll().contains("-Y 8 +X 16\n"));
     controller.Cleanup();
     EXPECT_FALSE(folder.exists());
 }
