@@ -15,8 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
@@ -726,4 +729,55 @@ TEST_F(HostRequestsTest, VRedHostPositionsAreTakenFromHostSpace)
     controller.slotZARIM_MSG_POSITION_LIGHT(Result(), 0.25f, 0.5f);
     EXPECT_NEAR(node->GetLongitude(), 0.5f * 3.1415927f, 1e-5f);
 }
+} // namespace
+
+namespace
+{
+struct SupportCase
+{
+    const char* name;
+    eStartUpMode mode;
+    const char* value; // null: not set
+    bool warned;
+};
+
+class AreaLightSupportTest : public HostRequestsTest,
+                             public ::testing::WithParamInterface<SupportCase>
+{
+};
+
+// The warning box is closed as soon as it runs; the project's switch tells the outcome.
+TEST_P(AreaLightSupportTest, HostWithoutAreaLightsIsWarnedOnceAndTheSwitchGoesOff)
+{
+    const SupportCase& c = GetParam();
+    CMainUI& controller = Start(c.mode);
+    CLiveSettings::sm_cSettings.UnregisterSettingValue("supports_arealights", "");
+    if (c.value)
+        CLiveSettings::sm_cSettings.RegisterSettingValue("supports_arealights", c.value);
+    int boxes = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&boxes]() {
+        if (QWidget* box = QApplication::activeModalWidget())
+        {
+            ++boxes;
+            box->close();
+        }
+    });
+    closer.start(20);
+    controller.CheckAreaLightSupport();
+    closer.stop();
+    CLiveSettings::sm_cSettings.UnregisterSettingValue("supports_arealights", "");
+    EXPECT_EQ(boxes, c.warned ? 1 : 0);
+    EXPECT_EQ(Project().m_bAreaLightsSupported, !c.warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AreaLightSupportTest,
+    ::testing::Values(SupportCase{"UpperCaseTrue", eSUM_Live, "TRUE", false},
+                      SupportCase{"One", eSUM_Live, "1", false},
+                      SupportCase{"Zero", eSUM_Live, "0", true},
+                      SupportCase{"No", eSUM_Live, "no", true},
+                      SupportCase{"Missing", eSUM_Live, nullptr, true},
+                      SupportCase{"SlaveIsNotChecked", eSUM_Slave, nullptr, false}),
+    [](const ::testing::TestParamInfo<SupportCase>& info) { return info.param.name; });
 } // namespace
