@@ -359,7 +359,7 @@ TEST_F(HostRequestsTest, ShippedPresetsLoadAtStartup)
 TEST_F(HostRequestsTest, RequestsRefuseBadValuesWithoutChangingTheProject)
 {
     CMainUI& controller = Start(eSUM_Standalone);
-    controller.StartupGui();
+    controller.ShowWindow(true);
     std::string path;
     controller.slotZARIM_MSG_NEW_PROJECT(Result(), eNewProjectDefaultGradient, &path);
     ASSERT_EQ(Code(), ZARIM_OK);
@@ -545,7 +545,7 @@ TEST_F(HostRequestsTest, LiveUpdatesFollowTheWindowTheGestureAndTheMode)
     // Hidden window: nothing happens.
     EXPECT_EQ(controller.UpdateLiveData(canvas.m_renderer, canvas.m_host),
               ZARIM_CANNOT_DO_FUNCTION_NOW);
-    controller.StartupGui();
+    controller.ShowWindow(true);
     controller.EnableGUI(false);
     EXPECT_EQ(controller.UpdateLiveData(canvas.m_renderer, canvas.m_host),
               ZARIM_CANNOT_DO_FUNCTION_NOW);
@@ -584,7 +584,7 @@ TEST_F(HostRequestsTest, LiveUpdatesFollowTheWindowTheGestureAndTheMode)
 TEST_F(HostRequestsTest, ForcedLiveFilesAreWrittenInNormalModeOnly)
 {
     CMainUI& controller = Start(eSUM_Standalone);
-    controller.StartupGui();
+    controller.ShowWindow(true);
     CFakeCanvas canvas(8);
     controller.SetCanvasLiveView(&canvas);
     const QDir folder(QString::fromStdString(controller.GetRawFileFolder()));
@@ -684,7 +684,6 @@ TEST_F(AreaLightTest, DragSendsOneTransformAndIdenticalCardsGoOnce)
 TEST_F(AreaLightTest, NormalModeTellsTheHostOnlyOfDeletions)
 {
     CMainUI& controller = Start(eSUM_Standalone);
-    controller.StartupGui();
     Watch();
     CLNSuperLight& light = AddAreaLight();
     controller.CreateAllAreaLights();
