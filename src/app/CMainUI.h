@@ -1,82 +1,85 @@
 #pragma once
 
-#include "scene/project/IApiOutboundCommsCallbacks.h"
-#include "hostlink/ZarimHostLinkTypes.h"
 #include "app/CNodeViews.h"
 #include "app/INodeDialogs.h"
+#include "core/ILiveSettingsCallbacks.h"
+#include "hostlink/ZarimHostLinkTypes.h"
 #include "kit/IApplicationTopmost.h"
 #include "kit/IDynamicListHandler.h"
+#include "kit/IGlobalData.h"
 #include "kit/INodeHighlight.h"
 #include "kit/ISliderSetHandler.h"
-#include "scene/project/IGuiHistory.h"
-#include "scene/project/IGuiRefreshTimer.h"
-#include "scene/lightnode/CLightPaintController.h"
-#include "scene/lightnode/CNodeCreationParams.h"
-#include "kit/IGlobalData.h"
 #include "kit/IZarimSettings.h"
 #include "render/CRenderManager.h"
+#include "render/IFunctionalGlowvex.h"
+#include "render/IGuiGlowvex.h"
+#include "render/IProjectAssets.h"
 #include "render/IRenderRequester.h"
+#include "scene/lightnode/CLightPaintController.h"
+#include "scene/lightnode/CNodeCreationParams.h"
 #include "scene/lightnode/ILightNotifier.h"
 #include "scene/lightnode/IProgressCallback.h"
 #include "scene/lightnode/IRenderManager.h"
 #include "scene/project/CLightCore.h"
+#include "scene/project/IApiOutboundCommsCallbacks.h"
 #include "scene/project/IApplicationDataInterface.h"
-#include "scene/project/IGuiRefreshTimer.h"
+#include "scene/project/IGuiHistory.h"
 #include "scene/project/IGuiLoadProject.h"
+#include "scene/project/IGuiRefreshTimer.h"
 #include "scene/project/IOutputFileConversion.h"
-#include "render/IFunctionalGlowvex.h"
-#include "render/IGuiGlowvex.h"
-#include "render/IProjectAssets.h"
-#include "scene/shading/IGlobalDataController.h"
 #include "scene/project/eExportFileTypes.h"
 #include "scene/project/eStartUpMode.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
+#include "scene/shading/IGlobalDataController.h"
 
 #include <QMainWindow>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CDynamicListBoxItem;
+class CGlowvexController;
+class CHdrImageSource;
+class CInternetUpdater;
+class CLNSuperLight;
 class CLightNodeListItem;
+class CLightPaintController;
+class CLiveRenderData;
+class CLiveRenderSettingsAreaLight;
 class CPickerStandinDlg;
+class CRenditionController;
+class CStatsBase;
+class CZarimApiInterface;
 class CZarimDockingWidget;
+class CZarimMainWindow;
 class CZarimToolbar;
+class ICanvasLiveView;
 class ICurrentNodeColourChange;
+class IGlowvexInternalComms;
 class ILightListView;
+class IProductionRenderDialog;
+class IRenderViewImage;
+class IRenderViewLink;
 class QAction;
+class QDockWidget;
 class QKeySequence;
 class QMenu;
 class QMenuBar;
-class CGlowvexController;
-class CLightPaintController;
-class CRenditionController;
-class CHdrImageSource;
-class CInternetUpdater;
-class IGlowvexInternalComms;
-class IRenderViewLink;
-class QTimer;
-class CLiveRenderData;
-class CLiveRenderSettingsAreaLight;
-class CLNSuperLight;
-class IProductionRenderDialog;
-class IRenderViewImage;
 class QProgressDialog;
-class CStatsBase;
-class CZarimApiInterface;
-class CZarimMainWindow;
-class QDockWidget;
-class RUZOrAvaruziVazoridu;
 class QSettings;
 class QSplashScreen;
+class QTimer;
 class QWidget;
+class RUZOrAvaruziVazoridu;
 
 // The application controller. It owns the native settings store and answers every settings
 // query: an environment variable wins over a stored value, which wins over the built-in default,
@@ -101,7 +104,8 @@ class CMainUI : public QObject,
                 public IDynamicListHandler,
                 public IRenderManager,
                 public IRenderRequester,
-                public IProgressCallback
+                public IProgressCallback,
+                public ILiveSettingsCallbacks
 {
     Q_OBJECT
 
@@ -391,6 +395,8 @@ private:
     std::vector<QDockWidget*> m_vecDocks;
     QSplashScreen* m_pSplash = nullptr;
     bool m_bGuiEnabled = true;
+    // Set once destruction has begun: the light notifications stop.
+    bool m_bClosing = false;
 
     // Menus, toolbars, docks and window layouts.
 public:
@@ -481,8 +487,6 @@ public slots:
     void slotMenuPresetSaveUserPreset3();
     void slotMenuPresetSaveUserPreset4();
 
-    // pending: project
-    void slotMenuProjectAssets();
 
 public:
 
@@ -594,12 +598,6 @@ public:
     CGlowvexController* GetGlowvexController() const { return m_pGlowvexController.get(); }
     CRenditionController* GetRenditionController() const { return m_pRenditionController.get(); }
 
-    // pending: host
-    void SyncCanvasData() override;
-    // pending: host
-    unsigned AreaLightCount();
-    // pending: host
-    void CheckAreaLightSupport();
 
 public slots:
     void slotMenuProjectNew();
@@ -609,11 +607,14 @@ public slots:
     void slotMenuProjectSaveAs();
     void slotMenuProjectSaveRenderView();
     void slotMenuProjectLoad3DModel();
+    void slotMenuProjectAssets();
     void slotRenderViewVisibilityChanged(bool visible);
 
 signals:
-    // pending: host
     void signalZARIM_NOTIF_HIDE_CLOSE();
+    // Connected to the host link; nothing raises it.
+    void signalZARIM_NOTIF_LIGHTPAINT_REQUEST(const float u, const float v,
+                                              const eZARIMLightPaintOperation op);
 
 private:
     // Writes the buffer, terminator included, to path through a temporary file.
@@ -701,11 +702,6 @@ public:
     void HideProgressBar() override;
     void CloseProgressBar() override;
 
-    // pending: host
-    eDllReturn UpdateLiveData(const CLiveRenderData& rendererData,
-                              const CLiveRenderData& hostData);
-    // pending: host
-    void LiveCardUpdateComplete(CLiveRenderSettingsAreaLight& card);
 
 public slots:
     void slotMenuProjectRender();
@@ -1008,6 +1004,123 @@ private:
 
 
     // Host requests, host settings, live updates and area lights.
+public:
+    // The canvas view's render data, plugged in by the canvas; null until it exists.
+    void SetCanvasLiveView(ICanvasLiveView* view) { m_pCanvasLiveView = view; }
+    CLightPaintController* GetLightPaintController() const
+    {
+        return m_pLightPaintController.get();
+    }
+    // The folder of the temporary live-update files; empty without a proxy image directory.
+    std::string GetRawFileFolder() const;
+    const std::string& GetParkedProjectFile() const { return m_strParkedProjectFile; }
+
+    // Host settings and host renderer presets (CMainUI_HostSettings.cpp).
+    bool ParseSettings(std::string text);
+    void LiveSettingChanged(const std::string& key, const std::string& value) override;
+    void LoadHostRendererPresetData();
+    bool LoadHostRendererPresetDataFromStream(const char* text);
+
+    // Live updates (CMainUI_LiveUpdates.cpp).
+    eDllReturn UpdateLiveData(const CLiveRenderData& rendererData,
+                              const CLiveRenderData& hostData);
+    void LiveUpdateComplete();
+    void SyncCanvasData();
+    void SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTypes type);
+    void PurgeRawTempFiles();
+
+    // Area lights (CMainUI_AreaLights.cpp).
+    void NotifyAreaLightLiveUpdate(CLiveRenderSettingsAreaLight& card);
+    void LiveCardUpdateComplete(CLiveRenderSettingsAreaLight& card);
+    void NotifyLightTransformed(CLNSuperLight& light, bool duringGesture);
+    void NotifyLightPropertiesChanged(CLightNodeBase& node);
+    void UpdateAreaLightIlluminationParams();
+    void NotifyPossibleLightVisibility();
+    void CreateAllAreaLights();
+    void CheckAreaLightSupport();
+    unsigned AreaLightCount();
+
+public slots:
+    // Host requests (CMainUI_HostProject.cpp, CMainUI_HostPlacement.cpp,
+    // CMainUI_HostSettings.cpp).
+    void slotZARIM_MSG_SET_SETTINGS(RETVAL_PTR result, STDSTR_PTR settings);
+    void slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData);
+    void slotZARIM_MSG_SAVE_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData);
+    void slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions option, STDSTR_PTR path);
+    void slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR backgroundFile);
+    void slotZARIM_MSG_POSITION_LIGHT(RETVAL_PTR result, float u, float v);
+    void slotZARIM_MSG_SELECT_LIGHT(RETVAL_PTR result, float u, float v);
+    void slotZARIM_MSG_SET_HOSTANDRENDERER(RETVAL_PTR result, STDSTR_PTR host,
+                                           STDSTR_PTR renderer);
+    void slotZARIM_MSG_GET_HOSTRENDERERS(RETVAL_PTR result, STDSTR_PTR hostRenderers);
+    void slotZARIM_MSG_SET_HOSTRENDERER_TRANSFORM(RETVAL_PTR result, bool flip, float rotation);
+    void slotZARIM_MSG_GET_HOSTRENDERER_SETTINGS(RETVAL_PTR result, STDSTR_PTR host,
+                                                 STDSTR_PTR renderer, BOOL_PTR flip,
+                                                 FLOAT_PTR rotation);
+    void slotZARIM_MSG_TOGGLE_LIGHTPAINT(RETVAL_PTR result, bool state);
+    void slotZARIM_MSG_GET_CURRENT_NODE_POSITION(RETVAL_PTR result, FLOAT_PTR u, FLOAT_PTR v);
+    void slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA(RETVAL_PTR result, STDSTR_PTR cameraName);
+    void slotZARIM_MSG_SET_SCENE_FILE_ZUP(RETVAL_PTR result, bool zUp);
+    void slotZARIM_MSG_SET_PROXY_FORMAT(RETVAL_PTR result, eProxyFormat format);
+    void slotZARIM_MSG_LIGHTPAINT(RETVAL_PTR result, const CZARIMLightPaint* lightPaint);
+    void slotZARIM_MSG_FRAMEBUFFER_AVAILABLE(RETVAL_PTR result,
+                                             const CZARIMFrameBuffer* frameBuffer);
+    void slotZARIM_RawUpdateFailed();
+
+signals:
+    eDllReturn signalZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels, unsigned int width,
+                                            unsigned int height, bool sendAsRawData,
+                                            eExportFileTypes fileType, eRawFormat format,
+                                            const std::string& path);
+    eDllReturn signalZARIM_NOTIF_LOAD_COMPLETE();
+    eDllReturn signalZARIM_NOTIF_LIGHT_CREATED(unsigned int lightId, eZARIMLightType type,
+                                               const Imath::V3f& position,
+                                               const Imath::V3f& rotation,
+                                               const Imath::V2f& size, bool active,
+                                               bool visibleToCamera,
+                                               eZARIMLightFalloff falloff,
+                                               const std::string& name);
+    eDllReturn signalZARIM_NOTIF_LIGHT_DELETED(unsigned int lightId);
+    eDllReturn signalZARIM_NOTIF_LIGHT_TRANSFORMED(unsigned int lightId,
+                                                   const Imath::V3f& position,
+                                                   const Imath::V3f& rotation,
+                                                   const Imath::V2f& size);
+    eDllReturn signalZARIM_NOTIF_LIGHT_PROPERTIES(unsigned int lightId, eZARIMLightType type,
+                                                  bool active, bool visibleToCamera,
+                                                  eZARIMLightFalloff falloff,
+                                                  const std::string& name);
+    eDllReturn signalZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW(unsigned int lightId,
+                                                      const CCacheColour* pixels,
+                                                      unsigned int width, unsigned int height);
+    eDllReturn signalZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE(unsigned int lightId,
+                                                       const CCacheColour* pixels,
+                                                       unsigned int width,
+                                                       unsigned int height);
+
+private:
+    bool ConnectHostRequests(CZarimApiInterface& api);
+    // u and v from the host in canvas angles, through the host transform for the one host that
+    // sends host-space positions.
+    void HostUVToThetaPhi(float u, float v, float& theta, float& phi);
+    // The proxy image resolution to the canvas, as a proxy format of 2 asks.
+    void ApplyTextureProxyFormat();
+    // Writes the text and its terminating zero to a new private file; false when any of it
+    // could not be written.
+    bool ParkHostProject(const std::string& text);
+    void LoadParkedProject();
+    bool IsLightPaintGestureUnderWay() const;
+    // The renderer's transform of an area light: the world matrix in host space.
+    void GetAreaLightHostMatrix(CLNSuperLight& light, Imath::M44f& hostMatrix, Imath::V3f& position,
+                                Imath::V2f& size, Imath::M44f& rotationWorld);
+    void ApplyAreaLightProperties(CLightNodeBase& node);
+
+    ICanvasLiveView* m_pCanvasLiveView = nullptr;
+    // Every temporary live-update file named so far; the outbound thread names files too.
+    std::set<std::string> m_setRawFiles;
+    std::mutex m_rawFilesMutex;
+    // The private folder of the parked host project, made on first use.
+    std::unique_ptr<QTemporaryDir> m_pParkingFolder;
+
 };
 
 // The first controller created, and the core's project settings.

@@ -3,10 +3,21 @@
 #include "app/CMainUI.h"
 
 #include "app/CMainApplication.h"
+#include "hostlink/CZarimApiInterface.h"
 #include "kit/CErrorDialog.h"
+#include "kit/CZarimDlg.h"
+#include "kit/CZarimDockingWidget.h"
+#include "kit/CZarimMainWindow.h"
 
 #include <QCoreApplication>
 #include <QWidget>
+
+namespace
+{
+const unsigned kOldestHostApiVersion = 5;
+const unsigned kNewestHostApiVersion = 15;
+const size_t kLongestHostName = 256;
+} // namespace
 
 void CMainUI::slotListeningError(const std::string& text)
 {
@@ -15,13 +26,26 @@ void CMainUI::slotListeningError(const std::string& text)
 
 void CMainUI::slotBroadcastError(const std::string& text)
 {
-    CErrorDialog::ShowError(m_pMainWindow, "Connection Error: " + text, CErrorDialog::EDF_CENTRE);
+    CErrorDialog::ShowError(m_pMainWindow, "Broadcast Error: " + text, CErrorDialog::EDF_CENTRE);
 }
 
 void CMainUI::slotZARIM_MSG_INIT(RETVAL_PTR result, const unsigned int version, std::string host)
 {
+    if (!result)
+        return;
+    qDebug("ZARIM_MSG_INIT: %u %s", version, host.c_str());
+    if (version < kOldestHostApiVersion || version > kNewestHostApiVersion)
+    {
+        *result = ZARIM_UNSUPPORTED_VERSION;
+        return;
+    }
+    if (host.empty() || host.size() > kLongestHostName)
+    {
+        *result = ZARIM_PARAM_ERROR;
+        return;
+    }
     m_uHostApiVersion = version;
-    qDebug("Host initialised: %s", host.c_str());
+    m_strPluginName = host;
     UpdateTitleText();
     *result = ZARIM_OK;
 }
@@ -30,61 +54,128 @@ void CMainUI::slotZARIM_MSG_INIT_EX(RETVAL_PTR result, const unsigned int hostAp
                                     const unsigned int dllApiVersion, std::string host,
                                     std::string pluginVersion)
 {
-    m_uHostApiVersion = hostApiVersion;
+    if (!result)
+        return;
+    qDebug("slotZARIM_MSG_INIT_EX: %u %u %s %s", hostApiVersion, dllApiVersion, host.c_str(),
+           pluginVersion.c_str());
+    slotZARIM_MSG_INIT(result, hostApiVersion, host);
+    if (*result != ZARIM_OK)
+        return;
     m_uDllApiVersion = dllApiVersion;
-    m_strPluginName = host;
     m_strPluginVersion = pluginVersion;
     UpdateTitleText();
-    *result = ZARIM_OK;
 }
 
 void CMainUI::slotZARIM_MSG_ISRUNNING(RETVAL_PTR result, BOOL_PTR running)
 {
-    *running = true;
+    if (!result || !running)
+        return;
+    *running = m_pMainWindow != nullptr;
     *result = ZARIM_OK;
 }
 
 void CMainUI::slotZARIM_MSG_SHOW(RETVAL_PTR result)
 {
+    if (!result)
+        return;
     if (!m_pMainWindow)
     {
-        *result = ZARIM_CANNOT_DO_FUNCTION_NOW;
+        *result = ZARIM_NOT_INTIALISED;
         return;
     }
     if (!m_bGuiStarted)
         StartupGui();
+    else if (m_pMainWindow->isVisible())
+    {
+        m_pMainWindow->showNormal();
+        m_pMainWindow->raise();
+    }
     else
+    {
         ShowWindow(true);
+        CZarimDockingWidget::RestoreAll();
+        m_core.SetForceRenderState(true);
+    }
     *result = ZARIM_OK;
 }
 
 void CMainUI::slotZARIM_MSG_HIDE(RETVAL_PTR result)
 {
-    ShowWindow(false);
-    *result = m_pMainWindow ? ZARIM_OK : ZARIM_CANNOT_DO_FUNCTION_NOW;
+    if (!result)
+        return;
+    if (!m_pMainWindow)
+    {
+        *result = ZARIM_NOT_INTIALISED;
+        return;
+    }
+    if (m_pMainWindow->isVisible())
+    {
+        ShowWindow(false);
+        CZarimDockingWidget::HideAll();
+        m_core.SetForceRenderState(false);
+    }
+    *result = ZARIM_OK;
 }
 
 void CMainUI::slotZARIM_MSG_ISVISIBLE(RETVAL_PTR result, BOOL_PTR visible)
 {
+    if (!result || !visible)
+        return;
     *visible = m_pMainWindow && m_pMainWindow->isVisible();
     *result = ZARIM_OK;
 }
 
 void CMainUI::slotZARIM_MSG_ENABLE(RETVAL_PTR result)
 {
-    EnableGUI(true);
+    if (!result)
+        return;
+    if (!m_pMainWindow)
+    {
+        *result = ZARIM_NOT_INTIALISED;
+        return;
+    }
+    EnableInterface(true);
     *result = ZARIM_OK;
 }
 
 void CMainUI::slotZARIM_MSG_DISABLE(RETVAL_PTR result)
 {
-    EnableGUI(false);
+    if (!result)
+        return;
+    if (!m_pMainWindow)
+    {
+        *result = ZARIM_NOT_INTIALISED;
+        return;
+    }
+    EnableInterface(false);
     *result = ZARIM_OK;
 }
 
 void CMainUI::slotZARIM_MSG_EXIT(RETVAL_PTR result)
 {
+    if (!result)
+        return;
+    if (!m_pZarimMainWindow)
+    {
+        *result = ZARIM_NOT_INTIALISED;
+        return;
+    }
+    m_pZarimMainWindow->SaveGeometryAndState();
+    CZarimDlg::HideAll();
     *result = ZARIM_OK;
+}
+
+void CMainUI::slotZARIM_MSG_TOGGLE_LIGHTPAINT(RETVAL_PTR result, bool)
+{
+    if (result)
+        *result = ZARIM_OK;
+}
+
+void CMainUI::slotZARIM_MSG_FRAMEBUFFER_AVAILABLE(RETVAL_PTR result,
+                                                 const CZARIMFrameBuffer* frameBuffer)
+{
+    if (result && frameBuffer)
+        *result = ZARIM_OK;
 }
 
 void CMainUI::SetLiveDoesNotSupportRawUpdates()
@@ -107,27 +198,9 @@ bool CMainUI::DoesLiveSupportRawUpdates()
     return m_bRawUpdatesSupported;
 }
 
-bool CMainUI::ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour*)
-{
-    return false;
-}
-
 bool CMainUI::IsInLiveMode()
 {
     return m_eStartUpMode == eSUM_Live || m_eStartUpMode == eSUM_Slave;
-}
-
-void CMainUI::NotifyAreaLightCreated(CLightNodeBase&, eZARIMLightType, bool) {}
-void CMainUI::NotifyAreaLightDeleted(CLightNodeBase&) {}
-void CMainUI::CheckForAreaLightNotifyLightTransformed(CLightNodeBase&) {}
-void CMainUI::CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase&) {}
-void CMainUI::UpdateAreaLightVisibility() {}
-
-bool CMainUI::ExportRawDataToHdr(int, int, const CCacheColour*, const std::string& path,
-                                 eRawFileFormatFlags)
-{
-    qDebug("Raw export not available yet: %s", path.c_str());
-    return false;
 }
 
 std::string CMainUI::GetApplicationName()
@@ -138,4 +211,76 @@ std::string CMainUI::GetApplicationName()
 std::string CMainUI::GetVersion(bool longForm)
 {
     return longForm ? gstrVersion : gstrVersionShort;
+}
+
+bool CMainUI::ConnectHostRequests(CZarimApiInterface& api)
+{
+    using A = CZarimApiInterface;
+    const bool requests =
+        connect(&api, &A::signalZARIM_MSG_SET_SETTINGS, this,
+                &CMainUI::slotZARIM_MSG_SET_SETTINGS) &&
+        connect(&api, &A::signalZARIM_MSG_LOAD_PROJECT, this,
+                &CMainUI::slotZARIM_MSG_LOAD_PROJECT) &&
+        connect(&api, &A::signalZARIM_MSG_SAVE_PROJECT, this,
+                &CMainUI::slotZARIM_MSG_SAVE_PROJECT) &&
+        connect(&api, &A::signalZARIM_MSG_NEW_PROJECT, this, &CMainUI::slotZARIM_MSG_NEW_PROJECT) &&
+        connect(&api, &A::signalZARIM_MSG_UPDATE_BACKGROUND, this,
+                &CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND) &&
+        connect(&api, &A::signalZARIM_MSG_POSITION_LIGHT, this,
+                &CMainUI::slotZARIM_MSG_POSITION_LIGHT) &&
+        connect(&api, &A::signalZARIM_MSG_SELECT_LIGHT, this,
+                &CMainUI::slotZARIM_MSG_SELECT_LIGHT) &&
+        connect(&api, &A::signalZARIM_MSG_SET_HOSTANDRENDERER, this,
+                &CMainUI::slotZARIM_MSG_SET_HOSTANDRENDERER) &&
+        connect(&api, &A::signalZARIM_MSG_GET_HOSTRENDERERS, this,
+                &CMainUI::slotZARIM_MSG_GET_HOSTRENDERERS) &&
+        connect(&api, &A::signalZARIM_MSG_SET_HOSTRENDERER_TRANSFORM, this,
+                &CMainUI::slotZARIM_MSG_SET_HOSTRENDERER_TRANSFORM) &&
+        connect(&api, &A::signalZARIM_MSG_GET_HOSTRENDERER_SETTINGS, this,
+                &CMainUI::slotZARIM_MSG_GET_HOSTRENDERER_SETTINGS) &&
+        connect(&api, &A::signalZARIM_MSG_TOGGLE_LIGHTPAINT, this,
+                &CMainUI::slotZARIM_MSG_TOGGLE_LIGHTPAINT) &&
+        connect(&api, &A::signalZARIM_MSG_GET_CURRENT_NODE_POSITION, this,
+                &CMainUI::slotZARIM_MSG_GET_CURRENT_NODE_POSITION) &&
+        connect(&api, &A::signalZARIM_MSG_SELECT_SCENE_FILE_CAMERA, this,
+                &CMainUI::slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA) &&
+        connect(&api, &A::signalZARIM_MSG_SET_SCENE_FILE_ZUP, this,
+                &CMainUI::slotZARIM_MSG_SET_SCENE_FILE_ZUP) &&
+        connect(&api, &A::signalZARIM_MSG_SET_PROXY_FORMAT, this,
+                &CMainUI::slotZARIM_MSG_SET_PROXY_FORMAT) &&
+        connect(&api, &A::signalZARIM_MSG_LIGHTPAINT, this, &CMainUI::slotZARIM_MSG_LIGHTPAINT) &&
+        connect(&api, &A::signalZARIM_MSG_FRAMEBUFFER_AVAILABLE, this,
+                &CMainUI::slotZARIM_MSG_FRAMEBUFFER_AVAILABLE) &&
+        connect(&api, &A::signalZARIM_RawUpdateFailed, this,
+                &CMainUI::slotZARIM_RawUpdateFailed);
+    const bool notifications =
+        connect(this, &CMainUI::signalZARIM_NOTIF_LIVEUPDATE, &api,
+                &A::slotZARIM_NOTIF_LIVEUPDATE) &&
+        connect(this, &CMainUI::signalZARIM_NOTIF_LOAD_COMPLETE, &api,
+                &A::slotZARIM_NOTIF_LOAD_COMPLETE) &&
+        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_CREATED, &api,
+                &A::slotZARIM_NOTIF_LIGHT_CREATED) &&
+        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_DELETED, &api,
+                &A::slotZARIM_NOTIF_LIGHT_DELETED) &&
+        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_TRANSFORMED, &api,
+                &A::slotZARIM_NOTIF_LIGHT_TRANSFORMED) &&
+        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_PROPERTIES, &api,
+                &A::slotZARIM_NOTIF_LIGHT_PROPERTIES) &&
+        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW, &api,
+                &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW) &&
+        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE, &api,
+                &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE) &&
+        connect(this, &CMainUI::signalZARIM_NOTIF_HIDE_CLOSE, &api,
+                &A::slotZARIM_NOTIF_HIDE_CLOSE) &&
+        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHTPAINT_REQUEST, &api,
+                &A::slotZARIM_NOTIF_LIGHTPAINT_REQUEST) &&
+        connect(&m_mainRenderManager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL, &api,
+                &A::slotZARIM_NOTIF_THUMBNAIL) &&
+        connect(&m_canvasRenderManager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL, &api,
+                &A::slotZARIM_NOTIF_THUMBNAIL) &&
+        connect(&m_liveRenderManager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL, &api,
+                &A::slotZARIM_NOTIF_THUMBNAIL);
+    if (!requests || !notifications)
+        qDebug("Failed to connect API signals - phase 4");
+    return requests && notifications;
 }

@@ -1,9 +1,22 @@
+// Temporary live-update files: named in the proxy image directory's "ZarimBuckets" folder,
+// remembered, and deleted at shut-down.
 #include "app/CMainUI.h"
 
-#include <QDir>
+#include "app/ICanvasLiveView.h"
+#include "scene/lightnode/CLiveRenderData.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 
-#include <cstdlib>
+#include <QDir>
+#include <QFileInfo>
+
 #include <string>
+
+std::string CMainUI::GetRawFileFolder() const
+{
+    std::string proxy;
+    QueryProxyImageDirectory(proxy);
+    return proxy.empty() ? std::string() : RUZOrAvaruziVazoridu::GetRawLiveTempDir(proxy);
+}
 
 void CMainUI::GetNewRawFilename(std::string& path, eExportFileTypes type, bool card)
 {
@@ -11,14 +24,18 @@ void CMainUI::GetNewRawFilename(std::string& path, eExportFileTypes type, bool c
     QueryProxyImageDirectory(proxy);
     if (proxy.empty() || (type != eEFT_OpenEXR && type != eEFT_RadianceHDR))
         return;
-    const QString folder = QString::fromLocal8Bit((proxy + "ZarimBuckets").c_str());
-    if (!QDir().mkpath(folder))
+    std::string folder;
+    std::string file;
+    if (!m_core.GetProjectSettings().GetNewRawLiveTempFile(
+            proxy, std::string(1, QDir::separator().toLatin1()), folder, file, type, card))
         return;
-    const std::string name = std::string(card ? "ZarimTempRawCardFile" : "ZarimTempRawFile") +
-                             std::to_string(std::rand()) +
-                             (type == eEFT_RadianceHDR ? ".hdr" : ".exr");
-    path = QDir::toNativeSeparators(folder).toLocal8Bit().toStdString() +
-           QDir::separator().toLatin1() + name;
+    if (!QDir().mkpath(QString::fromLocal8Bit(folder.c_str())))
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_rawFilesMutex);
+        m_setRawFiles.insert(file);
+    }
+    path = file;
 }
 
 void CMainUI::GetNewRawFilenames(std::string& first, std::string& second, eExportFileTypes type,
@@ -26,4 +43,34 @@ void CMainUI::GetNewRawFilenames(std::string& first, std::string& second, eExpor
 {
     GetNewRawFilename(first, type, card);
     GetNewRawFilename(second, type, card);
+}
+
+bool CMainUI::ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour* pixels)
+{
+    if (!m_pCanvasLiveView)
+        return false;
+    return pixels != m_pCanvasLiveView->GetCanvasData().GetImage() &&
+           pixels != m_pCanvasLiveView->GetRendererData().GetImage() &&
+           pixels != m_pCanvasLiveView->GetHostData().GetImage();
+}
+
+void CMainUI::PurgeRawTempFiles()
+{
+    const std::string folder = GetRawFileFolder();
+    std::set<std::string> files;
+    {
+        const std::lock_guard<std::mutex> lock(m_rawFilesMutex);
+        files.swap(m_setRawFiles);
+    }
+    if (folder.empty())
+        return;
+    // Only the names this program handed out, and only where they are still plain files: a
+    // link or a file someone else put there stays.
+    for (const std::string& file : files)
+    {
+        const QFileInfo info(QString::fromLocal8Bit(file.c_str()));
+        if (info.isFile() && !info.isSymLink())
+            QFile::remove(info.filePath());
+    }
+    QDir().rmdir(QString::fromLocal8Bit(folder.c_str()));
 }

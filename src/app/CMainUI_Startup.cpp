@@ -2,6 +2,7 @@
 // with its docks and menus, the splash and the host link.
 #include "app/CMainUI.h"
 
+#include "core/CLiveSettings.h"
 #include "hostlink/CZarimApiInterface.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
@@ -36,12 +37,16 @@ void LogTextureStats(OIIO::TextureSystem* textures)
 
 CMainUI::~CMainUI()
 {
+    // The project's nodes go with the members below; the host hears nothing of that.
+    m_bClosing = true;
     LogTextureStats(CSharedTextureSystem::AccessTextureCache());
     if (m_pGlowvexController)
         m_pGlowvexController->Shutdown();
     ShutdownRenderManagers();
     Cleanup();
     ShutdownTextureSystem();
+    if (CLiveSettings::sm_cSettings.m_pCallbacks == this)
+        CLiveSettings::sm_cSettings.m_pCallbacks = nullptr;
     if (gpMainApplication == this)
     {
         gpMainApplication = nullptr;
@@ -127,6 +132,7 @@ bool CMainUI::Startup(eStartUpMode mode)
     m_core.Startup();
     DumpTextureSystemState();
     m_core.GetProjectSettings().SetLiveMode(mode);
+    CLiveSettings::sm_cSettings.m_pCallbacks = this;
     InitialiseRenderManagers();
     InitialiseProductionRender();
 
@@ -161,6 +167,7 @@ bool CMainUI::Startup(eStartUpMode mode)
         Cleanup();
         return false;
     }
+    LoadHostRendererPresetData();
 
     const bool hosted = mode == eSUM_Live || mode == eSUM_Slave;
     m_bAlwaysOnTop = hosted;
@@ -232,6 +239,7 @@ void CMainUI::CloseSplash()
 
 void CMainUI::Cleanup()
 {
+    PurgeRawTempFiles();
     if (!m_strParkedProjectFile.empty())
     {
         std::remove(m_strParkedProjectFile.c_str());
@@ -297,7 +305,7 @@ bool CMainUI::StartupApi(bool connectApi)
         qDebug("Failed to connect API signals - phase 3");
         return false;
     }
-    if (!ConnectProductionRenderRequests(*api))
+    if (!ConnectProductionRenderRequests(*api) || !ConnectHostRequests(*api))
     {
         qDebug("Failed to connect API signals - phase 3");
         return false;

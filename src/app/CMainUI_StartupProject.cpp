@@ -10,6 +10,5 @@ void CMainUI::LoadStartupProjects()
 {
     if (!m_strStartupProject.empty())
         LoadProject(m_strStartupProject);
-    if (!m_strParkedProjectFile.empty())
-        LoadProject(m_strParkedProjectFile);
+    LoadParkedProject();
 }

@@ -9,6 +9,7 @@ target_link_libraries(Lumerin5 PRIVATE lumerin_app)
 set_target_properties(Lumerin5 PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 lumerin_warnings(Lumerin5)
 lumerin_ship_ocio_configs(Lumerin5)
+lumerin_ship_host_presets(Lumerin5)
 add_custom_command(TARGET Lumerin5 POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${GLOWVEX_DEFAULT_MODEL}"
           "$<TARGET_FILE_DIR:Lumerin5>/"

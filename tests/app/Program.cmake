@@ -3,6 +3,7 @@ add_executable(mainwindow_grab "${CMAKE_CURRENT_SOURCE_DIR}/grab/MainWindowGrab.
 target_link_libraries(mainwindow_grab PRIVATE lumerin_app)
 lumerin_warnings(mainwindow_grab)
 lumerin_ship_ocio_configs(mainwindow_grab)
+lumerin_ship_host_presets(mainwindow_grab)
 
 lumerin_test(program_tests SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/ProgramProcesses.cpp"
              LIBS Qt5::Gui SPLIT)

@@ -6,8 +6,12 @@
 #include "ZarimCallbacks.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,15 +25,57 @@
 namespace {
 
 std::mutex gOutputLock;
+std::condition_variable gOutputChanged;
+// Every line printed, and where the next "waitfor" starts looking.
+std::vector<std::string> gLines;
+size_t gWaitCursor = 0;
 void* gLibrary = nullptr;
 unsigned gDllVersion = 15;
 std::string gDllHost = "hostsim";
+// The project text of the last "save".
+std::string gSavedProject;
 
 void Print(const std::string& line)
 {
     const std::lock_guard<std::mutex> lock(gOutputLock);
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
+    gLines.push_back(line);
+    gOutputChanged.notify_all();
+}
+
+// Lines of the waiting commands themselves never match.
+bool Matches(const std::string& line, const std::string& text)
+{
+    return line.rfind("waitfor ", 0) != 0 && line.rfind("count ", 0) != 0 &&
+           line.find(text) != std::string::npos;
+}
+
+// Waits until a line printed after the last match contains the text.
+bool WaitFor(const std::string& text, int ms)
+{
+    std::unique_lock<std::mutex> lock(gOutputLock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        for (; gWaitCursor < gLines.size(); ++gWaitCursor) {
+            if (Matches(gLines[gWaitCursor], text)) {
+                ++gWaitCursor;
+                return true;
+            }
+        }
+        if (gOutputChanged.wait_until(lock, deadline) == std::cv_status::timeout)
+            return false;
+    }
+}
+
+// The number of lines printed so far that contain the text.
+size_t Count(const std::string& text)
+{
+    const std::lock_guard<std::mutex> lock(gOutputLock);
+    size_t count = 0;
+    for (const std::string& line : gLines)
+        count += Matches(line, text) ? 1 : 0;
+    return count;
 }
 
 template <typename T>
@@ -79,8 +125,20 @@ eDllReturn OnLiveUpdateRaw(const float* pixels, unsigned w, unsigned h)
     Print(text.str());
     return ZARIM_OK;
 }
+// The file of the last file callback, and whether it was there during the callback.
+std::string gLastFile;
+bool gLastFileOnDisk = false;
+
+void RememberFile(const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(gOutputLock);
+    gLastFile = path;
+    gLastFileOnDisk = !path.empty() && access(path.c_str(), F_OK) == 0;
+}
+
 eDllReturn OnLiveUpdateFile(const std::string& path)
 {
+    RememberFile(path);
     Print("cb LiveUpdateFile " + path);
     return ZARIM_OK;
 }
@@ -124,6 +182,7 @@ eDllReturn OnLightLiveUpdateRaw(const CZARIMLightLiveUpdateRaw& r)
 }
 eDllReturn OnLightLiveUpdateFile(const CZARIMLightUpdateFiles& r)
 {
+    RememberFile(r.File1);
     Print("cb LightLiveUpdateFile " + std::to_string(r.ID) + " " + r.File1 + " " + r.File2);
     return ZARIM_OK;
 }
@@ -187,10 +246,11 @@ eDllReturn OnDll(eDllMsg id, unsigned long long a, unsigned long long b)
     return ZARIM_OK;
 }
 
-void RegisterCallbacks(bool on)
+void RegisterCallbacks(bool on, bool raw = true)
 {
     Symbol<void (*)(PfnRawFormat)>("SetCbRawFormat")(on ? &OnRawFormat : nullptr);
-    Symbol<void (*)(PfnLiveUpdateRaw)>("SetCbLiveUpdateRaw")(on ? &OnLiveUpdateRaw : nullptr);
+    Symbol<void (*)(PfnLiveUpdateRaw)>("SetCbLiveUpdateRaw")(on && raw ? &OnLiveUpdateRaw
+                                                                        : nullptr);
     Symbol<void (*)(PfnPath)>("SetCbLiveUpdateFile")(on ? &OnLiveUpdateFile : nullptr);
     Symbol<void (*)(PfnPath)>("SetCbEnvmapUpdate")(on ? &OnEnvmapUpdate : nullptr);
     Symbol<void (*)(PfnNoArgs)>("SetCbHideClose")(on ? &OnHideClose : nullptr);
@@ -201,7 +261,7 @@ void RegisterCallbacks(bool on)
     Symbol<void (*)(PfnLightProperties)>("SetCbLightProperties")(on ? &OnLightProperties
                                                                     : nullptr);
     Symbol<void (*)(PfnLightLiveUpdateRaw)>("SetCbLightLiveUpdateRaw")(
-        on ? &OnLightLiveUpdateRaw : nullptr);
+        on && raw ? &OnLightLiveUpdateRaw : nullptr);
     Symbol<void (*)(PfnLightUpdateFiles)>("SetCbLightLiveUpdateFile")(
         on ? &OnLightLiveUpdateFile : nullptr);
     Symbol<void (*)(PfnLightUpdateFiles)>("SetCbLightProductionRenderUpdate")(
@@ -248,7 +308,8 @@ bool Run(const std::string& line)
               " | background PATH | position U V | select U V | nodepos | setrenderer HOST NAME"
               " | renderers | transform FLIP DEGREES | renderersettings HOST NAME | paintmode 0|1"
               " | paint OP U V | scene PATH TEMP | camera NAME | zup 0|1 | renderdlg | proxy N"
-              " | framebuffer W H FORMAT | callbacks | nocallbacks | sleep MS | echo TEXT"
+              " | framebuffer W H FORMAT | callbacks | callbacks-noraw | nocallbacks | sleep MS"
+              " | echo TEXT | canvas TEXT | waitfor MS TEXT | count TEXT | load-saved | lastfile"
               " | dll-init VERSION HOST | dll ID | dll-save | dll-position U V"
               " | dll-scene PATH TEMP | dll-settings TEXT | dll-renderersettings TEXT"
               " | dll-renderdlg | dll-free-null | quit");
@@ -291,7 +352,11 @@ bool Run(const std::string& line)
                            : cmd == "renderers" ? "GetHostRenderers"
                                                 : "ShowRenderDialog";
         const eDllReturn code = Symbol<eDllReturn (*)(std::string&)>(name)(text);
+        if (cmd == "save")
+            gSavedProject = text;
         Result(cmd, code, "[" + text + "]");
+    } else if (cmd == "load-saved") {
+        Result(cmd, Symbol<eDllReturn (*)(S)>("LoadProject")(gSavedProject));
     } else if (cmd == "new") {
         unsigned option = 0;
         std::string path;
@@ -362,9 +427,37 @@ bool Run(const std::string& line)
         buffer.pPixels = pixels.data();
         Result(cmd, Symbol<eDllReturn (*)(const CZARIMFrameBuffer&)>("FrameBufferAvailable")(
                         buffer));
-    } else if (cmd == "callbacks" || cmd == "nocallbacks") {
-        RegisterCallbacks(cmd == "callbacks");
+    } else if (cmd == "callbacks" || cmd == "nocallbacks" || cmd == "callbacks-noraw") {
+        RegisterCallbacks(cmd != "nocallbacks", cmd != "callbacks-noraw");
         Print(cmd + " -> done");
+    } else if (cmd == "canvas") {
+        // One line to the studio's canvas control pipe (LUMERIN_CANVAS_CONTROL).
+        const char* pipe = std::getenv("LUMERIN_CANVAS_CONTROL");
+        const std::string text = Rest(in) + "\n";
+        const int fd = pipe ? open(pipe, O_WRONLY) : -1;
+        const bool sent = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+        if (fd >= 0)
+            close(fd);
+        if (!sent)
+            Print("canvas -> failed");
+    } else if (cmd == "waitfor") {
+        int ms = 0;
+        in >> ms;
+        const std::string text = Rest(in);
+        Print("waitfor " + text + (WaitFor(text, ms) ? " -> found" : " -> timeout"));
+    } else if (cmd == "lastfile") {
+        std::string file;
+        bool onDisk = false;
+        {
+            const std::lock_guard<std::mutex> lock(gOutputLock);
+            file = gLastFile;
+            onDisk = gLastFileOnDisk;
+        }
+        Print("lastfile " + file + (onDisk ? " was on disk" : " was missing"));
+    } else if (cmd == "count") {
+        const std::string text = Rest(in);
+        const size_t count = Count(text);
+        Print("count " + text + " -> " + std::to_string(count));
     } else if (cmd == "sleep") {
         int ms = 0;
         in >> ms;

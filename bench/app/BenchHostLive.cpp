@@ -1,0 +1,236 @@
+// Measures, end to end with the real connection library and the studio program (its stand-in
+// canvas fed through a pipe): the latency from a canvas change to the host callback of a raw
+// live update at 646, 1024 and 2048 wide and of an area-light transform, each next to a bare
+// channel message of the same size sent in the same run. Run it on an idle machine:
+// bench_host_live [runs]
+
+#include "core/CZarimSharedMemoryReceiver.h"
+#include "core/CZarimSharedMemorySender.h"
+#include "core/ZarimDllTypes.h"
+#include "ZarimCallbacks.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int64_t NowNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct Figures
+{
+    double median, p90;
+};
+
+Figures Summarise(std::vector<int64_t> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t p90 = std::min(samples.size() - 1, samples.size() * 9 / 10);
+    return {double(samples[samples.size() / 2]) / 1e6, double(samples[p90]) / 1e6};
+}
+
+template <typename End>
+std::unique_ptr<End> BareEnd(bool sender)
+{
+    const std::string base = "BenchLive" + std::to_string(getpid());
+    const std::string shm = base + "Memory", safety = base + "Safe", control = base + "Control",
+                      s = base + "RunS", r = base + "RunR";
+    return std::make_unique<End>(shm.c_str(), safety.c_str(), control.c_str(),
+                                 sender ? s.c_str() : r.c_str(), sender ? r.c_str() : s.c_str(),
+                                 nullptr, false);
+}
+
+// A bare channel whose receiving end polls every millisecond on its own thread, as the
+// library's listening thread does, and records when each whole message arrived.
+struct BareChannel
+{
+    BareChannel()
+    {
+        sender = BareEnd<CZarimSharedMemorySender>(true);
+        receiver = BareEnd<CZarimSharedMemoryReceiver>(false);
+        sender->Initialise();
+        receiver->Initialise();
+        sender->MarkRunning();
+        receiver->MarkRunning();
+        thread = std::thread([this]() {
+            uint32_t reply[2] = {8, 0};
+            while (!stop) {
+                char* data = nullptr;
+                unsigned size = 0;
+                if (receiver->GetData(&data, size)) {
+                    arrived = NowNs();
+                    delete[] data;
+                    receiver->SendResponse(reinterpret_cast<char*>(reply), 8);
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        });
+    }
+    ~BareChannel()
+    {
+        stop = true;
+        thread.join();
+        sender->Shutdown();
+        receiver->Shutdown();
+    }
+    int64_t SendToArrival(std::vector<char>& message)
+    {
+        char* reply = nullptr;
+        unsigned size = 0;
+        const int64_t start = NowNs();
+        sender->SendData(message.data(), unsigned(message.size()), &reply, size);
+        delete[] reply;
+        sender->ResponseReceived();
+        return arrived.load() - start;
+    }
+
+    std::unique_ptr<CZarimSharedMemorySender> sender;
+    std::unique_ptr<CZarimSharedMemoryReceiver> receiver;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> arrived{0};
+    std::thread thread;
+};
+
+std::atomic<int64_t> gCallbackAt{0};
+
+eDllReturn OnLiveUpdateRaw(const float*, unsigned, unsigned)
+{
+    gCallbackAt = NowNs();
+    return ZARIM_OK;
+}
+
+eDllReturn OnLightTransformed(const CZARIMLightTransformed&)
+{
+    gCallbackAt = NowNs();
+    return ZARIM_OK;
+}
+
+eDllReturn OnLightCreated(const CZARIMLightCreated&)
+{
+    gCallbackAt = NowNs();
+    return ZARIM_OK;
+}
+
+std::string gControl;
+
+// Sends one canvas command and waits for the next callback; the time between, or -1.
+int64_t Change(const std::string& command)
+{
+    gCallbackAt = 0;
+    const int fd = open(gControl.c_str(), O_WRONLY);
+    const std::string line = command + "\n";
+    const int64_t start = NowNs();
+    if (fd < 0 || write(fd, line.data(), line.size()) != ssize_t(line.size()))
+        return -1;
+    close(fd);
+    const int64_t deadline = start + int64_t(20) * 1000000000;
+    while (gCallbackAt == 0 && NowNs() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    return gCallbackAt == 0 ? -1 : gCallbackAt - start;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    char folder[] = "/tmp/bench-host-live.XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    gControl = std::string(folder) + "/canvas";
+    mkfifo(gControl.c_str(), 0600);
+    setenv("LUMERIN_CANVAS_CONTROL", gControl.c_str(), 1);
+    setenv("ZARIM_TEMPRENDER_DIR", (std::string(folder) + "/").c_str(), 1);
+    setenv("ZARIM_LOG_FILE", (std::string(folder) + "/program.log").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The studio's settings, data and channels stay in the run's own folder.
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const std::string path = std::string(folder) + "/" + variable;
+        mkdir(path.c_str(), 0700);
+        setenv(variable, path.c_str(), 1);
+    }
+
+    void* library = dlopen(STUDIO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "cannot load %s\n", STUDIO_LIBRARY);
+        return 1;
+    }
+    const auto initialise = reinterpret_cast<eDllReturn (*)(unsigned, const std::string&)>(
+        dlsym(library, "Initialise"));
+    const auto show = reinterpret_cast<eDllReturn (*)()>(dlsym(library, "ShowMainInterface"));
+    const auto exitLink = reinterpret_cast<eDllReturn (*)()>(dlsym(library, "Exit"));
+    if (initialise(15, "bench") != ZARIM_OK || show() != ZARIM_OK) {
+        std::fprintf(stderr, "the studio did not start\n");
+        return 1;
+    }
+    reinterpret_cast<void (*)(PfnLiveUpdateRaw)>(dlsym(library, "SetCbLiveUpdateRaw"))(
+        &OnLiveUpdateRaw);
+    reinterpret_cast<void (*)(PfnLightTransformed)>(dlsym(library, "SetCbLightTransformed"))(
+        &OnLightTransformed);
+    reinterpret_cast<void (*)(PfnLightCreated)>(dlsym(library, "SetCbLightCreated"))(
+        &OnLightCreated);
+
+    BareChannel bare;
+    bool failed = false;
+    for (const int width : {646, 1024, 2048}) {
+        const int height = width / 2;
+        // The live-update message: frame header, size, format and the pixels.
+        std::vector<char> message(32 + size_t(width) * height * 16, 1);
+        std::vector<int64_t> studio, channel;
+        Change("live " + std::to_string(width) + " 0");
+        for (int run = 0; run < runs; ++run) {
+            // Each update differs, so none is dropped as unchanged.
+            const int64_t latency =
+                Change("live " + std::to_string(width) + " " + std::to_string(run + 1));
+            failed |= latency < 0;
+            studio.push_back(latency < 0 ? 0 : latency);
+            channel.push_back(bare.SendToArrival(message));
+        }
+        const Figures s = Summarise(studio), c = Summarise(channel);
+        std::printf("raw live update %4dx%-4d (%5.1f MB), %d runs (ms): canvas change to host "
+                    "callback median %6.2f p90 %6.2f | bare channel message median %6.2f p90 "
+                    "%6.2f\n",
+                    width, height, double(message.size()) / 1e6, runs, s.median, s.p90, c.median,
+                    c.p90);
+    }
+    {
+        failed |= Change("light") < 0;
+        std::vector<char> message(8 + 4 + 36, 1);
+        std::vector<int64_t> studio, channel;
+        for (int run = 0; run < runs; ++run) {
+            const int64_t latency = Change("move");
+            failed |= latency < 0;
+            studio.push_back(latency < 0 ? 0 : latency);
+            channel.push_back(bare.SendToArrival(message));
+        }
+        const Figures s = Summarise(studio), c = Summarise(channel);
+        std::printf("area-light transform (%zu bytes), %d runs (ms): canvas change to host "
+                    "callback median %6.2f p90 %6.2f | bare channel message median %6.2f p90 "
+                    "%6.2f\n",
+                    message.size(), runs, s.median, s.p90, c.median, c.p90);
+    }
+    exitLink();
+    dlclose(library);
+    unlink(gControl.c_str());
+    if (failed)
+        std::fprintf(stderr, "some changes never reached the host\n");
+    return failed ? 1 : 0;
+}

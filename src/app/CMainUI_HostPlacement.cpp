@@ -1,0 +1,172 @@
+// The host's requests that place, select or report lights by canvas position, and those aimed
+// at the render view's scene.
+#include "app/CMainUI.h"
+
+#include "render/CGlowvexCameraCache.h"
+#include "render/CGlowvexController.h"
+#include "scene/lightnode/CLightNodeBase.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <QString>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const float kTwoPi = 6.2831855f;
+const float kPi = 3.1415927f;
+const unsigned kHostSpaceApiVersion = 8;
+
+// A canvas coordinate from the host: a finite number from 0 to 1.
+bool IsCanvasCoordinate(float value)
+{
+    return std::isfinite(value) && value >= 0.0f && value <= 1.0f;
+}
+
+bool IsFinite(const CZARIMVec3f& vector)
+{
+    return std::isfinite(vector.x) && std::isfinite(vector.y) && std::isfinite(vector.z);
+}
+} // namespace
+
+void CMainUI::HostUVToThetaPhi(float u, float v, float& theta, float& phi)
+{
+    if (m_uHostApiVersion == kHostSpaceApiVersion && m_strPluginName.compare(0, 4, "VRed") == 0)
+    {
+        m_core.GetProjectSettings().TransformFromHostSpace(u, v, theta, phi);
+        return;
+    }
+    theta = kTwoPi * u;
+    phi = kPi * v;
+}
+
+void CMainUI::slotZARIM_MSG_POSITION_LIGHT(RETVAL_PTR result, float u, float v)
+{
+    if (!result)
+        return;
+    if (!IsCanvasCoordinate(u) || !IsCanvasCoordinate(v))
+    {
+        *result = ZARIM_PARAM_ERROR;
+        return;
+    }
+    CLightNodeBase* node = GetCurrentNode();
+    if (!node)
+    {
+        *result = ZARIM_NO_NODE_SELECTED;
+        return;
+    }
+    float theta = 0.0f;
+    float phi = 0.0f;
+    HostUVToThetaPhi(u, v, theta, phi);
+    PositionLightUsingLightPaint(*node, theta, phi, true);
+    *result = ZARIM_OK;
+}
+
+void CMainUI::slotZARIM_MSG_SELECT_LIGHT(RETVAL_PTR result, float u, float v)
+{
+    if (!result)
+        return;
+    if (!IsCanvasCoordinate(u) || !IsCanvasCoordinate(v))
+    {
+        *result = ZARIM_PARAM_ERROR;
+        return;
+    }
+    float theta = 0.0f;
+    float phi = 0.0f;
+    HostUVToThetaPhi(u, v, theta, phi);
+    *result = SelectCanvasLightUsingLightPaint(theta, phi) ? ZARIM_OK : ZARIM_NO_NODE_SELECTED;
+}
+
+void CMainUI::slotZARIM_MSG_LIGHTPAINT(RETVAL_PTR result, const CZARIMLightPaint* lightPaint)
+{
+    if (!result || !lightPaint)
+        return;
+    CLightNodeBase* node = GetCurrentNode();
+    if (!node)
+    {
+        *result = ZARIM_NO_NODE_SELECTED;
+        return;
+    }
+    eLightPaintMode mode = eLPM_Reflection;
+    switch (lightPaint->op)
+    {
+    case eZARIMLightPaintReflection:
+        mode = eLPM_Reflection;
+        break;
+    case eZARIMLightPaintIllumination:
+        mode = eLPM_Illumination;
+        break;
+    case eZARIMLightPaintRim:
+        mode = eLPM_Rim;
+        break;
+    default:
+        *result = ZARIM_PARAM_ERROR;
+        return;
+    }
+    if (!IsCanvasCoordinate(lightPaint->fU) || !IsCanvasCoordinate(lightPaint->fV) ||
+        !IsFinite(lightPaint->Vector1) || !IsFinite(lightPaint->Vector2))
+    {
+        *result = ZARIM_PARAM_ERROR;
+        return;
+    }
+    const Imath::V3f first(lightPaint->Vector1.x, lightPaint->Vector1.y, lightPaint->Vector1.z);
+    const Imath::V3f second(lightPaint->Vector2.x, lightPaint->Vector2.y, lightPaint->Vector2.z);
+    PositionLightUsingLightPaint(*node, kTwoPi * lightPaint->fU, kPi * lightPaint->fV, mode, true,
+                                 first, second);
+    *result = ZARIM_OK;
+}
+
+void CMainUI::slotZARIM_MSG_GET_CURRENT_NODE_POSITION(RETVAL_PTR result, FLOAT_PTR u, FLOAT_PTR v)
+{
+    if (!result || !u || !v)
+        return;
+    const CLightNodeBase* node = GetCurrentNode();
+    if (!node)
+    {
+        *result = ZARIM_NO_NODE_SELECTED;
+        return;
+    }
+    m_core.GetProjectSettings().TransformToHostSpace(node->GetLongitude(), node->GetLatitude(),
+                                                     *u, *v);
+    *result = ZARIM_OK;
+}
+
+void CMainUI::slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA(RETVAL_PTR result, STDSTR_PTR cameraName)
+{
+    if (!result || !cameraName)
+        return;
+    if (!m_pGlowvexController)
+    {
+        *result = ZARIM_CRITICAL_INTERNAL_ERR;
+        return;
+    }
+    CGlowvexCameraCache cameras(*m_pGlowvexController);
+    if (!cameras.RefreshCameraCache())
+    {
+        *result = ZARIM_CRITICAL_INTERNAL_ERR;
+        return;
+    }
+    if (cameras.GetCameraCount() == 0)
+    {
+        *result = ZARIM_UNKNOWN_CAMERA;
+        return;
+    }
+    const QString name = QString::fromStdString(*cameraName);
+    int id = cameras.GetCameraId(name);
+    if (id == -1)
+        id = cameras.GuessCameraId(name);
+    if (id == -1)
+    {
+        *result = ZARIM_UNKNOWN_CAMERA;
+        return;
+    }
+    *result = m_pGlowvexController->SwitchToCamera(id) ? ZARIM_OK : ZARIM_CRITICAL_INTERNAL_ERR;
+}
+
+void CMainUI::slotZARIM_MSG_SET_SCENE_FILE_ZUP(RETVAL_PTR result, bool)
+{
+    // The render settings view takes the up axis; until it exists nobody accepts it.
+    if (result)
+        *result = ZARIM_CRITICAL_INTERNAL_ERR;
+}

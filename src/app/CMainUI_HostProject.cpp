@@ -1,0 +1,149 @@
+// The host's project requests: load, save, new project and a new image background. A project
+// the host sends before the GUI has started waits in a private file until the first show.
+#include "app/CMainUI.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <string>
+
+bool CMainUI::ParkHostProject(const std::string& text)
+{
+    if (!m_pParkingFolder)
+    {
+        m_pParkingFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/Lumerin5-XXXXXX");
+        if (!m_pParkingFolder->isValid())
+        {
+            m_pParkingFolder.reset();
+            return false;
+        }
+    }
+    // Created 0600 with a unique name: no other user reads it and no earlier file is reused.
+    QTemporaryFile file(m_pParkingFolder->path() + "/ZARIM5_StartupProject-XXXXXX.qmb");
+    file.setAutoRemove(true);
+    if (!file.open())
+        return false;
+    const qint64 size = static_cast<qint64>(text.size()) + 1;
+    if (file.write(text.c_str(), size) != size || !file.flush())
+        return false;
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    file.setAutoRemove(false);
+    const std::string path = QDir::toNativeSeparators(file.fileName()).toLocal8Bit().toStdString();
+    if (!m_strParkedProjectFile.empty())
+        std::remove(m_strParkedProjectFile.c_str());
+    m_strParkedProjectFile = path;
+    return true;
+}
+
+void CMainUI::LoadParkedProject()
+{
+    if (m_strParkedProjectFile.empty())
+        return;
+    LoadProject(m_strParkedProjectFile);
+    std::remove(m_strParkedProjectFile.c_str());
+    m_strParkedProjectFile.clear();
+}
+
+void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData)
+{
+    if (!result)
+        return;
+    if (!m_pMainWindow)
+    {
+        *result = ZARIM_CANNOT_DO_FUNCTION_NOW;
+        return;
+    }
+    if (!projectData)
+    {
+        *result = ZARIM_PARAM_ERROR;
+        return;
+    }
+    if (!m_bGuiStarted && !projectData->empty())
+    {
+        *result = ParkHostProject(*projectData) ? ZARIM_OK : ZARIM_FAILED;
+        return;
+    }
+    ResetProject(false, false, true);
+    if (!projectData->empty())
+    {
+        const char* cursor = projectData->c_str();
+        if (!LoadProjectFromStream(&cursor, static_cast<unsigned>(projectData->size()), ""))
+        {
+            ResetProject(false, true, false);
+            *result = ZARIM_FAILED;
+            return;
+        }
+    }
+    else
+        CreateInitialGradientBackground();
+    DoPostLoad("");
+    emit signalZARIM_NOTIF_LOAD_COMPLETE();
+    *result = ZARIM_OK;
+}
+
+void CMainUI::slotZARIM_MSG_SAVE_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData)
+{
+    if (!result)
+        return;
+    if (!m_pMainWindow)
+    {
+        *result = ZARIM_CANNOT_DO_FUNCTION_NOW;
+        return;
+    }
+    if (!projectData)
+    {
+        *result = ZARIM_PARAM_ERROR;
+        return;
+    }
+    char* text = nullptr;
+    unsigned size = 0;
+    if (!SaveProjectToStream(&text, size))
+    {
+        *result = ZARIM_FAILED;
+        return;
+    }
+    if (!text)
+    {
+        *result = ZARIM_CRITICAL_INTERNAL_ERR;
+        return;
+    }
+    *projectData = text;
+    delete[] text;
+    *result = ZARIM_OK;
+}
+
+void CMainUI::slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions option,
+                                        STDSTR_PTR path)
+{
+    if (!result)
+        return;
+    if (option > eNewProjectImageBackground || (option == eNewProjectImageBackground && !path))
+    {
+        *result = ZARIM_PARAM_ERROR;
+        return;
+    }
+    ResetProject(false, true, false);
+    if (option == eNewProjectDefaultGradient)
+        CreateInitialGradientBackground();
+    else if (option == eNewProjectImageBackground)
+        CreateInitialImageBackground(*path);
+    *result = ZARIM_OK;
+}
+
+void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR backgroundFile)
+{
+    if (!result)
+        return;
+    if (!backgroundFile)
+    {
+        *result = ZARIM_PARAM_ERROR;
+        return;
+    }
+    DeleteNode("Default Gradient Background");
+    CreateInitialImageBackground(*backgroundFile);
+    *result = ZARIM_OK;
+}

@@ -1,0 +1,150 @@
+// Every finished canvas render goes to the real-time renderer and, when a host is attached, to
+// the host as raw pixels or a temporary file; raw pixels reach files only through here.
+#include "app/CMainUI.h"
+
+#include "app/ICanvasLiveView.h"
+#include "render/CGlowvexController.h"
+#include "render/CPicFile.h"
+#include "render/CRenderManager.h"
+#include "scene/lightnode/CLightPaintController.h"
+#include "scene/lightnode/CLiveRenderData.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <QWidget>
+
+#include <string>
+
+namespace
+{
+const unsigned kPRManTexture = 1;
+const unsigned kLatLongTexture = 2;
+} // namespace
+
+bool CMainUI::IsLightPaintGestureUnderWay() const
+{
+    return m_pLightPaintController && !m_pLightPaintController->IsReleaseEvent();
+}
+
+eDllReturn CMainUI::UpdateLiveData(const CLiveRenderData& rendererData,
+                                   const CLiveRenderData& hostData)
+{
+    if (!m_pMainWindow || !m_pMainWindow->isVisible() || !m_bGuiEnabled)
+        return ZARIM_CANNOT_DO_FUNCTION_NOW;
+    if (m_pGlowvexController)
+        m_pGlowvexController->UpdateGlowvexDirect(rendererData);
+    if (!m_pLightPaintController || IsLightPaintGestureUnderWay())
+        return ZARIM_OK;
+    const eExportFileTypes type = m_core.GetProjectSettings().GetProxyImageFormat();
+    if (IsInLiveMode())
+    {
+        std::string path;
+        GetNewRawFilename(path, type, false);
+        emit signalZARIM_NOTIF_LIVEUPDATE(hostData.GetImage(),
+                                          static_cast<unsigned>(hostData.GetWidth()),
+                                          static_cast<unsigned>(hostData.GetHeight()),
+                                          DoesLiveSupportRawUpdates(), type, eRawFormatRGBAFloat,
+                                          path);
+        return ZARIM_OK;
+    }
+    unsigned force = 0;
+    if (QueryForceLiveFiles(force) == eST_Environment)
+    {
+        qDebug("CMainUI::UpdateLiveData: in Live Mode - forcing raw updates to disk");
+        SaveRawCanvasDataToFile(hostData, type);
+    }
+    return ZARIM_OK;
+}
+
+void CMainUI::LiveUpdateComplete()
+{
+    if (!m_pCanvasLiveView)
+        return;
+    qDebug("About to call UpdateLiveData: in LiveUpdateComplete");
+    UpdateLiveData(m_pCanvasLiveView->GetRendererData(), m_pCanvasLiveView->GetHostData());
+}
+
+void CMainUI::SyncCanvasData()
+{
+    if (!m_pCanvasLiveView)
+        return;
+    qDebug("About to call UpdateLiveData: from SyncCanvasData");
+    UpdateLiveData(m_pCanvasLiveView->GetRendererData(), m_pCanvasLiveView->GetHostData());
+    CreateAllAreaLights();
+}
+
+void CMainUI::SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTypes type)
+{
+    std::string path;
+    GetNewRawFilename(path, type, false);
+    if (type == eEFT_OpenEXR &&
+        !ExportRawDataToExr(data.GetWidth(), data.GetHeight(), data.GetImage(), path, LFS_RGBA,
+                            kLatLongTexture))
+    {
+        qDebug("SendRawDataViaFile: Failed to write to EXR file - %s", path.c_str());
+        return;
+    }
+    if (type == eEFT_RadianceHDR &&
+        !ExportRawDataToHdr(data.GetWidth(), data.GetHeight(), data.GetImage(), path,
+                            LFS_PREMULT_RGB))
+    {
+        qDebug("SendRawDataViaFile: Failed to write to HDR file - %s", path.c_str());
+        return;
+    }
+    qDebug("SendRawDataViaFile:%s", path.c_str());
+}
+
+void CMainUI::slotZARIM_RawUpdateFailed()
+{
+    if (!m_pCanvasLiveView)
+        return;
+    const CLiveRenderData& data = m_pCanvasLiveView->GetHostData();
+    const eExportFileTypes type = m_core.GetProjectSettings().GetProxyImageFormat();
+    std::string path;
+    GetNewRawFilename(path, type, false);
+    emit signalZARIM_NOTIF_LIVEUPDATE(data.GetImage(), static_cast<unsigned>(data.GetWidth()),
+                                      static_cast<unsigned>(data.GetHeight()), false, type,
+                                      eRawFormatRGBAFloat, path);
+}
+
+bool CMainUI::ExportRawDataToHdr(int width, int height, const CCacheColour* pixels,
+                                 const std::string& path, eRawFileFormatFlags layout)
+{
+    std::string error = "no pixels";
+    if (width > 0 && height > 0 && pixels)
+    {
+        CPicFile file;
+        if (file.InitialiseForWriting(path.c_str(), error) &&
+            file.WriteHeader(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                             error) &&
+            file.WriteData(pixels, error, layout))
+        {
+            if (file.Close())
+                return true;
+            error = "cannot write the file";
+        }
+    }
+    qDebug("Error exporting raw data to HDR file [%s]", error.c_str());
+    return false;
+}
+
+bool CMainUI::ExportRawDataToExr(int width, int height, const CCacheColour* pixels,
+                                 const std::string& path, eRawFileFormatFlags layout,
+                                 unsigned int options)
+{
+    if (width <= 0 || height <= 0 || !pixels)
+        return false;
+    if (m_core.GetProjectSettings().GetProxyFormat() == eProxyFormat2)
+        options |= kPRManTexture;
+    return CRenderManager::SaveRawDataToExr(path, nullptr, pixels, static_cast<unsigned>(width),
+                                            static_cast<unsigned>(height), layout, options);
+}
+
+bool CMainUI::ExportRawDataToTiff(int width, int height, const CCacheColour* pixels,
+                                  const std::string& path, eRawFileFormatFlags layout,
+                                  unsigned int options)
+{
+    if (width <= 0 || height <= 0 || !pixels)
+        return false;
+    return CRenderManager::SaveRawDataToTiff(path, nullptr, pixels, static_cast<unsigned>(width),
+                                             static_cast<unsigned>(height), layout, options);
+}

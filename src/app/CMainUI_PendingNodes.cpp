@@ -1,3 +1,0 @@
-// Stand-ins for controller operations that other command families supply.
-
-#include "app/CMainUI.h"

@@ -1,0 +1,1 @@
+lumerin_ship_host_presets(app_tests)

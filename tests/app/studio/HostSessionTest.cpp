@@ -1,0 +1,268 @@
+// A host session end to end: hostsim drives the real connection library, which starts the studio
+// program (the real controller with a stand-in canvas fed through a pipe) under offscreen.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace
+{
+// The session's output without the host callbacks, which arrive between replies at any time.
+std::string WithoutCallbacks(const QByteArray& output)
+{
+    std::string text;
+    for (const QByteArray& line : output.split('\n'))
+        if (!line.startsWith("cb "))
+            text += line.toStdString() + "\n";
+    return text;
+}
+
+// The id of the first light the host heard of; empty when none was created.
+std::string CreatedLightId(const std::string& text)
+{
+    const std::string mark = "cb LightCreated ";
+    const size_t at = text.find(mark);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t from = at + mark.size();
+    return text.substr(from, text.find(' ', from) - from);
+}
+
+class HostSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_EQ(mkfifo(Path("canvas").toLocal8Bit().constData(), 0600), 0);
+        m_environment.insert("QT_QPA_PLATFORM", "offscreen");
+        m_environment.insert("LUMERIN_CANVAS_CONTROL", Path("canvas"));
+        m_environment.insert("ZARIM_LOG_FILE", Path("program.log"));
+        m_environment.insert("ZARIM_TEMPRENDER_DIR", Path("proxy/"));
+        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_LEVEL",
+                                     "OCIO", "ZARIM_FORCE_LIVE_FILES"})
+            m_environment.remove(variable);
+    }
+
+    QString Path(const char* name) const { return m_folder.path() + "/" + name; }
+
+    // Runs the script through hostsim to its end; its output.
+    QByteArray Session(const QByteArray& script)
+    {
+        QProcess host;
+        host.setProcessEnvironment(m_environment);
+        host.start(HOSTSIM, {STUDIO_LIBRARY});
+        EXPECT_TRUE(host.waitForStarted(10000));
+        host.write(script);
+        host.closeWriteChannel();
+        EXPECT_TRUE(host.waitForFinished(120000));
+        return host.readAllStandardOutput();
+    }
+
+    QByteArray Log() const
+    {
+        QFile file(Path("program.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_folder;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+};
+
+TEST_F(HostSessionTest, EveryRequestWithGoodAndBadArguments)
+{
+    const QByteArray output = Session(
+        "load early\n"
+        "init 15 TestHost 1.0\n"
+        "callbacks\n"
+        "new 1\n"
+        "save\n"
+        "new 0\n"
+        "load-saved\n"
+        "echo parked\n"
+        "save\n"
+        "show\n"
+        "echo shown\n"
+        "save\n"
+        "new 0\n"
+        "load-saved\n"
+        "waitfor 10000 cb LoadComplete\n"
+        "load <ZARIMProject>broken\n"
+        "new 3\n"
+        "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>supports_arealights,1"
+        "</ZARIMSetting><ZARIMSetting>my_key,a,b</ZARIMSetting></ZARIMSettings>\n"
+        "settings <ZARIMSettings><ZARIMSetting>my_key,1</ZARIMSetting></ZARIMSettings>\n"
+        "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>nocomma</ZARIMSetting>"
+        "</ZARIMSettings>\n"
+        "renderers\n"
+        "setrenderer vred VRED\n"
+        "setrenderer VRed none\n"
+        "renderersettings vred VRED\n"
+        "renderersettings maya VRed\n"
+        "transform 0 0\n"
+        "new 1\n"
+        "position 0.25 0.5\n"
+        "nodepos\n"
+        "position 2 0.5\n"
+        "paint 3 0.5 0.5\n"
+        "paint 0 0.5 0.5\n"
+        "proxy 2\n"
+        "framebuffer 4 4 0\n"
+        "paintmode 1\n"
+        "running\n"
+        "disable\n"
+        "enable\n"
+        "hide\n"
+        "visible\n"
+        "show\n"
+        "visible\n"
+        "new 0\n"
+        "nodepos\n"
+        "exit\n"
+        "quit\n");
+    const std::string text = WithoutCallbacks(output);
+    auto expect = [&](const std::string& line) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+    };
+    expect("load -> ZARIM_NOT_INTIALISED");
+    expect("init -> ZARIM_OK\n");
+    // The project sent before the first show waits, and loads with the show.
+    expect("load-saved -> ZARIM_OK\nparked\nsave -> ZARIM_OK [");
+    const size_t parked = text.find("parked\nsave");
+    const size_t shown = text.find("shown\n");
+    ASSERT_NE(shown, std::string::npos) << text;
+    EXPECT_EQ(text.substr(parked, shown - parked).find("Default Gradient Background"),
+              std::string::npos);
+    EXPECT_NE(text.find("Default Gradient Background", shown), std::string::npos);
+    EXPECT_TRUE(output.contains("cb LoadComplete")) << output.toStdString();
+    expect("load -> ZARIM_FAILED\nnew -> ZARIM_PARAM_ERROR\n");
+    expect("settings -> ZARIM_OK\nsettings -> ZARIM_BAD_SETTINGS\nsettings -> ZARIM_BAD_SETTINGS\n");
+    expect("renderers -> ZARIM_OK [Maya,Maya Software,Maya,Maya Hardware,VRed,VRed]");
+    // The library names no text for ZARIM_UNKNOWN_HOST_RENDERER (0x10000018).
+    expect("setrenderer -> ZARIM_OK\nsetrenderer -> <UNKNOWN RETURN CODE 0x10000018>\n"
+           "renderersettings -> ZARIM_OK true 180\n"
+           "renderersettings -> <UNKNOWN RETURN CODE 0x10000018> false -1\n");
+    expect("position -> ZARIM_OK\nnodepos -> ZARIM_OK 0.25 0.5\nposition -> ZARIM_PARAM_ERROR\n"
+           "paint -> ZARIM_PARAM_ERROR\npaint -> ZARIM_OK\n");
+    expect("proxy -> ZARIM_OK\nframebuffer -> ZARIM_OK\npaintmode -> ZARIM_OK\n"
+           "running -> ZARIM_OK true\ndisable -> ZARIM_OK\nenable -> ZARIM_OK\nhide -> ZARIM_OK\n"
+           "visible -> ZARIM_OK false\nshow -> ZARIM_OK\nvisible -> ZARIM_OK true\n");
+    expect("new -> ZARIM_OK\nnodepos -> ZARIM_NO_NODE_SELECTED -1 -1\nexit -> ZARIM_OK");
+}
+
+TEST_F(HostSessionTest, LiveUpdatesAndAreaLightsReachTheHost)
+{
+    const QByteArray output = Session(
+        "init 15 TestHost 1.0\n"
+        "callbacks\n"
+        "show\n"
+        "canvas live 646\n"
+        "waitfor 20000 cb LiveUpdateRaw 646 323\n"
+        "canvas light\n"
+        "waitfor 10000 cb LightCreated\n"
+        "canvas drag 5\n"
+        "canvas release\n"
+        "waitfor 10000 cb LightTransformed\n"
+        "canvas release\n"
+        "canvas change\n"
+        "waitfor 10000 cb LightProperties\n"
+        "canvas card\n"
+        "waitfor 10000 cb LightLiveUpdateRaw\n"
+        "canvas card\n"
+        "canvas delete\n"
+        "waitfor 10000 cb LightDeleted\n"
+        "count cb LightTransformed\n"
+        "count cb LightLiveUpdateRaw\n"
+        "exit\n"
+        "quit\n");
+    const std::string text = output.toStdString();
+    const std::string id = CreatedLightId(text);
+    for (const std::string& line :
+         {std::string("waitfor cb LiveUpdateRaw 646 323 -> found"),
+          std::string("waitfor cb LightCreated -> found"),
+          std::string("waitfor cb LightTransformed -> found"),
+          std::string("waitfor cb LightProperties -> found"),
+          std::string("waitfor cb LightLiveUpdateRaw -> found"),
+          std::string("waitfor cb LightDeleted -> found"),
+          std::string("count cb LightTransformed -> 1"),
+          std::string("count cb LightLiveUpdateRaw -> 1"), "cb LightProperties " + id + " Changed",
+          "cb LightLiveUpdateRaw " + id + " 8 8 first 0.250000"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+    EXPECT_TRUE(Log().contains("CMainUI::NotifyLightTransformed: CRC Match - Skipping update."));
+}
+
+// The library refuses raw pixels from hosts of interface version 7 (and passes them no
+// environment images at all): the program falls back to files.
+TEST_F(HostSessionTest, HostWithoutRawUpdatesGetsFilesThatGoAtShutdown)
+{
+    const QByteArray output = Session("init 7 TestHost 1.0\n"
+                                      "callbacks\n"
+                                      "show\n"
+                                      "canvas live 646\n"
+                                      "canvas light\n"
+                                      "waitfor 20000 cb LightCreated\n"
+                                      "canvas card\n"
+                                      "waitfor 20000 cb LightLiveUpdateFile\n"
+                                      "lastfile\n"
+                                      "exit\n"
+                                      "quit\n");
+    const std::string text = output.toStdString();
+    const std::string folder = Path("proxy/ZarimBuckets/").toStdString();
+    const size_t card = text.find("cb LightLiveUpdateFile " + CreatedLightId(text) + " " + folder +
+                                  "ZarimTempRawCardFile");
+    ASSERT_NE(card, std::string::npos) << text;
+    EXPECT_NE(text.find(".exr was on disk\n", card), std::string::npos) << text;
+    const QByteArray log = Log();
+    EXPECT_TRUE(log.contains("Raw updates not supported by this Live client - reverting to raw "
+                             "file support."));
+    EXPECT_TRUE(log.contains("[*AA*] ZARIM_NOTIF_LIVEUPDATE_FILE"));
+    // The program removes its files and their folder when it ends.
+    QElapsedTimer clock;
+    clock.start();
+    while (QDir(Path("proxy/ZarimBuckets")).exists() && clock.elapsed() < 20000)
+        QThread::msleep(50);
+    EXPECT_FALSE(QDir(Path("proxy/ZarimBuckets")).exists());
+}
+
+TEST_F(HostSessionTest, BadHostPresetsAreReportedAtStartup)
+{
+    // The program and its configurations in a folder of their own, beside a preset file whose
+    // second host has a 33-character name.
+    ASSERT_TRUE(QDir(m_folder.path()).mkpath("bin"));
+    ASSERT_TRUE(QFile::copy(LUMERIN5_PROGRAM, Path("bin/Lumerin5")));
+    QFile::setPermissions(Path("bin/Lumerin5"), QFile::ReadOwner | QFile::ExeOwner);
+    QFile presets(Path("bin/HostPresets.xml"));
+    ASSERT_TRUE(presets.open(QIODevice::WriteOnly));
+    presets.write("<magic>ZARIM_HRPD</magic>\n<version>1</version>\n<hostlist>\n"
+                  "<hostcount>2</hostcount>\n<host>\n<hostid>1</hostid>\n"
+                  "<hostdisplaytext>A</hostdisplaytext>\n<renderercount>0</renderercount>\n"
+                  "<rendererlist>\n</rendererlist>\n</host>\n<host>\n<hostid>2</hostid>\n"
+                  "<hostdisplaytext>" +
+                  QByteArray(33, 'n') +
+                  "</hostdisplaytext>\n<renderercount>0</renderercount>\n"
+                  "<rendererlist>\n</rendererlist>\n</host>\n</hostlist>\n");
+    presets.close();
+    QProcess program;
+    program.setProcessEnvironment(m_environment);
+    program.start(Path("bin/Lumerin5"), QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray expected =
+        "ErrorDlg: Failed to load host renderer presets.\nInvalid file data encountered";
+    while (!Log().contains(expected) && clock.elapsed() < 20000)
+        QThread::msleep(50);
+    program.kill();
+    program.waitForFinished(10000);
+    EXPECT_TRUE(Log().contains(expected)) << Log().constData();
+}
+} // namespace
