@@ -791,6 +791,8 @@ public:
     void RenameLightNode(CLightNodeBase* node);
     bool MoveCurrentListItemUp();
     bool MoveCurrentListItemDown();
+    // One place up or down the light list, as one undo step.
+    bool MoveCurrentListItem(bool up);
     void MoveCurrentlySelectedItem(IDynamicListHandler::eDirection direction) override;
     void SetLockState(bool locked, unsigned int row);
     void ToggleLock(unsigned int row);
@@ -834,6 +836,8 @@ public:
     bool FinaliseNewStateToUndoCurrentNode(eUndoType type);
     void StartRefreshTimer(unsigned int ms);
     void StopRefreshWait();
+    // Closes the open streamed step and tells the canvas and the host of the node's change.
+    void CloseStreamedStep();
     void FlushUndoBuffer() override;
     void ResetUndoHistory();
     bool DraggingMouse() const;

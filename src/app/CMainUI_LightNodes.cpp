@@ -208,39 +208,33 @@ void CMainUI::slotMenuEditDeleteOffLights()
 
 bool CMainUI::MoveCurrentListItemUp()
 {
-    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-    if (m_NodeViews.m_pLightList != nullptr && !m_NodeViews.m_pLightList->MoveCurrentItemUp())
-        return false;
-    CLightNodeBase* node = LiveNode(m_pCurrentNode, "Move up");
-    if (node == nullptr)
-        return false;
-    const int index = m_core.GetLightIndexInList(node);
-    if (static_cast<size_t>(index) + 1 >= project.GetLightNodes().size())
-        return false;
-    {
-        CNodeUndoStep step(*this, UT_NODE_ORDER, node);
-        m_core.SwapLightNodeItemsOrder(index, index + 1);
-    }
-    CanvasUpdateOverlay(false, false, false);
-    return true;
+    return MoveCurrentListItem(true);
 }
 
 bool CMainUI::MoveCurrentListItemDown()
 {
+    return MoveCurrentListItem(false);
+}
+
+bool CMainUI::MoveCurrentListItem(bool up)
+{
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-    if (m_NodeViews.m_pLightList != nullptr && !m_NodeViews.m_pLightList->MoveCurrentItemDown())
+    ILightListView* list = m_NodeViews.m_pLightList;
+    if (list != nullptr && !(up ? list->MoveCurrentItemUp() : list->MoveCurrentItemDown()))
         return false;
-    CLightNodeBase* node = LiveNode(m_pCurrentNode, "Move down");
+    CLightNodeBase* node = LiveNode(m_pCurrentNode, up ? "Move up" : "Move down");
     if (node == nullptr)
         return false;
+    // The list shows the project in reverse: up is one place later in the project.
     const int index = m_core.GetLightIndexInList(node);
-    if (index == 0)
+    const bool atEnd = up ? static_cast<size_t>(index) + 1 >= project.GetLightNodes().size()
+                          : index == 0;
+    if (atEnd)
         return false;
     {
         CNodeUndoStep step(*this, UT_NODE_ORDER, node);
-        m_core.SwapLightNodeItemsOrder(index, index - 1);
+        m_core.SwapLightNodeItemsOrder(index, up ? index + 1 : index - 1);
     }
     CanvasUpdateOverlay(false, false, false);
     return true;

@@ -98,13 +98,7 @@ void CMainUI::StopRefreshWait()
     if (m_pRefreshTimer != nullptr)
         m_pRefreshTimer->stop();
     if (m_pCurrentNode != nullptr) {
-        const bool closed = ClosePendingUndoStep();
-        m_bSliderRefresh = false;
-        m_bPendingUndo = false;
-        if (closed && m_pCurrentNode != nullptr) {
-            CanvasUpdateOverlay(false, false, false);
-            CheckForAreaLightNotifyLightTransformed(*m_pCurrentNode);
-        }
+        CloseStreamedStep();
         return;
     }
     m_bSliderRefresh = false;
@@ -120,17 +114,22 @@ void CMainUI::slotRefreshTimer()
 {
     const CUndoEntry* entry = m_core.GetCurrentUndoNode();
     if (entry != nullptr && entry->m_bInitialised && !entry->m_bFinalised) {
-        const bool closed = ClosePendingUndoStep();
-        m_bSliderRefresh = false;
-        m_bPendingUndo = false;
-        if (closed && m_pCurrentNode != nullptr) {
-            CanvasUpdateOverlay(false, false, false);
-            CheckForAreaLightNotifyLightTransformed(*m_pCurrentNode);
-        }
+        CloseStreamedStep();
         return;
     }
     m_bSliderRefresh = false;
     m_bPendingUndo = false;
+}
+
+void CMainUI::CloseStreamedStep()
+{
+    const bool closed = ClosePendingUndoStep();
+    m_bSliderRefresh = false;
+    m_bPendingUndo = false;
+    if (closed && m_pCurrentNode != nullptr) {
+        CanvasUpdateOverlay(false, false, false);
+        CheckForAreaLightNotifyLightTransformed(*m_pCurrentNode);
+    }
 }
 
 void CMainUI::ResetUndoHistory()

@@ -1,6 +1,7 @@
 // The whole controller started and shut down in this process, headless: docks, menus, title,
 // stay-on-top per mode and the GUI switch.
 #include "app/CMainApplication.h"
+#include "CleanSettings.h"
 #include "app/CMainUI.h"
 #include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
@@ -28,11 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_data.isValid());
-        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
-        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_FILE",
-                                     "ZARIM_LOG_LEVEL", "ZARIM_TEMPRENDER_DIR", "OCIO"})
-            unsetenv(variable);
-        QSettings("Tessmoor", "LumerinV5").clear();
+        UseCleanSettings(m_data.path());
     }
 
     void TearDown() override { QSettings("Tessmoor", "LumerinV5").clear(); }

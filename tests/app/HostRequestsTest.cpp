@@ -1,5 +1,6 @@
 // The controller's host request handlers, host settings and presets, live updates and area
 // lights, called directly on a controller started in this process, headless.
+#include "CleanSettings.h"
 #include "app/CMainUI.h"
 #include "app/ICanvasLiveView.h"
 #include "core/CLiveSettings.h"
@@ -63,12 +64,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_data.isValid());
-        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
+        UseCleanSettings(m_data.path());
         setenv("ZARIM_TEMPRENDER_DIR", (m_data.path() + "/proxy/").toLocal8Bit().constData(), 1);
-        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_FILE",
-                                     "ZARIM_LOG_LEVEL", "OCIO", "ZARIM_FORCE_LIVE_FILES"})
-            unsetenv(variable);
-        QSettings("Tessmoor", "LumerinV5").clear();
         qRegisterMetaType<std::string>("std::string");
         qRegisterMetaType<eExportFileTypes>("eExportFileTypes");
         qRegisterMetaType<eRawFormat>("eRawFormat");

@@ -1,6 +1,7 @@
 // The command vocabulary of the main window: menus, toolbars and shortcuts against their
 // tables, the enabling rules run when a menu opens, the canvas toggles, the keys edit boxes pass
 // on, the floating pickers and the user window layouts.
+#include "CleanSettings.h"
 #include "app/CMainUI.h"
 #include "app/ILightListView.h"
 #include "kit/CEditBox.h"
@@ -74,11 +75,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_data.isValid());
-        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
-        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_FILE",
-                                     "ZARIM_LOG_LEVEL", "ZARIM_TEMPRENDER_DIR", "OCIO"})
-            unsetenv(variable);
-        QSettings("Tessmoor", "LumerinV5").clear();
+        UseCleanSettings(m_data.path());
         m_controller = std::make_unique<CMainUI>();
         ASSERT_TRUE(m_controller->Startup(eSUM_Standalone));
         CNodeViews views;

@@ -2,6 +2,7 @@
 
 #include "NodeViewFakes.h"
 
+#include "CleanSettings.h"
 #include "app/CMainUI.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -58,11 +59,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_data.isValid());
-        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
-        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_FILE",
-                                     "ZARIM_LOG_LEVEL", "ZARIM_TEMPRENDER_DIR", "OCIO"})
-            unsetenv(variable);
-        QSettings("Tessmoor", "LumerinV5").clear();
+        UseCleanSettings(m_data.path());
         m_controller = std::make_unique<CMainUI>();
         CNodeViews views;
         views.m_pLightList = &m_list;

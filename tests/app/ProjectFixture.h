@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CleanSettings.h"
 #include "app/CMainUI.h"
 #include "kit/CErrorDialog.h"
 #include "scene/lightnode/CLightNodeBase.h"
@@ -118,11 +119,7 @@ protected:
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         ASSERT_TRUE(m_data.isValid());
         ASSERT_TRUE(m_files.isValid());
-        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
-        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_FILE",
-                                     "ZARIM_LOG_LEVEL", "ZARIM_TEMPRENDER_DIR", "OCIO"})
-            unsetenv(variable);
-        QSettings("Tessmoor", "LumerinV5").clear();
+        UseCleanSettings(m_data.path());
     }
 
     void TearDown() override

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CleanSettings.h"
 #include "app/CMainUI.h"
 #include "app/IProductionRenderDialog.h"
 #include "app/IRenderViewImage.h"
@@ -101,12 +102,8 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(m_data.isValid());
-        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
-        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_FILE",
-                                     "ZARIM_LOG_LEVEL", "OCIO", "ZARIM_FORCE_LIVE_FILES"})
-            unsetenv(variable);
+        UseCleanSettings(m_data.path());
         setenv("ZARIM_TEMPRENDER_DIR", ProxyFolder().c_str(), 1);
-        QSettings("Tessmoor", "LumerinV5").clear();
         m_pController = std::make_unique<CMainUI>();
         ASSERT_TRUE(m_pController->Startup(eSUM_Standalone));
     }
