@@ -2,6 +2,7 @@
 #include "app/CMainUI.h"
 
 #include "hostlink/CZarimApiInterface.h"
+#include "render/CGlowvexController.h"
 #include "kit/CZarimDlg.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimMainWindow.h"
@@ -80,10 +81,18 @@ std::string CMainUI::GetHostTitleText()
 
 std::string CMainUI::GetGlowvexTitleText()
 {
-    // The render view arrives with its own issue; until then the host text stands in live mode.
-    if (m_eStartUpMode == eSUM_Live)
-        return GetHostTitleText();
-    return "Render View Unavailable ";
+    const bool hosted = m_eStartUpMode == eSUM_Live || m_eStartUpMode == eSUM_Slave;
+    if (!m_pGlowvexController)
+        return m_eStartUpMode == eSUM_Live ? GetHostTitleText() : "Render View Unavailable ";
+    const unsigned version = m_pGlowvexController->GetGlowvexVersion();
+    if (version == 0 && !hosted)
+        return "Render View Unavailable ";
+    std::string text = version != 0 ? "Render View: v" + std::to_string(version) + " "
+                                    : "Render View: <Version Unknown Until Opened> ";
+    const std::string hostAndRenderer = m_core.GetProjectSettings().GetCurrentHostAndRenderer();
+    if (hosted && !hostAndRenderer.empty())
+        text += "[" + hostAndRenderer + "]";
+    return text;
 }
 
 std::string CMainUI::GetCurrentQmbTitleText(std::string& fullPath) const

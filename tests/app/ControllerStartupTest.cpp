@@ -6,6 +6,7 @@
 #include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/IApplicationTopmost.h"
+#include "render/CGlowvexController.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,10 @@ TEST_F(ControllerStartupTest, TitleNamesApplicationHostAndProjectFile)
     controller->SetCurrentProjectFile("");
     controller->UpdateTitleText();
     EXPECT_EQ(Title(*controller), application);
-    EXPECT_EQ(controller->GetGlowvexTitleText(), "Render View Unavailable ");
+    const unsigned version = controller->GetGlowvexController()->GetGlowvexVersion();
+    EXPECT_EQ(controller->GetGlowvexTitleText(),
+              version != 0 ? "Render View: v" + std::to_string(version) + " "
+                           : std::string("Render View Unavailable "));
 }
 
 TEST_F(ControllerStartupTest, LiveModeWithoutHostNameHasNoBracketedPart)
