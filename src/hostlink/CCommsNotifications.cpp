@@ -158,7 +158,7 @@ bool CCommsNotifRawUpdate::WritePayload(std::vector<char>& payload, eDllReturn& 
 {
     const size_t bytes = m_pixels.size() * sizeof(CCacheColour);
     try {
-        payload.reserve(8 + bytes);
+        payload.reserve(payload.size() + 8 + bytes);
     } catch (const std::bad_alloc&) {
         code = ZARIM_OUTOFMEMORY;
         error = "Out of memory building " + m_strName;
@@ -416,7 +416,7 @@ bool CCommsNotifLightLiveUpdateRaw::WritePayload(std::vector<char>& payload, eDl
     record.Height = m_nHeight;
     const size_t bytes = m_pixels.size() * sizeof(CCacheColour);
     try {
-        payload.reserve(sizeof record + bytes);
+        payload.reserve(payload.size() + sizeof record + bytes);
     } catch (const std::bad_alloc&) {
         code = ZARIM_OUTOFMEMORY;
         error = "Out of memory building " + m_strName;
