@@ -42,12 +42,11 @@ uint32_t Crc(const void* data, size_t size, uint32_t previous)
     return CRC::crc32_fast(data, size, previous);
 }
 
-std::vector<CCacheColour> CopyPixels(const CCacheColour* pixels, unsigned width,
-                                     unsigned height)
+PixelCopy CopyPixels(const CCacheColour* pixels, unsigned width, unsigned height)
 {
     if (!pixels)
         return {};
-    return std::vector<CCacheColour>(pixels, pixels + size_t(width) * height);
+    return PixelCopy(pixels, pixels + size_t(width) * height);
 }
 
 uint32_t PixelCrc(const CCacheColour* pixels, unsigned width, unsigned height)
