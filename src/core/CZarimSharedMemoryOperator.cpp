@@ -1,10 +1,9 @@
 #include "core/CZarimSharedMemoryOperator.h"
 
+#include "core/CHugePageAllocator.h"
 #include "core/CZarimMutexPosix.h"
 #include "core/CZarimSharedMemoryManagerPosix.h"
 #include "core/ILoggingRedirector.h"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,22 +30,6 @@ uint32_t ReadU32(const char* bytes)
     uint32_t value;
     std::memcpy(&value, bytes, 4);
     return value;
-}
-
-// A large message array is faulted in as huge pages where the system allows it: fresh 4 KiB
-// pages cost more to fault in than the copy into them.
-void AdviseHugePages(char* data, size_t size)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
 }
 
 // The 8-byte head of a page init (count, total) or of a page (index, data length).
@@ -513,6 +496,7 @@ bool CZarimSharedMemoryOperator::TakeRecord(Incoming& message)
         else if (message.total > kMaxMessageSize)
             failure = "Message too large for the channel";
         else {
+            // A large message array is faulted in as huge pages.
             message.data.reset(new (std::nothrow) char[message.total]);
             if (message.data)
                 AdviseHugePages(message.data.get(), message.total);

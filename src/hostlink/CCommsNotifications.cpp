@@ -42,12 +42,11 @@ uint32_t Crc(const void* data, size_t size, uint32_t previous)
     return CRC::crc32_fast(data, size, previous);
 }
 
-std::vector<CCacheColour> CopyPixels(const CCacheColour* pixels, unsigned width,
-                                     unsigned height)
+PixelCopy CopyPixels(const CCacheColour* pixels, unsigned width, unsigned height)
 {
     if (!pixels)
         return {};
-    return std::vector<CCacheColour>(pixels, pixels + size_t(width) * height);
+    return PixelCopy(pixels, pixels + size_t(width) * height);
 }
 
 uint32_t PixelCrc(const CCacheColour* pixels, unsigned width, unsigned height)
@@ -158,7 +157,7 @@ bool CCommsNotifRawUpdate::WritePayload(std::vector<char>& payload, eDllReturn& 
 {
     const size_t bytes = m_pixels.size() * sizeof(CCacheColour);
     try {
-        payload.reserve(8 + bytes);
+        payload.reserve(payload.size() + 8 + bytes);
     } catch (const std::bad_alloc&) {
         code = ZARIM_OUTOFMEMORY;
         error = "Out of memory building " + m_strName;
@@ -416,7 +415,7 @@ bool CCommsNotifLightLiveUpdateRaw::WritePayload(std::vector<char>& payload, eDl
     record.Height = m_nHeight;
     const size_t bytes = m_pixels.size() * sizeof(CCacheColour);
     try {
-        payload.reserve(sizeof record + bytes);
+        payload.reserve(payload.size() + sizeof record + bytes);
     } catch (const std::bad_alloc&) {
         code = ZARIM_OUTOFMEMORY;
         error = "Out of memory building " + m_strName;

@@ -9,6 +9,7 @@
 #include "scene/project/eExportFileTypes.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
 #include "core/CCacheColour.h"
+#include "core/CHugePageAllocator.h"
 #include "core/ZarimApiRecords.h"
 
 #include <Imath/ImathVec.h>
@@ -19,6 +20,9 @@
 
 class IApiOutboundControllerCallback;
 class IOutputFileConversion;
+
+// A message's own copy of a picture.
+using PixelCopy = std::vector<CCacheColour, CHugePageAllocator<CCacheColour>>;
 
 class CCommsNotifLight : public COutboundComms
 {
@@ -69,7 +73,7 @@ private:
     IOutputFileConversion& m_rConversion;
     IApiOutboundControllerCallback& m_rQueue;
     uint32_t m_nWidth, m_nHeight;
-    std::vector<CCacheColour> m_pixels;
+    PixelCopy m_pixels;
     uint32_t m_nCRC;
     unsigned int m_nCounter;
 };
@@ -227,7 +231,7 @@ private:
     IApiOutboundControllerCallback& m_rQueue;
     IOutputFileConversion& m_rConversion;
     uint32_t m_nWidth, m_nHeight;
-    std::vector<CCacheColour> m_pixels;
+    PixelCopy m_pixels;
     uint32_t m_nCRC;
 };
 

@@ -4,7 +4,6 @@
 #include "core/CZarimSharedMemorySender.h"
 
 #include <cstring>
-#include <new>
 
 bool COutboundComms::MatchForRemoval(const COutboundComms& other) const
 {
@@ -24,26 +23,16 @@ unsigned char* COutboundComms::WriteOutboundApiHeader(bool, unsigned char* buffe
 
 eDllReturn COutboundComms::WritePayloadToSocket(bool binary, CZarimSharedMemorySender* sender,
                                                 char** reply, unsigned int& replySize,
-                                                std::string& error)
+                                                std::string& error, std::vector<char>& frame)
 {
-    std::vector<char> payload;
     eDllReturn code = ZARIM_OK;
-    if (!WritePayload(payload, code, error))
+    frame.assign(8, 0);
+    if (!WritePayload(frame, code, error))
         return code;
-    std::vector<unsigned char> frame;
-    try {
-        frame.assign(8 + payload.size(), 0);
-    } catch (const std::bad_alloc&) {
-        error = "Out of memory building " + m_strName;
+    unsigned char* head = reinterpret_cast<unsigned char*>(frame.data());
+    if (!WriteOutboundApiHeader(binary, head, static_cast<unsigned>(frame.size())))
         return ZARIM_OUTOFMEMORY;
-    }
-    unsigned char* body =
-        WriteOutboundApiHeader(binary, frame.data(), static_cast<unsigned>(frame.size()));
-    if (!body)
-        return ZARIM_OUTOFMEMORY;
-    if (!payload.empty())
-        std::memcpy(body, payload.data(), payload.size());
-    return SendStandardPayload(sender, reply, replySize, frame.data(),
+    return SendStandardPayload(sender, reply, replySize, head,
                                static_cast<unsigned>(frame.size()), error);
 }
 

@@ -25,10 +25,12 @@ public:
 
     // True when other may take this queued message's place. Base rule: same message id.
     virtual bool MatchForRemoval(const COutboundComms& other) const;
-    // Builds the frame, sends it and hands back the library's answer (new[], the caller's).
+    // Builds the frame in frame, sends it and hands back the library's answer (new[], the
+    // caller's). The caller keeps frame between messages: a frame over 32 MiB in a fresh
+    // allocation comes as fresh pages, which cost far more to fault in than to fill.
     virtual eDllReturn WritePayloadToSocket(bool binary, CZarimSharedMemorySender* sender,
                                             char** reply, unsigned int& replySize,
-                                            std::string& error);
+                                            std::string& error, std::vector<char>& frame);
     // Handles the library's answer; extra bytes after the code are an error.
     virtual eDllReturn ProcessResponse(bool binary, eDllReturn code, const unsigned char* extra,
                                        unsigned int extraSize, std::string& error,
@@ -45,7 +47,8 @@ public:
     unsigned char* WriteOutboundApiHeader(bool binary, unsigned char* buffer,
                                           unsigned int bufferSize) const;
 
-    // The payload after the header; false with code and error set when it cannot be built.
+    // Appends the payload after what payload holds; false with code and error set when it
+    // cannot be built.
     virtual bool WritePayload(std::vector<char>& payload, eDllReturn& code,
                               std::string& error) const = 0;
 

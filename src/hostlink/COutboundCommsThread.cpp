@@ -87,7 +87,8 @@ void COutboundCommsThread::ProcessMessage(COutboundComms* message)
     char* received = nullptr;
     unsigned int size = 0;
     std::string error;
-    const eDllReturn written = message->WritePayloadToSocket(true, sender, &received, size, error);
+    const eDllReturn written =
+        message->WritePayloadToSocket(true, sender, &received, size, error, m_frame);
     const std::unique_ptr<char[]> reply(received);
     if (written != ZARIM_OK) {
         m_pLink->EmitListeningError(error);

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <vector>
 
 class COutboundComms;
 class CZarimApiInterface;
@@ -37,4 +38,6 @@ private:
     CZarimApiInterface* m_pLink;
     QQueue<COutboundComms*>& m_rQueue;
     QMutex& m_rMutex;
+    // Every frame is built here, so that a large one reuses the pages of the one before.
+    std::vector<char> m_frame;
 };
