@@ -3,15 +3,19 @@
 // what may happen while it waits.
 #include "RenderControllerFixture.h"
 
+#include "render/CGlowvexController.h"
 #include "render/CRenderJob.h"
 
 #include <OpenImageIO/imageio.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QThread>
 
 #include <functional>
 
@@ -347,7 +351,14 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
     EXPECT_EQ(m_dialog.m_nRuns, 1);
     EXPECT_EQ(m_errors.m_vMessages.size(), 1u);
 
-    // An empty scene file shows the render view.
+    // An empty scene file shows the render view, once the model loading in the background is in.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_pController->GetGlowvexController()->IsModelLoading() && waited.elapsed() < 60000)
+    {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
     m_pController->GetDock("Render View")->hide();
     std::string scene;
     m_pController->slotZARIM_MSG_LOAD_SCENE_FILE(&result, &scene, false);
