@@ -838,6 +838,8 @@ public:
     void StopRefreshWait();
     // Closes the open streamed step and tells the canvas and the host of the node's change.
     void CloseStreamedStep();
+    // Undo (back) or redo, refused while a node modification is in progress.
+    void StepThroughHistory(bool back);
     void FlushUndoBuffer() override;
     void ResetUndoHistory();
     bool DraggingMouse() const;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <functional>
 #include <mutex>
 
 namespace
@@ -47,6 +48,15 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b)
     return QString::fromLatin1(a.c_str()).compare(QString::fromLatin1(b.c_str()),
                                                   Qt::CaseInsensitive) == 0;
 }
+// Runs change on every light node of the project, under the node-list lock.
+void ForEachLightNode(RUZOrAvaruziVazoridu& project,
+                      const std::function<void(CLightNodeBase&)>& change)
+{
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    for (CLightNodeBase* node : project.GetLightNodes())
+        change(*node);
+}
+
 } // namespace
 
 bool CMainUI::CheckNodeNameLength(const std::string& name)
@@ -314,16 +324,12 @@ void CMainUI::SetCurrentNodeFlag(unsigned kind, bool value)
 
 void CMainUI::SetAllNodesFlag(unsigned kind, bool value)
 {
-    {
-        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-        for (CLightNodeBase* node : project.GetLightNodes()) {
-            if (kind == g_nSoloBox)
-                node->SetToSolo(value);
-            else
-                node->SetToLightOn(value);
-        }
-    }
+    ForEachLightNode(m_core.GetProjectSettings(), [kind, value](CLightNodeBase& node) {
+        if (kind == g_nSoloBox)
+            node.SetToSolo(value);
+        else
+            node.SetToLightOn(value);
+    });
     UpdateLightList();
     CanvasUpdateOverlay(false, false, false);
 }
@@ -409,12 +415,8 @@ void CMainUI::SetLockState(bool locked, unsigned int)
 
 void CMainUI::SetLockStateAll(bool locked)
 {
-    {
-        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-        for (CLightNodeBase* node : project.GetLightNodes())
-            node->m_bLocked = locked;
-    }
+    ForEachLightNode(m_core.GetProjectSettings(),
+                     [locked](CLightNodeBase& node) { node.m_bLocked = locked; });
     UpdateLightList();
     if (locked) {
         UpdateCurrentlySelectedNode(nullptr);
@@ -487,12 +489,8 @@ void CMainUI::slotMenuEditSetLightNotPickable()
 
 void CMainUI::SetLightPickableStateAll(bool pickable)
 {
-    {
-        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-        for (CLightNodeBase* node : project.GetLightNodes())
-            node->m_bPickable = pickable;
-    }
+    ForEachLightNode(m_core.GetProjectSettings(),
+                     [pickable](CLightNodeBase& node) { node.m_bPickable = pickable; });
     if (CLightNodeBase* row = CurrentRowNode("Pickable all"))
         UpdateCurrentlySelectedNode(row);
     UpdateLightList();

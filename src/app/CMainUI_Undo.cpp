@@ -150,26 +150,27 @@ bool CMainUI::DraggingMouse() const
 
 void CMainUI::slotMenuEditUndo()
 {
-    if (m_nNodeModifierCount > 0) {
-        qDebug("Undo ignored: a node modification is in progress");
-        return;
-    }
-    std::lock_guard<std::recursive_mutex> lock(m_mutexUndo);
-    // A pending streamed edit is a step of its own before anything is rolled back.
-    FlushUndoBuffer();
-    m_core.RollBackUndo(*this);
-    RepaintMainWindow();
+    StepThroughHistory(true);
 }
 
 void CMainUI::slotMenuEditRedo()
 {
+    StepThroughHistory(false);
+}
+
+void CMainUI::StepThroughHistory(bool back)
+{
     if (m_nNodeModifierCount > 0) {
-        qDebug("Redo ignored: a node modification is in progress");
+        qDebug("%s ignored: a node modification is in progress", back ? "Undo" : "Redo");
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutexUndo);
+    // A pending streamed edit is a step of its own before anything is rolled back or forward.
     FlushUndoBuffer();
-    m_core.RollForwardUndo(*this);
+    if (back)
+        m_core.RollBackUndo(*this);
+    else
+        m_core.RollForwardUndo(*this);
     RepaintMainWindow();
 }
 
