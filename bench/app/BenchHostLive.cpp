@@ -4,10 +4,9 @@
 // channel message of the same size sent in the same run. Run it on an idle machine:
 // bench_host_live [runs]
 
-#include "core/CZarimSharedMemoryReceiver.h"
-#include "core/CZarimSharedMemorySender.h"
-#include "core/ZarimDllTypes.h"
+#include "BareChannel.h"
 #include "ZarimCallbacks.h"
+#include "core/ZarimDllTypes.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -27,87 +26,15 @@
 
 namespace {
 
-int64_t NowNs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 struct Figures
 {
     double median, p90;
 };
 
-Figures Summarise(std::vector<int64_t> samples)
+Figures Summarise(const std::vector<int64_t>& samples)
 {
-    std::sort(samples.begin(), samples.end());
-    const size_t p90 = std::min(samples.size() - 1, samples.size() * 9 / 10);
-    return {double(samples[samples.size() / 2]) / 1e6, double(samples[p90]) / 1e6};
+    return {PercentileMs(samples, 0.5), PercentileMs(samples, 0.9)};
 }
-
-template <typename End>
-std::unique_ptr<End> BareEnd(bool sender)
-{
-    const std::string base = "BenchLive" + std::to_string(getpid());
-    const std::string shm = base + "Memory", safety = base + "Safe", control = base + "Control",
-                      s = base + "RunS", r = base + "RunR";
-    return std::make_unique<End>(shm.c_str(), safety.c_str(), control.c_str(),
-                                 sender ? s.c_str() : r.c_str(), sender ? r.c_str() : s.c_str(),
-                                 nullptr, false);
-}
-
-// A bare channel whose receiving end polls every millisecond on its own thread, as the
-// library's listening thread does, and records when each whole message arrived.
-struct BareChannel
-{
-    BareChannel()
-    {
-        sender = BareEnd<CZarimSharedMemorySender>(true);
-        receiver = BareEnd<CZarimSharedMemoryReceiver>(false);
-        sender->Initialise();
-        receiver->Initialise();
-        sender->MarkRunning();
-        receiver->MarkRunning();
-        thread = std::thread([this]() {
-            uint32_t reply[2] = {8, 0};
-            while (!stop) {
-                char* data = nullptr;
-                unsigned size = 0;
-                if (receiver->GetData(&data, size)) {
-                    arrived = NowNs();
-                    delete[] data;
-                    receiver->SendResponse(reinterpret_cast<char*>(reply), 8);
-                } else {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            }
-        });
-    }
-    ~BareChannel()
-    {
-        stop = true;
-        thread.join();
-        sender->Shutdown();
-        receiver->Shutdown();
-    }
-    int64_t SendToArrival(std::vector<char>& message)
-    {
-        char* reply = nullptr;
-        unsigned size = 0;
-        const int64_t start = NowNs();
-        sender->SendData(message.data(), unsigned(message.size()), &reply, size);
-        delete[] reply;
-        sender->ResponseReceived();
-        return arrived.load() - start;
-    }
-
-    std::unique_ptr<CZarimSharedMemorySender> sender;
-    std::unique_ptr<CZarimSharedMemoryReceiver> receiver;
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> arrived{0};
-    std::thread thread;
-};
 
 std::atomic<int64_t> gCallbackAt{0};
 
@@ -188,7 +115,7 @@ int main(int argc, char** argv)
     reinterpret_cast<void (*)(PfnLightCreated)>(dlsym(library, "SetCbLightCreated"))(
         &OnLightCreated);
 
-    BareChannel bare;
+    BareChannel bare(1000);
     bool failed = false;
     for (const int width : {646, 1024, 2048}) {
         const int height = width / 2;
@@ -202,7 +129,7 @@ int main(int argc, char** argv)
                 Change("live " + std::to_string(width) + " " + std::to_string(run + 1));
             failed |= latency < 0;
             studio.push_back(latency < 0 ? 0 : latency);
-            channel.push_back(bare.SendToArrival(message));
+            channel.push_back(bare.Exchange(message, true));
         }
         const Figures s = Summarise(studio), c = Summarise(channel);
         std::printf("raw live update %4dx%-4d (%5.1f MB), %d runs (ms): canvas change to host "
@@ -219,7 +146,7 @@ int main(int argc, char** argv)
             const int64_t latency = Change("move");
             failed |= latency < 0;
             studio.push_back(latency < 0 ? 0 : latency);
-            channel.push_back(bare.SendToArrival(message));
+            channel.push_back(bare.Exchange(message, true));
         }
         const Figures s = Summarise(studio), c = Summarise(channel);
         std::printf("area-light transform (%zu bytes), %d runs (ms): canvas change to host "

@@ -3,10 +3,9 @@
 // peer's send to the host callback against the same bytes as one bare channel message and a
 // memcpy. Run it on an idle machine: bench_connection [requests]
 
-#include "core/ZarimDllTypes.h"
+#include "BareChannel.h"
 #include "ZarimCallbacks.h"
-#include "core/CZarimSharedMemoryReceiver.h"
-#include "core/CZarimSharedMemorySender.h"
+#include "core/ZarimDllTypes.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -32,94 +31,15 @@ constexpr uint32_t kHeight = 1024;
 constexpr size_t kPixelBytes = size_t(kWidth) * kHeight * 16;
 constexpr int kUpdates = 7;
 
-int64_t NowNs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-double Ms(int64_t ns)
-{
-    return double(ns) / 1e6;
-}
-
 struct Figures
 {
     double median, p99;
 };
 
-Figures Summarise(std::vector<int64_t> samples)
+Figures Summarise(const std::vector<int64_t>& samples)
 {
-    std::sort(samples.begin(), samples.end());
-    const size_t p99 = std::min(samples.size() - 1, samples.size() * 99 / 100);
-    return {Ms(samples[samples.size() / 2]), Ms(samples[p99])};
+    return {PercentileMs(samples, 0.5), PercentileMs(samples, 0.99)};
 }
-
-template <typename End>
-std::unique_ptr<End> BareEnd(bool sender)
-{
-    const std::string base = "BenchBare" + std::to_string(getpid());
-    const std::string shm = base + "Memory", safety = base + "Safe", control = base + "Control",
-                      s = base + "RunS", r = base + "RunR";
-    return std::make_unique<End>(shm.c_str(), safety.c_str(), control.c_str(),
-                                 sender ? s.c_str() : r.c_str(), sender ? r.c_str() : s.c_str(),
-                                 nullptr, false);
-}
-
-// A bare channel: the answering end polls on its own thread like the peer (pollUs between
-// polls) and answers {8, 0}; it records when each whole message arrived.
-struct BareChannel
-{
-    explicit BareChannel(int pollUs)
-    {
-        sender = BareEnd<CZarimSharedMemorySender>(true);
-        receiver = BareEnd<CZarimSharedMemoryReceiver>(false);
-        sender->Initialise();
-        receiver->Initialise();
-        sender->MarkRunning();
-        receiver->MarkRunning();
-        thread = std::thread([this, pollUs]() {
-            const uint32_t reply[2] = {8, 0};
-            while (!stop) {
-                char* data = nullptr;
-                unsigned size = 0;
-                if (receiver->GetData(&data, size)) {
-                    arrived = NowNs();
-                    delete[] data;
-                    receiver->SendResponse(reinterpret_cast<char*>(const_cast<uint32_t*>(reply)), 8);
-                } else {
-                    std::this_thread::sleep_for(std::chrono::microseconds(pollUs));
-                }
-            }
-        });
-    }
-    ~BareChannel()
-    {
-        stop = true;
-        thread.join();
-        sender->Shutdown();
-        receiver->Shutdown();
-    }
-    // Send to arrival, or the whole round trip.
-    int64_t Exchange(std::vector<char>& message, bool toArrival)
-    {
-        char* reply = nullptr;
-        unsigned size = 0;
-        const int64_t start = NowNs();
-        sender->SendData(message.data(), unsigned(message.size()), &reply, size);
-        const int64_t end = NowNs();
-        delete[] reply;
-        sender->ResponseReceived();
-        return (toArrival ? arrived.load() : end) - start;
-    }
-
-    std::unique_ptr<CZarimSharedMemorySender> sender;
-    std::unique_ptr<CZarimSharedMemoryReceiver> receiver;
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> arrived{0};
-    std::thread thread;
-};
 
 std::atomic<int64_t> gUpdateLatency{0};
 
