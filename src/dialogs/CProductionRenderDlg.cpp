@@ -2,42 +2,31 @@
 
 #include "core/CLiveSettings.h"
 #include "dialogs/CInitialSettings.h"
-#include "interfaces/IMainWindow.h"
 #include "kit/CButtonsApply.h"
 #include "kit/CButtonsBrowse.h"
 #include "kit/CButtonsClose.h"
 #include "kit/CButtonsRender.h"
 #include "kit/CCollapsibleDivider.h"
 #include "kit/CEditBox.h"
-#include "kit/CErrorDialog.h"
-#include "kit/CFileHelper.h"
 #include "kit/CFloatingPointEditBox.h"
 #include "kit/CZarimComboBox.h"
 #include "kit/CZarimGridLayout.h"
 #include "kit/CZarimGridLayoutPadding.h"
 #include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/CZarimNamedGuiItem.h"
-#include "kit/IGlobalData.h"
 #include "kit/ZarimText.h"
 #include "render/CColorIoControl.h"
 #include "scene/project/CAreaLightHelpers.h"
 #include "scene/project/CHostPresetData.h"
-#include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QCheckBox>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
 #include <QMenu>
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <tuple>
 
 const char* const CProductionRenderDlg::sm_strCustomExportPresetSizes = "custom_export_presets";
 const char* const CProductionRenderDlg::sm_strDefaultExportFiletype = "default_export_filetype";
@@ -49,12 +38,7 @@ const char* const CProductionRenderDlg::sm_strRenderParameterOverride =
 namespace
 {
 const size_t kPresetCount = 5;
-const int kLiveFormat = 2;
-// RenderMan ".tex" textures.
-const uint32_t kRenderManTextures = 2;
 const float kMostPixels = 1000000.0f;
-// A map narrower than this has no row.
-const int kFewestMapPixels = 2;
 
 // A part of a row of controls: a widget or a labelled row's layout.
 struct CLinePart
@@ -132,62 +116,6 @@ void SelectData(CZarimComboBox& combo, int data)
     combo.update();
 }
 
-// The integer data of the combo's current item; false without one.
-bool CurrentData(const CZarimComboBox& combo, int& data)
-{
-    if (combo.count() == 0)
-        return false;
-    bool ok = false;
-    const int value = combo.m_varCurrentData.toInt(&ok);
-    if (ok)
-        data = value;
-    return ok;
-}
-
-int Truncated(const CFloatingPointEditBox& box)
-{
-    return static_cast<int>(static_cast<float>(box.value()));
-}
-
-bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
-// The power of two nearest to value by its logarithm, kept within lowest and highest (the
-// smallest and the largest power of two between them).
-int NearPowerOfTwo(double value, double lowest, double highest)
-{
-    const int fewest = static_cast<int>(std::ceil(std::log2(std::max(lowest, 1.0))));
-    const int most = static_cast<int>(std::floor(std::log2(highest)));
-    int exponent = fewest;
-    if (value > 0.0)
-    {
-        const double x = std::log2(value);
-        exponent = static_cast<int>(x > 0.0 ? std::floor(x + 0.5) : std::ceil(x + 0.5));
-    }
-    return 1 << std::clamp(exponent, fewest, most);
-}
-
-std::string LiveSetting(const char* key)
-{
-    std::string value;
-    CLiveSettings::sm_cSettings.GetSettingValue(key, value);
-    return value;
-}
-
-// The export settings that the dialog writes, to tell whether writing changed any.
-auto ExportSettings(const RUZOrAvaruziVazoridu& p)
-{
-    return std::make_tuple(
-        std::string(p.m_szFile), p.m_nSizeID, p.m_bQuickRender, p.m_bRenderGuides, p.m_nTypeID,
-        p.m_nCustomWidth, p.m_bFastPreview, p.m_nTargetHostId, p.m_bFlipLongitude,
-        p.m_nTargetRendererId, p.m_nExportFileFormatOptions, p.m_bExportTiledFile,
-        p.m_bExportMipmappedFile, p.m_strExportColourSpace, p.m_nCardExportResolution,
-        p.m_bPrGenerateThumbnails, p.m_nPrThumbnailSize, p.m_bPrGenerateRenderViewSnapshot,
-        p.m_bPrGenerateProjectFile, p.m_strPrSubfolderRenderView, p.m_strPrSubfolderThumbnail,
-        p.m_strPrSubfolderProjectFile, p.m_fCustomRotation);
-}
 } // namespace
 
 CProductionRenderDlg::CProductionRenderDlg(std::string windowName, QWidget* parent,
@@ -501,7 +429,7 @@ void CProductionRenderDlg::InitialiseFileTypeCombo()
         m_pFormatCombo->addItem("EXR (OpenEXR)", 0);
         m_pFormatCombo->addItem("HDR (Radiance)", 1);
     }
-    m_pFormatCombo->addItem("Live", kLiveFormat);
+    m_pFormatCombo->addItem("Live", sm_nLiveFormat);
 }
 
 void CProductionRenderDlg::InitialiseFileOptionsCombo()
@@ -619,9 +547,9 @@ void CProductionRenderDlg::ShowTargetRows(int hostId)
 
 void CProductionRenderDlg::ShowFormatRows(int format)
 {
-    if (format < 0 || format > kLiveFormat)
+    if (format < 0 || format > sm_nLiveFormat)
         return;
-    const bool file = format != kLiveFormat;
+    const bool file = format != sm_nLiveFormat;
     const bool exr = format == eEFT_OpenEXR;
     file ? m_pMasterFileRow->show() : m_pMasterFileRow->hide();
     m_pBrowse->setVisible(file);
@@ -629,476 +557,25 @@ void CProductionRenderDlg::ShowFormatRows(int format)
         exr ? row->show() : row->hide();
 }
 
-void CProductionRenderDlg::SetCorrectRenderButtonState()
+bool CProductionRenderDlg::CurrentData(const CZarimComboBox& combo, int& data)
 {
-    m_pRender->setVisible(GetExportFileType() == kLiveFormat || !m_pMasterFile->text().isEmpty());
-}
-
-void CProductionRenderDlg::SetFilenameToCorrectExtension(int format)
-{
-    if (format != eEFT_OpenEXR && format != eEFT_RadianceHDR)
-        return;
-    QString name = m_pMasterFile->text();
-    if (name.isEmpty())
-        return;
-    const QString suffix = QFileInfo(name).suffix();
-    name.chop(suffix.size());
-    // A name without a suffix gets one, with its dot.
-    if (!name.endsWith('.'))
-        name += '.';
-    name += format == eEFT_OpenEXR ? "exr" : "hdr";
-    m_pMasterFile->SetDisplayString(name);
-}
-
-void CProductionRenderDlg::ForceCorrectExportFilename(std::string& name)
-{
-    if (LiveSetting(sm_strAppendLlToExportFilename) != "true" || name.size() < 4)
-        return;
-    name.erase(name.size() - 4);
-    if (name.size() < 3 || name.compare(name.size() - 3, 3, "_ll") != 0)
-        name += "_ll";
-    name += GetExportFileType() == eEFT_OpenEXR ? ".exr" : ".hdr";
-}
-
-void CProductionRenderDlg::slotBrowseButtonPressed()
-{
-    const char* filter = nullptr;
-    const char* suffix = nullptr;
-    switch (GetExportFileType())
-    {
-    case eEFT_OpenEXR:
-        filter = "EXR Files (*.exr)";
-        suffix = "exr";
-        break;
-    case eEFT_RadianceHDR:
-        filter = "HDR Files (*.hdr)";
-        suffix = "hdr";
-        break;
-    default:
-        return;
-    }
-    const QString current = m_pMasterFile->text();
-    std::string start;
-    if (!current.isEmpty())
-        start = ZarimPathString(QDir::toNativeSeparators(QFileInfo(current).absolutePath()));
-    std::string chosen;
-    if (!CFileHelper::GetFilenameForSaving(this, m_rSettings, "Save Production Render", filter,
-                                           suffix, start.c_str(), chosen))
-        return;
-    ForceCorrectExportFilename(chosen);
-    m_pMasterFile->SetDisplayString(ZarimPath(chosen));
-    SetCorrectRenderButtonState();
-}
-
-void CProductionRenderDlg::slotCloseButtonPressed()
-{
-    done(0);
-}
-
-void CProductionRenderDlg::slotApplyButtonPressed()
-{
-    if (!ValidateMasterFile() || !ValidateTextureSizes())
-        return;
-    WriteChoicesToProject();
-    m_rMainWindow.UpdateTitleText();
-}
-
-void CProductionRenderDlg::slotRenderButtonPressed()
-{
-    if (ValidateMasterFile() && ValidateTextureSizes())
-        done(1);
-}
-
-void CProductionRenderDlg::slotPresetSizeChanged(int)
-{
-    const bool custom = IsCurrentPresetSelectionCustom();
-    if (m_pCustomWidthBox->isHidden() && custom)
-    {
-        m_pWidthRow->show();
-        m_pCustomWidthBox->SetValue(static_cast<float>(m_nCustomRenderWidth));
-    }
-    else if (!m_pCustomWidthBox->isHidden() && !custom)
-        m_pWidthRow->hide();
-}
-
-void CProductionRenderDlg::slotRenderFormatChanged(int index)
-{
-    const int format = GetExportFileType(index);
-    if (format == eEFT_OpenEXR || format == eEFT_RadianceHDR || format == kLiveFormat)
-    {
-        const bool file = format != kLiveFormat;
-        file ? m_pMasterFileRow->show() : m_pMasterFileRow->hide();
-        m_pBrowse->setVisible(file);
-    }
-    SetFilenameToCorrectExtension(format);
-    SetCorrectRenderButtonState();
-}
-
-void CProductionRenderDlg::slotCustomSizeEditBoxModified()
-{
-    m_nCustomRenderWidth = Truncated(*m_pCustomWidthBox);
-}
-
-void CProductionRenderDlg::slotCustomRotationEditBoxModified()
-{
-    m_fCustomRotation = static_cast<float>(m_pRotationBox->value());
-}
-
-void CProductionRenderDlg::slotTargetHostChanged(int)
-{
-    InitialiseTargetRendererCombo();
-    ShowTargetRows(GetTargetHostId());
-}
-
-void CProductionRenderDlg::slotClickedGenerateThumbnails(bool state)
-{
-    for (CZarimNamedGuiItem* row : {m_pThumbnailFolderRow, m_pThumbnailSizeRow})
-        state ? row->show() : row->hide();
-}
-
-void CProductionRenderDlg::slotClickedGenerateRenderViewImage(bool state)
-{
-    state ? m_pRenderViewFolderRow->show() : m_pRenderViewFolderRow->hide();
-}
-
-void CProductionRenderDlg::slotClickedGenerateQmbProjectFile(bool state)
-{
-    state ? m_pProjectFolderRow->show() : m_pProjectFolderRow->hide();
-}
-
-bool CProductionRenderDlg::ValidateMasterFile()
-{
-    const std::string file = GetExportFilename();
-    if (file.size() < sizeof m_rProject.m_szFile)
-        return true;
-    CErrorDialog::ShowError(this,
-                            "<p>The master file name is too long:\n" + ZarimEscaped(file) +
-                                "\n\nIt may have at most " +
-                                std::to_string(sizeof m_rProject.m_szFile - 1) +
-                                " characters.</p>",
-                            CErrorDialog::EDF_LEFT);
-    return false;
-}
-
-bool CProductionRenderDlg::IsWidthPowerOfTwo()
-{
-    return IsPowerOfTwo(IsCurrentPresetSelectionCustom() ? Truncated(*m_pCustomWidthBox)
-                                                         : GetRenderWidth());
-}
-
-bool CProductionRenderDlg::IsAreaLightResolutionPowerOfTwo() const
-{
-    return IsPowerOfTwo(Truncated(*m_pAreaLightBox));
-}
-
-void CProductionRenderDlg::SelectCustomWidth()
-{
-    m_pResolutionCombo->setCurrentIndex(static_cast<int>(m_vPresetSizes.size()));
-    m_pResolutionCombo->update();
-    slotPresetSizeChanged(m_pResolutionCombo->m_nCurrentIndex);
-}
-
-bool CProductionRenderDlg::ValidateTextureSizes()
-{
-    if (static_cast<uint32_t>(m_rProject.GetProxyFormat()) != kRenderManTextures)
-        return true;
-    const bool widthValid = IsWidthPowerOfTwo();
-    const bool cardValid = IsAreaLightResolutionPowerOfTwo();
-    if (GetExportFileType() != eEFT_OpenEXR)
-    {
-        CErrorDialog::ShowWarning(this, "RenderMan only supports EXR textures.",
-                                  CErrorDialog::EDF_CENTRE);
+    if (combo.count() == 0)
         return false;
-    }
-    if (widthValid && cardValid)
-        return true;
-    if (CErrorDialog::ShowYesNo(this,
-                                "Textures in RenderMan need to be power of 2, would you like "
-                                "this to be automatically corrected?",
-                                CErrorDialog::EDF_CENTRE) != QMessageBox::Yes)
-        return false;
-    if (!widthValid)
-    {
-        double width = m_pCustomWidthBox->value();
-        if (!IsCurrentPresetSelectionCustom())
-        {
-            width = GetRenderWidth();
-            SelectCustomWidth();
-        }
-        m_pCustomWidthBox->SetValue(static_cast<float>(
-            NearPowerOfTwo(width, kFewestMapPixels, m_pCustomWidthBox->maximum())));
-        m_nCustomRenderWidth = Truncated(*m_pCustomWidthBox);
-    }
-    if (!cardValid)
-        m_pAreaLightBox->SetValue(static_cast<float>(NearPowerOfTwo(
-            m_pAreaLightBox->value(), m_pAreaLightBox->minimum(), m_pAreaLightBox->maximum())));
-    return IsWidthPowerOfTwo() && IsAreaLightResolutionPowerOfTwo();
-}
-
-bool CProductionRenderDlg::WriteChoicesToProject()
-{
-    RUZOrAvaruziVazoridu& project = m_rProject;
-    const auto before = ExportSettings(project);
-    const std::string file = GetExportFilename();
-    if (file.size() < sizeof project.m_szFile)
-        std::memcpy(project.m_szFile, file.c_str(), file.size() + 1);
-    project.m_nSizeID = static_cast<uint32_t>(GetExportSizeComboIndex());
-    project.m_bQuickRender = !DoFastRender();
-    project.m_bRenderGuides = false;
-    const int type = GetExportFileType();
-    if (type >= 0)
-        project.m_nTypeID = static_cast<uint32_t>(type);
-    project.m_nCustomWidth = static_cast<uint32_t>(Truncated(*m_pCustomWidthBox));
-    project.m_bFastPreview = DoFastRender();
-    project.m_nTargetHostId = GetTargetHostId();
-    project.m_bFlipLongitude = FlipOutput();
-    project.m_nTargetRendererId = GetTargetRendererId();
-    project.m_nExportFileFormatOptions = static_cast<uint32_t>(GetFileFormatOption());
-    project.m_bExportTiledFile = TileOutputImage();
-    project.m_bExportMipmappedFile = MipmapOutputImage();
-    project.m_strExportColourSpace = GetColourSpace();
-    project.m_nCardExportResolution = static_cast<uint32_t>(GetCardExportResolution());
-    project.m_bPrGenerateThumbnails = GenerateThumbnails();
-    project.m_nPrThumbnailSize = static_cast<uint32_t>(GetThumbnailSize());
-    project.m_bPrGenerateRenderViewSnapshot = GenerateRenderViewSnapshot();
-    project.m_bPrGenerateProjectFile = GenerateProjectFile();
-    project.m_strPrSubfolderRenderView = GetRenderViewSubFolder();
-    project.m_strPrSubfolderThumbnail = GetThumbnailSubFolder();
-    project.m_strPrSubfolderProjectFile = GetProjectFileSubFolder();
-    const int host = GetTargetHostId();
-    project.m_fCustomRotation = host == -1 ? static_cast<float>(m_pRotationBox->value())
-                                           : GetOutputRotation();
-    const bool changed = ExportSettings(project) != before;
-    if (changed && gpGlobalData)
-        gpGlobalData->SetCurrentProjectAsDirty();
-    return changed;
-}
-
-int CProductionRenderDlg::GetRenderWidth()
-{
-    if (IsCurrentPresetSelectionCustom())
-        return m_nCustomRenderWidth;
-    int width = 0;
-    CurrentData(*m_pResolutionCombo, width);
-    return width;
-}
-
-int CProductionRenderDlg::GetExportWidth()
-{
-    if (IsCurrentPresetSelectionCustom())
-        return m_nCustomRenderWidth;
-    const int index = GetExportSizeComboIndex();
-    return index >= 0 && index < static_cast<int>(m_vPresetSizes.size()) ? m_vPresetSizes[index]
-                                                                          : 0;
-}
-
-int CProductionRenderDlg::GetExportSizeComboIndex() const
-{
-    return m_pResolutionCombo->m_nCurrentIndex;
-}
-
-int CProductionRenderDlg::GetCustomRenderWidth() const
-{
-    return m_nCustomRenderWidth;
-}
-
-bool CProductionRenderDlg::IsCurrentPresetSelectionCustom()
-{
-    return GetExportSizeComboIndex() == static_cast<int>(m_vPresetSizes.size());
-}
-
-int CProductionRenderDlg::GetLargestExportSize()
-{
-    if (m_vPresetSizes.empty())
-        return -1;
-    return *std::max_element(m_vPresetSizes.begin(), m_vPresetSizes.end());
-}
-
-void CProductionRenderDlg::GetSortedExportSizes(std::vector<int>& sizes)
-{
-    sizes = m_vPresetSizes;
-    if (!IsCurrentPresetSelectionCustom())
-        return;
-    const auto notLarger = std::count_if(sizes.begin(), sizes.end(),
-                                         [this](int width) { return width <= m_nCustomRenderWidth; });
-    sizes.insert(sizes.begin() + notLarger, m_nCustomRenderWidth);
-}
-
-const QImage* CProductionRenderDlg::GetExportPreview()
-{
-    return m_pExportPreview;
-}
-
-bool CProductionRenderDlg::HasBackplateToRender()
-{
-    return false;
-}
-
-bool CProductionRenderDlg::TileOutputImage()
-{
-    return false;
-}
-
-bool CProductionRenderDlg::MipmapOutputImage()
-{
-    return m_pMipmapBox->isChecked();
-}
-
-bool CProductionRenderDlg::DoLongitudeFlip()
-{
-    return m_pFlipBox->isChecked();
-}
-
-bool CProductionRenderDlg::DoFastRender()
-{
-    return m_pFastPreviewBox->isChecked();
-}
-
-const CHostPresetData* CProductionRenderDlg::LocateHostPresetData(int hostId) const
-{
-    const auto host = std::find_if(m_rHostPresets.begin(), m_rHostPresets.end(),
-                                   [hostId](const CHostPresetData& h) { return h.m_nHostId == hostId; });
-    return host == m_rHostPresets.end() ? nullptr : &*host;
-}
-
-const CRendererPresetData* CProductionRenderDlg::LocateRendererPresetData(int hostId,
-                                                                          int rendererId) const
-{
-    const CHostPresetData* host = LocateHostPresetData(hostId);
-    if (!host)
-        return nullptr;
-    const auto renderer =
-        std::find_if(host->m_vecRenderers.begin(), host->m_vecRenderers.end(),
-                     [rendererId](const CRendererPresetData& r) { return r.m_nRendererId == rendererId; });
-    return renderer == host->m_vecRenderers.end() ? nullptr : &*renderer;
-}
-
-const CRendererPresetData* CProductionRenderDlg::ChosenRendererPreset()
-{
-    return LocateRendererPresetData(GetTargetHostId(), GetTargetRendererId());
-}
-
-bool CProductionRenderDlg::FlipOutput()
-{
-    switch (GetTargetHostId())
-    {
-    case -2:
-        return false;
-    case -1:
-        return DoLongitudeFlip();
-    default:
-    {
-        const CRendererPresetData* renderer = ChosenRendererPreset();
-        return renderer && renderer->m_bFlip;
-    }
-    }
-}
-
-float CProductionRenderDlg::GetOutputRotation()
-{
-    switch (GetTargetHostId())
-    {
-    case -2:
-        return 0.0f;
-    case -1:
-        return m_fCustomRotation;
-    default:
-    {
-        const CRendererPresetData* renderer = ChosenRendererPreset();
-        return renderer ? renderer->m_fRotation : 0.0f;
-    }
-    }
-}
-
-int CProductionRenderDlg::GetTargetHostId()
-{
-    int id = 0;
-    CurrentData(*m_pHostCombo, id);
-    return id;
-}
-
-int CProductionRenderDlg::GetTargetRendererId()
-{
-    int id = 0;
-    CurrentData(*m_pRendererCombo, id);
-    return id;
-}
-
-int CProductionRenderDlg::GetFileFormatOption()
-{
-    int option = 0;
-    CurrentData(*m_pExrDepthCombo, option);
-    return option;
-}
-
-int CProductionRenderDlg::GetExportFileType()
-{
-    int type = -1;
-    CurrentData(*m_pFormatCombo, type);
-    return type;
-}
-
-int CProductionRenderDlg::GetExportFileType(int index)
-{
-    if (index < 0 || index >= m_pFormatCombo->count())
-        return -1;
     bool ok = false;
-    const int type = m_pFormatCombo->itemData(index).toInt(&ok);
-    return ok ? type : -1;
+    const int value = combo.m_varCurrentData.toInt(&ok);
+    if (ok)
+        data = value;
+    return ok;
 }
 
-std::string CProductionRenderDlg::GetColourSpace()
+int CProductionRenderDlg::Truncated(const CFloatingPointEditBox& box)
 {
-    std::string name;
-    if (!m_pColourControl->GetCurrentColourSpace(name))
-    {
-        qDebug("Failed to retrieve colourspace - defaulting to no transform");
-        return std::string();
-    }
-    return name;
+    return static_cast<int>(static_cast<float>(box.value()));
 }
 
-std::string CProductionRenderDlg::GetExportFilename()
+std::string CProductionRenderDlg::LiveSetting(const char* key)
 {
-    return ZarimPathString(m_pMasterFile->text());
-}
-
-int CProductionRenderDlg::GetCardExportResolution()
-{
-    return Truncated(*m_pAreaLightBox);
-}
-
-int CProductionRenderDlg::GetThumbnailSize() const
-{
-    return m_pThumbnailBox ? Truncated(*m_pThumbnailBox) : 0;
-}
-
-bool CProductionRenderDlg::GenerateThumbnails() const
-{
-    return m_pThumbnailsBox->isChecked();
-}
-
-bool CProductionRenderDlg::GenerateRenderViewSnapshot() const
-{
-    return m_pRenderViewBox->isChecked();
-}
-
-bool CProductionRenderDlg::GenerateProjectFile() const
-{
-    return m_pProjectBox->isChecked();
-}
-
-std::string CProductionRenderDlg::GetThumbnailSubFolder() const
-{
-    return ZarimPathString(m_pThumbnailFolder->text());
-}
-
-std::string CProductionRenderDlg::GetRenderViewSubFolder() const
-{
-    return ZarimPathString(m_pRenderViewFolder->text());
-}
-
-std::string CProductionRenderDlg::GetProjectFileSubFolder() const
-{
-    return ZarimPathString(m_pProjectFolder->text());
+    std::string value;
+    CLiveSettings::sm_cSettings.GetSettingValue(key, value);
+    return value;
 }
