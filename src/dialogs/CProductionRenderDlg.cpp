@@ -77,13 +77,12 @@ QWidget* Filler()
     return new CZarimGridLayoutSpacer(nullptr, 0, false);
 }
 
-QCheckBox* CheckBox(const char* name, const char* toolTip, bool fixedSize)
+QCheckBox* CheckBox(const char* name, const char* toolTip)
 {
     auto* box = new QCheckBox;
     box->setObjectName(name);
     box->setToolTip(toolTip);
-    if (fixedSize)
-        box->setFixedSize(box->sizeHint());
+    box->setFixedSize(box->sizeHint());
     return box;
 }
 
@@ -178,7 +177,7 @@ bool CProductionRenderDlg::CreateControls()
         Combo("rendererCombo", "Target renderer name being used in selected host software");
     m_pRotationBox = NumberBox("rotationBox", 0.0f, 359.0f, 1, 1.0f,
                                "Custom production render rotation", true);
-    m_pFlipBox = CheckBox("flipBox", "Flip longitude on production render", true);
+    m_pFlipBox = CheckBox("flipBox", "Flip longitude on production render");
     m_pResolutionCombo = Combo("resolutionCombo", "Preset (or custom) map resolution");
     m_pCustomWidthBox =
         NumberBox("customWidthBox", 0.0f, kMostPixels, 0, 100.0f, "Custom render size", false);
@@ -189,26 +188,25 @@ bool CProductionRenderDlg::CreateControls()
     m_pAreaLightFormat->setObjectName("areaLightFormat");
     m_pExrDepthCombo =
         Combo("exrDepthCombo", "Select the type of the selected output file format");
-    m_pMipmapBox = CheckBox("mipmapBox", "Should the generated image be mipmapped?", true);
+    m_pMipmapBox = CheckBox("mipmapBox", "Should the generated image be mipmapped?");
     m_pColourControl = new CColorIoControl(nullptr, m_rGlobalDataController);
     m_pColourControl->setObjectName("colourControl");
     m_pColourControl->setToolTip("Select the output color space for the production render");
     m_pFastPreviewBox = CheckBox(
         "fastPreviewBox",
-        "Do not apply super sampling for faster rendering at the cost of aliasing artifacts",
-        false);
+        "Do not apply super sampling for faster rendering at the cost of aliasing artifacts");
     m_pThumbnailsBox =
-        CheckBox("thumbnailsBox", "Generate thumbnails of map and area light textures", false);
+        CheckBox("thumbnailsBox", "Generate thumbnails of map and area light textures");
     m_pThumbnailFolder = new CEditBox("Subfolder to populate with thumbnails");
     m_pThumbnailFolder->setObjectName("thumbnailFolder");
     m_pThumbnailBox =
         NumberBox("thumbnailBox", 2.0f, 1024.0f, 0, 100.0f, "Thumnbnail resolution", false);
     m_pRenderViewBox =
-        CheckBox("renderViewBox", "Generate thumbnail of current Render View image", false);
+        CheckBox("renderViewBox", "Generate thumbnail of current Render View image");
     m_pRenderViewFolder =
         new CEditBox("Subfolder to populate with snapshot of current RenderView");
     m_pRenderViewFolder->setObjectName("renderViewFolder");
-    m_pProjectBox = CheckBox("projectBox", "Save off current Lumerin project file", false);
+    m_pProjectBox = CheckBox("projectBox", "Save off current Lumerin project file");
     m_pProjectFolder = new CEditBox("Subfolder to populate with Qmb Project File");
     m_pProjectFolder->setObjectName("projectFolder");
     m_pMasterFile = new CEditBox("Master output file - defines Production render filename and "
@@ -252,6 +250,10 @@ CZarimNamedGuiItem& CProductionRenderDlg::Row(QWidget* control, const char* labe
     else
         m_vRows.push_back(
             std::make_unique<CZarimNamedGuiItem>(control, label, false, false, Qt::AlignVCenter));
+    // A label never cuts its text, whatever font the system gives it.
+    QWidget* caption = m_vRows.back()->m_pLabel;
+    if (labelWidth > 0 && caption->sizeHint().width() > labelWidth)
+        caption->setFixedWidth(caption->sizeHint().width());
     return *m_vRows.back();
 }
 
