@@ -80,7 +80,6 @@ class ICanvasLiveView;
 class ICurrentNodeColourChange;
 class IGlowvexInternalComms;
 class ILightListView;
-class IProductionRenderDialog;
 class IRenderViewImage;
 class IRenderViewLink;
 class QAction;
@@ -713,15 +712,7 @@ public:
     bool PerformProductionRenderEnvironmentMap(CProductionRenderParameters& parameters);
     // False, with the reason, when the file is one of the images the project uses.
     bool CheckRenderOutputDoesNotOverrideAssets(const std::string& file, std::string& reason);
-    // The widths the export sizes offer: the host's "custom_export_presets" (up to five), else
-    // 1500, 3000, 5000, 10000 and 15000.
-    static void GetDefaultExportSizes(std::vector<int>& sizes);
-    // The settings dialog and the render view's picture; without a dialog the project's stored
-    // settings are rendered, without a picture no snapshot is written.
-    void SetProductionRenderDialog(IProductionRenderDialog* dialog)
-    {
-        m_pProductionRenderDlg = dialog;
-    }
+    // The render view's picture; without it no snapshot is written.
     void SetRenderViewImage(IRenderViewImage* view) { m_pRenderViewImage = view; }
     bool IsProductionRenderRunning() const { return m_bProductionRenderRunning; }
     QProgressDialog* GetProductionProgressDialog() const { return m_pProgressDialog; }
@@ -780,7 +771,6 @@ private:
     void WriteProductionExtras(const std::string& output);
     void ShowProductionRenderFailure(const std::string& output);
 
-    IProductionRenderDialog* m_pProductionRenderDlg = nullptr;
     IRenderViewImage* m_pRenderViewImage = nullptr;
     QProgressDialog* m_pProgressDialog = nullptr;
     float m_fProductionProgress = 0.0f;

@@ -1,6 +1,7 @@
 // The production render's initial settings and the host's override text, applied to the record
 // and to the project's export settings.
-#include "ProductionRenderFakes.h"
+#include "FakeController.h"
+#include "ProductionRenderLogCapture.h"
 #include "dialogs/CInitialSettings.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -185,9 +186,8 @@ const COverrideCase kOverrides[] = {
 class OverrideTest : public ::testing::TestWithParam<COverrideCase>
 {
 protected:
-    CQuietNotifier m_notifier;
-    CFakeGlobalDataController m_data;
-    RUZOrAvaruziVazoridu m_project{m_notifier, m_data};
+    CFakeController m_controller;
+    RUZOrAvaruziVazoridu m_project{m_controller, m_controller};
 };
 
 TEST_P(OverrideTest, ReachesTheRecordAndTheProject)

@@ -1,6 +1,6 @@
 // The production render dialog through its widgets: the lists it offers, the rows it shows, the
 // master file rules, the answers, the RenderMan size check, Apply, Render and Close.
-#include "ProductionRenderFakes.h"
+#include "FakeController.h"
 #include "core/CLiveSettings.h"
 #include "dialogs/CInitialSettings.h"
 #include "kit/CButtonsApply.h"
@@ -116,7 +116,7 @@ protected:
 
     void SetUp() override
     {
-        gpGlobalData = &m_globalData;
+        gpGlobalData = &m_controller;
         m_hosts = {{7, "Maya", {{1, "Arnold", true, 90.0f}, {2, "RenderMan", false, 180.0f}}},
                    {9, "Houdini", {{3, "Karma", true, 270.0f}}}};
     }
@@ -131,9 +131,9 @@ protected:
 
     CProductionRenderDlg& Open()
     {
-        m_pDialog = std::make_unique<CProductionRenderDlg>("MW", nullptr, m_preview,
-                                                           scDummySettings, m_hosts, m_initial,
-                                                           m_project, m_window, m_data);
+        m_pDialog = std::make_unique<CProductionRenderDlg>("MW", nullptr, m_preview, m_controller,
+                                                           m_hosts, m_initial, m_project,
+                                                           m_controller, m_controller);
         EXPECT_TRUE(m_pDialog->Startup());
         return *m_pDialog;
     }
@@ -156,11 +156,8 @@ protected:
         m_project.SetProxyFormat(static_cast<eProxyFormat>(format));
     }
 
-    CQuietNotifier m_notifier;
-    CFakeGlobalDataController m_data;
-    CFakeGlobalData m_globalData;
-    CFakeMainWindow m_window;
-    RUZOrAvaruziVazoridu m_project{m_notifier, m_data};
+    CFakeController m_controller;
+    RUZOrAvaruziVazoridu m_project{m_controller, m_controller};
     std::vector<CHostPresetData> m_hosts;
     CInitialSettings m_initial;
     QImage m_preview{4, 2, QImage::Format_RGB888};
@@ -580,19 +577,19 @@ TEST_F(ProductionRenderDlgTest, ApplyWritesTheChoicesAndStaysOpen)
     EXPECT_TRUE(p.m_bCanQuickRender);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);
-    EXPECT_EQ(m_window.m_nTitleUpdates, 1);
-    EXPECT_EQ(m_globalData.m_nDirtyMarks, 1);
+    EXPECT_EQ(m_controller.Count("UpdateTitleText"), 1);
+    EXPECT_EQ(m_controller.Count("SetCurrentProjectAsDirty"), 1);
 
     // Nothing changed: the project is not marked again; a change marks it.
     QTest::mouseClick(&Child<CButtonsApply>(), Qt::LeftButton);
-    EXPECT_EQ(m_window.m_nTitleUpdates, 2);
-    EXPECT_EQ(m_globalData.m_nDirtyMarks, 1);
+    EXPECT_EQ(m_controller.Count("UpdateTitleText"), 2);
+    EXPECT_EQ(m_controller.Count("SetCurrentProjectAsDirty"), 1);
     Pick(Combo("hostCombo"), "Custom");
     Box("rotationBox").setValue(30.0);
     QTest::mouseClick(&Child<CButtonsApply>(), Qt::LeftButton);
     EXPECT_EQ(p.m_nTargetHostId, -1);
     EXPECT_EQ(p.m_fCustomRotation, 30.0f);
-    EXPECT_EQ(m_globalData.m_nDirtyMarks, 2);
+    EXPECT_EQ(m_controller.Count("SetCurrentProjectAsDirty"), 2);
 }
 
 TEST_F(ProductionRenderDlgTest, RenderAndCloseEndTheDialog)
@@ -609,7 +606,7 @@ TEST_F(ProductionRenderDlgTest, RenderAndCloseEndTheDialog)
     EXPECT_EQ(m_pDialog->result(), 0);
     EXPECT_FALSE(m_pDialog->isVisible());
     EXPECT_EQ(m_project.m_szFile[0], '\0');
-    EXPECT_EQ(m_window.m_nTitleUpdates, 0);
+    EXPECT_EQ(m_controller.Count("UpdateTitleText"), 0);
 }
 
 // A master file the project cannot hold whole is refused with a message, never cut.
@@ -627,7 +624,7 @@ TEST_F(ProductionRenderDlgTest, OverLongMasterFileIsRefused)
     EXPECT_NE(answers.m_vMessages[0].find("259"), std::string::npos);
     EXPECT_EQ(m_project.m_szFile[0], '\0');
     EXPECT_EQ(dialog.result(), 0);
-    EXPECT_EQ(m_globalData.m_nDirtyMarks, 0);
+    EXPECT_EQ(m_controller.Count("SetCurrentProjectAsDirty"), 0);
 
     m_initial.m_strOutputFilename = longest;
     Open().show();
