@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QTest>
 #include <QThread>
@@ -513,5 +514,41 @@ TEST_F(ProductionRenderTest, HostShowsTheDialogAndHearsOfTheMap)
     EXPECT_TRUE(m_driver.m_bRenderOffered);
     EXPECT_EQ(ImageSize(MapPath()), std::make_pair(32, 16));
     EXPECT_EQ(m_vMaps, std::vector<std::string>{MapPath()});
+}
+
+// Project > Render over the shown studio: the dialog, modal over the main window, starts from
+// the project. A grab of the screen is saved for inspection.
+TEST_F(ProductionRenderTest, MenuRenderShowsTheDialogOverTheStudio)
+{
+    ASSERT_TRUE(m_pController->StartupGui());
+    m_pController->ShowWindow(true);
+    m_pController->GetMainWindow()->resize(1400, 900);
+    StoreSettings(5, false);
+    bool modal = false;
+    QString title;
+    m_driver.m_eAnswer = CRenderDialogDriver::eA_Close;
+    m_driver.m_fnEdit = [&](CProductionRenderDlg& dialog) {
+        modal = dialog.isModal() && dialog.parentWidget() == m_pController->GetMainWindow();
+        title = dialog.windowTitle();
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 200)
+            QCoreApplication::processEvents();
+        QWidget* window = m_pController->GetMainWindow();
+        QPixmap studio = window->grab();
+        QPainter painter(&studio);
+        painter.drawPixmap(dialog.geometry().topLeft() - window->geometry().topLeft(),
+                           dialog.grab());
+        painter.end();
+        const QString folder = QString(TEST_OUTPUT_DIR);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(studio.save(folder + "/production-render.png"));
+    };
+    m_pController->slotMenuProjectRender();
+    EXPECT_EQ(m_driver.m_nRuns, 1);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(title, "Production Render");
+    EXPECT_EQ(m_driver.m_strShownFile, MapPath());
+    EXPECT_FALSE(Exists(MapPath()));
 }
 } // namespace
