@@ -81,8 +81,9 @@ void FillInitialRenderSettings(const RUZOrAvaruziVazoridu& project,
     settings.m_bTiled = project.m_bExportTiledFile;
     settings.m_strColourSpace = project.m_strExportColourSpace;
     settings.m_nAreaLightResolution = static_cast<int>(project.m_nCardExportResolution);
-    settings.m_bGenerateThumbnails = project.m_bPrGenerateThumbnails ||
-                                     CLiveSettings::sm_cSettings.SettingExists("request_thumbnails");
+    settings.m_bGenerateThumbnails =
+        project.m_bPrGenerateThumbnails ||
+        CLiveSettings::sm_cSettings.SettingExists("request_thumbnails");
     settings.m_nThumbnailResolution = static_cast<int>(project.m_nPrThumbnailSize);
     settings.m_bGenerateRenderViewSnapshot = project.m_bPrGenerateRenderViewSnapshot;
     settings.m_bGenerateProjectFile = project.m_bPrGenerateProjectFile;

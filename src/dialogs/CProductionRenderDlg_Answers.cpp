@@ -59,8 +59,8 @@ void CProductionRenderDlg::GetSortedExportSizes(std::vector<int>& sizes)
     sizes = m_vPresetSizes;
     if (!IsCurrentPresetSelectionCustom())
         return;
-    const auto notLarger = std::count_if(sizes.begin(), sizes.end(),
-                                         [this](int width) { return width <= m_nCustomRenderWidth; });
+    const auto notLarger = std::count_if(
+        sizes.begin(), sizes.end(), [this](int width) { return width <= m_nCustomRenderWidth; });
     sizes.insert(sizes.begin() + notLarger, m_nCustomRenderWidth);
 }
 
@@ -96,8 +96,9 @@ bool CProductionRenderDlg::DoFastRender()
 
 const CHostPresetData* CProductionRenderDlg::LocateHostPresetData(int hostId) const
 {
-    const auto host = std::find_if(m_rHostPresets.begin(), m_rHostPresets.end(),
-                                   [hostId](const CHostPresetData& h) { return h.m_nHostId == hostId; });
+    const auto host =
+        std::find_if(m_rHostPresets.begin(), m_rHostPresets.end(),
+                     [hostId](const CHostPresetData& h) { return h.m_nHostId == hostId; });
     return host == m_rHostPresets.end() ? nullptr : &*host;
 }
 
@@ -107,9 +108,9 @@ const CRendererPresetData* CProductionRenderDlg::LocateRendererPresetData(int ho
     const CHostPresetData* host = LocateHostPresetData(hostId);
     if (!host)
         return nullptr;
-    const auto renderer =
-        std::find_if(host->m_vecRenderers.begin(), host->m_vecRenderers.end(),
-                     [rendererId](const CRendererPresetData& r) { return r.m_nRendererId == rendererId; });
+    const auto renderer = std::find_if(
+        host->m_vecRenderers.begin(), host->m_vecRenderers.end(),
+        [rendererId](const CRendererPresetData& r) { return r.m_nRendererId == rendererId; });
     return renderer == host->m_vecRenderers.end() ? nullptr : &*renderer;
 }
 

@@ -66,7 +66,8 @@ auto ExportSettings(const RUZOrAvaruziVazoridu& p)
 
 void CProductionRenderDlg::SetCorrectRenderButtonState()
 {
-    m_pRender->setVisible(GetExportFileType() == sm_nLiveFormat || !m_pMasterFile->text().isEmpty());
+    m_pRender->setVisible(GetExportFileType() == sm_nLiveFormat ||
+                          !m_pMasterFile->text().isEmpty());
 }
 
 void CProductionRenderDlg::SetFilenameToCorrectExtension(int format)

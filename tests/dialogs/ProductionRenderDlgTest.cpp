@@ -241,7 +241,8 @@ TEST_F(ProductionRenderDlgTest, FormatOrderFollowsTheHostsDefaultFileType)
     CLiveSettings::sm_cSettings.RegisterSettingValue("default_export_filetype", "hdr");
     m_initial.m_eExportFileType = 0;
     CProductionRenderDlg& dialog = Open();
-    EXPECT_EQ(Items(Combo("formatCombo")), (QStringList{"HDR (Radiance)", "EXR (OpenEXR)", "Live"}));
+    EXPECT_EQ(Items(Combo("formatCombo")),
+              (QStringList{"HDR (Radiance)", "EXR (OpenEXR)", "Live"}));
     // The stored format is chosen by value, not by place.
     EXPECT_EQ(dialog.GetExportFileType(), 0);
     EXPECT_EQ(dialog.GetExportFileType(0), 1);
@@ -345,7 +346,8 @@ TEST_F(ProductionRenderDlgTest, BrowsingChoosesTheMasterFile)
         QString started;
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
-            QPointer<QFileDialog> files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QPointer<QFileDialog> files =
+                qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!files)
                 return;
             answer.stop();
