@@ -489,9 +489,17 @@ bool CZarimSharedMemoryOperator::TakeRecord(Incoming& message)
         return false;
     }
 
+    // The page header is read out of the block once; a block shrunk meanwhile breaks the
+    // channel instead of the process.
+    char header[kPageHeaderSize] = {};
+    if (size >= kPageHeaderSize &&
+        !m_pSharedMemoryManager->ReadBlock(record, header, sizeof header)) {
+        CheckBlock(function);
+        return false;
+    }
     const char* failure = nullptr;
     if (message.records == 0) {
-        if (!DecompilePageInitMessage(record, size, message.count, message.total))
+        if (!DecompilePageInitMessage(header, size, message.count, message.total))
             failure = "Failed to decompile PageInit";
         else if (message.total > kMaxMessageSize)
             failure = "Message too large for the channel";
@@ -509,14 +517,18 @@ bool CZarimSharedMemoryOperator::TakeRecord(Incoming& message)
         const char* bytes = nullptr;
         if (message.records > message.count)
             failure = "Page count mismatch";
-        else if (!DecompilePage(record, size, index, length, &bytes))
+        else if (!DecompilePage(header, size, index, length, &bytes))
             failure = "Failed to decompile Page";
         else if (uint64_t(message.received) + length > message.total)
             failure = "Data size mismatch";
-        else {
+        else if (!m_pSharedMemoryManager->ReadBlock(record + kPageHeaderSize,
+                                                    message.data.get() + message.received,
+                                                    length)) {
+            CheckBlock(function);
+            return false;
+        } else {
             // A wrong page number is reported once the whole message is in, as the size.
             message.misnumbered = message.misnumbered || index != message.records - 1;
-            std::memcpy(message.data.get() + message.received, bytes, length);
             message.received += length;
         }
     }
