@@ -146,13 +146,19 @@ bool CZarimSharedMemoryOperator::AttachBlock()
 
 void CZarimSharedMemoryOperator::ReleaseBlock()
 {
-    // The block is removed only by an end that runs while the other end does not; holding both
-    // running locks meanwhile keeps either side from opening the block as it goes away. Fresh
-    // lock objects are used because FlagExit has ended this end's own.
+    // This end lets go of its own running lock first; then the end that can hold both running
+    // locks removes the block, so the last one out does, even when both close together. The
+    // locks are taken in name order: two ends closing together cannot each hold one of them.
+    // Holding both keeps either side from opening the block as it goes away. Fresh lock
+    // objects are used because FlagExit has ended this end's own.
+    if (m_pRunningMutex->IsLocked() && !MarkNotRunning())
+        OutputToLog("Shutdown", "Failed to MarkNotRunning", true);
     CZarimMutexPosix ownRunning("/" + m_pszRunningMutexName);
     CZarimMutexPosix otherRunning("/" + m_pszOtherRunningMutexName);
-    const bool runs = m_pRunningMutex->IsLocked() || ownRunning.Lock(0) == eZMLocked;
-    if (runs && otherRunning.Lock(0) == eZMLocked)
+    const bool ownFirst = m_pszRunningMutexName < m_pszOtherRunningMutexName;
+    CZarimMutexPosix& first = ownFirst ? ownRunning : otherRunning;
+    CZarimMutexPosix& second = ownFirst ? otherRunning : ownRunning;
+    if (first.Lock(0) == eZMLocked && second.Lock(0) == eZMLocked)
         m_pSharedMemoryManager->Shutdown();
     else
         m_pSharedMemoryManager->Detach();
