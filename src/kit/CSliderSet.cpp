@@ -22,7 +22,6 @@ const int g_nBandOffset = 4;
 const int g_nHandleWidth = 4;
 const int g_nHandleHeight = 11;
 const int g_nLabelWidth = 91;
-const int g_nLabelOffset = 5;
 const int g_nEditBoxX = 100;
 const int g_nEditBoxColumn = 70;
 const int g_nMinimumTrack = 20;
@@ -62,9 +61,10 @@ CSliderSet::CSliderSet(QWidget* parent, const QPoint& position, CSlider* sliders
             const int y = g_nRowHeight * static_cast<int>(k);
             auto* label = new QLabel(ZarimText(slider.m_pszLabel), this);
             label->setTextFormat(Qt::PlainText);
-            label->setFixedWidth(g_nLabelWidth);
+            // The whole row, so that the label's frame and padding fit around its text.
+            label->setFixedSize(g_nLabelWidth, g_nRowHeight);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->move(0, y + g_nLabelOffset);
+            label->move(0, y);
             m_ppLabels[k] = label;
             auto* box = new CFloatingPointEditBox(
                 this, QPoint(g_nEditBoxX, y), slider.m_fMinValue,
