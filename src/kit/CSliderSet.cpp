@@ -22,6 +22,7 @@ const int g_nBandOffset = 4;
 const int g_nHandleWidth = 4;
 const int g_nHandleHeight = 11;
 const int g_nLabelWidth = 91;
+const int g_nLabelOffset = 5;
 const int g_nEditBoxX = 100;
 const int g_nEditBoxColumn = 70;
 const int g_nMinimumTrack = 20;
@@ -61,10 +62,10 @@ CSliderSet::CSliderSet(QWidget* parent, const QPoint& position, CSlider* sliders
             const int y = g_nRowHeight * static_cast<int>(k);
             auto* label = new QLabel(ZarimText(slider.m_pszLabel), this);
             label->setTextFormat(Qt::PlainText);
-            // The whole row, so that the label's frame and padding fit around its text.
-            label->setFixedSize(g_nLabelWidth, g_nRowHeight);
+            // No taller than the rest of its row, so that its frame is not cut off below.
+            label->setFixedSize(g_nLabelWidth, g_nRowHeight - g_nLabelOffset);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->move(0, y);
+            label->move(0, y + g_nLabelOffset);
             m_ppLabels[k] = label;
             auto* box = new CFloatingPointEditBox(
                 this, QPoint(g_nEditBoxX, y), slider.m_fMinValue,
