@@ -277,15 +277,16 @@ bool CMainUI::ConnectHostRequests(CZarimApiInterface& api)
 bool CMainUI::ConnectHostNotifications(CZarimApiInterface& api)
 {
     // Queued: a notification is built after the operation that raised it, so a request's own
-    // notifications follow its reply. The two area-light pixel signals are direct because their
-    // pixels live only during the emission.
+    // notifications follow its reply. The live update and the two area-light pixel signals are
+    // direct because their pixels live only during the emission (the canvas may replace them
+    // before a queued call would copy them).
     using A = CZarimApiInterface;
     return connect(this, &CMainUI::signalZARIM_NOTIF_ENVMAP_UPDATE, &api,
                    &A::slotZARIM_NOTIF_ENVMAP_UPDATE, Qt::QueuedConnection) &&
            connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE, &api,
                    &A::slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE, Qt::QueuedConnection) &&
            connect(this, &CMainUI::signalZARIM_NOTIF_LIVEUPDATE, &api,
-                   &A::slotZARIM_NOTIF_LIVEUPDATE, Qt::QueuedConnection) &&
+                   &A::slotZARIM_NOTIF_LIVEUPDATE, Qt::DirectConnection) &&
            connect(this, &CMainUI::signalZARIM_NOTIF_LOAD_COMPLETE, &api,
                    &A::slotZARIM_NOTIF_LOAD_COMPLETE, Qt::QueuedConnection) &&
            connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_CREATED, &api,
@@ -297,9 +298,9 @@ bool CMainUI::ConnectHostNotifications(CZarimApiInterface& api)
            connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_PROPERTIES, &api,
                    &A::slotZARIM_NOTIF_LIGHT_PROPERTIES, Qt::QueuedConnection) &&
            connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW, &api,
-                   &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW) &&
+                   &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW, Qt::DirectConnection) &&
            connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE, &api,
-                   &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE) &&
+                   &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE, Qt::DirectConnection) &&
            connect(this, &CMainUI::signalZARIM_NOTIF_HIDE_CLOSE, &api,
                    &A::slotZARIM_NOTIF_HIDE_CLOSE, Qt::QueuedConnection) &&
            connect(this, &CMainUI::signalZARIM_NOTIF_LIGHTPAINT_REQUEST, &api,
