@@ -26,6 +26,7 @@ CMainUI::CMainUI(QObject* parent)
     , m_liveRenderManager(m_core.GetProjectSettings(), "Live Render Manager", *this)
 {
     g_pProjectSettings = &m_core.GetProjectSettings();
+    RUZOrAvaruziVazoridu::SetCurrentProject(g_pProjectSettings);
     if (!gpMainApplication)
     {
         gpMainApplication = this;

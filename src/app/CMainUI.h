@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CNodeViews.h"
+#include "app/CProjectLoadErrors.h"
 #include "app/INodeDialogs.h"
 #include "core/ILiveSettingsCallbacks.h"
 #include "hostlink/ZarimHostLinkTypes.h"
@@ -53,6 +54,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -413,8 +415,13 @@ private:
     std::string m_strProjectFile;
     bool m_bGuiStarted = false;
     CZarimApiInterface* m_pApiInterface = nullptr;
-    bool m_bRawUpdatesSupported = true;
-    unsigned m_uLiveUpdateCounter = 1;
+    // Read and written by the outbound thread and the GUI thread.
+    std::atomic<bool> m_bRawUpdatesSupported{true};
+    std::atomic<unsigned> m_uLiveUpdateCounter{1};
+    // Host link errors since the open error box appeared; 0 while none is open.
+    unsigned m_uHostLinkErrorsWhileShown = 0;
+    // The errors of the project load under way, shown as one message at its end.
+    CProjectLoadErrors m_projectLoadErrors;
     CRenderManager m_mainRenderManager;
     CRenderManager m_canvasRenderManager;
     CRenderManager m_liveRenderManager;
@@ -1130,6 +1137,9 @@ signals:
 
 private:
     bool ConnectHostRequests(CZarimApiInterface& api);
+    bool ConnectHostNotifications(CZarimApiInterface& api);
+    // One error box at a time for the host link; later errors are logged while it is open.
+    void ShowHostLinkError(const std::string& message);
     // u and v from the host in canvas angles, through the host transform for the one host that
     // sends host-space positions.
     void HostUVToThetaPhi(float u, float v, float& theta, float& phi);

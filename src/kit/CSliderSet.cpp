@@ -62,7 +62,8 @@ CSliderSet::CSliderSet(QWidget* parent, const QPoint& position, CSlider* sliders
             const int y = g_nRowHeight * static_cast<int>(k);
             auto* label = new QLabel(ZarimText(slider.m_pszLabel), this);
             label->setTextFormat(Qt::PlainText);
-            label->setFixedWidth(g_nLabelWidth);
+            // No taller than the rest of its row, so that its frame is not cut off below.
+            label->setFixedSize(g_nLabelWidth, g_nRowHeight - g_nLabelOffset);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->move(0, y + g_nLabelOffset);
             m_ppLabels[k] = label;

@@ -7,6 +7,7 @@
 #include "kit/CZarimDockingWidget.h"
 #include "kit/IApplicationTopmost.h"
 #include "render/CGlowvexController.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <gtest/gtest.h>
 
@@ -215,3 +216,33 @@ TEST_F(ControllerStartupTest, DisablingTwiceSwapsDocksOnceAndShowKeepsItDisabled
     EXPECT_TRUE(window->menuBar()->isEnabled());
 }
 } // namespace
+
+// The controller's own project is the process's current project from construction, so the
+// queries that read the current project answer with the host's formats.
+TEST_F(ControllerStartupTest, ControllersProjectIsTheCurrentProject)
+{
+    auto controller = Started(eSUM_Standalone);
+    RUZOrAvaruziVazoridu& project = controller->GetCore().GetProjectSettings();
+    EXPECT_EQ(RUZOrAvaruziVazoridu::GetCurrentProject(), &project);
+    eExportFileTypes format = static_cast<eExportFileTypes>(-1);
+    EXPECT_EQ(controller->QueryProxyImageFormat(format), IGlobalData::eST_Default);
+    EXPECT_EQ(format, project.GetProxyImageFormat());
+    controller.reset();
+    EXPECT_EQ(RUZOrAvaruziVazoridu::GetCurrentProject(), nullptr);
+}
+
+// The last live-update counter is the one before the newest: an update refused by the host
+// while one newer update is in flight is still sent as a file.
+TEST_F(ControllerStartupTest, LastLiveUpdateCounterIsOneBelowTheNewest)
+{
+    auto controller = Started(eSUM_Standalone);
+    const unsigned refused = controller->GetNewLiveUpdateCounter();
+    EXPECT_EQ(refused, 2u);
+    EXPECT_EQ(controller->GetLastLiveUpdateCounter(), 1u);
+    controller->GetNewLiveUpdateCounter();
+    EXPECT_EQ(controller->GetLastLiveUpdateCounter(), refused);
+    EXPECT_FALSE(refused < controller->GetLastLiveUpdateCounter());
+    EXPECT_TRUE(controller->DoesLiveSupportRawUpdates());
+    controller->SetLiveDoesNotSupportRawUpdates();
+    EXPECT_FALSE(controller->DoesLiveSupportRawUpdates());
+}
