@@ -141,6 +141,7 @@ void CMainUI::DoPostLoad(const std::string& path)
     if (AreaLightCount() != 0)
         CheckAreaLightSupport();
     m_core.SetProjectModified(false);
+    ResetNodeGuiHandlerToProject();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }
@@ -164,6 +165,7 @@ void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool ov
     CCommsCRCManager::FlushCRCs();
     if (reinitialiseRenderView)
         InitialiseGlowvexFromProject(!keepCamera, true);
+    ResetNodeGuiHandlerToProject();
     UpdateCurrentlySelectedNode(nullptr);
     UpdateTitleText();
     if (m_pMainWindow)
