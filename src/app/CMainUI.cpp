@@ -1,6 +1,7 @@
 #include "app/CMainUI.h"
 
 #include "app/CInternetUpdater.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightPaintController.h"

@@ -74,6 +74,7 @@ class CLiveRenderSettingsAreaLight;
 class CPickerStandinDlg;
 class CRenditionController;
 class CStatsBase;
+class CSuperLightNodeGuiHandler;
 class CZarimApiInterface;
 class CZarimDockingWidget;
 class CZarimMainWindow;
@@ -375,7 +376,9 @@ private:
     bool InitialiseDockingPresets();
     bool InitialiseGlowvex();
     bool InitialiseDockingLightList();
+    // Creates the node GUI handler with its "Light Properties" dock (CMainUI_NodeGuiHandler.cpp).
     bool InitialiseDockingLightProperties();
+    void ResetNodeGuiHandlerToProject();
     bool InitialiseDockingCanvas();
     bool InitialiseDockingLightControls();
     bool InitialiseDockingNodePreview();
@@ -792,6 +795,8 @@ public:
 
     // The views the node commands keep in line; each may be null until its panel exists.
     void SetNodeViews(const CNodeViews& views) { m_NodeViews = views; }
+    // The controller's own node GUI handler; null until the GUI has started.
+    CNodeGuiHandlerBase* GetNodeGuiHandler() const;
     // The dialogs of the node commands; null restores the standard dialogs.
     void SetNodeDialogs(INodeDialogs* dialogs);
     // The render view and the renderer bridge light paint traces through; creates the
@@ -1025,6 +1030,7 @@ private:
     bool ClosePendingUndoStep();
 
     CNodeViews m_NodeViews;
+    std::unique_ptr<CSuperLightNodeGuiHandler> m_pSuperLightNodeGuiHandler;
     INodeDialogs* m_pNodeDialogs = nullptr;
     std::unique_ptr<INodeDialogs> m_pStandardNodeDialogs;
     IRenderViewLink* m_pRenderViewLink = nullptr;

@@ -1,12 +1,13 @@
 // The four floating pickers. Opening the colour picker closes the luminosity picker, opening
 // the luminosity picker closes the other two, opening the custom falloff picker closes the
-// luminosity picker; the colour gradient picker opens beside them. The source records and
-// colour sources belong to the property panel's handler, which is not built yet, so every step
-// that touches it is skipped.
+// luminosity picker; the colour gradient picker opens beside them. Each records the widget that
+// opened it in the node GUI handler (its instigator), which routes the picker's requests to the
+// right colour of the panel; hiding a picker forgets it.
 #include "app/CMainUI.h"
 
 #include "app/CPickerStandinDlg.h"
 #include "kit/CZarimMainWindow.h"
+#include "panels/CNodeGuiHandlerBase.h"
 
 namespace
 {
@@ -22,6 +23,18 @@ bool MakePicker(CPickerStandinDlg*& picker, const char* name, QWidget* parent,
         return false;
     picker = new CPickerStandinDlg(name, parent, settings);
     return picker->Startup();
+}
+
+void Show(CPickerStandinDlg* picker)
+{
+    if (picker)
+        picker->ShowAtSavedPosition();
+}
+
+void Hide(CPickerStandinDlg* picker)
+{
+    if (picker)
+        picker->SaveAndHide();
 }
 } // namespace
 
@@ -45,21 +58,26 @@ bool CMainUI::InitCustomFalloffPicker()
     return MakePicker(m_pCustomFalloffPicker, "WM_CGP", m_pZarimMainWindow, *this);
 }
 
-void CMainUI::ShowColourPicker(const QObject*, ICurrentNodeColourChange*)
+void CMainUI::ShowColourPicker(const QObject* opener, ICurrentNodeColourChange*)
 {
-    if (!m_pColourPicker)
-        return;
     if (IsLuminosityPickerShown())
         HideLuminosityPicker();
-    m_pColourPicker->ShowAtSavedPosition();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetColourInstigator(opener);
+    Show(m_pColourPicker);
 }
 
-void CMainUI::UpdateColourPicker(const QObject*, ICurrentNodeColourChange*) {}
+void CMainUI::UpdateColourPicker(const QObject* opener, ICurrentNodeColourChange*)
+{
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetColourInstigator(opener);
+}
 
 void CMainUI::HideColourPicker()
 {
-    if (m_pColourPicker)
-        m_pColourPicker->SaveAndHide();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetColourInstigator(nullptr);
+    Hide(m_pColourPicker);
 }
 
 bool CMainUI::IsColourPickerShown() const
@@ -69,23 +87,28 @@ bool CMainUI::IsColourPickerShown() const
 
 void CMainUI::UpdateColourPickerState() {}
 
-void CMainUI::ShowLuminosityPicker(const QObject*, ICurrentNodeColourChange*)
+void CMainUI::ShowLuminosityPicker(const QObject* opener, ICurrentNodeColourChange*)
 {
-    if (!m_pLuminosityPicker)
-        return;
     if (IsCustomFalloffPickerShown())
         HideCustomFalloffPicker();
     if (IsColourPickerShown())
         HideColourPicker();
-    m_pLuminosityPicker->ShowAtSavedPosition();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
+    Show(m_pLuminosityPicker);
 }
 
-void CMainUI::UpdateLuminosityPicker(const QObject*, ICurrentNodeColourChange*) {}
+void CMainUI::UpdateLuminosityPicker(const QObject* opener, ICurrentNodeColourChange*)
+{
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
+}
 
 void CMainUI::HideLuminosityPicker()
 {
-    if (m_pLuminosityPicker)
-        m_pLuminosityPicker->SaveAndHide();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(nullptr);
+    Hide(m_pLuminosityPicker);
 }
 
 bool CMainUI::IsLuminosityPickerShown() const
@@ -93,15 +116,24 @@ bool CMainUI::IsLuminosityPickerShown() const
     return Shown(m_pLuminosityPicker);
 }
 
-// Opens only for the property panel's handler, which records what the picker serves.
-void CMainUI::ShowColourGradientPicker(const QObject*) {}
+void CMainUI::ShowColourGradientPicker(const QObject* opener)
+{
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(opener);
+    Show(m_pColourGradientPicker);
+}
 
-void CMainUI::UpdateColourGradientPicker(const QObject*) {}
+void CMainUI::UpdateColourGradientPicker(const QObject* opener)
+{
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(opener);
+}
 
 void CMainUI::HideColourGradientPicker()
 {
-    if (m_pColourGradientPicker)
-        m_pColourGradientPicker->SaveAndHide();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(nullptr);
+    Hide(m_pColourGradientPicker);
 }
 
 bool CMainUI::IsColourGradientPickerShown() const
@@ -114,21 +146,26 @@ unsigned long CMainUI::GetLastUsedGradientPegColour() const
     return 0;
 }
 
-void CMainUI::ShowCustomFalloffPicker(const QObject*)
+void CMainUI::ShowCustomFalloffPicker(const QObject* opener)
 {
-    if (!m_pCustomFalloffPicker)
-        return;
     if (IsLuminosityPickerShown())
         HideLuminosityPicker();
-    m_pCustomFalloffPicker->ShowAtSavedPosition();
+    UpdateCustomFalloffPicker(opener);
+    Show(m_pCustomFalloffPicker);
 }
 
-void CMainUI::UpdateCustomFalloffPicker(const QObject*) {}
+void CMainUI::UpdateCustomFalloffPicker(const QObject* opener)
+{
+    if (!m_NodeViews.m_pNodeGuiHandler)
+        return;
+    m_NodeViews.m_pNodeGuiHandler->SetFalloffInstigator(opener);
+    m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
+}
 
 void CMainUI::HideCustomFalloffPicker()
 {
-    if (m_pCustomFalloffPicker)
-        m_pCustomFalloffPicker->SaveAndHide();
+    UpdateCustomFalloffPicker(nullptr);
+    Hide(m_pCustomFalloffPicker);
 }
 
 bool CMainUI::IsCustomFalloffPickerShown() const

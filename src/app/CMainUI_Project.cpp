@@ -153,6 +153,7 @@ void CMainUI::DoPostLoad(const std::string& path)
     if (AreaLightCount() != 0)
         CheckAreaLightSupport();
     m_core.SetProjectModified(false);
+    ResetNodeGuiHandlerToProject();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }
@@ -176,6 +177,7 @@ void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool ov
     CCommsCRCManager::FlushCRCs();
     if (reinitialiseRenderView)
         InitialiseGlowvexFromProject(!keepCamera, true);
+    ResetNodeGuiHandlerToProject();
     UpdateCurrentlySelectedNode(nullptr);
     UpdateTitleText();
     if (m_pMainWindow)

@@ -4,6 +4,7 @@
 
 #include "core/CLiveSettings.h"
 #include "hostlink/CZarimApiInterface.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightPaintController.h"

@@ -6,6 +6,7 @@
 #include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/IApplicationTopmost.h"
+#include "panels/CSuperLightProperties.h"
 #include "render/CGlowvexController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -75,7 +76,10 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             ASSERT_NE(scroll, nullptr) << title;
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
-            EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
+            if (std::string(title) == "Light Properties")
+                EXPECT_NE(scroll->widget()->findChild<CSuperLightProperties*>(), nullptr);
+            else
+                EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
         }
         // The canvas is twice as wide as high: 323 rows without a stored resolution.
         const QWidget* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())
