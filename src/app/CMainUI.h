@@ -79,7 +79,6 @@ class CZarimToolbar;
 class ICanvasLiveView;
 class ICurrentNodeColourChange;
 class IGlowvexInternalComms;
-class ILightListView;
 class IProductionRenderDialog;
 class IRenderViewImage;
 class IRenderViewLink;
@@ -1006,6 +1005,7 @@ private:
     // Makes the node's row current and the node the current node.
     void SelectNodeRow(CLightNodeBase* node);
     void AddListRow(CLightNodeBase& node, const CLightNodeBase* after);
+    void AddListRow(CLightNodeBase& node, const CLightNodeBase* after, bool makeCurrent);
     void RemoveListRow(const CLightNodeBase& node);
     void CanvasUpdateOverlay(bool first, bool second, bool third);
     void CanvasUpdateControls();

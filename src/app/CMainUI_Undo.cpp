@@ -4,9 +4,9 @@
 #include "app/CMainUI.h"
 
 #include "app/ICanvasView.h"
-#include "app/ILightListView.h"
 #include "app/INodeDialogs.h"
 #include "app/INodeGuiHandler.h"
+#include "panels/CLightNodeListBox.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 

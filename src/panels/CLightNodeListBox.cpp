@@ -49,6 +49,24 @@ bool CLightNodeListBox::AddItem(CDynamicListBoxItem* item, bool select,
     return true;
 }
 
+CLightNodeListItem* CLightNodeListBox::MakeItem(CLightNodeBase* node)
+{
+    return new CLightNodeListItem(node, eLM_Select, eLM_Rename, eLM_Solo, eLM_OnOff, eLM_Pickable,
+                                  eLM_Lock);
+}
+
+void CLightNodeListBox::RefreshVisualState()
+{
+    CDynamicListBox::RefreshVisualState();
+    update();
+}
+
+void CLightNodeListBox::RefreshVisualState(int id)
+{
+    CDynamicListBox::RefreshVisualState(id);
+    update();
+}
+
 CLightNodeListItem* CLightNodeListBox::FindItem(const CLightNodeBase* node)
 {
     if (!node)

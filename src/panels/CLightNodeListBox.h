@@ -25,12 +25,29 @@ public:
     static constexpr unsigned sm_nThumbnailJobTag = 0xBB000000u;
     static constexpr unsigned sm_nObjectIdMask = 0x00FFFFFFu;
 
+    // The messages the rows raise (itemListBoxEventRaised).
+    enum eListMessages : unsigned
+    {
+        eLM_Select = 4096,
+        eLM_Rename = 4097,
+        eLM_Solo = 4098,
+        eLM_OnOff = 4099,
+        eLM_Pickable = 4100,
+        eLM_Lock = 4101,
+        eLM_ContextMenu = 4102,
+    };
+
     CLightNodeListBox(QWidget* parent, const QRect& rect, INodeHighlight& highlight,
                       IDynamicListHandler& handler, IRenderManager& renderManager,
                       IPresetHandler& presetHandler);
 
     // The base's insertion, then a thumbnail request for the row's node.
     bool AddItem(CDynamicListBoxItem* item, bool select, CDynamicListBoxItem* before) override;
+    // The tick boxes of every row (or of the node's row) follow their nodes; the list repaints.
+    void RefreshVisualState() override;
+    void RefreshVisualState(int id) override;
+    // A row for the node with the list's messages.
+    static CLightNodeListItem* MakeItem(CLightNodeBase* node);
     // Asks for a new thumbnail of the node's row; nothing when no row holds the node.
     void RefreshThumbnail(CLightNodeBase* node);
     // Appends the rows whose node has this name (UTF-8, any case), in list order; the count.

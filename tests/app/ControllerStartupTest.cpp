@@ -6,6 +6,9 @@
 #include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/IApplicationTopmost.h"
+#include "panels/CLightControlPanel.h"
+#include "panels/CLightNodeListBox.h"
+#include "panels/ColorControlledLightNodePreview.h"
 #include "render/CGlowvexController.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +50,15 @@ protected:
         return qobject_cast<QMainWindow*>(controller.GetMainWindow());
     }
 
+    // The dock's content widget of that class, or null.
+    template <typename T>
+    static T* DockContent(CMainUI& controller, const char* title)
+    {
+        QDockWidget* dock = controller.GetDock(title);
+        auto* scroll = dock ? qobject_cast<QScrollArea*>(dock->widget()) : nullptr;
+        return scroll ? scroll->widget()->findChild<T*>() : nullptr;
+    }
+
     static std::string Title(CMainUI& controller)
     {
         return Window(controller)->windowTitle().toStdString();
@@ -74,8 +86,15 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             ASSERT_NE(scroll, nullptr) << title;
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
-            EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
+            const bool real = std::string(title) == "Light List" ||
+                              std::string(title) == "Light Controls" ||
+                              std::string(title) == "Light Preview";
+            EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>() != nullptr, !real) << title;
         }
+        EXPECT_NE(DockContent<CLightNodeListBox>(*controller, "Light List"), nullptr);
+        EXPECT_NE(DockContent<CLightControlPanel>(*controller, "Light Controls"), nullptr);
+        EXPECT_NE(DockContent<ColorControlledLightNodePreview>(*controller, "Light Preview"),
+                  nullptr);
         // The canvas is twice as wide as high: 323 rows without a stored resolution.
         const QWidget* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())
                                     ->widget()

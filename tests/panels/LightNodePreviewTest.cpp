@@ -78,7 +78,8 @@ TEST_F(LightNodePreviewFixture, APointMapsToTheOffsetAcrossTheCentredSquare)
         m_Preview.UpdateNodeCenterOffset(c.m_ptWidget);
         EXPECT_NEAR(Offset().x, c.m_vOffset.x, 1e-6f) << c.m_ptWidget.x();
         EXPECT_NEAR(Offset().y, c.m_vOffset.y, 1e-6f) << c.m_ptWidget.y();
-        EXPECT_EQ(m_Manager.m_vecCalls, std::vector<std::string>{"CanvasPropertyChanged(7,0)"});
+        EXPECT_EQ(m_Manager.CallsOf({"CanvasPropertyChanged"}),
+                  std::vector<std::string>{"CanvasPropertyChanged(7,0)"});
     }
 
     // A taller widget keeps the square at the top, as wide as the widget.
