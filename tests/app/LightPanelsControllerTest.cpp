@@ -1,8 +1,10 @@
-// The light list wired to the controller: rows follow the project through loading, resetting
-// and reordering, tick boxes and dropped presets act on the project.
+// The light list, light controls and light preview wired to the controller: rows follow the
+// project through loading, resetting and reordering, tick boxes and dropped presets act on the
+// project, the controls follow the current light and a preview drag is one undo step.
 #include "NodeControllerFixture.h"
 
 #include "panels/CLightNodeListItem.h"
+#include "scene/lightnode/CLNSuperLight.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -12,7 +14,7 @@
 
 namespace
 {
-class LightListControllerTest : public NodeControllerTest
+class LightPanelsControllerTest : public NodeControllerTest
 {
 protected:
     void Send(QEvent::Type type, QPoint pos)
@@ -38,7 +40,7 @@ protected:
 
 } // namespace
 
-TEST_F(LightListControllerTest, RowsFollowTheProjectThroughSaveResetAndLoad)
+TEST_F(LightPanelsControllerTest, RowsFollowTheProjectThroughSaveResetAndLoad)
 {
     CreateLights(3);
     ExpectListMirrorsProject();
@@ -58,7 +60,7 @@ TEST_F(LightListControllerTest, RowsFollowTheProjectThroughSaveResetAndLoad)
     ExpectListMirrorsProject();
 }
 
-TEST_F(LightListControllerTest, DraggingARowReordersTheProjectAndOneUndoRestoresIt)
+TEST_F(LightPanelsControllerTest, DraggingARowReordersTheProjectAndOneUndoRestoresIt)
 {
     CreateLights(3);
     const std::vector<CLightNodeBase*> before = Nodes();
@@ -80,7 +82,7 @@ TEST_F(LightListControllerTest, DraggingARowReordersTheProjectAndOneUndoRestores
     ExpectListMirrorsProject();
 }
 
-TEST_F(LightListControllerTest, TickBoxesToggleTheirNodeInOneUndoStep)
+TEST_F(LightPanelsControllerTest, TickBoxesToggleTheirNodeInOneUndoStep)
 {
     CreateLights(2);
     CLightNodeBase* top = Nodes()[1];
@@ -114,7 +116,7 @@ TEST_F(LightListControllerTest, TickBoxesToggleTheirNodeInOneUndoStep)
     EXPECT_TRUE(m_list->FindItem(top)->GetCheckedState(CLightNodeListItem::eTIT_Solo));
 }
 
-TEST_F(LightListControllerTest, APresetDroppedOnTheListCreatesTheLight)
+TEST_F(LightPanelsControllerTest, APresetDroppedOnTheListCreatesTheLight)
 {
     QFile preset(QStringLiteral(":/res/presets/HexLight.xml"));
     ASSERT_TRUE(preset.open(QIODevice::ReadOnly));
@@ -144,7 +146,7 @@ TEST_F(LightListControllerTest, APresetDroppedOnTheListCreatesTheLight)
     Project().DeletePresets();
 }
 
-TEST_F(LightListControllerTest, NodeNamesReachThePanelsAsUtf8)
+TEST_F(LightPanelsControllerTest, NodeNamesReachThePanelsAsUtf8)
 {
     CreateLights(1);
     CLightNodeBase* node = Nodes()[0];
@@ -152,4 +154,63 @@ TEST_F(LightListControllerTest, NodeNamesReachThePanelsAsUtf8)
     std::string name;
     ASSERT_TRUE(m_controller->GetNodeName(static_cast<int>(node->m_nNodeId), name));
     EXPECT_EQ(name, "\xc3\x89t\xc3\xa9 \xe5\x85\x89");
+}
+
+TEST_F(LightPanelsControllerTest, LightControlsFollowTheCurrentLight)
+{
+    CreateLights(1);
+    auto* light = static_cast<CLNSuperLight*>(Nodes()[0]);
+    auto enabled = [this](CLightControlPanel::eButtons button) {
+        return m_panel->GetButton(button)->isEnabled();
+    };
+    EXPECT_TRUE(enabled(CLightControlPanel::eB_Rotate));
+    EXPECT_FALSE(enabled(CLightControlPanel::eB_SmartDolly));
+
+    light->SetMasterProjection(ePT_Planar);
+    light->m_RenderableNodeData.m_bRenderToCard = true;
+    m_controller->UpdateCurrentlySelectedNode(light);
+    EXPECT_FALSE(enabled(CLightControlPanel::eB_Rotate));
+    EXPECT_TRUE(enabled(CLightControlPanel::eB_SmartDolly));
+    EXPECT_TRUE(enabled(CLightControlPanel::eB_Luminosity));
+
+    m_controller->slotMenuEditLock();
+    for (int i = 0; i < CLightControlPanel::eB_Count; ++i)
+        EXPECT_FALSE(enabled(static_cast<CLightControlPanel::eButtons>(i))) << i;
+    m_controller->slotMenuEditDeselect();
+    EXPECT_FALSE(enabled(CLightControlPanel::eB_ScaleWidth));
+}
+
+TEST_F(LightPanelsControllerTest, APreviewDragMovesTheCentreOffsetInOneUndoStep)
+{
+    CreateLights(1);
+    CLightNodeBase* light = Nodes()[0];
+    CLightNodePreview* preview = m_preview->GetPreview();
+    m_preview->resize(300, 260);
+    ASSERT_EQ(PreviewNode(), light);
+    const QRect square = preview->GetPreviewRect();
+    const int left = preview->PreviewLeft();
+    auto send = [preview](QEvent::Type type, QPoint pos) {
+        QMouseEvent event(type, pos, preview->mapToGlobal(pos),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(preview, &event);
+    };
+    const QPoint centre(left + square.width() / 2, square.height() / 2);
+    const QPoint quarter(left + square.width() / 4, square.height() / 4);
+    send(QEvent::MouseButtonPress, centre);
+    send(QEvent::MouseMove, (centre + quarter) / 2);
+    send(QEvent::MouseMove, quarter);
+    EXPECT_TRUE(m_controller->DraggingMouse());
+    send(QEvent::MouseButtonRelease, quarter);
+    EXPECT_FALSE(m_controller->DraggingMouse());
+    EXPECT_NEAR(light->GetCenterOffset().x, 0.5f, 0.02f);
+    EXPECT_NEAR(light->GetCenterOffset().y, 0.5f, 0.02f);
+    EXPECT_TRUE(StepsClosed());
+
+    m_controller->slotMenuEditUndo();
+    EXPECT_NEAR(light->GetCenterOffset().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(light->GetCenterOffset().y, 0.0f, 1e-6f);
+    m_controller->slotMenuEditRedo();
+    EXPECT_NEAR(light->GetCenterOffset().x, 0.5f, 0.02f);
 }
