@@ -11,6 +11,7 @@
 #include "kit/CZarimMainWindow.h"
 #include "kit/ZarimText.h"
 #include "panels/CLightNodeListBox.h"
+#include "panels/ColorControlledLightNodePreview.h"
 #include "render/CGlowvexController.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
@@ -151,12 +152,14 @@ void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool ov
     Q_UNUSED(overlayFlag)
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     ResetUndoHistory();
-    // The rows go before the nodes they show.
+    // The rows and the preview let go of the nodes before the nodes go.
     if (m_NodeViews.m_pLightList != nullptr)
     {
         m_NodeViews.m_pLightList->DeleteAllItems();
         m_NodeViews.m_pLightList->update();
     }
+    if (m_NodeViews.m_pNodePreview != nullptr)
+        m_NodeViews.m_pNodePreview->RefreshFromSource(nullptr);
     project.DeleteAllLightNodes();
     m_strProjectFile.clear();
     m_core.SetProjectModified(false);

@@ -50,6 +50,7 @@ TEST_F(LightPanelsControllerTest, RowsFollowTheProjectThroughSaveResetAndLoad)
     m_controller->ResetProject(false, false, false);
     EXPECT_TRUE(Nodes().empty());
     EXPECT_TRUE(m_list->GetNodesFromTop().empty());
+    EXPECT_EQ(PreviewNode(), nullptr);
 
     m_controller->LoadProject(path);
     ASSERT_EQ(Nodes().size(), 3u);
