@@ -82,7 +82,6 @@ class CZarimToolbar;
 class ICanvasLiveView;
 class ICurrentNodeColourChange;
 class IGlowvexInternalComms;
-class ILightListView;
 class IRenderViewImage;
 class IRenderViewLink;
 class QAction;
@@ -1008,6 +1007,7 @@ private:
     // Makes the node's row current and the node the current node.
     void SelectNodeRow(CLightNodeBase* node);
     void AddListRow(CLightNodeBase& node, const CLightNodeBase* after);
+    void AddListRow(CLightNodeBase& node, const CLightNodeBase* after, bool makeCurrent);
     void RemoveListRow(const CLightNodeBase& node);
     void CanvasUpdateOverlay(bool first, bool second, bool third);
     void CanvasUpdateControls();

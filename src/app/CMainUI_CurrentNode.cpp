@@ -4,10 +4,10 @@
 
 #include "app/CNodeDialogs.h"
 #include "app/ICanvasView.h"
-#include "app/ILightControlPanel.h"
-#include "app/ILightListView.h"
-#include "app/INodePreview.h"
+#include "panels/CLightControlPanel.h"
+#include "panels/CLightNodeListBox.h"
 #include "panels/CNodeGuiHandlerBase.h"
+#include "panels/ColorControlledLightNodePreview.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -48,7 +48,7 @@ void CMainUI::UpdateCurrentlySelectedNode(CLightNodeBase* node)
 
 void CMainUI::UpdateLightPanelControlState()
 {
-    ILightControlPanel* panel = m_NodeViews.m_pLightControlPanel;
+    CLightControlPanel* panel = m_NodeViews.m_pLightControlPanel;
     if (panel == nullptr)
         return;
     if (m_pCurrentNode == nullptr || m_pCurrentNode->m_bLocked) {
@@ -63,11 +63,11 @@ void CMainUI::UpdateLightPanelControlState()
 
 void CMainUI::UpdateNodePreview(CLightNodeBase* node, bool repaintOnly)
 {
-    INodePreview* preview = m_NodeViews.m_pNodePreview;
+    ColorControlledLightNodePreview* preview = m_NodeViews.m_pNodePreview;
     if (preview == nullptr)
         return;
     if (repaintOnly)
-        preview->Repaint();
+        preview->update();
     else
         preview->RefreshFromSource(node);
 }
@@ -75,7 +75,7 @@ void CMainUI::UpdateNodePreview(CLightNodeBase* node, bool repaintOnly)
 void CMainUI::UpdateLightListNodeThumbnail(CLightNodeBase* node)
 {
     if (m_NodeViews.m_pLightList != nullptr && node != nullptr)
-        m_NodeViews.m_pLightList->RefreshThumbnail(*node);
+        m_NodeViews.m_pLightList->RefreshThumbnail(node);
 }
 
 void CMainUI::ForcePreviewRefresh(CLightNodeBase* node)
@@ -87,13 +87,14 @@ void CMainUI::ForcePreviewRefresh(CLightNodeBase* node)
 void CMainUI::EnableNodePreview(bool show)
 {
     if (m_NodeViews.m_pNodePreview != nullptr)
-        m_NodeViews.m_pNodePreview->SetPreviewVisible(show);
+        m_NodeViews.m_pNodePreview->SetActive(show);
 }
 
 void CMainUI::UpdateLightList()
 {
+    // The tick boxes follow flags changed by menus, keys and the host.
     if (m_NodeViews.m_pLightList != nullptr)
-        m_NodeViews.m_pLightList->Repaint();
+        m_NodeViews.m_pLightList->RefreshVisualState();
 }
 
 void CMainUI::UpdateCanvas(bool updateProperties, bool updatePreviews)
@@ -218,14 +219,22 @@ void CMainUI::SelectNodeRow(CLightNodeBase* node)
 
 void CMainUI::AddListRow(CLightNodeBase& node, const CLightNodeBase* after)
 {
-    if (m_NodeViews.m_pLightList != nullptr)
-        m_NodeViews.m_pLightList->AddItem(node, after);
+    AddListRow(node, after, true);
+}
+
+void CMainUI::AddListRow(CLightNodeBase& node, const CLightNodeBase* after, bool makeCurrent)
+{
+    CLightNodeListBox* list = m_NodeViews.m_pLightList;
+    if (list == nullptr || list->FindItem(&node) != nullptr)
+        return;
+    // The row goes right above the row of the node it follows in the project.
+    list->AddItem(CLightNodeListBox::MakeItem(&node), makeCurrent, list->FindItem(after));
 }
 
 void CMainUI::RemoveListRow(const CLightNodeBase& node)
 {
     if (m_NodeViews.m_pLightList != nullptr)
-        m_NodeViews.m_pLightList->RemoveItem(node);
+        m_NodeViews.m_pLightList->RemoveItemViaItemData(const_cast<CLightNodeBase*>(&node));
 }
 
 void CMainUI::CanvasUpdateOverlay(bool first, bool second, bool third)
@@ -263,7 +272,8 @@ INodeDialogs& CMainUI::NodeDialogs()
     if (m_pNodeDialogs != nullptr)
         return *m_pNodeDialogs;
     if (!m_pStandardNodeDialogs)
-        m_pStandardNodeDialogs = std::make_unique<CNodeDialogs>(m_pMainWindow, *this);
+        m_pStandardNodeDialogs =
+            std::make_unique<CNodeDialogs>(m_pMainWindow, *this, *this, *this);
     return *m_pStandardNodeDialogs;
 }
 

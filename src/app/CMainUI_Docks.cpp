@@ -69,27 +69,12 @@ bool CMainUI::InitialiseDockingPresets()
     return DockifyStandin("Presets", Qt::RightDockWidgetArea, QSize(200, 300), nullptr);
 }
 
-bool CMainUI::InitialiseDockingLightList()
-{
-    return DockifyStandin("Light List", Qt::LeftDockWidgetArea, QSize(148, 326), nullptr);
-}
-
 bool CMainUI::InitialiseDockingCanvas()
 {
     unsigned resolution = 0;
     const int height =
         GetSetting("TempFileRes", resolution) ? int(resolution / 2) : kDefaultCanvasHeight;
     return DockifyStandin("Canvas", Qt::RightDockWidgetArea, QSize(height * 2, height), nullptr);
-}
-
-bool CMainUI::InitialiseDockingLightControls()
-{
-    return DockifyStandin("Light Controls", Qt::RightDockWidgetArea, QSize(200, 120), nullptr);
-}
-
-bool CMainUI::InitialiseDockingNodePreview()
-{
-    return DockifyStandin("Light Preview", Qt::BottomDockWidgetArea, QSize(200, 200), nullptr);
 }
 
 void CMainUI::ForgetMainWindowChildren()
@@ -113,4 +98,7 @@ void CMainUI::ForgetMainWindowChildren()
     m_pLuminosityPicker = nullptr;
     m_pColourGradientPicker = nullptr;
     m_pCustomFalloffPicker = nullptr;
+    m_NodeViews.m_pLightList = nullptr;
+    m_NodeViews.m_pLightControlPanel = nullptr;
+    m_NodeViews.m_pNodePreview = nullptr;
 }

@@ -1,7 +1,7 @@
 // Master events (numbered commands) and the keys that edit boxes pass on.
 #include "app/CMainUI.h"
 
-#include "app/ILightListView.h"
+#include "panels/CLightNodeListBox.h"
 
 #include <QMessageBox>
 

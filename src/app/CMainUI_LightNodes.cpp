@@ -5,7 +5,8 @@
 
 #include "app/CNodeModifierLock.h"
 #include "app/CNodeUndoStep.h"
-#include "app/ILightListView.h"
+#include "panels/CLightNodeListBox.h"
+#include "panels/CNodeGuiHandlerBase.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -229,7 +230,7 @@ bool CMainUI::MoveCurrentListItem(bool up)
 {
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-    ILightListView* list = m_NodeViews.m_pLightList;
+    CLightNodeListBox* list = m_NodeViews.m_pLightList;
     if (list != nullptr && !(up ? list->MoveCurrentItemUp() : list->MoveCurrentItemDown()))
         return false;
     CLightNodeBase* node = LiveNode(m_pCurrentNode, up ? "Move up" : "Move down");
@@ -540,12 +541,12 @@ void CMainUI::slotListBoxEventRaised(int event, int parameter)
             break;
         {
             CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
-            if (event == 4098) {
+            if (event == 4098)
                 node->SetToSolo(!node->IsSolo());
-            } else {
+            else
                 node->SetToLightOn(!node->IsLightOn());
-                UpdateLightList();
-            }
+            // The row's tick box shows the new state.
+            UpdateLightList();
             CanvasUpdateOverlay(false, false, false);
         }
         UpdateCurrentlySelectedNode(node);
@@ -617,7 +618,8 @@ bool CMainUI::GetNodeName(int id, std::string& name)
     CLightNodeBase* node = GetNode(id);
     if (node == nullptr)
         return false;
-    name = NarrowName(*node);
+    // UTF-8: the panels show every character of the name.
+    name = QString::fromWCharArray(node->GetName()).toStdString();
     return true;
 }
 

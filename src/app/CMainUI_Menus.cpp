@@ -2,11 +2,11 @@
 // canvas toggles and the Help items.
 #include "app/CMainUI.h"
 
-#include "app/ILightListView.h"
 #include "kit/CZarimMainWindow.h"
 #include "kit/CZarimMenu.h"
 #include "kit/CZarimToolbar.h"
 #include "kit/ZarimText.h"
+#include "panels/CLightNodeListBox.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -395,7 +395,7 @@ void CMainUI::slotMenuProjectAboutToShow()
 namespace
 {
 // The light node of the list's current row; null without a list or a row.
-CLightNodeBase* RowNode(const ILightListView* list)
+CLightNodeBase* RowNode(CLightNodeListBox* list)
 {
     return list ? list->GetCurrentItemNode() : nullptr;
 }

@@ -5,7 +5,6 @@
 
 #include "app/CNodeImportReporter.h"
 #include "app/CNodeUndoStep.h"
-#include "app/ILightListView.h"
 #include "core/TaggedText.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/CPreset.h"

@@ -11,6 +11,8 @@
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimMainWindow.h"
 #include "kit/ZarimText.h"
+#include "panels/CLightNodeListBox.h"
+#include "panels/ColorControlledLightNodePreview.h"
 #include "render/CGlowvexController.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
@@ -163,6 +165,14 @@ void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool ov
     Q_UNUSED(overlayFlag)
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     ResetUndoHistory();
+    // The rows and the preview let go of the nodes before the nodes go.
+    if (m_NodeViews.m_pLightList != nullptr)
+    {
+        m_NodeViews.m_pLightList->DeleteAllItems();
+        m_NodeViews.m_pLightList->update();
+    }
+    if (m_NodeViews.m_pNodePreview != nullptr)
+        m_NodeViews.m_pNodePreview->RefreshFromSource(nullptr);
     project.DeleteAllLightNodes();
     m_strProjectFile.clear();
     m_core.SetProjectModified(false);
@@ -360,9 +370,16 @@ void CMainUI::InternalProjectLoadError(const char* text)
         ShowError(text);
 }
 
-void CMainUI::InternalProjectNodeLoaded(CLightNodeBase&) {}
+void CMainUI::InternalProjectNodeLoaded(CLightNodeBase& node)
+{
+    // Nodes arrive in project order; each row goes on top, not made current.
+    AddListRow(node, nullptr, false);
+}
 
-void CMainUI::InternalProjectRefreshNodeStates() {}
+void CMainUI::InternalProjectRefreshNodeStates()
+{
+    UpdateLightList();
+}
 
 void CMainUI::slotMenuProjectAssets()
 {

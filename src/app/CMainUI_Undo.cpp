@@ -4,8 +4,8 @@
 #include "app/CMainUI.h"
 
 #include "app/ICanvasView.h"
-#include "app/ILightListView.h"
 #include "app/INodeDialogs.h"
+#include "panels/CLightNodeListBox.h"
 #include "panels/CNodeGuiHandlerBase.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"

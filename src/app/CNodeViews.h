@@ -1,17 +1,17 @@
 #pragma once
 
-class ICanvasView;
-class ILightControlPanel;
-class ILightListView;
+class CLightControlPanel;
+class CLightNodeListBox;
 class CNodeGuiHandlerBase;
-class INodePreview;
+class ColorControlledLightNodePreview;
+class ICanvasView;
 
 // The views that show the light nodes; each is null until its panel exists.
 struct CNodeViews
 {
-    ILightListView* m_pLightList = nullptr;
+    CLightNodeListBox* m_pLightList = nullptr;
     ICanvasView* m_pCanvas = nullptr;
     CNodeGuiHandlerBase* m_pNodeGuiHandler = nullptr;
-    ILightControlPanel* m_pLightControlPanel = nullptr;
-    INodePreview* m_pNodePreview = nullptr;
+    CLightControlPanel* m_pLightControlPanel = nullptr;
+    ColorControlledLightNodePreview* m_pNodePreview = nullptr;
 };

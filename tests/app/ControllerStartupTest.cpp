@@ -6,7 +6,10 @@
 #include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/IApplicationTopmost.h"
+#include "panels/CLightControlPanel.h"
+#include "panels/CLightNodeListBox.h"
 #include "panels/CSuperLightProperties.h"
+#include "panels/ColorControlledLightNodePreview.h"
 #include "render/CGlowvexController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -49,6 +52,15 @@ protected:
         return qobject_cast<QMainWindow*>(controller.GetMainWindow());
     }
 
+    // The dock's content widget of that class, or null.
+    template <typename T>
+    static T* DockContent(CMainUI& controller, const char* title)
+    {
+        QDockWidget* dock = controller.GetDock(title);
+        auto* scroll = dock ? qobject_cast<QScrollArea*>(dock->widget()) : nullptr;
+        return scroll ? scroll->widget()->findChild<T*>() : nullptr;
+    }
+
     static std::string Title(CMainUI& controller)
     {
         return Window(controller)->windowTitle().toStdString();
@@ -76,11 +88,16 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             ASSERT_NE(scroll, nullptr) << title;
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
-            if (std::string(title) == "Light Properties")
-                EXPECT_NE(scroll->widget()->findChild<CSuperLightProperties*>(), nullptr);
-            else
-                EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
+            const std::string name = title;
+            const bool real = name == "Light Properties" || name == "Light List" ||
+                              name == "Light Controls" || name == "Light Preview";
+            EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>() != nullptr, !real) << title;
         }
+        EXPECT_NE(DockContent<CSuperLightProperties>(*controller, "Light Properties"), nullptr);
+        EXPECT_NE(DockContent<CLightNodeListBox>(*controller, "Light List"), nullptr);
+        EXPECT_NE(DockContent<CLightControlPanel>(*controller, "Light Controls"), nullptr);
+        EXPECT_NE(DockContent<ColorControlledLightNodePreview>(*controller, "Light Preview"),
+                  nullptr);
         // The canvas is twice as wide as high: 323 rows without a stored resolution.
         const QWidget* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())
                                     ->widget()

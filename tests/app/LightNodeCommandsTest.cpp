@@ -1,5 +1,5 @@
-// Light-node commands through the controller, each undone and redone, with the light list,
-// canvas and panels replaced by fakes.
+// Light-node commands through the controller, each undone and redone, with the canvas and the
+// property panel replaced by fakes.
 #include "NodeControllerFixture.h"
 
 #include "app/CNodeModifierLock.h"
@@ -13,7 +13,7 @@ struct CCommandCase
     const char* m_szName;
     int m_nLights;
     // Prepares the dialogs or the selection, then runs the command.
-    std::function<void(CMainUI&, CFakeNodeDialogs&, CFakeLightList&)> m_fnCommand;
+    std::function<void(CMainUI&, CFakeNodeDialogs&, CLightNodeListBox&)> m_fnCommand;
     // What the command did, seen from the states before and after.
     std::function<void(const std::vector<CNodeState>&, const std::vector<CNodeState>&)>
         m_fnExpect;
@@ -31,10 +31,10 @@ std::string Narrow(const std::wstring& text)
 
 const CCommandCase g_aCommandCases[] = {
     {"CreateSuperLight", 1,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotMenuCreateNewSuperLight(); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotMenuCreateNewSuperLight(); },
      [](const auto& before, const auto& after) { EXPECT_EQ(after.size(), before.size() + 1); }},
     {"CreateRoundLightPreset", 1,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotMenuCreateNewRoundLight(); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotMenuCreateNewRoundLight(); },
      [](const auto& before, const auto& after) {
          ASSERT_EQ(after.size(), before.size() + 1);
          EXPECT_EQ(Narrow(after.back().m_strName), "Round Light");
@@ -42,7 +42,7 @@ const CCommandCase g_aCommandCases[] = {
          EXPECT_NEAR(after.back().m_fScaleX, 0.2f, 1e-6f);
      }},
     {"Duplicate", 2,
-     [](CMainUI& ui, CFakeNodeDialogs& dialogs, CFakeLightList&) {
+     [](CMainUI& ui, CFakeNodeDialogs& dialogs, CLightNodeListBox&) {
          dialogs.m_dqAnswers.push_back("Copy");
          ui.slotMenuEditDuplicate();
      },
@@ -53,32 +53,32 @@ const CCommandCase g_aCommandCases[] = {
          EXPECT_EQ(after[1].m_nId, before[1].m_nId);
      }},
     {"Rename", 2,
-     [](CMainUI& ui, CFakeNodeDialogs& dialogs, CFakeLightList&) {
+     [](CMainUI& ui, CFakeNodeDialogs& dialogs, CLightNodeListBox&) {
          dialogs.m_dqAnswers.push_back("Key");
          ui.slotMenuEditRename();
      },
      [](const auto&, const auto& after) { EXPECT_EQ(Narrow(after[1].m_strName), "Key"); }},
     {"RenameByRowDoubleClick", 2,
-     [](CMainUI& ui, CFakeNodeDialogs& dialogs, CFakeLightList&) {
+     [](CMainUI& ui, CFakeNodeDialogs& dialogs, CLightNodeListBox&) {
          dialogs.m_dqAnswers.push_back("Fill");
          ui.slotListBoxEventRaised(4097, 0);
      },
      [](const auto&, const auto& after) { EXPECT_EQ(Narrow(after[1].m_strName), "Fill"); }},
     {"Delete", 3,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotMenuEditDelete(); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotMenuEditDelete(); },
      [](const auto& before, const auto& after) {
          ASSERT_EQ(after.size(), 2u);
          EXPECT_EQ(after[1].m_nId, before[1].m_nId);
      }},
     {"ArrangeDown", 3,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotMenuEditArrangeDown(); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotMenuEditArrangeDown(); },
      [](const auto& before, const auto& after) {
          EXPECT_EQ(after[1].m_nId, before[2].m_nId);
          EXPECT_EQ(after[2].m_nId, before[1].m_nId);
      }},
     {"ShiftUp", 3,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList& list) {
-         list.ForceSelection(static_cast<int>(list.m_vRows[2]->m_nNodeId));
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox& list) {
+         list.ForceSelection(static_cast<int>(list.GetNodesFromTop()[2]->m_nNodeId));
          ui.slotListBoxEventRaised(4096, 0);
          ui.slotNodelist_shift_node_up();
      },
@@ -87,28 +87,28 @@ const CCommandCase g_aCommandCases[] = {
          EXPECT_EQ(after[0].m_nId, before[1].m_nId);
      }},
     {"LockFromMenu", 2,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotMenuEditLock(); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotMenuEditLock(); },
      [](const auto&, const auto& after) { EXPECT_TRUE(after[1].m_bLocked); }},
     {"LockBox", 2,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotListBoxEventRaised(4101, 0); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotListBoxEventRaised(4101, 0); },
      [](const auto&, const auto& after) { EXPECT_TRUE(after[1].m_bLocked); }},
     {"PickableBox", 2,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotListBoxEventRaised(4100, 0); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotListBoxEventRaised(4100, 0); },
      [](const auto&, const auto& after) { EXPECT_FALSE(after[1].m_bPickable); }},
     {"SoloBox", 2,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotListBoxEventRaised(4098, 0); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotListBoxEventRaised(4098, 0); },
      [](const auto&, const auto& after) {
          EXPECT_TRUE(after[1].m_bSolo);
          EXPECT_FALSE(after[0].m_bSolo);
      }},
     {"SoloMenu", 2,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotMenuEditSolo(); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotMenuEditSolo(); },
      [](const auto&, const auto& after) { EXPECT_TRUE(after[1].m_bSolo); }},
     {"OnOffBox", 2,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotListBoxEventRaised(4099, 0); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotListBoxEventRaised(4099, 0); },
      [](const auto&, const auto& after) { EXPECT_FALSE(after[1].m_bOn); }},
     {"LightOffMenu", 2,
-     [](CMainUI& ui, CFakeNodeDialogs&, CFakeLightList&) { ui.slotMenuEditLightOff(); },
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotMenuEditLightOff(); },
      [](const auto&, const auto& after) { EXPECT_FALSE(after[1].m_bOn); }},
 };
 
@@ -118,7 +118,7 @@ TEST_P(NodeCommandUndoTest, UndoRestoresTheStateBeforeAndRedoTheStateAfter)
     CreateLights(command.m_nLights);
     const std::vector<CNodeState> before = States();
 
-    command.m_fnCommand(*m_controller, m_dialogs, m_list);
+    command.m_fnCommand(*m_controller, m_dialogs, *m_list);
     const std::vector<CNodeState> after = States();
     ASSERT_NE(after, before);
     command.m_fnExpect(before, after);
@@ -190,9 +190,9 @@ TEST_F(NodeControllerTest, DeletingMakesTheRowBelowCurrentAndTheBottomRowLeavesN
     std::vector<CLightNodeBase*> nodes = Nodes();
     m_controller->slotMenuEditDelete();
     EXPECT_EQ(m_controller->GetCurrentNode(), nodes[1]);
-    EXPECT_EQ(m_list.GetCurrentItemNode(), nodes[1]);
+    EXPECT_EQ(m_list->GetCurrentItemNode(), nodes[1]);
 
-    m_list.ForceSelection(static_cast<int>(nodes[0]->m_nNodeId));
+    m_list->ForceSelection(static_cast<int>(nodes[0]->m_nNodeId));
     m_controller->slotListBoxEventRaised(4096, 0);
     m_controller->slotMenuEditDelete();
     EXPECT_EQ(m_controller->GetCurrentNode(), nullptr);
@@ -228,7 +228,7 @@ TEST_F(NodeControllerTest, DeleteOffLightsAndDeleteAllEmptyTheProject)
     CreateLights(2);
     m_controller->slotMenuEditDeleteAll();
     EXPECT_TRUE(Nodes().empty());
-    EXPECT_TRUE(m_list.m_vRows.empty());
+    EXPECT_TRUE(m_list->GetNodesFromTop().empty());
     EXPECT_EQ(m_controller->GetCurrentNode(), nullptr);
 }
 
@@ -262,7 +262,7 @@ TEST_F(NodeControllerTest, LockAndUnlockInTheMenuBothInvert)
     CreateLights(1);
     m_controller->slotMenuEditLock();
     EXPECT_TRUE(Nodes()[0]->m_bLocked);
-    EXPECT_FALSE(m_panel.m_bActive);
+    EXPECT_FALSE(ControlsActive());
     m_controller->slotMenuEditLock();
     EXPECT_FALSE(Nodes()[0]->m_bLocked);
     m_controller->slotMenuEditUnlock();

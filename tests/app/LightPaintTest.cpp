@@ -128,7 +128,7 @@ TEST_F(LightSelectionTest, ClickOverSeveralLightsChoosesTheTopmostOnCancel)
     EXPECT_EQ(m_dialogs.m_vCandidates[0], nodes[2]);
     EXPECT_EQ(m_dialogs.m_vCandidates[1], nodes[1]);
     EXPECT_EQ(m_controller->GetCurrentNode(), nodes[2]);
-    EXPECT_EQ(m_list.GetCurrentItemNode(), nodes[2]);
+    EXPECT_EQ(m_list->GetCurrentItemNode(), nodes[2]);
 }
 
 TEST_F(LightSelectionTest, AcceptedChoiceIsSelectedAndAFailedDialogSelectsNothing)
@@ -242,38 +242,38 @@ TEST_F(NodeControllerTest, SwitchingTheCurrentNodeRefreshesEveryView)
     CreateLights(2);
     const std::vector<CLightNodeBase*> nodes = Nodes();
     EXPECT_EQ(m_canvas.m_pSelected, nodes[1]);
-    const int renders = m_preview.m_nRenders;
+    const int renders = m_previewRenders.m_nRenders;
     const int updates = m_handler->m_nUpdates;
     QObject opener;
     m_handler->SetColourInstigator(&opener);
 
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);
     EXPECT_EQ(m_canvas.m_pSelected, nodes[0]);
-    EXPECT_EQ(m_preview.m_pShown, nodes[0]);
-    EXPECT_EQ(m_preview.m_nRenders, renders + 1);
+    EXPECT_EQ(PreviewNode(), nodes[0]);
+    EXPECT_EQ(m_previewRenders.m_nRenders, renders + 1);
     EXPECT_EQ(m_handler->GetColourInstigator(), nullptr) << "the colour tools are forgotten";
     EXPECT_GT(m_handler->m_nUpdates, updates);
-    EXPECT_TRUE(m_panel.m_bActive);
+    EXPECT_TRUE(ControlsActive());
     EXPECT_TRUE(m_canvas.m_bUpdatesEnabled);
 
     m_handler->SetColourInstigator(&opener);
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);
-    EXPECT_EQ(m_preview.m_nRenders, renders + 1) << "the same node is not rendered again";
+    EXPECT_EQ(m_previewRenders.m_nRenders, renders + 1) << "the same node is not rendered again";
     EXPECT_EQ(m_handler->GetColourInstigator(), &opener);
 
     nodes[0]->m_bLocked = true;
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);
-    EXPECT_FALSE(m_panel.m_bActive);
+    EXPECT_FALSE(ControlsActive());
 
     m_controller->slotNodelist_select_previous();
     EXPECT_EQ(m_controller->GetCurrentNode(), nodes[1]);
-    EXPECT_EQ(m_list.GetCurrentItemNode(), nodes[1]);
+    EXPECT_EQ(m_list->GetCurrentItemNode(), nodes[1]);
     m_controller->slotNodelist_select_next();
     EXPECT_EQ(m_controller->GetCurrentNode(), nodes[0]);
 
     m_controller->UpdateCurrentlySelectedNode(nullptr);
     EXPECT_EQ(m_canvas.m_pSelected, nullptr);
-    EXPECT_FALSE(m_panel.m_bActive);
+    EXPECT_FALSE(ControlsActive());
 }
 
 TEST_F(NodeControllerTest, HighlightingColourCacheAndAccessors)

@@ -3,12 +3,12 @@
 // on, the floating pickers and the user window layouts.
 #include "CleanSettings.h"
 #include "app/CMainUI.h"
-#include "app/ILightListView.h"
 #include "kit/CEditBox.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CTextEntryDlg.h"
 #include "kit/CZarimShortcut.h"
 #include "kit/CZarimToolbar.h"
+#include "panels/CLightNodeListBox.h"
 #include "panels/CNodeGuiHandlerBase.h"
 #include "panels/CSLMasterVisibilitySliders.h"
 #include "panels/CSuperLightProperties.h"
@@ -38,24 +38,6 @@
 
 namespace
 {
-// A light list with one settable current row; only the row's node is read by the menus.
-class CRowOnlyLightList final : public ILightListView
-{
-public:
-    void AddItem(CLightNodeBase&, const CLightNodeBase*) override {}
-    void RemoveItem(const CLightNodeBase&) override {}
-    CLightNodeBase* GetCurrentItemNode() const override { return m_pNode; }
-    void ForceSelection(int) override {}
-    bool MoveCurrentItemUp() override { return false; }
-    bool MoveCurrentItemDown() override { return false; }
-    void SwapItems(int, int) override {}
-    void RefreshVisualState(int) override {}
-    void RefreshThumbnail(const CLightNodeBase&) override {}
-    void Repaint() override {}
-
-    CLightNodeBase* m_pNode = nullptr;
-};
-
 // Row states of the tables: the tick boxes a row shows for its node.
 enum eRowState : unsigned
 {
@@ -82,16 +64,29 @@ protected:
         UseCleanSettings(m_data.path());
         m_controller = std::make_unique<CMainUI>();
         ASSERT_TRUE(m_controller->Startup(eSUM_Standalone));
+        // A list of its own, not connected: its current row is set apart from the current node.
+        m_list = std::make_unique<CLightNodeListBox>(nullptr, QRect(QPoint(0, 0), QPoint(148, 326)),
+                                                     *m_controller, *m_controller,
+                                                     *m_controller, *m_controller);
         CNodeViews views;
-        views.m_pLightList = &m_list;
+        views.m_pLightList = m_list.get();
         views.m_pNodeGuiHandler = m_controller->GetNodeGuiHandler();
         m_controller->SetNodeViews(views);
     }
 
     void TearDown() override
     {
+        m_list.reset();
         m_controller.reset();
         QSettings("Tessmoor", "LumerinV5").clear();
+    }
+
+    // Makes the node's row the list's current row (none for null), the node unchanged.
+    void SetRow(CLightNodeBase* node)
+    {
+        if (node != nullptr && m_list->FindItem(node) == nullptr)
+            m_list->AddItem(CLightNodeListBox::MakeItem(node), false, nullptr);
+        m_list->ForceSelection(node != nullptr ? static_cast<int>(node->m_nNodeId) : -1);
     }
 
     QMainWindow* Window() const
@@ -161,8 +156,8 @@ protected:
     }
 
     QTemporaryDir m_data;
-    CRowOnlyLightList m_list;
     std::unique_ptr<CMainUI> m_controller;
+    std::unique_ptr<CLightNodeListBox> m_list;
 };
 
 // One line per action: text, tooltip and shortcut separated by '|'; "-" a separator; "> title"
@@ -444,7 +439,7 @@ TEST_P(EditEnablingTest, EditMenuFollowsCurrentNodeAndRow)
         ASSERT_NE(node, nullptr);
         ApplyRowState(*node, c.state);
     }
-    m_list.m_pNode = c.row ? node : nullptr;
+    SetRow(c.row ? node : nullptr);
     emit Menu("Edit")->aboutToShow();
     for (size_t i = 0; i < c.enabled.size(); ++i)
     {
@@ -493,7 +488,7 @@ TEST_F(MenusTest, ContextMenuFollowsTheRowLock)
 {
     CLightNodeBase* node = NewCurrentNode();
     ASSERT_NE(node, nullptr);
-    m_list.m_pNode = node;
+    SetRow(node);
     for (const unsigned state : {0u, 8u})
     {
         ApplyRowState(*node, state);
@@ -528,7 +523,7 @@ TEST_F(MenusTest, ContextMenuMakesTheRowsNodeCurrent)
     CLightNodeBase* rowNode = NewCurrentNode();
     ASSERT_NE(rowNode, nullptr);
     m_controller->UpdateCurrentlySelectedNode(nullptr);
-    m_list.m_pNode = rowNode;
+    SetRow(rowNode);
     QTimer::singleShot(0, [] {
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();

@@ -4,6 +4,11 @@
 
 #include "CleanSettings.h"
 #include "app/CMainUI.h"
+#include "kit/CDragButton.h"
+#include "panels/CLightControlPanel.h"
+#include "panels/CLightNodeListBox.h"
+#include "panels/CLightNodePreview.h"
+#include "panels/ColorControlledLightNodePreview.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +67,27 @@ protected:
         UseCleanSettings(m_data.path());
         m_controller = std::make_unique<CMainUI>();
         m_handler = std::make_unique<CFakeNodeGuiHandler>(*m_controller);
+        CMainUI& controller = *m_controller;
+        // The real list, light controls and preview, wired as the controller wires its docks;
+        // the preview renders through a counter.
+        m_list = std::make_unique<CLightNodeListBox>(nullptr, QRect(QPoint(0, 0), QPoint(148, 326)),
+                                                     controller, controller, controller,
+                                                     controller);
+        QObject::connect(m_list.get(),
+                         QOverload<int, int>::of(&CDynamicListBox::itemListBoxEventRaised),
+                         &controller, &CMainUI::slotListBoxEventRaised);
+        m_panel = std::make_unique<CLightControlPanel>(nullptr, controller);
+        ASSERT_TRUE(m_panel->Startup());
+        m_preview = std::make_unique<ColorControlledLightNodePreview>(
+            nullptr, m_previewRenders, controller, controller, controller);
+        ASSERT_TRUE(m_preview->Startup());
+        m_preview->show();
         CNodeViews views;
-        views.m_pLightList = &m_list;
+        views.m_pLightList = m_list.get();
         views.m_pCanvas = &m_canvas;
         views.m_pNodeGuiHandler = m_handler.get();
-        views.m_pLightControlPanel = &m_panel;
-        views.m_pNodePreview = &m_preview;
+        views.m_pLightControlPanel = m_panel.get();
+        views.m_pNodePreview = m_preview.get();
         m_controller->SetNodeViews(views);
         m_controller->SetNodeDialogs(&m_dialogs);
         m_controller->AttachRenderView(&m_renderView, m_renderView);
@@ -75,6 +95,9 @@ protected:
 
     void TearDown() override
     {
+        m_list.reset();
+        m_panel.reset();
+        m_preview.reset();
         m_controller.reset();
         QSettings("Tessmoor", "LumerinV5").clear();
     }
@@ -112,7 +135,7 @@ protected:
         std::reverse(reversed.begin(), reversed.end());
         std::vector<unsigned> rows;
         std::vector<unsigned> nodes;
-        for (CLightNodeBase* node : m_list.m_vRows)
+        for (CLightNodeBase* node : m_list->GetNodesFromTop())
             rows.push_back(node->m_nNodeId);
         for (CLightNodeBase* node : reversed)
             nodes.push_back(node->m_nNodeId);
@@ -127,12 +150,22 @@ protected:
     }
 
     QTemporaryDir m_data;
-    CFakeLightList m_list;
+    // The light controls offer a drag (the width button is enabled).
+    bool ControlsActive() const
+    {
+        return m_panel->GetButton(CLightControlPanel::eB_ScaleWidth)->isEnabled();
+    }
+
+    // The node the preview shows.
+    CLightNodeBase* PreviewNode() const { return m_preview->GetPreview()->GetNode(); }
+
     CFakeCanvas m_canvas;
     std::unique_ptr<CFakeNodeGuiHandler> m_handler;
-    CFakeLightControlPanel m_panel;
-    CFakeNodePreview m_preview;
+    CCountingRenderManager m_previewRenders;
     CFakeNodeDialogs m_dialogs;
     CFakeRenderView m_renderView;
     std::unique_ptr<CMainUI> m_controller;
+    std::unique_ptr<CLightNodeListBox> m_list;
+    std::unique_ptr<CLightControlPanel> m_panel;
+    std::unique_ptr<ColorControlledLightNodePreview> m_preview;
 };

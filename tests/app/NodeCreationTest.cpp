@@ -56,7 +56,7 @@ TEST_P(CreationPresetTest, CreatesTheNamedLightAtTheCanvasCentreAsOneStep)
     EXPECT_FLOAT_EQ(node->GetScaleY(), preset.m_fHeight);
     EXPECT_TRUE(node->IsLightOn());
     EXPECT_EQ(m_controller->GetCurrentNode(), node);
-    EXPECT_EQ(m_list.GetCurrentItemNode(), node);
+    EXPECT_EQ(m_list->GetCurrentItemNode(), node);
     EXPECT_TRUE(m_canvas.m_bUpdatesEnabled);
     EXPECT_TRUE(StepsClosed());
     ExpectListMirrorsProject();
@@ -86,7 +86,7 @@ TEST_F(NodeControllerTest, UnreadableNodeTextCreatesNothingAndLeavesTheCanvasUpd
     EXPECT_FALSE(m_controller->LoadLightNodeFromFile("/nonexistent/light.xml", &node));
     EXPECT_EQ(node, nullptr);
     EXPECT_TRUE(Nodes().empty());
-    EXPECT_TRUE(m_list.m_vRows.empty());
+    EXPECT_TRUE(m_list->GetNodesFromTop().empty());
     EXPECT_TRUE(m_canvas.m_bUpdatesEnabled);
     EXPECT_EQ(m_controller->GetLightCore().GetCurrentUndoNode(), nullptr);
 }

@@ -65,7 +65,7 @@ TEST_F(NodeControllerTest, NudgeThenDeselectClosesTheStepAtOnce)
     EXPECT_TRUE(StepsClosed());
     EXPECT_FALSE(m_controller->DraggingMouse());
     EXPECT_FALSE(RefreshTimer(*m_controller)->isActive());
-    EXPECT_EQ(m_list.GetCurrentItemNode(), nullptr);
+    EXPECT_EQ(m_list->GetCurrentItemNode(), nullptr);
 
     m_controller->slotMenuEditUndo();
     EXPECT_FLOAT_EQ(Nodes()[0]->GetLongitude(), longitude);

@@ -1,20 +1,18 @@
 #pragma once
 
-// Stand-ins for the light list, canvas, property panel, light controls, node preview, dialogs
-// and render view, recording what the controller tells them.
+// Stand-ins for the canvas, property panel, dialogs and render view, recording what the
+// controller tells them, and a render manager counting the node preview's renders.
 
 #include "app/CMainUI.h"
 #include "app/ICanvasView.h"
-#include "app/ILightControlPanel.h"
-#include "app/ILightListView.h"
 #include "app/INodeDialogs.h"
-#include "app/INodePreview.h"
 #include "app/IRenderViewLink.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CLightPaintData.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/IGlowvexInternalComms.h"
+#include "scene/lightnode/IRenderManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,82 +20,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// Rows in display order: the top row first.
-class CFakeLightList final : public ILightListView
-{
-public:
-    void AddItem(CLightNodeBase& node, const CLightNodeBase* after) override
-    {
-        auto at = std::find(m_vRows.begin(), m_vRows.end(), after);
-        at = (after == nullptr || at == m_vRows.end()) ? m_vRows.begin() : at;
-        const auto inserted = m_vRows.insert(at, &node);
-        m_nCurrent = static_cast<int>(inserted - m_vRows.begin());
-    }
-    void RemoveItem(const CLightNodeBase& node) override
-    {
-        auto at = std::find(m_vRows.begin(), m_vRows.end(), &node);
-        if (at == m_vRows.end())
-            return;
-        const int index = static_cast<int>(at - m_vRows.begin());
-        m_vRows.erase(at);
-        if (index == m_nCurrent)
-            m_nCurrent = -1;
-        else if (index < m_nCurrent)
-            --m_nCurrent;
-    }
-    CLightNodeBase* GetCurrentItemNode() const override
-    {
-        return m_nCurrent < 0 ? nullptr : m_vRows[static_cast<size_t>(m_nCurrent)];
-    }
-    void ForceSelection(int id) override
-    {
-        m_nCurrent = -1;
-        for (size_t i = 0; i < m_vRows.size(); ++i)
-            if (static_cast<int>(m_vRows[i]->m_nNodeId) == id)
-                m_nCurrent = static_cast<int>(i);
-    }
-    bool MoveCurrentItemUp() override
-    {
-        if (m_nCurrent <= 0)
-            return false;
-        std::swap(m_vRows[static_cast<size_t>(m_nCurrent)],
-                  m_vRows[static_cast<size_t>(m_nCurrent - 1)]);
-        --m_nCurrent;
-        return true;
-    }
-    bool MoveCurrentItemDown() override
-    {
-        if (m_nCurrent < 0 || static_cast<size_t>(m_nCurrent) + 1 >= m_vRows.size())
-            return false;
-        std::swap(m_vRows[static_cast<size_t>(m_nCurrent)],
-                  m_vRows[static_cast<size_t>(m_nCurrent + 1)]);
-        ++m_nCurrent;
-        return true;
-    }
-    void SwapItems(int firstId, int secondId) override
-    {
-        auto first = Row(firstId);
-        auto second = Row(secondId);
-        if (first != m_vRows.end() && second != m_vRows.end())
-            std::iter_swap(first, second);
-    }
-    void RefreshVisualState(int) override {}
-    void RefreshThumbnail(const CLightNodeBase&) override { ++m_nThumbnails; }
-    void Repaint() override { ++m_nRepaints; }
-
-    std::vector<CLightNodeBase*>::iterator Row(int id)
-    {
-        return std::find_if(m_vRows.begin(), m_vRows.end(), [id](CLightNodeBase* node) {
-            return static_cast<int>(node->m_nNodeId) == id;
-        });
-    }
-
-    std::vector<CLightNodeBase*> m_vRows;
-    int m_nCurrent = -1;
-    int m_nThumbnails = 0;
-    int m_nRepaints = 0;
-};
 
 class CFakeCanvas final : public ICanvasView
 {
@@ -136,28 +58,68 @@ public:
     int m_nUpdates = 0;
 };
 
-class CFakeLightControlPanel final : public ILightControlPanel
+// Counts the light-node renders asked of it (the node preview's); answers none.
+class CCountingRenderManager final : public IRenderManager
 {
 public:
-    void SetActive(bool active, bool, bool) override { m_bActive = active; }
-    void SetInactive() override { m_bActive = false; }
-
-    bool m_bActive = false;
-};
-
-class CFakeNodePreview final : public INodePreview
-{
-public:
-    void RefreshFromSource(CLightNodeBase* node) override
+    CRenderJob* RequestCanvasRender(IRenderRequester&, eJobType, CLiveRenderSettings&, bool,
+                                    bool) override
     {
-        m_pShown = node;
-        ++m_nRenders;
+        return nullptr;
     }
-    void Repaint() override {}
-    void SetPreviewVisible(bool) override {}
+    CRenderJob* RequestSpecificSizeCanvasRender(IRenderRequester&, eJobType, CLiveRenderSettings&,
+                                                bool, unsigned, bool) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestCanvasSliceRender(IRenderRequester&, eJobType, CLiveRenderSettings&, bool,
+                                         CLightNodeBase*) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestCanvasAreaLightRender(IRenderRequester&, CLightNodeBase*, bool) override
+    {
+        return nullptr;
+    }
+    bool RequestCanvasAreaLightRenders(IRenderRequester&, bool) override { return false; }
+    CRenderJob* RequestProductionRender(IRenderRequester&, eJobType,
+                                        CProductionRenderParameters&) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestProductionAreaLightRender(IRenderRequester&, CLightNodeBase*,
+                                                 CProductionRenderParameters&) override
+    {
+        return nullptr;
+    }
+    bool RequestProductionAreaLightRenders(IRenderRequester&,
+                                           CProductionRenderParameters&) override
+    {
+        return false;
+    }
+    CRenderJob* RequestLightNodeRender(IRenderRequester&, unsigned, eJobType, unsigned, unsigned,
+                                       CLightNodeBase& node, const std::string&,
+                                       const std::string&, const std::string&, float,
+                                       const int*, eChannels, bool) override
+    {
+        ++m_nRenders;
+        m_pLastNode = &node;
+        return nullptr;
+    }
+    CRenderJob* RequestCanvasResize(IRenderRequester&, unsigned, bool,
+                                    CLiveRenderSettings&) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestProxyResize(IRenderRequester&, unsigned, CLiveRenderSettings&,
+                                   bool) override
+    {
+        return nullptr;
+    }
+    void AbortRenderJob(const CLightNodeBase&) override {}
 
-    CLightNodeBase* m_pShown = nullptr;
     int m_nRenders = 0;
+    CLightNodeBase* m_pLastNode = nullptr;
 };
 
 class CFakeNodeDialogs final : public INodeDialogs
