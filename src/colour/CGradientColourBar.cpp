@@ -42,6 +42,7 @@ CGradientColourBar::CGradientColourBar(QWidget* parent, const QRect& rect, CGrad
     , m_bVertical(vertical)
     , m_nLastDragX(0)
     , m_nLastDragY(0)
+    , m_sizeInitial(rect.size())
 {
     setMouseTracking(true);
     move(rect.topLeft());

@@ -24,6 +24,8 @@ public:
     // Selects the peg in the gradient and repaints.
     void UpdateCurrentSelection(int peg);
     bool IsVertical() const { return m_bVertical; }
+    // The size it was made with, so that layouts give it that room when they can.
+    QSize sizeHint() const override { return m_sizeInitial; }
 
     // Geometry, inclusive corners, for the bar's current size.
     QRect GetBarRect() const { return m_rcBar; }
@@ -70,4 +72,5 @@ private:
     bool m_bVertical;
     int m_nLastDragX;
     int m_nLastDragY;
+    QSize m_sizeInitial;
 };

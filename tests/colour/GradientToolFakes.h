@@ -1,8 +1,11 @@
 #pragma once
 
+#include "interfaces/IColourPicker.h"
 #include "interfaces/ICurrentNodeColourChange.h"
 #include "interfaces/ICurrentNodeCustomFalloffChange.h"
 #include "interfaces/IDisplayValueScaler.h"
+#include "interfaces/IGradientSyncHandler.h"
+#include "interfaces/ILuminosityPicker.h"
 #include "scene/shading/CGradient.h"
 
 #include <QApplication>
@@ -10,6 +13,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 // A colour source that records every change it is handed.
@@ -71,6 +75,90 @@ public:
     bool m_bLog = false;
     std::vector<Change> m_vecChanges;
     std::vector<bool> m_vecLogChanges;
+};
+
+// The colour and luminosity pickers: a log of the calls with their openers and sources.
+class RecordingPickers final : public IColourPicker, public ILuminosityPicker
+{
+public:
+    struct Call
+    {
+        std::string m_strName;
+        const QObject* m_pOpener;
+        ICurrentNodeColourChange* m_pSource;
+    };
+
+    void ShowColourPicker(const QObject* opener, ICurrentNodeColourChange* source) override
+    {
+        m_vecCalls.push_back({"ShowColourPicker", opener, source});
+        m_bColourShown = true;
+    }
+    void UpdateColourPicker(const QObject* opener, ICurrentNodeColourChange* source) override
+    {
+        m_vecCalls.push_back({"UpdateColourPicker", opener, source});
+    }
+    void HideColourPicker() override
+    {
+        m_vecCalls.push_back({"HideColourPicker", nullptr, nullptr});
+        m_bColourShown = false;
+    }
+    bool IsColourPickerShown() const override { return m_bColourShown; }
+    void ShowLuminosityPicker(const QObject* opener, ICurrentNodeColourChange* source) override
+    {
+        m_vecCalls.push_back({"ShowLuminosityPicker", opener, source});
+        m_bLuminosityShown = true;
+    }
+    void UpdateLuminosityPicker(const QObject* opener, ICurrentNodeColourChange* source) override
+    {
+        m_vecCalls.push_back({"UpdateLuminosityPicker", opener, source});
+    }
+    void HideLuminosityPicker() override
+    {
+        m_vecCalls.push_back({"HideLuminosityPicker", nullptr, nullptr});
+        m_bLuminosityShown = false;
+    }
+    bool IsLuminosityPickerShown() const override { return m_bLuminosityShown; }
+
+    // The names of the calls so far, in order.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const Call& call : m_vecCalls)
+            names.push_back(call.m_strName);
+        return names;
+    }
+    // The last call of that name; null when there is none.
+    const Call* Last(const std::string& name) const
+    {
+        for (auto it = m_vecCalls.rbegin(); it != m_vecCalls.rend(); ++it) {
+            if (it->m_strName == name)
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    std::vector<Call> m_vecCalls;
+    bool m_bColourShown = false;
+    bool m_bLuminosityShown = false;
+};
+
+// A sync handler that answers a set value and records what it hears.
+class RecordingSyncHandler final : public IGradientSyncHandler
+{
+public:
+    bool SetSyncAvailable(CColourGradientCtrl&, bool available) override
+    {
+        m_vecAvailable.push_back(available);
+        return m_bAnswer;
+    }
+    void PerformSync(CColourGradientCtrl&, float position) override
+    {
+        m_vecSyncs.push_back(position);
+    }
+
+    bool m_bAnswer = true;
+    std::vector<bool> m_vecAvailable;
+    std::vector<float> m_vecSyncs;
 };
 
 class FixedScaler final : public IDisplayValueScaler
