@@ -1,12 +1,9 @@
-#include "../kit/FakeSettings.h"
+#include "FakeController.h"
 #include "GradientToolFakes.h"
 
 #include "colour/CColourGradientCtrl.h"
 #include "colour/CColourGradientDlg.h"
 #include "colour/CGradientColourBar.h"
-#include "interfaces/IColourCache.h"
-#include "interfaces/IDidoInfo.h"
-#include "interfaces/IProjectNodeAccessor.h"
 #include "kit/CButtonsOK.h"
 #include "kit/CButtonsSync.h"
 #include "kit/CSingleToggleButtonStrip.h"
@@ -20,31 +17,6 @@
 
 namespace {
 
-// The accessors the dialog takes for its picker and never calls: any call fails the test.
-class UnusedAccessors final : public IColourCache, public IDidoInfo, public IProjectNodeAccessor
-{
-public:
-    const Imath::V3f* GetCachedColour(unsigned) override { return Unused<const Imath::V3f*>(); }
-    void SetCachedColour(unsigned, const Imath::V3f&) override { Unused<int>(); }
-    CHdrImageSource* GetDidoData() override { return Unused<CHdrImageSource*>(); }
-    int GetDidoWidth() override { return Unused<int>(); }
-    int GetDidoHeight() override { return Unused<int>(); }
-    const char* GetDidoFilename() override { return Unused<const char*>(); }
-    int GetDidoDataUniqueId() override { return Unused<int>(); }
-    int GetNodeCount() override { return Unused<int>(); }
-    bool GetNodeId(int, int&) override { return Unused<bool>(); }
-    bool GetNodeName(int, std::string&) override { return Unused<bool>(); }
-    CLightNodeBase* GetNode(int) override { return Unused<CLightNodeBase*>(); }
-
-private:
-    template <typename T>
-    T Unused()
-    {
-        ADD_FAILURE() << "the colour gradient dialog used an accessor it only keeps";
-        return T();
-    }
-};
-
 class GradientDialogFixture : public ::testing::Test
 {
 protected:
@@ -55,16 +27,23 @@ protected:
         m_Source.m_Gradient.AddPeg(0x00FF0000ul, 0.25f);
         m_Source.m_Gradient.AddPeg(0x0000FF00ul, 0.75f);
         m_Source.m_Gradient.SetCurrentlySelectedPeg(1);
-        m_pDlg = std::make_unique<CColourGradientDlg>("MW", nullptr, m_Settings, m_Unused,
-                                                      m_Unused, m_Unused, m_Pickers, m_Source);
+        m_pDlg = std::make_unique<CColourGradientDlg>("MW", nullptr, m_Controller, m_Controller,
+                                                      m_Controller, m_Controller, m_Controller,
+                                                      m_Source);
         ASSERT_TRUE(m_pDlg->Startup());
         m_pEditor = m_pDlg->GetEditor();
         m_pBar = m_pEditor->GetBar();
     }
 
-    FakeSettings m_Settings;
-    UnusedAccessors m_Unused;
-    RecordingPickers m_Pickers;
+    // The stored place of the dialog's window.
+    QPoint StoredPosition() const
+    {
+        unsigned packed = 0;
+        EXPECT_TRUE(m_Controller.GetSetting("MW_CGD", packed));
+        return CZarimGui::UnpackPosition(packed);
+    }
+
+    CFakeController m_Controller;
     RecordingColourSource m_Source;
     std::unique_ptr<CColourGradientDlg> m_pDlg;
     CColourGradientCtrl* m_pEditor = nullptr;
@@ -87,7 +66,7 @@ TEST_F(GradientDialogFixture, BuildsTheColorGradientWindow)
 TEST_F(GradientDialogFixture, ShowingOpensThePickerForTheInstigatorAtTheStoredPlace)
 {
     const QPoint stored = QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(150, 70);
-    m_Settings.m_unsigned["MW_CGD"] = CZarimGui::PackPosition(stored);
+    m_Controller.SetSetting("MW_CGD", CZarimGui::PackPosition(stored));
     QObject panel;
     m_pDlg->ShowDlg(&panel);
     m_pDlg->RefreshFromSource(m_Source);
@@ -95,14 +74,14 @@ TEST_F(GradientDialogFixture, ShowingOpensThePickerForTheInstigatorAtTheStoredPl
     EXPECT_EQ(m_pDlg->pos(), stored);
     EXPECT_EQ(m_pEditor->GetCurrentSelection(), 1);
     EXPECT_EQ(m_pEditor->GetCurrentNodeGradient().GetPegCount(), 2);
-    const RecordingPickers::Call* show = m_Pickers.Last("ShowColourPicker");
-    ASSERT_NE(show, nullptr);
-    EXPECT_EQ(show->m_pOpener, &panel);
-    EXPECT_EQ(show->m_pSource, m_pEditor);
-    // The swatch reports to the dialog's instigator.
-    const RecordingPickers::Call* update = m_Pickers.Last("UpdateColourPicker");
-    ASSERT_NE(update, nullptr);
-    EXPECT_EQ(update->m_pOpener, &panel);
+    // The swatch updates an open picker for the dialog's instigator, then the dialog opens the
+    // picker on its editor.
+    EXPECT_EQ(m_Controller.CallsOf({"ShowColourPicker", "UpdateColourPicker"}),
+              (std::vector<std::string>{"ShowColourPicker(obj,obj)", "UpdateColourPicker(obj,obj)",
+                                        "ShowColourPicker(obj,obj)"}));
+    EXPECT_TRUE(m_Controller.IsColourPickerShown());
+    EXPECT_EQ(m_Controller.m_pLastOpener, &panel);
+    EXPECT_EQ(m_Controller.m_pLastSource, m_pEditor);
     EXPECT_EQ(m_pDlg->GetLastUsedGradientPegColour(), 0x0000FF00ul);
     EXPECT_TRUE(m_Source.m_vecGradients.empty());
 }
@@ -111,7 +90,7 @@ TEST_F(GradientDialogFixture, AHiddenDialogRefreshesWithoutOpeningThePicker)
 {
     m_pDlg->RefreshFromSource(m_Source);
     EXPECT_EQ(m_pEditor->GetCurrentNodeGradient().GetPegCount(), 2);
-    EXPECT_EQ(m_Pickers.Last("ShowColourPicker"), nullptr);
+    EXPECT_EQ(m_Controller.Count("ShowColourPicker"), 0);
 }
 
 TEST_F(GradientDialogFixture, EditorChangesGoToTheSourceLiveAndFinal)
@@ -156,15 +135,16 @@ TEST_F(GradientDialogFixture, OkAndClosingHideThePickerAndStoreThePosition)
     m_pDlg->findChild<CButtonsOK*>()->click();
     EXPECT_FALSE(m_pDlg->isVisible());
     EXPECT_EQ(m_pDlg->result(), 1);
-    EXPECT_EQ(m_Pickers.Names().back(), "HideColourPicker");
-    EXPECT_EQ(CZarimGui::UnpackPosition(m_Settings.m_unsigned["MW_CGD"]), place);
+    EXPECT_EQ(m_Controller.m_vecCalls.back(), "HideColourPicker()");
+    EXPECT_FALSE(m_Controller.IsColourPickerShown());
+    EXPECT_EQ(StoredPosition(), place);
 
     m_pDlg->ShowDlg(&panel);
     m_pDlg->move(place + QPoint(20, 0));
     m_pDlg->close();
     EXPECT_FALSE(m_pDlg->isVisible());
-    EXPECT_EQ(m_Pickers.Names().back(), "HideColourPicker");
-    EXPECT_EQ(CZarimGui::UnpackPosition(m_Settings.m_unsigned["MW_CGD"]), place + QPoint(20, 0));
+    EXPECT_EQ(m_Controller.m_vecCalls.back(), "HideColourPicker()");
+    EXPECT_EQ(StoredPosition(), place + QPoint(20, 0));
     EXPECT_TRUE(m_Source.m_vecGradients.empty());
 }
 

@@ -1,9 +1,8 @@
-#include "../kit/FakeSettings.h"
+#include "FakeController.h"
 #include "GradientToolFakes.h"
 
 #include "colour/CGrayScaleControl.h"
 #include "colour/CLuminosityPickerDlg.h"
-#include "interfaces/ILuminosityPicker.h"
 #include "kit/CButtonsClose.h"
 
 #include <gtest/gtest.h>
@@ -17,36 +16,18 @@
 
 namespace {
 
-class RecordingLuminosityPicker final : public ILuminosityPicker
-{
-public:
-    void ShowLuminosityPicker(const QObject*, ICurrentNodeColourChange*) override
-    {
-        m_vecCalls.push_back("show");
-    }
-    void UpdateLuminosityPicker(const QObject*, ICurrentNodeColourChange*) override
-    {
-        m_vecCalls.push_back("update");
-    }
-    void HideLuminosityPicker() override { m_vecCalls.push_back("hide"); }
-    bool IsLuminosityPickerShown() const override { return false; }
-
-    std::vector<std::string> m_vecCalls;
-};
-
 class LuminosityPickerFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_pDlg = std::make_unique<CLuminosityPickerDlg>("MW_LP", nullptr, m_Settings, m_Scaler,
-                                                        m_Picker);
+        m_Controller.m_fDisplayValueScalar = 100.0f;
+        m_pDlg = std::make_unique<CLuminosityPickerDlg>("MW_LP", nullptr, m_Controller,
+                                                        m_Controller, m_Controller);
         ASSERT_TRUE(m_pDlg->Startup(m_Source));
     }
 
-    FakeSettings m_Settings;
-    FixedScaler m_Scaler{100.0f};
-    RecordingLuminosityPicker m_Picker;
+    CFakeController m_Controller;
     RecordingColourSource m_Source;
     std::unique_ptr<CLuminosityPickerDlg> m_pDlg;
 };
@@ -85,13 +66,13 @@ TEST_F(LuminosityPickerFixture, RefreshPointsTheBarAndAReleaseIsOneFinalChange)
 TEST_F(LuminosityPickerFixture, CloseAsksTheControllerToHide)
 {
     m_pDlg->findChild<CButtonsClose*>()->click();
-    EXPECT_EQ(m_Picker.m_vecCalls, std::vector<std::string>{"hide"});
+    EXPECT_EQ(m_Controller.m_vecCalls, std::vector<std::string>{"HideLuminosityPicker()"});
 }
 
 TEST_F(LuminosityPickerFixture, ShowingRestoresAndHidingStoresThePosition)
 {
     const QPoint stored = QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(140, 90);
-    m_Settings.m_unsigned["MW_LP"] = CZarimGui::PackPosition(stored);
+    m_Controller.SetSetting("MW_LP", CZarimGui::PackPosition(stored));
     m_pDlg->move(stored + QPoint(200, 0));
     m_pDlg->ShowWindowAndChildren(true);
     EXPECT_TRUE(m_pDlg->isVisible());
@@ -99,11 +80,14 @@ TEST_F(LuminosityPickerFixture, ShowingRestoresAndHidingStoresThePosition)
     m_pDlg->move(stored + QPoint(30, 20));
     m_pDlg->ShowWindowAndChildren(false);
     EXPECT_FALSE(m_pDlg->isVisible());
-    EXPECT_EQ(CZarimGui::UnpackPosition(m_Settings.m_unsigned["MW_LP"]), stored + QPoint(30, 20));
+    unsigned packed = 0;
+    ASSERT_TRUE(m_Controller.GetSetting("MW_LP", packed));
+    EXPECT_EQ(CZarimGui::UnpackPosition(packed), stored + QPoint(30, 20));
     // Hiding a hidden window stores nothing.
-    const int writes = m_Settings.m_nWrites;
+    m_pDlg->move(stored);
     m_pDlg->ShowWindowAndChildren(false);
-    EXPECT_EQ(m_Settings.m_nWrites, writes);
+    ASSERT_TRUE(m_Controller.GetSetting("MW_LP", packed));
+    EXPECT_EQ(CZarimGui::UnpackPosition(packed), stored + QPoint(30, 20));
 }
 
 } // namespace
