@@ -60,6 +60,8 @@
 #include <utility>
 #include <vector>
 
+class CColourGradientDlg;
+class CCustomGradientDlg;
 class CDynamicListBoxItem;
 class CGlowvexController;
 class CHdrImageSource;
@@ -69,6 +71,7 @@ class CLightNodeListItem;
 class CLightPaintController;
 class CLiveRenderData;
 class CLiveRenderSettingsAreaLight;
+class CLuminosityPickerDlg;
 class CPickerStandinDlg;
 class CRenditionController;
 class CStatsBase;
@@ -553,9 +556,9 @@ private:
     QAction* m_pContextActionRename = nullptr;
     QAction* m_pContextActionConvertToUberLight = nullptr;
     CPickerStandinDlg* m_pColourPicker = nullptr;
-    CPickerStandinDlg* m_pLuminosityPicker = nullptr;
-    CPickerStandinDlg* m_pColourGradientPicker = nullptr;
-    CPickerStandinDlg* m_pCustomFalloffPicker = nullptr;
+    CLuminosityPickerDlg* m_pLuminosityPicker = nullptr;
+    CColourGradientDlg* m_pColourGradientPicker = nullptr;
+    CCustomGradientDlg* m_pCustomFalloffPicker = nullptr;
 
     // Project commands and the render-view hooks.
 public:

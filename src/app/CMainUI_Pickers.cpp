@@ -1,16 +1,45 @@
 // The four floating pickers. Opening the colour picker closes the luminosity picker, opening
 // the luminosity picker closes the other two, opening the custom falloff picker closes the
-// luminosity picker; the colour gradient picker opens beside them. The source records and
-// colour sources belong to the property panel's handler, which is not built yet, so every step
-// that touches it is skipped.
+// luminosity picker; the colour gradient picker opens beside them. The colour picker is still a
+// stand-in window. The source records and colour sources belong to the property panel's
+// handler, which is not built yet: the luminosity picker works on the source it is given, the
+// gradient and falloff editors keep what they last loaded.
 #include "app/CMainUI.h"
 
 #include "app/CPickerStandinDlg.h"
+#include "colour/CColourGradientDlg.h"
+#include "colour/CCustomGradientDlg.h"
+#include "colour/CLuminosityPickerDlg.h"
+#include "interfaces/ICurrentNodeColourChange.h"
 #include "kit/CZarimMainWindow.h"
+#include "scene/shading/CGradient.h"
 
 namespace
 {
-bool Shown(const CPickerStandinDlg* picker)
+// What the colour tools are made with before a panel points them at one of its colours: black,
+// no gradient, and it takes no change.
+class CNoColourSource final : public ICurrentNodeColourChange
+{
+public:
+    int GetCurrentNodeColourMode() override { return 0; }
+    unsigned long GetCurrentNodeSolidColour() override { return 0; }
+    const CGradient& GetCurrentNodeGradient() override { return m_Gradient; }
+    unsigned long GetLastUsedGradientPegColour() override { return 0; }
+    CGradient& AccessCurrentNodeGradient() override { return m_Gradient; }
+    void CurrentNodeSolidColourChange(unsigned long, bool) override {}
+    void CurrentNodeGradientColourChange(const CGradient&, bool) override {}
+
+private:
+    CGradient m_Gradient;
+};
+
+CNoColourSource& NoColourSource()
+{
+    static CNoColourSource source;
+    return source;
+}
+
+bool Shown(const QWidget* picker)
 {
     return picker && picker->isVisible();
 }
@@ -32,17 +61,28 @@ bool CMainUI::InitColourPicker()
 
 bool CMainUI::InitLuminosityPicker()
 {
-    return MakePicker(m_pLuminosityPicker, "MW_LP", m_pZarimMainWindow, *this);
+    if (!m_pZarimMainWindow)
+        return false;
+    m_pLuminosityPicker =
+        new CLuminosityPickerDlg("MW_LP", m_pZarimMainWindow, *this, *this, *this);
+    return m_pLuminosityPicker->Startup(NoColourSource());
 }
 
 bool CMainUI::InitColourGradientPicker()
 {
-    return MakePicker(m_pColourGradientPicker, "MW_CGP", m_pZarimMainWindow, *this);
+    if (!m_pZarimMainWindow)
+        return false;
+    m_pColourGradientPicker = new CColourGradientDlg("MW", m_pZarimMainWindow, *this, *this, *this,
+                                                     *this, *this, NoColourSource());
+    return m_pColourGradientPicker->Startup();
 }
 
 bool CMainUI::InitCustomFalloffPicker()
 {
-    return MakePicker(m_pCustomFalloffPicker, "WM_CGP", m_pZarimMainWindow, *this);
+    if (!m_pZarimMainWindow)
+        return false;
+    m_pCustomFalloffPicker = new CCustomGradientDlg("WM_CGP", m_pZarimMainWindow, *this, *this);
+    return m_pCustomFalloffPicker->Startup();
 }
 
 void CMainUI::ShowColourPicker(const QObject*, ICurrentNodeColourChange*)
@@ -69,7 +109,7 @@ bool CMainUI::IsColourPickerShown() const
 
 void CMainUI::UpdateColourPickerState() {}
 
-void CMainUI::ShowLuminosityPicker(const QObject*, ICurrentNodeColourChange*)
+void CMainUI::ShowLuminosityPicker(const QObject*, ICurrentNodeColourChange* source)
 {
     if (!m_pLuminosityPicker)
         return;
@@ -77,15 +117,21 @@ void CMainUI::ShowLuminosityPicker(const QObject*, ICurrentNodeColourChange*)
         HideCustomFalloffPicker();
     if (IsColourPickerShown())
         HideColourPicker();
-    m_pLuminosityPicker->ShowAtSavedPosition();
+    m_pLuminosityPicker->ShowWindowAndChildren(true);
+    if (source)
+        m_pLuminosityPicker->RefreshFromSource(*source);
 }
 
-void CMainUI::UpdateLuminosityPicker(const QObject*, ICurrentNodeColourChange*) {}
+void CMainUI::UpdateLuminosityPicker(const QObject*, ICurrentNodeColourChange* source)
+{
+    if (source && IsLuminosityPickerShown())
+        m_pLuminosityPicker->RefreshFromSource(*source);
+}
 
 void CMainUI::HideLuminosityPicker()
 {
     if (m_pLuminosityPicker)
-        m_pLuminosityPicker->SaveAndHide();
+        m_pLuminosityPicker->ShowWindowAndChildren(false);
 }
 
 bool CMainUI::IsLuminosityPickerShown() const
@@ -93,15 +139,20 @@ bool CMainUI::IsLuminosityPickerShown() const
     return Shown(m_pLuminosityPicker);
 }
 
-// Opens only for the property panel's handler, which records what the picker serves.
-void CMainUI::ShowColourGradientPicker(const QObject*) {}
+void CMainUI::ShowColourGradientPicker(const QObject* opener)
+{
+    if (m_pColourGradientPicker)
+        m_pColourGradientPicker->ShowDlg(opener);
+}
 
 void CMainUI::UpdateColourGradientPicker(const QObject*) {}
 
 void CMainUI::HideColourGradientPicker()
 {
-    if (m_pColourGradientPicker)
-        m_pColourGradientPicker->SaveAndHide();
+    if (!IsColourGradientPickerShown())
+        return;
+    m_pColourGradientPicker->WriteSettings(m_pColourGradientPicker->pos());
+    m_pColourGradientPicker->hide();
 }
 
 bool CMainUI::IsColourGradientPickerShown() const
@@ -111,7 +162,7 @@ bool CMainUI::IsColourGradientPickerShown() const
 
 unsigned long CMainUI::GetLastUsedGradientPegColour() const
 {
-    return 0;
+    return m_pColourGradientPicker ? m_pColourGradientPicker->GetLastUsedGradientPegColour() : 0;
 }
 
 void CMainUI::ShowCustomFalloffPicker(const QObject*)
@@ -120,7 +171,7 @@ void CMainUI::ShowCustomFalloffPicker(const QObject*)
         return;
     if (IsLuminosityPickerShown())
         HideLuminosityPicker();
-    m_pCustomFalloffPicker->ShowAtSavedPosition();
+    m_pCustomFalloffPicker->ShowDlg();
 }
 
 void CMainUI::UpdateCustomFalloffPicker(const QObject*) {}
@@ -128,7 +179,7 @@ void CMainUI::UpdateCustomFalloffPicker(const QObject*) {}
 void CMainUI::HideCustomFalloffPicker()
 {
     if (m_pCustomFalloffPicker)
-        m_pCustomFalloffPicker->SaveAndHide();
+        m_pCustomFalloffPicker->HideDlg();
 }
 
 bool CMainUI::IsCustomFalloffPickerShown() const

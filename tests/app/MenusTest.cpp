@@ -604,12 +604,15 @@ TEST_F(MenusTest, PickersOpenAndCloseEachOther)
     m_controller->ShowColourPicker(nullptr, nullptr);
     EXPECT_FALSE(m_controller->IsLuminosityPickerShown());
 
-    // Hiding the gradient picker leaves the colour picker open; without the property panel's
-    // handler the gradient picker does not open.
-    m_controller->HideColourGradientPicker();
-    EXPECT_TRUE(m_controller->IsColourPickerShown());
+    // The gradient picker opens beside the others and opens the colour picker on its editor;
+    // hiding it leaves the colour picker open.
+    m_controller->HideColourPicker();
     m_controller->ShowColourGradientPicker(nullptr);
+    EXPECT_TRUE(m_controller->IsColourGradientPickerShown());
+    EXPECT_TRUE(m_controller->IsColourPickerShown());
+    m_controller->HideColourGradientPicker();
     EXPECT_FALSE(m_controller->IsColourGradientPickerShown());
+    EXPECT_TRUE(m_controller->IsColourPickerShown());
 
     m_controller->HideColourPicker();
     EXPECT_FALSE(m_controller->IsColourPickerShown());
