@@ -330,9 +330,12 @@ eDllReturn CMainUIGateway::MsgSelectSceneFileCamera(const std::string& camera)
 eDllReturn CMainUIGateway::MsgPositionLight(float u, float v)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgPositionLight");
-    std::ostringstream params;
-    params << "   Param1: " << u << "   Param2: " << v;
-    section.Log(params.str());
+    std::ostringstream first;
+    std::ostringstream second;
+    first << "   Param1: " << u;
+    second << "   Param2: " << v;
+    section.Log(first.str());
+    section.Log(second.str());
     return CheckedSend(section,
                        [&] { return SendFloatPairMessage(ZARIM_MSG_POSITION_NODE, u, v); });
 }
@@ -340,9 +343,12 @@ eDllReturn CMainUIGateway::MsgPositionLight(float u, float v)
 eDllReturn CMainUIGateway::MsgSelectLight(float u, float v)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSelectLight");
-    std::ostringstream params;
-    params << "   Param1: " << u << "   Param2: " << v;
-    section.Log(params.str());
+    std::ostringstream first;
+    std::ostringstream second;
+    first << "   Param1: " << u;
+    second << "   Param2: " << v;
+    section.Log(first.str());
+    section.Log(second.str());
     return CheckedSend(section, [&] { return SendFloatPairMessage(ZARIM_MSG_SELECT_NODE, u, v); });
 }
 
@@ -365,9 +371,10 @@ eDllReturn CMainUIGateway::MsgSetSceneFileZUp(bool zUp)
 eDllReturn CMainUIGateway::MsgSetHostRendererTransform(bool flipLongitude, float degrees)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSetHostRendererTransform");
-    std::ostringstream params;
-    params << "   Param1: " << TrueFalse(flipLongitude) << "   Param2: " << degrees;
-    section.Log(params.str());
+    std::ostringstream second;
+    second << "   Param2: " << degrees;
+    section.Log(std::string("   Param1: ") + TrueFalse(flipLongitude));
+    section.Log(second.str());
     return CheckedSend(section, [&] {
         return SendUnsignedFloatMessage(ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM, flipLongitude ? 1 : 0,
                                         degrees);
@@ -423,7 +430,8 @@ eDllReturn CMainUIGateway::MsgGetHostRendererSettings(const std::string& host,
                                                       bool& flipLongitude, float& degrees)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgGetHostRendererSettings");
-    section.Log("   Param1: " + host + "   Param2: " + renderer);
+    section.Log("   Param1: " + host);
+    section.Log("   Param2: " + renderer);
     unsigned version = 0;
     eDllReturn code = ReadyChecks(section, version);
     if (code != ZARIM_OK)
@@ -443,7 +451,8 @@ eDllReturn CMainUIGateway::MsgGetHostRendererSettings(const std::string& host,
 eDllReturn CMainUIGateway::MsgSetHostRenderer(const std::string& host, const std::string& renderer)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSetHostRenderer");
-    section.Log("   Param1: " + host + "   Param2: " + renderer);
+    section.Log("   Param1: " + host);
+    section.Log("   Param2: " + renderer);
     unsigned version = 0;
     eDllReturn code = ReadyChecks(section, version);
     if (code != ZARIM_OK)
@@ -456,7 +465,8 @@ eDllReturn CMainUIGateway::MsgSetHostRenderer(const std::string& host, const std
 eDllReturn CMainUIGateway::MsgNewProject(eNewProjectOptions option, const std::string& imagePath)
 {
     const CLogSection section(gpLog, "[h->JVX] MsgNewProject");
-    section.Log("   Param1: " + std::to_string(option) + "   Param2: " + imagePath);
+    section.Log("   Param1: " + std::to_string(option));
+    section.Log("   Param2: " + imagePath);
     eDllReturn code = DoInitialisedChecks(section, true);
     if (code != ZARIM_OK)
         return code;
@@ -476,7 +486,8 @@ eDllReturn CMainUIGateway::MsgNewProject(eNewProjectOptions option, const std::s
 eDllReturn CMainUIGateway::MsgLoadScene(const std::string& path, bool temporary)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgLoadScene");
-    section.Log("   Param1: " + path + "   Param2: " + TrueFalse(temporary));
+    section.Log("   Param1: " + path);
+    section.Log(std::string("   Param2: ") + TrueFalse(temporary));
     unsigned version = 0;
     eDllReturn code = ReadyChecks(section, version);
     if (code != ZARIM_OK)

@@ -127,12 +127,12 @@ CNotificationDispatcher::Path(eDllMsg id, const char* name, Reader& in, unsigned
     result.delivered = true;
     if (!callback) {
         section.Log(" No callback registered");
-    } else if (apiVersion == kNoRawVersion) {
-        result.code = ZARIM_CRITICAL_INTERNAL_ERR;
     } else {
+        const bool noRaw = apiVersion == kNoRawVersion;
         if (logSteps)
-            section.Log("    --> Start v4 Marshall");
-        result.code = callback(path);
+            section.Log(noRaw ? "    --> Start v3 Marshall" : "    --> Start v4 Marshall");
+        // Version 7 hosts are never handed a path.
+        result.code = noRaw ? ZARIM_CRITICAL_INTERNAL_ERR : callback(path);
         if (logSteps)
             section.Log("    --> End Marshall");
     }

@@ -1,6 +1,7 @@
 #include "app/CMainUI.h"
 
 #include "app/CInternetUpdater.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightPaintController.h"
@@ -26,6 +27,7 @@ CMainUI::CMainUI(QObject* parent)
     , m_liveRenderManager(m_core.GetProjectSettings(), "Live Render Manager", *this)
 {
     g_pProjectSettings = &m_core.GetProjectSettings();
+    RUZOrAvaruziVazoridu::SetCurrentProject(g_pProjectSettings);
     if (!gpMainApplication)
     {
         gpMainApplication = this;

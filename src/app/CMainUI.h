@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CNodeViews.h"
+#include "app/CProjectLoadErrors.h"
 #include "app/INodeDialogs.h"
 #include "core/ILiveSettingsCallbacks.h"
 #include "hostlink/ZarimHostLinkTypes.h"
@@ -53,6 +54,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -75,6 +77,7 @@ class CLuminosityPickerDlg;
 class CPickerStandinDlg;
 class CRenditionController;
 class CStatsBase;
+class CSuperLightNodeGuiHandler;
 class CZarimApiInterface;
 class CZarimDockingWidget;
 class CZarimMainWindow;
@@ -83,7 +86,6 @@ class ICanvasLiveView;
 class ICurrentNodeColourChange;
 class IGlowvexInternalComms;
 class ILightListView;
-class IProductionRenderDialog;
 class IRenderViewImage;
 class IRenderViewLink;
 class QAction;
@@ -377,7 +379,9 @@ private:
     bool InitialiseDockingPresets();
     bool InitialiseGlowvex();
     bool InitialiseDockingLightList();
+    // Creates the node GUI handler with its "Light Properties" dock (CMainUI_NodeGuiHandler.cpp).
     bool InitialiseDockingLightProperties();
+    void ResetNodeGuiHandlerToProject();
     bool InitialiseDockingCanvas();
     bool InitialiseDockingLightControls();
     bool InitialiseDockingNodePreview();
@@ -417,8 +421,13 @@ private:
     std::string m_strProjectFile;
     bool m_bGuiStarted = false;
     CZarimApiInterface* m_pApiInterface = nullptr;
-    bool m_bRawUpdatesSupported = true;
-    unsigned m_uLiveUpdateCounter = 1;
+    // Read and written by the outbound thread and the GUI thread.
+    std::atomic<bool> m_bRawUpdatesSupported{true};
+    std::atomic<unsigned> m_uLiveUpdateCounter{1};
+    // Host link errors since the open error box appeared; 0 while none is open.
+    unsigned m_uHostLinkErrorsWhileShown = 0;
+    // The errors of the project load under way, shown as one message at its end.
+    CProjectLoadErrors m_projectLoadErrors;
     CRenderManager m_mainRenderManager;
     CRenderManager m_canvasRenderManager;
     CRenderManager m_liveRenderManager;
@@ -481,6 +490,10 @@ public:
     void HideCustomFalloffPicker() override;
     bool IsCustomFalloffPickerShown() const override;
     QWidget* GetLuminosityPicker() const;
+    // The source a colour tool works on: the one given, else the node GUI handler (or none).
+    ICurrentNodeColourChange* PickerColourSource(ICurrentNodeColourChange* given) const;
+    // Records the custom falloff editor's opener as the handler's falloff and value instigator.
+    void RecordFalloffOpener(const QObject* opener);
 
     // Window layouts (CMainUI_WindowLayouts.cpp): user layouts 11 to 14 and built-in 1 to 6.
     bool LoadUserPreset(eSettingName preset);
@@ -716,15 +729,7 @@ public:
     bool PerformProductionRenderEnvironmentMap(CProductionRenderParameters& parameters);
     // False, with the reason, when the file is one of the images the project uses.
     bool CheckRenderOutputDoesNotOverrideAssets(const std::string& file, std::string& reason);
-    // The widths the export sizes offer: the host's "custom_export_presets" (up to five), else
-    // 1500, 3000, 5000, 10000 and 15000.
-    static void GetDefaultExportSizes(std::vector<int>& sizes);
-    // The settings dialog and the render view's picture; without a dialog the project's stored
-    // settings are rendered, without a picture no snapshot is written.
-    void SetProductionRenderDialog(IProductionRenderDialog* dialog)
-    {
-        m_pProductionRenderDlg = dialog;
-    }
+    // The render view's picture; without it no snapshot is written.
     void SetRenderViewImage(IRenderViewImage* view) { m_pRenderViewImage = view; }
     bool IsProductionRenderRunning() const { return m_bProductionRenderRunning; }
     QProgressDialog* GetProductionProgressDialog() const { return m_pProgressDialog; }
@@ -783,7 +788,6 @@ private:
     void WriteProductionExtras(const std::string& output);
     void ShowProductionRenderFailure(const std::string& output);
 
-    IProductionRenderDialog* m_pProductionRenderDlg = nullptr;
     IRenderViewImage* m_pRenderViewImage = nullptr;
     QProgressDialog* m_pProgressDialog = nullptr;
     float m_fProductionProgress = 0.0f;
@@ -798,6 +802,8 @@ public:
 
     // The views the node commands keep in line; each may be null until its panel exists.
     void SetNodeViews(const CNodeViews& views) { m_NodeViews = views; }
+    // The controller's own node GUI handler; null until the GUI has started.
+    CNodeGuiHandlerBase* GetNodeGuiHandler() const;
     // The dialogs of the node commands; null restores the standard dialogs.
     void SetNodeDialogs(INodeDialogs* dialogs);
     // The render view and the renderer bridge light paint traces through; creates the
@@ -1031,6 +1037,7 @@ private:
     bool ClosePendingUndoStep();
 
     CNodeViews m_NodeViews;
+    std::unique_ptr<CSuperLightNodeGuiHandler> m_pSuperLightNodeGuiHandler;
     INodeDialogs* m_pNodeDialogs = nullptr;
     std::unique_ptr<INodeDialogs> m_pStandardNodeDialogs;
     IRenderViewLink* m_pRenderViewLink = nullptr;
@@ -1143,6 +1150,9 @@ signals:
 
 private:
     bool ConnectHostRequests(CZarimApiInterface& api);
+    bool ConnectHostNotifications(CZarimApiInterface& api);
+    // One error box at a time for the host link; later errors are logged while it is open.
+    void ShowHostLinkError(const std::string& message);
     // u and v from the host in canvas angles, through the host transform for the one host that
     // sends host-space positions.
     void HostUVToThetaPhi(float u, float v, float& theta, float& phi);

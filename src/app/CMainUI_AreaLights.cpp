@@ -53,6 +53,11 @@ void CMainUI::GetAreaLightHostMatrix(CLNSuperLight& light, Imath::M44f& hostMatr
                                      Imath::V3f& position, Imath::V2f& size,
                                      Imath::M44f& rotationWorld)
 {
+    // A light without the 3D projection has no card geometry: it goes out at the origin with
+    // no size and no rotation rather than with whatever the caller's variables held.
+    position = Imath::V3f(0.0f);
+    size = Imath::V2f(0.0f);
+    rotationWorld.makeIdentity();
     Imath::M44f world;
     light.GetWorldAreaLightDetails(position, size, rotationWorld, world);
     CCoordinateTransforms::FromWorld(world, hostMatrix, CCoordinateTransforms::eHostRendererSpace,

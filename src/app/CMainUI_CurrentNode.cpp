@@ -6,8 +6,8 @@
 #include "app/ICanvasView.h"
 #include "app/ILightControlPanel.h"
 #include "app/ILightListView.h"
-#include "app/INodeGuiHandler.h"
 #include "app/INodePreview.h"
+#include "panels/CNodeGuiHandlerBase.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 

@@ -74,12 +74,6 @@ bool CMainUI::InitialiseDockingLightList()
     return DockifyStandin("Light List", Qt::LeftDockWidgetArea, QSize(148, 326), nullptr);
 }
 
-bool CMainUI::InitialiseDockingLightProperties()
-{
-    return DockifyStandin("Light Properties", Qt::BottomDockWidgetArea, QSize(320, 180),
-                          nullptr);
-}
-
 bool CMainUI::InitialiseDockingCanvas()
 {
     unsigned resolution = 0;

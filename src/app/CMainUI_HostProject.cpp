@@ -46,6 +46,9 @@ void CMainUI::LoadParkedProject()
     LoadProject(m_strParkedProjectFile);
     std::remove(m_strParkedProjectFile.c_str());
     m_strParkedProjectFile.clear();
+    // The host's project has no file of its own: it is unsaved, as a new one is.
+    m_strProjectFile.clear();
+    UpdateTitleText();
 }
 
 void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData)

@@ -21,12 +21,30 @@ const size_t kLongestHostName = 256;
 
 void CMainUI::slotListeningError(const std::string& text)
 {
-    CErrorDialog::ShowError(m_pMainWindow, "Connection Error: " + text, CErrorDialog::EDF_CENTRE);
+    ShowHostLinkError("Connection Error: " + text);
 }
 
 void CMainUI::slotBroadcastError(const std::string& text)
 {
-    CErrorDialog::ShowError(m_pMainWindow, "Broadcast Error: " + text, CErrorDialog::EDF_CENTRE);
+    ShowHostLinkError("Broadcast Error: " + text);
+}
+
+void CMainUI::ShowHostLinkError(const std::string& message)
+{
+    // Requests go on being decoded inside an open box's event loop: errors meanwhile are only
+    // logged and counted, so boxes never nest.
+    if (m_uHostLinkErrorsWhileShown > 0)
+    {
+        ++m_uHostLinkErrorsWhileShown;
+        qDebug("Not shown: %s", message.c_str());
+        return;
+    }
+    m_uHostLinkErrorsWhileShown = 1;
+    CErrorDialog::ShowError(m_pMainWindow, message, CErrorDialog::EDF_CENTRE);
+    if (m_uHostLinkErrorsWhileShown > 1)
+        qDebug("%u more host link errors while the error box was open",
+               m_uHostLinkErrorsWhileShown - 1);
+    m_uHostLinkErrorsWhileShown = 0;
 }
 
 void CMainUI::slotZARIM_MSG_INIT(RETVAL_PTR result, const unsigned int version, std::string host)
@@ -180,22 +198,22 @@ void CMainUI::slotZARIM_MSG_FRAMEBUFFER_AVAILABLE(RETVAL_PTR result,
 
 void CMainUI::SetLiveDoesNotSupportRawUpdates()
 {
-    m_bRawUpdatesSupported = false;
+    m_bRawUpdatesSupported.store(false);
 }
 
 unsigned int CMainUI::GetNewLiveUpdateCounter()
 {
-    return ++m_uLiveUpdateCounter;
+    return m_uLiveUpdateCounter.fetch_add(1) + 1;
 }
 
 unsigned int CMainUI::GetLastLiveUpdateCounter()
 {
-    return m_uLiveUpdateCounter;
+    return m_uLiveUpdateCounter.load() - 1;
 }
 
 bool CMainUI::DoesLiveSupportRawUpdates()
 {
-    return m_bRawUpdatesSupported;
+    return m_bRawUpdatesSupported.load();
 }
 
 bool CMainUI::IsInLiveMode()
@@ -216,71 +234,81 @@ std::string CMainUI::GetVersion(bool longForm)
 bool CMainUI::ConnectHostRequests(CZarimApiInterface& api)
 {
     using A = CZarimApiInterface;
-    const bool requests =
-        connect(&api, &A::signalZARIM_MSG_SET_SETTINGS, this,
-                &CMainUI::slotZARIM_MSG_SET_SETTINGS) &&
-        connect(&api, &A::signalZARIM_MSG_LOAD_PROJECT, this,
-                &CMainUI::slotZARIM_MSG_LOAD_PROJECT) &&
-        connect(&api, &A::signalZARIM_MSG_SAVE_PROJECT, this,
-                &CMainUI::slotZARIM_MSG_SAVE_PROJECT) &&
-        connect(&api, &A::signalZARIM_MSG_NEW_PROJECT, this, &CMainUI::slotZARIM_MSG_NEW_PROJECT) &&
-        connect(&api, &A::signalZARIM_MSG_UPDATE_BACKGROUND, this,
-                &CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND) &&
-        connect(&api, &A::signalZARIM_MSG_POSITION_LIGHT, this,
-                &CMainUI::slotZARIM_MSG_POSITION_LIGHT) &&
-        connect(&api, &A::signalZARIM_MSG_SELECT_LIGHT, this,
-                &CMainUI::slotZARIM_MSG_SELECT_LIGHT) &&
-        connect(&api, &A::signalZARIM_MSG_SET_HOSTANDRENDERER, this,
-                &CMainUI::slotZARIM_MSG_SET_HOSTANDRENDERER) &&
-        connect(&api, &A::signalZARIM_MSG_GET_HOSTRENDERERS, this,
-                &CMainUI::slotZARIM_MSG_GET_HOSTRENDERERS) &&
-        connect(&api, &A::signalZARIM_MSG_SET_HOSTRENDERER_TRANSFORM, this,
-                &CMainUI::slotZARIM_MSG_SET_HOSTRENDERER_TRANSFORM) &&
-        connect(&api, &A::signalZARIM_MSG_GET_HOSTRENDERER_SETTINGS, this,
-                &CMainUI::slotZARIM_MSG_GET_HOSTRENDERER_SETTINGS) &&
-        connect(&api, &A::signalZARIM_MSG_TOGGLE_LIGHTPAINT, this,
-                &CMainUI::slotZARIM_MSG_TOGGLE_LIGHTPAINT) &&
-        connect(&api, &A::signalZARIM_MSG_GET_CURRENT_NODE_POSITION, this,
-                &CMainUI::slotZARIM_MSG_GET_CURRENT_NODE_POSITION) &&
-        connect(&api, &A::signalZARIM_MSG_SELECT_SCENE_FILE_CAMERA, this,
-                &CMainUI::slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA) &&
-        connect(&api, &A::signalZARIM_MSG_SET_SCENE_FILE_ZUP, this,
-                &CMainUI::slotZARIM_MSG_SET_SCENE_FILE_ZUP) &&
-        connect(&api, &A::signalZARIM_MSG_SET_PROXY_FORMAT, this,
-                &CMainUI::slotZARIM_MSG_SET_PROXY_FORMAT) &&
-        connect(&api, &A::signalZARIM_MSG_LIGHTPAINT, this, &CMainUI::slotZARIM_MSG_LIGHTPAINT) &&
-        connect(&api, &A::signalZARIM_MSG_FRAMEBUFFER_AVAILABLE, this,
-                &CMainUI::slotZARIM_MSG_FRAMEBUFFER_AVAILABLE) &&
-        connect(&api, &A::signalZARIM_RawUpdateFailed, this,
-                &CMainUI::slotZARIM_RawUpdateFailed);
-    const bool notifications =
-        connect(this, &CMainUI::signalZARIM_NOTIF_LIVEUPDATE, &api,
-                &A::slotZARIM_NOTIF_LIVEUPDATE) &&
-        connect(this, &CMainUI::signalZARIM_NOTIF_LOAD_COMPLETE, &api,
-                &A::slotZARIM_NOTIF_LOAD_COMPLETE) &&
-        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_CREATED, &api,
-                &A::slotZARIM_NOTIF_LIGHT_CREATED) &&
-        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_DELETED, &api,
-                &A::slotZARIM_NOTIF_LIGHT_DELETED) &&
-        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_TRANSFORMED, &api,
-                &A::slotZARIM_NOTIF_LIGHT_TRANSFORMED) &&
-        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_PROPERTIES, &api,
-                &A::slotZARIM_NOTIF_LIGHT_PROPERTIES) &&
-        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW, &api,
-                &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW) &&
-        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE, &api,
-                &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE) &&
-        connect(this, &CMainUI::signalZARIM_NOTIF_HIDE_CLOSE, &api,
-                &A::slotZARIM_NOTIF_HIDE_CLOSE) &&
-        connect(this, &CMainUI::signalZARIM_NOTIF_LIGHTPAINT_REQUEST, &api,
-                &A::slotZARIM_NOTIF_LIGHTPAINT_REQUEST) &&
-        connect(&m_mainRenderManager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL, &api,
-                &A::slotZARIM_NOTIF_THUMBNAIL) &&
-        connect(&m_canvasRenderManager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL, &api,
-                &A::slotZARIM_NOTIF_THUMBNAIL) &&
-        connect(&m_liveRenderManager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL, &api,
-                &A::slotZARIM_NOTIF_THUMBNAIL);
-    if (!requests || !notifications)
-        qDebug("Failed to connect API signals - phase 4");
-    return requests && notifications;
+    return connect(&api, &A::signalZARIM_MSG_SET_SETTINGS, this,
+                   &CMainUI::slotZARIM_MSG_SET_SETTINGS) &&
+           connect(&api, &A::signalZARIM_MSG_LOAD_PROJECT, this,
+                   &CMainUI::slotZARIM_MSG_LOAD_PROJECT) &&
+           connect(&api, &A::signalZARIM_MSG_SAVE_PROJECT, this,
+                   &CMainUI::slotZARIM_MSG_SAVE_PROJECT) &&
+           connect(&api, &A::signalZARIM_MSG_NEW_PROJECT, this,
+                   &CMainUI::slotZARIM_MSG_NEW_PROJECT) &&
+           connect(&api, &A::signalZARIM_MSG_UPDATE_BACKGROUND, this,
+                   &CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND) &&
+           connect(&api, &A::signalZARIM_MSG_POSITION_LIGHT, this,
+                   &CMainUI::slotZARIM_MSG_POSITION_LIGHT) &&
+           connect(&api, &A::signalZARIM_MSG_SELECT_LIGHT, this,
+                   &CMainUI::slotZARIM_MSG_SELECT_LIGHT) &&
+           connect(&api, &A::signalZARIM_MSG_SET_HOSTANDRENDERER, this,
+                   &CMainUI::slotZARIM_MSG_SET_HOSTANDRENDERER) &&
+           connect(&api, &A::signalZARIM_MSG_GET_HOSTRENDERERS, this,
+                   &CMainUI::slotZARIM_MSG_GET_HOSTRENDERERS) &&
+           connect(&api, &A::signalZARIM_MSG_SET_HOSTRENDERER_TRANSFORM, this,
+                   &CMainUI::slotZARIM_MSG_SET_HOSTRENDERER_TRANSFORM) &&
+           connect(&api, &A::signalZARIM_MSG_GET_HOSTRENDERER_SETTINGS, this,
+                   &CMainUI::slotZARIM_MSG_GET_HOSTRENDERER_SETTINGS) &&
+           connect(&api, &A::signalZARIM_MSG_TOGGLE_LIGHTPAINT, this,
+                   &CMainUI::slotZARIM_MSG_TOGGLE_LIGHTPAINT) &&
+           connect(&api, &A::signalZARIM_MSG_GET_CURRENT_NODE_POSITION, this,
+                   &CMainUI::slotZARIM_MSG_GET_CURRENT_NODE_POSITION) &&
+           connect(&api, &A::signalZARIM_MSG_SELECT_SCENE_FILE_CAMERA, this,
+                   &CMainUI::slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA) &&
+           connect(&api, &A::signalZARIM_MSG_SET_SCENE_FILE_ZUP, this,
+                   &CMainUI::slotZARIM_MSG_SET_SCENE_FILE_ZUP) &&
+           connect(&api, &A::signalZARIM_MSG_SET_PROXY_FORMAT, this,
+                   &CMainUI::slotZARIM_MSG_SET_PROXY_FORMAT) &&
+           connect(&api, &A::signalZARIM_MSG_LIGHTPAINT, this,
+                   &CMainUI::slotZARIM_MSG_LIGHTPAINT) &&
+           connect(&api, &A::signalZARIM_MSG_FRAMEBUFFER_AVAILABLE, this,
+                   &CMainUI::slotZARIM_MSG_FRAMEBUFFER_AVAILABLE) &&
+           connect(&api, &A::signalZARIM_RawUpdateFailed, this,
+                   &CMainUI::slotZARIM_RawUpdateFailed);
+}
+
+bool CMainUI::ConnectHostNotifications(CZarimApiInterface& api)
+{
+    // Queued: a notification is built after the operation that raised it, so a request's own
+    // notifications follow its reply. The live update and the two area-light pixel signals are
+    // direct because their pixels live only during the emission (the canvas may replace them
+    // before a queued call would copy them).
+    using A = CZarimApiInterface;
+    return connect(this, &CMainUI::signalZARIM_NOTIF_ENVMAP_UPDATE, &api,
+                   &A::slotZARIM_NOTIF_ENVMAP_UPDATE, Qt::QueuedConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE, &api,
+                   &A::slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE, Qt::QueuedConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIVEUPDATE, &api,
+                   &A::slotZARIM_NOTIF_LIVEUPDATE, Qt::DirectConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LOAD_COMPLETE, &api,
+                   &A::slotZARIM_NOTIF_LOAD_COMPLETE, Qt::QueuedConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_CREATED, &api,
+                   &A::slotZARIM_NOTIF_LIGHT_CREATED, Qt::QueuedConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_DELETED, &api,
+                   &A::slotZARIM_NOTIF_LIGHT_DELETED, Qt::QueuedConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_TRANSFORMED, &api,
+                   &A::slotZARIM_NOTIF_LIGHT_TRANSFORMED, Qt::QueuedConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_PROPERTIES, &api,
+                   &A::slotZARIM_NOTIF_LIGHT_PROPERTIES, Qt::QueuedConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW, &api,
+                   &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW, Qt::DirectConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE, &api,
+                   &A::slotZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE, Qt::DirectConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_HIDE_CLOSE, &api,
+                   &A::slotZARIM_NOTIF_HIDE_CLOSE, Qt::QueuedConnection) &&
+           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHTPAINT_REQUEST, &api,
+                   &A::slotZARIM_NOTIF_LIGHTPAINT_REQUEST, Qt::QueuedConnection) &&
+           connect(&m_mainRenderManager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL, &api,
+                   &A::slotZARIM_NOTIF_THUMBNAIL, Qt::QueuedConnection) &&
+           connect(&m_canvasRenderManager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL, &api,
+                   &A::slotZARIM_NOTIF_THUMBNAIL, Qt::QueuedConnection) &&
+           connect(&m_liveRenderManager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL, &api,
+                   &A::slotZARIM_NOTIF_THUMBNAIL, Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 #include "app/ICanvasLiveView.h"
 #include "core/CLiveSettings.h"
 #include "core/TaggedText.h"
+#include "dialogs/CInitialSettings.h"
 #include "kit/CErrorDialog.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -179,6 +180,9 @@ void CMainUI::LiveSettingChanged(const std::string& key, const std::string& valu
         project.SetProxyFormat(eProxyFormat2);
         project.m_eProxyImageFormat = eEFT_OpenEXR;
     }
+    else if (key == CProductionRenderDlg::sm_strRenderParameterOverride)
+        CProductionRenderDlg::CInitialSettings::InitialiseFromSettingsString(value, nullptr,
+                                                                           &project);
 }
 
 void CMainUI::slotZARIM_MSG_SET_PROXY_FORMAT(RETVAL_PTR result, eProxyFormat format)

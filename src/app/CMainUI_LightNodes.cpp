@@ -6,7 +6,6 @@
 #include "app/CNodeModifierLock.h"
 #include "app/CNodeUndoStep.h"
 #include "app/ILightListView.h"
-#include "app/INodeGuiHandler.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 

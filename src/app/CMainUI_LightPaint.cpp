@@ -6,7 +6,6 @@
 #include "app/CNodeUndoStep.h"
 #include "app/ICanvasView.h"
 #include "app/ILightListView.h"
-#include "app/INodeGuiHandler.h"
 #include "app/IRenderViewLink.h"
 #include "core/CCoordinateTransforms.h"
 #include "scene/lightnode/CLightNodeBase.h"

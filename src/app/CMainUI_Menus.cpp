@@ -6,6 +6,7 @@
 #include "kit/CZarimMainWindow.h"
 #include "kit/CZarimMenu.h"
 #include "kit/CZarimToolbar.h"
+#include "kit/ZarimText.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -13,7 +14,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QUrl>
 
@@ -500,8 +503,16 @@ void CMainUI::slotMenuHelpUserGuide()
 {
     std::string folder;
     GetApplicationDirectory(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(folder.c_str()) +
-                                                   "Documentation/Lumerin 5.0 User Guide.pdf"));
+    const QString guide = QString::fromLocal8Bit(folder.c_str()) +
+                          "Documentation/Lumerin 5.0 User Guide.pdf";
+    if (!QFileInfo(guide).isFile())
+    {
+        ShowError(("The user guide is not installed:\n" +
+                   ZarimEscaped(QDir::toNativeSeparators(guide).toStdString()))
+                      .c_str());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
 }
 
 void CMainUI::slotMenuHelpLicHelp()

@@ -5,7 +5,7 @@
 #include "app/CNodeModifierLock.h"
 #include "app/CNodeUndoStep.h"
 #include "app/ICanvasView.h"
-#include "app/INodeGuiHandler.h"
+#include "panels/CNodeGuiHandlerBase.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/shading/CGradient.h"
 
@@ -25,8 +25,8 @@ constexpr float g_fSmallestDollyScaler = 0.01f;
 // The quiet time after which a streamed edit becomes an undo step.
 constexpr unsigned g_nQuietTimeMs = 2000;
 // PropertyChanged originators of nudges and geometry steps.
-constexpr int g_nNudgeOriginator = 4;
-constexpr int g_nStepOriginator = 1;
+constexpr ePropChangeOriginator g_nNudgeOriginator = PCO_PROPERTY_REFRESH;
+constexpr ePropChangeOriginator g_nStepOriginator = PCO_NODE_EDIT;
 } // namespace
 
 void CMainUI::NudgeItem(eKeyboardNodeNudges direction)

@@ -1,9 +1,9 @@
 // The four floating pickers. Opening the colour picker closes the luminosity picker, opening
 // the luminosity picker closes the other two, opening the custom falloff picker closes the
-// luminosity picker; the colour gradient picker opens beside them. The colour picker is still a
-// stand-in window. The source records and colour sources belong to the property panel's
-// handler, which is not built yet: the luminosity picker works on the source it is given, the
-// gradient and falloff editors keep what they last loaded.
+// luminosity picker; the colour gradient picker opens beside them. Each records the widget that
+// opened it in the node GUI handler (its instigator), which routes the picker's requests to the
+// right colour of the panel; hiding a picker forgets it. The tools work on the handler's sources
+// unless given one. The colour picker is still a stand-in window.
 #include "app/CMainUI.h"
 
 #include "app/CPickerStandinDlg.h"
@@ -12,12 +12,13 @@
 #include "colour/CLuminosityPickerDlg.h"
 #include "interfaces/ICurrentNodeColourChange.h"
 #include "kit/CZarimMainWindow.h"
+#include "panels/CNodeGuiHandlerBase.h"
 #include "scene/shading/CGradient.h"
 
 namespace
 {
-// What the colour tools are made with before a panel points them at one of its colours: black,
-// no gradient, and it takes no change.
+// What the colour tools are made with, before the node GUI handler exists and a panel points them
+// at one of its colours: black, no gradient, and it takes no change.
 class CNoColourSource final : public ICurrentNodeColourChange
 {
 public:
@@ -52,6 +53,18 @@ bool MakePicker(CPickerStandinDlg*& picker, const char* name, QWidget* parent,
     picker = new CPickerStandinDlg(name, parent, settings);
     return picker->Startup();
 }
+
+void Show(CPickerStandinDlg* picker)
+{
+    if (picker)
+        picker->ShowAtSavedPosition();
+}
+
+void Hide(CPickerStandinDlg* picker)
+{
+    if (picker)
+        picker->SaveAndHide();
+}
 } // namespace
 
 bool CMainUI::InitColourPicker()
@@ -85,21 +98,26 @@ bool CMainUI::InitCustomFalloffPicker()
     return m_pCustomFalloffPicker->Startup();
 }
 
-void CMainUI::ShowColourPicker(const QObject*, ICurrentNodeColourChange*)
+void CMainUI::ShowColourPicker(const QObject* opener, ICurrentNodeColourChange*)
 {
-    if (!m_pColourPicker)
-        return;
     if (IsLuminosityPickerShown())
         HideLuminosityPicker();
-    m_pColourPicker->ShowAtSavedPosition();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetColourInstigator(opener);
+    Show(m_pColourPicker);
 }
 
-void CMainUI::UpdateColourPicker(const QObject*, ICurrentNodeColourChange*) {}
+void CMainUI::UpdateColourPicker(const QObject* opener, ICurrentNodeColourChange*)
+{
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetColourInstigator(opener);
+}
 
 void CMainUI::HideColourPicker()
 {
-    if (m_pColourPicker)
-        m_pColourPicker->SaveAndHide();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetColourInstigator(nullptr);
+    Hide(m_pColourPicker);
 }
 
 bool CMainUI::IsColourPickerShown() const
@@ -109,7 +127,7 @@ bool CMainUI::IsColourPickerShown() const
 
 void CMainUI::UpdateColourPickerState() {}
 
-void CMainUI::ShowLuminosityPicker(const QObject*, ICurrentNodeColourChange* source)
+void CMainUI::ShowLuminosityPicker(const QObject* opener, ICurrentNodeColourChange* source)
 {
     if (!m_pLuminosityPicker)
         return;
@@ -117,19 +135,26 @@ void CMainUI::ShowLuminosityPicker(const QObject*, ICurrentNodeColourChange* sou
         HideCustomFalloffPicker();
     if (IsColourPickerShown())
         HideColourPicker();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
     m_pLuminosityPicker->ShowWindowAndChildren(true);
-    if (source)
-        m_pLuminosityPicker->RefreshFromSource(*source);
+    if (ICurrentNodeColourChange* colours = PickerColourSource(source))
+        m_pLuminosityPicker->RefreshFromSource(*colours);
 }
 
-void CMainUI::UpdateLuminosityPicker(const QObject*, ICurrentNodeColourChange* source)
+void CMainUI::UpdateLuminosityPicker(const QObject* opener, ICurrentNodeColourChange* source)
 {
-    if (source && IsLuminosityPickerShown())
-        m_pLuminosityPicker->RefreshFromSource(*source);
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
+    ICurrentNodeColourChange* colours = PickerColourSource(source);
+    if (colours && IsLuminosityPickerShown())
+        m_pLuminosityPicker->RefreshFromSource(*colours);
 }
 
 void CMainUI::HideLuminosityPicker()
 {
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(nullptr);
     if (m_pLuminosityPicker)
         m_pLuminosityPicker->ShowWindowAndChildren(false);
 }
@@ -141,14 +166,28 @@ bool CMainUI::IsLuminosityPickerShown() const
 
 void CMainUI::ShowColourGradientPicker(const QObject* opener)
 {
-    if (m_pColourGradientPicker)
-        m_pColourGradientPicker->ShowDlg(opener);
+    if (!m_pColourGradientPicker)
+        return;
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(opener);
+    m_pColourGradientPicker->ShowDlg(opener);
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_pColourGradientPicker->RefreshFromSource(*m_NodeViews.m_pNodeGuiHandler);
 }
 
-void CMainUI::UpdateColourGradientPicker(const QObject*) {}
+void CMainUI::UpdateColourGradientPicker(const QObject* opener)
+{
+    if (!m_NodeViews.m_pNodeGuiHandler)
+        return;
+    m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(opener);
+    if (IsColourGradientPickerShown())
+        m_pColourGradientPicker->RefreshFromSource(*m_NodeViews.m_pNodeGuiHandler);
+}
 
 void CMainUI::HideColourGradientPicker()
 {
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(nullptr);
     if (!IsColourGradientPickerShown())
         return;
     m_pColourGradientPicker->WriteSettings(m_pColourGradientPicker->pos());
@@ -165,19 +204,28 @@ unsigned long CMainUI::GetLastUsedGradientPegColour() const
     return m_pColourGradientPicker ? m_pColourGradientPicker->GetLastUsedGradientPegColour() : 0;
 }
 
-void CMainUI::ShowCustomFalloffPicker(const QObject*)
+void CMainUI::ShowCustomFalloffPicker(const QObject* opener)
 {
     if (!m_pCustomFalloffPicker)
         return;
     if (IsLuminosityPickerShown())
         HideLuminosityPicker();
+    RecordFalloffOpener(opener);
     m_pCustomFalloffPicker->ShowDlg();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_pCustomFalloffPicker->RefreshFromSource(*m_NodeViews.m_pNodeGuiHandler);
 }
 
-void CMainUI::UpdateCustomFalloffPicker(const QObject*) {}
+void CMainUI::UpdateCustomFalloffPicker(const QObject* opener)
+{
+    RecordFalloffOpener(opener);
+    if (m_NodeViews.m_pNodeGuiHandler && IsCustomFalloffPickerShown())
+        m_pCustomFalloffPicker->RefreshFromSource(*m_NodeViews.m_pNodeGuiHandler);
+}
 
 void CMainUI::HideCustomFalloffPicker()
 {
+    RecordFalloffOpener(nullptr);
     if (m_pCustomFalloffPicker)
         m_pCustomFalloffPicker->HideDlg();
 }
@@ -185,6 +233,19 @@ void CMainUI::HideCustomFalloffPicker()
 bool CMainUI::IsCustomFalloffPickerShown() const
 {
     return Shown(m_pCustomFalloffPicker);
+}
+
+ICurrentNodeColourChange* CMainUI::PickerColourSource(ICurrentNodeColourChange* given) const
+{
+    return given ? given : m_NodeViews.m_pNodeGuiHandler;
+}
+
+void CMainUI::RecordFalloffOpener(const QObject* opener)
+{
+    if (!m_NodeViews.m_pNodeGuiHandler)
+        return;
+    m_NodeViews.m_pNodeGuiHandler->SetFalloffInstigator(opener);
+    m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
 }
 
 QWidget* CMainUI::GetLuminosityPicker() const

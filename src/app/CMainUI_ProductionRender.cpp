@@ -3,10 +3,10 @@
 // writes the render-view snapshot and the project copy.
 #include "app/CMainUI.h"
 
-#include "app/IProductionRenderDialog.h"
 #include "app/IRenderViewImage.h"
 #include "core/CCacheColour.h"
 #include "core/CLiveSettings.h"
+#include "dialogs/CInitialSettings.h"
 #include "kit/CErrorDialog.h"
 #include "kit/ZarimText.h"
 #include "render/CRenderJob.h"
@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QStringList>
 
@@ -29,7 +31,6 @@
 namespace
 {
 const unsigned kCustomSizeId = 5;
-const size_t kMostExportSizes = 5;
 
 // Copies text into a 260-character field; false, leaving the field, when it does not fit.
 template <size_t N> bool CopyToField(const std::string& text, char (&field)[N])
@@ -59,6 +60,38 @@ bool SameFile(const QString& a, const QString& b)
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
+// The dialog's starting values: the project's export settings; the host's "request_thumbnails"
+// turns thumbnails on.
+void FillInitialRenderSettings(const RUZOrAvaruziVazoridu& project,
+                               CProductionRenderDlg::CInitialSettings& settings)
+{
+    settings.m_strOutputFilename.assign(project.m_szFile,
+                                        strnlen(project.m_szFile, sizeof project.m_szFile));
+    settings.m_nPresetSizeIndex = static_cast<int>(project.m_nSizeID);
+    settings.m_bSuperSample = project.m_bQuickRender;
+    settings.m_bRenderGuides = project.m_bRenderGuides;
+    settings.m_eExportFileType = static_cast<int>(project.m_nTypeID);
+    settings.m_nCustomWidth = static_cast<int>(project.m_nCustomWidth);
+    settings.m_bFlipLongitude = project.m_bFlipLongitude;
+    settings.m_fCustomRotation = project.m_fCustomRotation;
+    settings.m_nTargetHostId = project.m_nTargetHostId;
+    settings.m_nTargetRendererId = project.m_nTargetRendererId;
+    settings.m_eFileFormatOption = static_cast<int>(project.m_nExportFileFormatOptions);
+    settings.m_bMipmap = project.m_bExportMipmappedFile;
+    settings.m_bTiled = project.m_bExportTiledFile;
+    settings.m_strColourSpace = project.m_strExportColourSpace;
+    settings.m_nAreaLightResolution = static_cast<int>(project.m_nCardExportResolution);
+    settings.m_bGenerateThumbnails =
+        project.m_bPrGenerateThumbnails ||
+        CLiveSettings::sm_cSettings.SettingExists("request_thumbnails");
+    settings.m_nThumbnailResolution = static_cast<int>(project.m_nPrThumbnailSize);
+    settings.m_bGenerateRenderViewSnapshot = project.m_bPrGenerateRenderViewSnapshot;
+    settings.m_bGenerateProjectFile = project.m_bPrGenerateProjectFile;
+    settings.m_strRenderViewSubFolder = project.m_strPrSubfolderRenderView;
+    settings.m_strThumbnailSubFolder = project.m_strPrSubfolderThumbnail;
+    settings.m_strProjectFileSubFolder = project.m_strPrSubfolderProjectFile;
+}
+
 // Clears the running flag however the render ends.
 class CRunningFlag
 {
@@ -81,29 +114,11 @@ void CMainUI::InitialiseProductionRender()
             &CMainUI::slotUpdateProductionRenderProgressBarText, Qt::QueuedConnection);
 }
 
-void CMainUI::GetDefaultExportSizes(std::vector<int>& sizes)
-{
-    sizes.clear();
-    std::string presets;
-    if (CLiveSettings::sm_cSettings.GetSettingValue("custom_export_presets", presets))
-    {
-        for (const QString& entry : QString::fromStdString(presets).split(','))
-        {
-            bool ok = false;
-            const int width = entry.trimmed().toInt(&ok);
-            if (ok && width > 0 && sizes.size() < kMostExportSizes)
-                sizes.push_back(width);
-        }
-    }
-    if (sizes.empty())
-        sizes = {1500, 3000, 5000, 10000, 15000};
-}
-
 bool CMainUI::StoredProductionRenderWidth(unsigned& width)
 {
     const RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     std::vector<int> sizes;
-    GetDefaultExportSizes(sizes);
+    CProductionRenderDlg::GetDefaultExportSizes(sizes);
     if (project.m_nSizeID == kCustomSizeId)
         width = project.m_nCustomWidth;
     else if (project.m_nSizeID < sizes.size())
@@ -123,94 +138,34 @@ bool CMainUI::SettleProductionRenderWidth(bool repeat, unsigned& width)
     const bool target = project.m_szFile[0] != '\0' || project.m_nTypeID == 2;
     if (repeat && project.m_bCanQuickRender && target && StoredProductionRenderWidth(width))
         return true;
-    if (m_pProductionRenderDlg)
-        return RunProductionRenderDialog(width);
-    // Without the dialog the project's stored settings are all there is.
-    if (target && StoredProductionRenderWidth(width))
-        return true;
-    qDebug("Failed to create export dialog");
-    return false;
+    return RunProductionRenderDialog(width);
 }
 
 bool CMainUI::RunProductionRenderDialog(unsigned& width)
 {
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    CProductionRenderChoices choices;
-    choices.m_strFile.assign(project.m_szFile, strnlen(project.m_szFile, sizeof project.m_szFile));
-    choices.m_nSizeId = project.m_nSizeID;
-    choices.m_bFastRender = project.m_bFastPreview;
-    choices.m_bFlipOutput = project.m_bFlipLongitude;
-    choices.m_nFileType = project.m_nTypeID;
-    choices.m_nCustomWidth = project.m_nCustomWidth;
-    choices.m_nTargetHostId = project.m_nTargetHostId;
-    choices.m_nTargetRendererId = project.m_nTargetRendererId;
-    choices.m_fRotation = project.m_fCustomRotation;
-    choices.m_nFileFormatOption = project.m_nExportFileFormatOptions;
-    choices.m_bTileOutput = project.m_bExportTiledFile;
-    choices.m_bMipmapOutput = project.m_bExportMipmappedFile;
-    choices.m_strColourSpace = project.m_strExportColourSpace;
-    choices.m_nCardExportResolution = project.m_nCardExportResolution;
-    choices.m_bThumbnails = project.m_bPrGenerateThumbnails ||
-                            CLiveSettings::sm_cSettings.SettingExists("request_thumbnails");
-    choices.m_nThumbnailSize = project.m_nPrThumbnailSize;
-    choices.m_bRenderViewSnapshot = project.m_bPrGenerateRenderViewSnapshot;
-    choices.m_bProjectFile = project.m_bPrGenerateProjectFile;
-    choices.m_strRenderViewSubFolder = project.m_strPrSubfolderRenderView;
-    choices.m_strThumbnailSubFolder = project.m_strPrSubfolderThumbnail;
-    choices.m_strProjectFileSubFolder = project.m_strPrSubfolderProjectFile;
-
+    CProductionRenderDlg::CInitialSettings settings;
+    FillInitialRenderSettings(project, settings);
+    // The dialog keeps the preview without reading it; the canvas offers none yet.
+    const QImage preview;
     const bool topmost = SetApplicationTopmost(false);
-    const IProductionRenderDialog::eOutcome outcome =
-        m_pProductionRenderDlg->Run(m_pMainWindow, choices);
-    SetApplicationTopmost(topmost);
-    switch (outcome)
-    {
-    case IProductionRenderDialog::ePRD_Failed:
+    // Guarded: the dialog's parent may go while it runs.
+    QPointer<CProductionRenderDlg> dialog =
+        new CProductionRenderDlg("MW", m_pMainWindow, preview, *this, project.m_vecHostPresets,
+                                 settings, project, *this, *this);
+    bool render = false;
+    if (!dialog->Startup())
         qDebug("Failed to create export dialog");
-        return false;
-    case IProductionRenderDialog::ePRD_Rejected:
-        return false;
-    case IProductionRenderDialog::ePRD_Accepted:
-        m_core.SetProjectModified(true);
-        return false;
-    case IProductionRenderDialog::ePRD_RenderRequested:
-        break;
-    }
-    if (!CopyToField(choices.m_strFile, project.m_szFile))
+    else if (dialog->exec() == 1 && dialog)
     {
-        CErrorDialog::ShowError(m_pMainWindow,
-                                "<p>The output file name is too long:\n" +
-                                    ZarimEscaped(choices.m_strFile) + "\n\nIt may have at most " +
-                                    std::to_string(sizeof project.m_szFile - 1) +
-                                    " characters.</p>",
-                                CErrorDialog::EDF_LEFT);
-        return false;
+        dialog->WriteChoicesToProject();
+        UpdateTitleText();
+        width = static_cast<unsigned>(std::max(0, dialog->GetRenderWidth()));
+        render = true;
     }
-    project.m_nSizeID = choices.m_nSizeId;
-    project.m_bQuickRender = !choices.m_bFastRender;
-    project.m_bRenderGuides = false;
-    project.m_bFlipLongitude = choices.m_bFlipOutput;
-    project.m_nTypeID = choices.m_nFileType;
-    project.m_nCustomWidth = choices.m_nCustomWidth;
-    project.m_bFastPreview = choices.m_bFastRender;
-    project.m_nTargetHostId = choices.m_nTargetHostId;
-    project.m_nTargetRendererId = choices.m_nTargetRendererId;
-    project.m_fCustomRotation = choices.m_fRotation;
-    project.m_nExportFileFormatOptions = choices.m_nFileFormatOption;
-    project.m_bExportTiledFile = choices.m_bTileOutput;
-    project.m_bExportMipmappedFile = choices.m_bMipmapOutput;
-    project.m_strExportColourSpace = choices.m_strColourSpace;
-    project.m_nCardExportResolution = choices.m_nCardExportResolution;
-    project.m_bPrGenerateThumbnails = choices.m_bThumbnails;
-    project.m_nPrThumbnailSize = choices.m_nThumbnailSize;
-    project.m_bPrGenerateRenderViewSnapshot = choices.m_bRenderViewSnapshot;
-    project.m_bPrGenerateProjectFile = choices.m_bProjectFile;
-    project.m_strPrSubfolderRenderView = choices.m_strRenderViewSubFolder;
-    project.m_strPrSubfolderThumbnail = choices.m_strThumbnailSubFolder;
-    project.m_strPrSubfolderProjectFile = choices.m_strProjectFileSubFolder;
-    UpdateTitleText();
-    width = choices.m_nRenderWidth;
-    return true;
+    delete dialog;
+    SetApplicationTopmost(topmost);
+    return render;
 }
 
 bool CMainUI::SettleProductionRenderOutput(std::string& output)

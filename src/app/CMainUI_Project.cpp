@@ -3,6 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "core/CLiveSettings.h"
+#include "core/SpecialFile.h"
 #include "hostlink/CCommsCRCManager.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
@@ -85,6 +86,11 @@ void CMainUI::LoadProject(std::string path)
 {
     if (path.empty())
         return;
+    if (IsSpecialFile(path))
+    {
+        ShowError(("Failed to load project.\nNot a regular file: " + ZarimEscaped(path)).c_str());
+        return;
+    }
     QFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::ReadOnly))
     {
@@ -129,7 +135,13 @@ bool CMainUI::LoadProjectFromStream(const char** cursor, unsigned int size,
     if (!cursor || !*cursor || size == 0)
         return false;
     qDebug("Project Dump: %s", *cursor);
-    return m_core.LoadProject(*cursor, *this, folder) != RUZOrAvaruziVazoridu::eLPR_Failure;
+    m_projectLoadErrors.Begin();
+    const bool loaded =
+        m_core.LoadProject(*cursor, *this, folder) != RUZOrAvaruziVazoridu::eLPR_Failure;
+    const std::string errors = m_projectLoadErrors.End();
+    if (!errors.empty())
+        ShowError(errors.c_str());
+    return loaded;
 }
 
 void CMainUI::DoPostLoad(const std::string& path)
@@ -141,6 +153,7 @@ void CMainUI::DoPostLoad(const std::string& path)
     if (AreaLightCount() != 0)
         CheckAreaLightSupport();
     m_core.SetProjectModified(false);
+    ResetNodeGuiHandlerToProject();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }
@@ -164,6 +177,7 @@ void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool ov
     CCommsCRCManager::FlushCRCs();
     if (reinitialiseRenderView)
         InitialiseGlowvexFromProject(!keepCamera, true);
+    ResetNodeGuiHandlerToProject();
     UpdateCurrentlySelectedNode(nullptr);
     UpdateTitleText();
     if (m_pMainWindow)
@@ -340,7 +354,10 @@ void CMainUI::ShowError(const std::string& text)
 
 void CMainUI::InternalProjectLoadError(const char* text)
 {
-    ShowError(text);
+    if (m_projectLoadErrors.IsCollecting())
+        m_projectLoadErrors.Add(text ? text : "");
+    else
+        ShowError(text);
 }
 
 void CMainUI::InternalProjectNodeLoaded(CLightNodeBase&) {}

@@ -19,11 +19,7 @@ bool CMainUI::ConnectProductionRenderRequests(CZarimApiInterface& api)
            connect(&api, &CZarimApiInterface::signalZARIM_MSG_SHOW_RENDER_DIALOG, this,
                    &CMainUI::slotZARIM_MSG_SHOW_RENDER_DIALOG) &&
            connect(&api, &CZarimApiInterface::signalZARIM_MSG_LOAD_SCENE_FILE, this,
-                   &CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE) &&
-           connect(this, &CMainUI::signalZARIM_NOTIF_ENVMAP_UPDATE, &api,
-                   &CZarimApiInterface::slotZARIM_NOTIF_ENVMAP_UPDATE) &&
-           connect(this, &CMainUI::signalZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE, &api,
-                   &CZarimApiInterface::slotZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE);
+                   &CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE);
 }
 
 eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)

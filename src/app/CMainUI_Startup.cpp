@@ -4,6 +4,7 @@
 
 #include "core/CLiveSettings.h"
 #include "hostlink/CZarimApiInterface.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightPaintController.h"
@@ -27,6 +28,27 @@ namespace
 {
 const int kSplashShowMs = 500;
 const int kSplashHoldMs = 2000;
+
+// Every type the host link's queued signals carry.
+void RegisterHostLinkTypes()
+{
+    qRegisterMetaType<std::string>("std::string");
+    qRegisterMetaType<STDSTR_PTR>("STDSTR_PTR");
+    qRegisterMetaType<BOOL_PTR>("BOOL_PTR");
+    qRegisterMetaType<RETVAL_PTR>("RETVAL_PTR");
+    qRegisterMetaType<eRawFormat>("eRawFormat");
+    qRegisterMetaType<eProxyFormat>("eProxyFormat");
+    qRegisterMetaType<eZARIMLightType>("eZARIMLightType");
+    qRegisterMetaType<eZARIMLightFalloff>("eZARIMLightFalloff");
+    qRegisterMetaType<eExportFileTypes>("eExportFileTypes");
+    qRegisterMetaType<eLightPaintMode>("eLightPaintMode");
+    qRegisterMetaType<eZARIMLightImageDataFormat>("eZARIMLightImageDataFormat");
+    qRegisterMetaType<eZARIMThumbnailType>("eZARIMThumbnailType");
+    qRegisterMetaType<eZARIMLightPaintOperation>("eZARIMLightPaintOperation");
+    qRegisterMetaType<Imath::V2f>("Imath::V2f");
+    qRegisterMetaType<Imath::V3f>("Imath::V3f");
+    qRegisterMetaType<const CCacheColour*>("const CCacheColour*");
+}
 
 void LogTextureStats(OIIO::TextureSystem* textures)
 {
@@ -187,6 +209,7 @@ bool CMainUI::StartupGui()
     ShowWindow(true);
     StartupGlowvex();
     UpdateTitleText();
+    const bool projectWaiting = !m_strStartupProject.empty() || !m_strParkedProjectFile.empty();
     LoadStartupProjects();
     m_bGuiStarted = true;
     m_core.SetForceRenderState(true);
@@ -200,7 +223,7 @@ bool CMainUI::StartupGui()
         SetApplicationTopmost(true);
     InitialiseOnlineUpdater();
     CheckOCIOValid();
-    if (m_strStartupProject.empty() && m_strParkedProjectFile.empty())
+    if (!projectWaiting)
     {
         ResetProject(false, true, false);
         CreateInitialGradientBackground();
@@ -259,10 +282,7 @@ void CMainUI::Cleanup()
 
 bool CMainUI::StartupApi(bool connectApi)
 {
-    qRegisterMetaType<std::string>("std::string");
-    qRegisterMetaType<STDSTR_PTR>("STDSTR_PTR");
-    qRegisterMetaType<BOOL_PTR>("BOOL_PTR");
-    qRegisterMetaType<RETVAL_PTR>("RETVAL_PTR");
+    RegisterHostLinkTypes();
     if (!m_pApiInterface)
         m_pApiInterface = new CZarimApiInterface(this, *this, *this, *this);
     if (!connectApi)
@@ -270,7 +290,8 @@ bool CMainUI::StartupApi(bool connectApi)
 
     CZarimApiInterface* api = m_pApiInterface;
     if (!connect(this, &CMainUI::signalZARIM_Pingback, api,
-                 &CZarimApiInterface::slotZARIM_Pingback))
+                 &CZarimApiInterface::slotZARIM_Pingback) ||
+        !ConnectHostNotifications(*api))
     {
         qDebug("Failed to connect API signals - phase 1");
         return false;

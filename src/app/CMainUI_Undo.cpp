@@ -6,7 +6,7 @@
 #include "app/ICanvasView.h"
 #include "app/ILightListView.h"
 #include "app/INodeDialogs.h"
-#include "app/INodeGuiHandler.h"
+#include "panels/CNodeGuiHandlerBase.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -204,7 +204,7 @@ void CMainUI::FocusLost() {}
 void CMainUI::CanvasPropertyChanged(ePropChangeOriginator originator, bool flag)
 {
     if (m_NodeViews.m_pNodeGuiHandler != nullptr)
-        m_NodeViews.m_pNodeGuiHandler->PropertyChanged(static_cast<int>(originator), flag);
+        m_NodeViews.m_pNodeGuiHandler->PropertyChanged(originator, flag);
 }
 
 void CMainUI::CanvasInitialiseUndo(eUndoType type)

@@ -3,7 +3,7 @@
 class ICanvasView;
 class ILightControlPanel;
 class ILightListView;
-class INodeGuiHandler;
+class CNodeGuiHandlerBase;
 class INodePreview;
 
 // The views that show the light nodes; each is null until its panel exists.
@@ -11,7 +11,7 @@ struct CNodeViews
 {
     ILightListView* m_pLightList = nullptr;
     ICanvasView* m_pCanvas = nullptr;
-    INodeGuiHandler* m_pNodeGuiHandler = nullptr;
+    CNodeGuiHandlerBase* m_pNodeGuiHandler = nullptr;
     ILightControlPanel* m_pLightControlPanel = nullptr;
     INodePreview* m_pNodePreview = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "colour/CColourPickerSwatch.h"
 
+#include "colour/ColourSwatchPaint.h"
 #include "interfaces/IColourPicker.h"
 #include "interfaces/ICurrentNodeColourChange.h"
 
@@ -18,19 +19,8 @@ CColourPickerSwatch::CColourPickerSwatch(QWidget* parent, const QRect& rect,
 
 bool CColourPickerSwatch::Startup()
 {
-    m_pixmap = QPixmap(size());
+    m_pixmap = ColourSwatchPaint::MakeBuffer(size(), devicePixelRatioF());
     return !m_pixmap.isNull();
-}
-
-const QObject* CColourPickerSwatch::Instigator() const
-{
-    return m_pDlgInstigator ? m_pDlgInstigator : this;
-}
-
-unsigned long CColourPickerSwatch::CurrentColour() const
-{
-    return m_rSource.GetCurrentNodeColourMode() != 0 ? m_rSource.GetLastUsedGradientPegColour()
-                                                     : m_rSource.GetCurrentNodeSolidColour();
 }
 
 void CColourPickerSwatch::ShowPicker(QColor)
@@ -50,24 +40,33 @@ void CColourPickerSwatch::SetActive(bool active)
     setEnabled(active);
 }
 
+unsigned long CColourPickerSwatch::CurrentColour() const
+{
+    return m_rSource.GetCurrentNodeColourMode() != 0 ? m_rSource.GetLastUsedGradientPegColour()
+                                                     : m_rSource.GetCurrentNodeSolidColour();
+}
+
+const QObject* CColourPickerSwatch::Instigator() const
+{
+    return m_pDlgInstigator != nullptr ? m_pDlgInstigator : this;
+}
+
 void CColourPickerSwatch::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && isEnabled())
-        ShowPicker(QColor::fromRgb(static_cast<QRgb>(CurrentColour() | 0xFF000000u)));
+    if (event->button() == Qt::LeftButton)
+        ShowPicker(ColourSwatchPaint::OpaqueColour(CurrentColour()));
 }
 
 void CColourPickerSwatch::paintEvent(QPaintEvent*)
 {
     if (m_pixmap.isNull())
         return;
-    const unsigned long colour = CurrentColour();
+    if (m_pixmap.size() != size() * devicePixelRatioF())
+        m_pixmap = ColourSwatchPaint::MakeBuffer(size(), devicePixelRatioF());
     {
-        QPainter painter(&m_pixmap);
-        painter.fillRect(m_pixmap.rect(), Qt::black);
-        painter.fillRect(QRect(2, 2, width() - 4, height() - 4),
-                         QColor(static_cast<int>((colour >> 16) & 0xFFu),
-                                static_cast<int>((colour >> 8) & 0xFFu),
-                                static_cast<int>(colour & 0xFFu)));
+        QPainter buffer(&m_pixmap);
+        ColourSwatchPaint::PaintFramedColour(buffer, size(), CurrentColour());
     }
-    QPainter(this).drawPixmap(0, 0, m_pixmap);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_pixmap);
 }

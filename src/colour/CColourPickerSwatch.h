@@ -7,9 +7,9 @@
 class ICurrentNodeColourChange;
 class IColourPicker;
 
-// Paints the current colour of a colour source (the selected peg's colour in gradient mode) in a
-// 2-pixel black frame and opens the colour picker on that source when clicked. The picker is told
-// the dialog instigator when one is set, otherwise this swatch, as the widget that opened it.
+// Paints the current colour of a colour source (the selected peg's colour in gradient mode) and
+// opens the colour picker on that source when clicked. The picker is told the dialog instigator
+// when one is set, otherwise this swatch, as the widget that opened it.
 class CColourPickerSwatch : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "core/CZarimSharedMemoryManager.h"
 
+#include "core/BlockFaultGuard.h"
+
 #include <cstring>
 #include <new>
 
@@ -21,8 +23,33 @@ constexpr uint32_t kSlotOffset = 4;
 
 } // namespace
 
+bool CZarimSharedMemoryManager::Flag(const uint8_t* flag) const
+{
+    uint8_t value = 0;
+    if (!flag)
+        return false;
+    if (!BlockFaultGuard::Load8(flag, value))
+        m_bFaulted = true;
+    return value != 0;
+}
+
+void CZarimSharedMemoryManager::SetFlag(uint8_t* flag, bool on)
+{
+    if (flag && !BlockFaultGuard::Store8(flag, uint8_t(on ? 1 : 0)))
+        m_bFaulted = true;
+}
+
+bool CZarimSharedMemoryManager::ReadBlock(const void* from, void* to, size_t n) const
+{
+    if (BlockFaultGuard::Copy(to, from, n))
+        return true;
+    m_bFaulted = true;
+    return false;
+}
+
 void CZarimSharedMemoryManager::SetPointers(uint8_t* memory)
 {
+    m_bFaulted = false;
     m_pMemory = memory;
     m_pSlot = memory + kSlotOffset;
     m_pPending = memory;
@@ -50,7 +77,10 @@ uint32_t CZarimSharedMemoryManager::FlagWord() const
 {
     if (!m_bInitialised)
         return 0;
-    return __atomic_load_n(reinterpret_cast<const uint32_t*>(m_pMemory), __ATOMIC_ACQUIRE);
+    uint32_t word = 0;
+    if (!BlockFaultGuard::Load32(reinterpret_cast<const uint32_t*>(m_pMemory), word))
+        m_bFaulted = true;
+    return word;
 }
 
 void CZarimSharedMemoryManager::WaitForFlagChange(uint32_t seen, unsigned timeoutUs) const
@@ -80,8 +110,8 @@ void CZarimSharedMemoryManager::WakeFlagWaiters() const
 
 void CZarimSharedMemoryManager::ZeroSharedMemory()
 {
-    if (m_bInitialised)
-        std::memset(m_pMemory, 0, m_nMemorySize);
+    if (m_bInitialised && !BlockFaultGuard::Fill(m_pMemory, 0, m_nMemorySize))
+        m_bFaulted = true;
 }
 
 bool CZarimSharedMemoryManager::SendData(eMessageType kind, const char* data, unsigned n)
@@ -97,13 +127,14 @@ bool CZarimSharedMemoryManager::SendRecord(eMessageType kind, const char* head,
     if (!m_bInitialised || !head || headLength == 0 || (bodyLength != 0 && !body) ||
         n + m_nHeaderSize > m_nMemorySize - kSlotOffset)
         return false;
-    const uint32_t kind32 = kind;
-    const uint32_t length = uint32_t(n);
-    std::memcpy(m_pSlot, &kind32, 4);
-    std::memcpy(m_pSlot + 4, &length, 4);
-    std::memcpy(m_pSlot + m_nHeaderSize, head, headLength);
-    if (bodyLength != 0)
-        std::memcpy(m_pSlot + m_nHeaderSize + headLength, body, bodyLength);
+    const uint32_t header[2] = {kind, uint32_t(n)};
+    if (!BlockFaultGuard::Copy(m_pSlot, header, sizeof header) ||
+        !BlockFaultGuard::Copy(m_pSlot + m_nHeaderSize, head, headLength) ||
+        (bodyLength != 0 &&
+         !BlockFaultGuard::Copy(m_pSlot + m_nHeaderSize + headLength, body, bodyLength))) {
+        m_bFaulted = true;
+        return false;
+    }
     return true;
 }
 
@@ -111,10 +142,11 @@ bool CZarimSharedMemoryManager::PeekData(eMessageType& kind, const char** data, 
 {
     if (!m_bInitialised || !data)
         return false;
-    uint32_t kind32 = 0;
-    uint32_t length = 0;
-    std::memcpy(&kind32, m_pSlot, 4);
-    std::memcpy(&length, m_pSlot + 4, 4);
+    uint32_t header[2] = {};
+    if (!ReadBlock(m_pSlot, header, sizeof header))
+        return false;
+    const uint32_t kind32 = header[0];
+    const uint32_t length = header[1];
     if (length == 0 || length > m_nMaxRecordSize)
         return false;
     kind = static_cast<eMessageType>(kind32);
@@ -134,7 +166,10 @@ bool CZarimSharedMemoryManager::GetData(eMessageType& kind, char** data, unsigne
     char* copy = new (std::nothrow) char[length];
     if (!copy)
         return false;
-    std::memcpy(copy, slot, length);
+    if (!ReadBlock(slot, copy, length)) {
+        delete[] copy;
+        return false;
+    }
     *data = copy;
     n = length;
     return true;

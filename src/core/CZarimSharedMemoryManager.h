@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -75,19 +77,19 @@ public:
     // null on entry. False when not initialised, the stored length is 0 or above the maximum.
     bool GetData(eMessageType& kind, char** data, unsigned& n) const;
     // The slot's record in place, valid while the control lock is held; the same checks as
-    // GetData. Lets a reader inspect a record from the other process before copying it.
+    // GetData. Lets a reader inspect a record from the other process before copying it, which
+    // goes through ReadBlock.
     bool PeekData(eMessageType& kind, const char** data, unsigned& n) const;
+    // Copies n bytes from inside the block; false when a page of them is gone.
+    bool ReadBlock(const void* from, void* to, size_t n) const;
+    // A page of the block was found gone on some access since it was mapped: the channel is
+    // broken.
+    bool HasFaulted() const { return m_bFaulted; }
 
 protected:
-    static bool Flag(const uint8_t* flag)
-    {
-        return flag && __atomic_load_n(flag, __ATOMIC_ACQUIRE) != 0;
-    }
-    static void SetFlag(uint8_t* flag, bool on)
-    {
-        if (flag)
-            __atomic_store_n(flag, uint8_t(on ? 1 : 0), __ATOMIC_RELEASE);
-    }
+    // Flag accesses that find the page gone read false, write nothing and mark the block.
+    bool Flag(const uint8_t* flag) const;
+    void SetFlag(uint8_t* flag, bool on);
     void SetPointers(uint8_t* memory);
     void ClearPointers();
 
@@ -101,4 +103,5 @@ protected:
     uint8_t* m_pPaging = nullptr;
     uint8_t* m_pPageReceived = nullptr;
     std::string m_strLastError;
+    mutable std::atomic<bool> m_bFaulted{false};
 };

@@ -157,5 +157,6 @@ void CZarimSharedMemoryManagerPosix::Detach()
 
 bool CZarimSharedMemoryManagerPosix::IsIntact() const
 {
-    return m_bInitialised && ObjectSize(m_nHandle) >= static_cast<off_t>(m_nMemorySize);
+    return m_bInitialised && !HasFaulted() &&
+           ObjectSize(m_nHandle) >= static_cast<off_t>(m_nMemorySize);
 }

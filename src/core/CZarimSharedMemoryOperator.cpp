@@ -146,13 +146,19 @@ bool CZarimSharedMemoryOperator::AttachBlock()
 
 void CZarimSharedMemoryOperator::ReleaseBlock()
 {
-    // The block is removed only by an end that runs while the other end does not; holding both
-    // running locks meanwhile keeps either side from opening the block as it goes away. Fresh
-    // lock objects are used because FlagExit has ended this end's own.
+    // This end lets go of its own running lock first; then the end that can hold both running
+    // locks removes the block, so the last one out does, even when both close together. The
+    // locks are taken in name order: two ends closing together cannot each hold one of them.
+    // Holding both keeps either side from opening the block as it goes away. Fresh lock
+    // objects are used because FlagExit has ended this end's own.
+    if (m_pRunningMutex->IsLocked() && !MarkNotRunning())
+        OutputToLog("Shutdown", "Failed to MarkNotRunning", true);
     CZarimMutexPosix ownRunning("/" + m_pszRunningMutexName);
     CZarimMutexPosix otherRunning("/" + m_pszOtherRunningMutexName);
-    const bool runs = m_pRunningMutex->IsLocked() || ownRunning.Lock(0) == eZMLocked;
-    if (runs && otherRunning.Lock(0) == eZMLocked)
+    const bool ownFirst = m_pszRunningMutexName < m_pszOtherRunningMutexName;
+    CZarimMutexPosix& first = ownFirst ? ownRunning : otherRunning;
+    CZarimMutexPosix& second = ownFirst ? otherRunning : ownRunning;
+    if (first.Lock(0) == eZMLocked && second.Lock(0) == eZMLocked)
         m_pSharedMemoryManager->Shutdown();
     else
         m_pSharedMemoryManager->Detach();
@@ -489,9 +495,17 @@ bool CZarimSharedMemoryOperator::TakeRecord(Incoming& message)
         return false;
     }
 
+    // The page header is read out of the block once; a block shrunk meanwhile breaks the
+    // channel instead of the process.
+    char header[kPageHeaderSize] = {};
+    if (size >= kPageHeaderSize &&
+        !m_pSharedMemoryManager->ReadBlock(record, header, sizeof header)) {
+        CheckBlock(function);
+        return false;
+    }
     const char* failure = nullptr;
     if (message.records == 0) {
-        if (!DecompilePageInitMessage(record, size, message.count, message.total))
+        if (!DecompilePageInitMessage(header, size, message.count, message.total))
             failure = "Failed to decompile PageInit";
         else if (message.total > kMaxMessageSize)
             failure = "Message too large for the channel";
@@ -509,14 +523,18 @@ bool CZarimSharedMemoryOperator::TakeRecord(Incoming& message)
         const char* bytes = nullptr;
         if (message.records > message.count)
             failure = "Page count mismatch";
-        else if (!DecompilePage(record, size, index, length, &bytes))
+        else if (!DecompilePage(header, size, index, length, &bytes))
             failure = "Failed to decompile Page";
         else if (uint64_t(message.received) + length > message.total)
             failure = "Data size mismatch";
-        else {
+        else if (!m_pSharedMemoryManager->ReadBlock(record + kPageHeaderSize,
+                                                    message.data.get() + message.received,
+                                                    length)) {
+            CheckBlock(function);
+            return false;
+        } else {
             // A wrong page number is reported once the whole message is in, as the size.
             message.misnumbered = message.misnumbered || index != message.records - 1;
-            std::memcpy(message.data.get() + message.received, bytes, length);
             message.received += length;
         }
     }

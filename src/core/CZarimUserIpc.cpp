@@ -1,9 +1,11 @@
 #include "core/CZarimUserIpc.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,50 @@ bool CheckPrivateFolder(const std::string& folder, std::string& error)
     return true;
 }
 
+constexpr size_t kKeyLength = 32;
+
+// The key file's text when it is this user's private file holding a key; empty otherwise.
+std::string ReadChannelKey(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    struct stat st;
+    char text[kKeyLength + 1] = {};
+    const bool owned = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                       (st.st_mode & 077) == 0;
+    const ssize_t got = owned ? read(fd, text, sizeof text) : -1;
+    close(fd);
+    if (got != static_cast<ssize_t>(kKeyLength))
+        return std::string();
+    for (size_t i = 0; i < kKeyLength; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+            return std::string();
+    return std::string(text, kKeyLength);
+}
+
+// Writes a fresh random key under a private name and links it into place, so that a reader
+// never sees a half-written key and two writers agree on the first one.
+void CreateChannelKey(const std::string& path)
+{
+    unsigned char bytes[kKeyLength / 2];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return;
+    char text[kKeyLength + 1];
+    for (size_t i = 0; i < sizeof bytes; ++i)
+        std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
+    const std::string staging = path + "." + std::to_string(getpid()) + ".new";
+    const int fd = open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+    if (fd < 0)
+        return;
+    const bool written = write(fd, text, kKeyLength) == static_cast<ssize_t>(kKeyLength);
+    close(fd);
+    if (written)
+        link(staging.c_str(), path.c_str());
+    unlink(staging.c_str());
+}
+
 std::string WithoutTrailingSlashes(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
@@ -72,7 +118,17 @@ std::string CZarimUserIpc::SharedMemoryObjectName(const std::string& name)
     std::snprintf(identity, sizeof identity, "%llx-%llx",
                   static_cast<unsigned long long>(st.st_dev),
                   static_cast<unsigned long long>(st.st_ino));
-    return name + "." + std::to_string(geteuid()) + "." + identity;
+    // The random key, read from the private folder, keeps other users from guessing the name
+    // and creating the object first.
+    const std::string keyFile = folder + "/ZARIMChannelKey";
+    std::string key = ReadChannelKey(keyFile);
+    if (key.empty()) {
+        CreateChannelKey(keyFile);
+        key = ReadChannelKey(keyFile);
+    }
+    if (key.empty())
+        return std::string();
+    return name + "." + std::to_string(geteuid()) + "." + identity + "." + key;
 }
 
 bool CZarimUserIpc::GetLockFolder(std::string& folder, std::string& error)

@@ -15,8 +15,9 @@ public:
     // True for "/" followed by 1 to 200 characters without "/" (and not "." or "..").
     static bool IsValidName(const std::string& name);
 
-    // "/ZARIMSharedMemory1" -> "/ZARIMSharedMemory1.<uid>.<device>-<inode>" of the lock
-    // folder, in hexadecimal; empty when there is no usable lock folder.
+    // "/ZARIMSharedMemory1" -> "/ZARIMSharedMemory1.<uid>.<device>-<inode>.<key>": the lock
+    // folder's device and inode in hexadecimal and the random key kept in that folder (made
+    // by the first end that asks); empty when there is no usable lock folder or key.
     static std::string SharedMemoryObjectName(const std::string& name);
 
     // The private lock folder without a trailing "/"; created when it is the temporary one.

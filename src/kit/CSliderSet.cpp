@@ -62,7 +62,8 @@ CSliderSet::CSliderSet(QWidget* parent, const QPoint& position, CSlider* sliders
             const int y = g_nRowHeight * static_cast<int>(k);
             auto* label = new QLabel(ZarimText(slider.m_pszLabel), this);
             label->setTextFormat(Qt::PlainText);
-            label->setFixedWidth(g_nLabelWidth);
+            // No taller than the rest of its row, so that its frame is not cut off below.
+            label->setFixedSize(g_nLabelWidth, g_nRowHeight - g_nLabelOffset);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->move(0, y + g_nLabelOffset);
             m_ppLabels[k] = label;
@@ -109,7 +110,9 @@ void CSliderSet::InitialiseSliderSizes()
         slider.m_nHandleWidth = g_nHandleWidth;
         slider.m_nHandleHeight = g_nHandleHeight;
     }
-    setMinimumHeight(g_nRowHeight * static_cast<int>(m_nSliderCount));
+    // The last row's label sits g_nLabelOffset lower than its band and must stay whole.
+    setMinimumHeight(g_nRowHeight * static_cast<int>(m_nSliderCount) +
+                     (m_ppLabels ? g_nLabelOffset : 0));
 }
 
 void CSliderSet::SetActive(bool active)
@@ -183,6 +186,13 @@ void CSliderSet::AllowOverMaxValues(unsigned row, float limit)
         CFloatingPointEditBox* box = m_ppEditBoxes[row];
         box->SetLimits(static_cast<float>(box->minimum()), limit);
     }
+}
+
+void CSliderSet::KeepOverMaxValue(unsigned row, float value)
+{
+    CSlider& slider = m_pSliders[row];
+    if (m_pbAllowOverMax[row] && value > slider.m_fCurrentValue)
+        slider.m_fCurrentValue = value;
 }
 
 void CSliderSet::SetStepSizeToBeDynamic(unsigned row)
@@ -380,6 +390,7 @@ void CSliderSet::EditBoxModified()
         if (std::fabs(slider.m_fCurrentValue - value) >= smallest) {
             m_pHandler->SliderInitialiseUndo(UT_NODE_CHANGE);
             slider.UpdateCurrentValueAndScreenPosition(value);
+            KeepOverMaxValue(i, value);
             m_pHandler->StartRefresh();
             m_pHandler->SliderPropertyChanged(PCO_EDIT_BOX, slider.m_bPropertyChangeFlag);
             update();
@@ -404,7 +415,9 @@ void CSliderSet::resizeEvent(QResizeEvent*)
             box->move(width - g_nEditBoxColumn, box->y());
             boxWidth = box->width();
         }
+        const float value = m_pSliders[i].m_fCurrentValue;
         m_pSliders[i].ScaleSliderToSpace(width - boxWidth - m_nTrackLeft);
+        KeepOverMaxValue(i, value);
     }
 }
 

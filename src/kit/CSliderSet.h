@@ -92,5 +92,8 @@ private:
     bool OnHandle(const CSlider& slider, const QPoint& point) const;
     unsigned IndexOf(const CSlider* slider) const;
     void SetDynamicStep(unsigned row, float value);
+    // On a row that allows over-maximum values, a value the track cannot show (typed, or kept
+    // through a resize) stays the row's value; the handle stays at the end of the track.
+    void KeepOverMaxValue(unsigned row, float value);
     void PaintRow(QPainter& painter, unsigned row);
 };

@@ -317,6 +317,11 @@ QToolButton:hover
     border: 1px solid #ffa02f;
 }
 
+QToolButton#qt_toolbar_ext_button
+{
+    qproperty-icon: url(:/res/qt-scrollbars/right.png);
+}
+
 QProgressBar
 {
     color: white;
@@ -401,5 +406,10 @@ QSlider::handle:horizontal
     width: 6px;
     background: #ffa02f;
     border: 1px solid black;
+}
+
+QFileDialog QFrame, QFileDialog QLabel
+{
+    border: none;
 }
 )";

@@ -228,6 +228,16 @@ bool ReadScanline(CByteReader& in, CRgbePixel* line, unsigned length, std::vecto
     return true;
 }
 
+// The fewest bytes any encoding can spend on a scanline of the given length: its first pixel,
+// then one repeat record per byte of the remaining count (no run-length form is shorter).
+unsigned long long SmallestScanline(unsigned length)
+{
+    unsigned long long bytes = 4;
+    for (unsigned rest = length - 1; rest != 0; rest >>= 8)
+        bytes += 4;
+    return bytes;
+}
+
 void Fail(std::string& error, const char* text, const char* path)
 {
     error += text;
@@ -262,12 +272,11 @@ bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheC
         path = "";
     std::unique_ptr<CByteReader> in = std::make_unique<CByteReader>(file);
     unsigned length = 0, count = 0;
-    // Every scanline takes at least 4 bytes of the file.
     bool valid = ReadHeader(*in, length, count);
     const unsigned long long pixels = static_cast<unsigned long long>(length) * count;
     const long long remaining = valid ? in->Remaining() : -1;
     valid = valid && pixels <= kMaxPixels && remaining >= 0
-         && static_cast<unsigned long long>(remaining) / 4 >= count;
+         && static_cast<unsigned long long>(remaining) / SmallestScanline(length) >= count;
     if (!valid) {
         Fail(error, "Invalid HDR file - header invalid [", path);
         return false;

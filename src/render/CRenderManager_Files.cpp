@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
@@ -20,6 +21,8 @@
 #include <memory>
 #include <new>
 #include <sstream>
+
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -44,6 +47,31 @@ std::string FieldText(const char (&field)[CProductionRenderParameters::sm_nPathL
 QString BaseName(const QString& path)
 {
     return QFileInfo(path).fileName().section('.', 0, 0);
+}
+
+// A tiled writer hangs on a full disk instead of failing, so the map is written only where it
+// fits uncompressed (with its smaller levels). Unknown sizes are left to the writer.
+bool RoomForTexture(const std::string& input, const std::string& output,
+                    const OIIO::ImageSpec& config, bool mipmap, std::string& error)
+{
+    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(input);
+    if (!in)
+        return true;
+    const OIIO::ImageSpec& spec = in->spec();
+    unsigned long long bytes = static_cast<unsigned long long>(spec.width) * spec.height *
+                               static_cast<unsigned>(spec.nchannels) * config.format.size();
+    if (mipmap)
+        bytes += bytes / 3;
+    struct statvfs disk = {};
+    const QString folder = QFileInfo(QString::fromStdString(output)).absolutePath();
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return true;
+    const unsigned long long free = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
+    if (free >= bytes)
+        return true;
+    error = "Not enough disk space for " + output + ": about " + std::to_string(bytes) +
+            " bytes needed, " + std::to_string(free) + " free";
+    return false;
 }
 
 } // namespace
@@ -79,6 +107,11 @@ bool CRenderManager::ConvertJobToEXR(const CRenderJob& job, const std::string* o
     if (!SelectTextureMode(parameters->m_nTextureOptions, mode))
         return true;
     const std::string path = outputPath ? *outputPath : FieldText(parameters->m_szOutputPath);
+    std::string error;
+    if (!RoomForTexture(job.m_strTempOutputFile, path, config, parameters->m_bMipmap, error)) {
+        qDebug("ConvertJobToEXR: %s", error.c_str());
+        return false;
+    }
     CStagedOutputFile staged(path);
     try {
         std::ostringstream log;

@@ -6,7 +6,9 @@
 #include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/IApplicationTopmost.h"
+#include "panels/CSuperLightProperties.h"
 #include "render/CGlowvexController.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +76,10 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             ASSERT_NE(scroll, nullptr) << title;
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
-            EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
+            if (std::string(title) == "Light Properties")
+                EXPECT_NE(scroll->widget()->findChild<CSuperLightProperties*>(), nullptr);
+            else
+                EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
         }
         // The canvas is twice as wide as high: 323 rows without a stored resolution.
         const QWidget* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())
@@ -215,3 +220,33 @@ TEST_F(ControllerStartupTest, DisablingTwiceSwapsDocksOnceAndShowKeepsItDisabled
     EXPECT_TRUE(window->menuBar()->isEnabled());
 }
 } // namespace
+
+// The controller's own project is the process's current project from construction, so the
+// queries that read the current project answer with the host's formats.
+TEST_F(ControllerStartupTest, ControllersProjectIsTheCurrentProject)
+{
+    auto controller = Started(eSUM_Standalone);
+    RUZOrAvaruziVazoridu& project = controller->GetCore().GetProjectSettings();
+    EXPECT_EQ(RUZOrAvaruziVazoridu::GetCurrentProject(), &project);
+    eExportFileTypes format = static_cast<eExportFileTypes>(-1);
+    EXPECT_EQ(controller->QueryProxyImageFormat(format), IGlobalData::eST_Default);
+    EXPECT_EQ(format, project.GetProxyImageFormat());
+    controller.reset();
+    EXPECT_EQ(RUZOrAvaruziVazoridu::GetCurrentProject(), nullptr);
+}
+
+// The last live-update counter is the one before the newest: an update refused by the host
+// while one newer update is in flight is still sent as a file.
+TEST_F(ControllerStartupTest, LastLiveUpdateCounterIsOneBelowTheNewest)
+{
+    auto controller = Started(eSUM_Standalone);
+    const unsigned refused = controller->GetNewLiveUpdateCounter();
+    EXPECT_EQ(refused, 2u);
+    EXPECT_EQ(controller->GetLastLiveUpdateCounter(), 1u);
+    controller->GetNewLiveUpdateCounter();
+    EXPECT_EQ(controller->GetLastLiveUpdateCounter(), refused);
+    EXPECT_FALSE(refused < controller->GetLastLiveUpdateCounter());
+    EXPECT_TRUE(controller->DoesLiveSupportRawUpdates());
+    controller->SetLiveDoesNotSupportRawUpdates();
+    EXPECT_FALSE(controller->DoesLiveSupportRawUpdates());
+}

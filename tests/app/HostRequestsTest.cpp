@@ -273,6 +273,41 @@ std::string Presets(const std::vector<std::string>& hosts)
     return text + "</hostlist>\n";
 }
 
+// Fills the stack below the caller with a pattern, so that a variable left uninitialised by a
+// call made next shows it.
+__attribute__((noinline)) void PoisonStack()
+{
+    volatile unsigned char bytes[64 * 1024];
+    for (size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = 0x7f;
+}
+
+// A card-rendering light without the 3D projection has no card geometry: the host hears of
+// it at the origin with no size, whatever the stack held.
+TEST_F(HostRequestsTest, LightWithoutCardGeometryIsAnnouncedAtTheOrigin)
+{
+    CMainUI& controller = Start(eSUM_Live);
+    auto* light = new CLNSuperLight(eLNT_SuperLight, controller, controller);
+    std::string name;
+    light->m_nNodeId = RUZOrAvaruziVazoridu::GetNewNodeName(name);
+    light->SetMasterProjection(ePT_Planar);
+    light->m_RenderableNodeData.m_bRenderToCard = true;
+    Project().AddNode(light);
+    QSignalSpy created(&controller, &CMainUI::signalZARIM_NOTIF_LIGHT_CREATED);
+    QSignalSpy moved(&controller, &CMainUI::signalZARIM_NOTIF_LIGHT_TRANSFORMED);
+    PoisonStack();
+    controller.NotifyAreaLightCreated(*light, eZARIMLightTypeArea, false);
+    PoisonStack();
+    controller.NotifyLightTransformed(*light, false);
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_EQ(created.at(0).at(2).value<Imath::V3f>(), Imath::V3f(0.0f));
+    EXPECT_EQ(created.at(0).at(3).value<Imath::V3f>(), Imath::V3f(0.0f));
+    EXPECT_EQ(created.at(0).at(4).value<Imath::V2f>(), Imath::V2f(0.0f));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(1).value<Imath::V3f>(), Imath::V3f(0.0f));
+    EXPECT_EQ(moved.at(0).at(3).value<Imath::V2f>(), Imath::V2f(0.0f));
+}
+
 TEST_F(HostRequestsTest, HostPresetsAreListedChosenAndAskedFor)
 {
     CMainUI& controller = Start(eSUM_Live);
@@ -448,6 +483,32 @@ TEST_F(HostRequestsTest, ProjectSentBeforeTheGuiIsParkedInAPrivateFile)
     EXPECT_EQ(Code(), ZARIM_CANNOT_DO_FUNCTION_NOW);
     controller.slotZARIM_MSG_LOAD_PROJECT(Result(), nullptr);
     EXPECT_EQ(Code(), ZARIM_CANNOT_DO_FUNCTION_NOW);
+}
+
+// The project parked before the GUI started is the open project after the start, unsaved.
+TEST_F(HostRequestsTest, ParkedProjectIsOpenAfterTheGuiStartsAndHasNoFile)
+{
+    CMainUI& controller = Start(eSUM_Standalone);
+    std::string sky = "sky.hdr";
+    controller.slotZARIM_MSG_NEW_PROJECT(Result(), eNewProjectImageBackground, &sky);
+    ASSERT_EQ(Code(), ZARIM_OK);
+    std::string saved;
+    controller.slotZARIM_MSG_SAVE_PROJECT(Result(), &saved);
+    ASSERT_EQ(Code(), ZARIM_OK);
+    ASSERT_EQ(saved.find("Default Gradient Background"), std::string::npos);
+    controller.slotZARIM_MSG_NEW_PROJECT(Result(), eNewProjectEmpty, nullptr);
+    controller.slotZARIM_MSG_LOAD_PROJECT(Result(), &saved);
+    ASSERT_EQ(Code(), ZARIM_OK);
+    const QString parked = QString::fromStdString(controller.GetParkedProjectFile());
+    ASSERT_FALSE(parked.isEmpty());
+
+    controller.StartupGui();
+    std::string shown;
+    controller.slotZARIM_MSG_SAVE_PROJECT(Result(), &shown);
+    EXPECT_NE(shown.find("sky.hdr"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Default Gradient Background"), std::string::npos) << shown;
+    EXPECT_EQ(controller.GetCurrentProjectFile(), "");
+    EXPECT_FALSE(QFile::exists(parked));
 }
 
 TEST_F(HostRequestsTest, ProjectLoadedAfterTheGuiStartedAndSavedBack)

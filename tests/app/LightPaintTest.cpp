@@ -243,21 +243,23 @@ TEST_F(NodeControllerTest, SwitchingTheCurrentNodeRefreshesEveryView)
     const std::vector<CLightNodeBase*> nodes = Nodes();
     EXPECT_EQ(m_canvas.m_pSelected, nodes[1]);
     const int renders = m_preview.m_nRenders;
-    const int moves = m_handler.m_nMoves;
-    const int updates = m_handler.m_nUpdates;
+    const int updates = m_handler->m_nUpdates;
+    QObject opener;
+    m_handler->SetColourInstigator(&opener);
 
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);
     EXPECT_EQ(m_canvas.m_pSelected, nodes[0]);
     EXPECT_EQ(m_preview.m_pShown, nodes[0]);
     EXPECT_EQ(m_preview.m_nRenders, renders + 1);
-    EXPECT_EQ(m_handler.m_nMoves, moves + 1);
-    EXPECT_GT(m_handler.m_nUpdates, updates);
+    EXPECT_EQ(m_handler->GetColourInstigator(), nullptr) << "the colour tools are forgotten";
+    EXPECT_GT(m_handler->m_nUpdates, updates);
     EXPECT_TRUE(m_panel.m_bActive);
     EXPECT_TRUE(m_canvas.m_bUpdatesEnabled);
 
+    m_handler->SetColourInstigator(&opener);
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);
     EXPECT_EQ(m_preview.m_nRenders, renders + 1) << "the same node is not rendered again";
-    EXPECT_EQ(m_handler.m_nMoves, moves + 1);
+    EXPECT_EQ(m_handler->GetColourInstigator(), &opener);
 
     nodes[0]->m_bLocked = true;
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);

@@ -9,6 +9,10 @@
 #include "kit/CTextEntryDlg.h"
 #include "kit/CZarimShortcut.h"
 #include "kit/CZarimToolbar.h"
+#include "panels/CNodeGuiHandlerBase.h"
+#include "panels/CSLMasterVisibilitySliders.h"
+#include "panels/CSuperLightProperties.h"
+#include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -80,6 +84,7 @@ protected:
         ASSERT_TRUE(m_controller->Startup(eSUM_Standalone));
         CNodeViews views;
         views.m_pLightList = &m_list;
+        views.m_pNodeGuiHandler = m_controller->GetNodeGuiHandler();
         m_controller->SetNodeViews(views);
     }
 
@@ -616,6 +621,62 @@ TEST_F(MenusTest, PickersOpenAndCloseEachOther)
 
     m_controller->HideColourPicker();
     EXPECT_FALSE(m_controller->IsColourPickerShown());
+}
+
+// Each picker records its opener in the node GUI handler; another current node hides every
+// picker and forgets every opener.
+TEST_F(MenusTest, PickersRecordTheirOpenersInTheNodeGuiHandlerUntilAnotherNodeIsCurrent)
+{
+    m_controller->ShowWindow(true);
+    CNodeGuiHandlerBase* handler = m_controller->GetNodeGuiHandler();
+    ASSERT_NE(handler, nullptr);
+    QObject swatch, ramp, grey, falloff;
+    m_controller->ShowColourPicker(&swatch, nullptr);
+    EXPECT_EQ(handler->GetColourInstigator(), &swatch);
+    // The gradient picker opens the colour picker on its editor for the same opener.
+    m_controller->ShowColourGradientPicker(&ramp);
+    EXPECT_EQ(handler->GetColourInstigator(), &ramp);
+    EXPECT_EQ(handler->GetGradientInstigator(), &ramp);
+    m_controller->ShowLuminosityPicker(&grey, nullptr);
+    EXPECT_EQ(handler->GetColourInstigator(), nullptr) << "the colour picker was closed";
+    EXPECT_EQ(handler->GetValueInstigator(), &grey);
+    m_controller->ShowCustomFalloffPicker(&falloff);
+    EXPECT_EQ(handler->GetFalloffInstigator(), &falloff);
+    EXPECT_EQ(handler->GetValueInstigator(), &falloff);
+    m_controller->UpdateColourGradientPicker(&swatch);
+    m_controller->UpdateColourPicker(&swatch, nullptr);
+    EXPECT_EQ(handler->GetColourInstigator(), &swatch);
+    EXPECT_EQ(handler->GetGradientInstigator(), &swatch);
+    m_controller->HideColourGradientPicker();
+    EXPECT_EQ(handler->GetGradientInstigator(), nullptr);
+    m_controller->ShowColourGradientPicker(&ramp);
+
+    m_controller->slotMenuCreateNewSuperLight();
+    EXPECT_FALSE(m_controller->IsColourPickerShown());
+    EXPECT_FALSE(m_controller->IsLuminosityPickerShown());
+    EXPECT_FALSE(m_controller->IsColourGradientPickerShown());
+    EXPECT_FALSE(m_controller->IsCustomFalloffPickerShown());
+    EXPECT_EQ(handler->GetColourInstigator(), nullptr);
+    EXPECT_EQ(handler->GetValueInstigator(), nullptr);
+    EXPECT_EQ(handler->GetGradientInstigator(), nullptr);
+    EXPECT_EQ(handler->GetFalloffInstigator(), nullptr);
+}
+
+TEST_F(MenusTest, LightPropertiesDockHoldsThePanelOfTheCurrentNode)
+{
+    m_controller->ShowWindow(true);
+    QDockWidget* dock = m_controller->GetDock("Light Properties");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(Window()->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+    auto* panel = dock->findChild<CSuperLightProperties*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isHidden()) << "no node is current";
+    m_controller->slotMenuCreateNewSuperLight();
+    ASSERT_NE(m_controller->GetCurrentNode(), nullptr);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_FLOAT_EQ(panel->GetMasterVisibilitySliders()->GetMasterValue(),
+                    static_cast<CLNSuperLight*>(m_controller->GetCurrentNode())
+                        ->m_RenderableNodeData.m_fValueMultiplier);
 }
 
 TEST_F(MenusTest, PickerReopensWhereItWasHidden)

@@ -61,10 +61,11 @@ protected:
         ASSERT_TRUE(m_data.isValid());
         UseCleanSettings(m_data.path());
         m_controller = std::make_unique<CMainUI>();
+        m_handler = std::make_unique<CFakeNodeGuiHandler>(*m_controller);
         CNodeViews views;
         views.m_pLightList = &m_list;
         views.m_pCanvas = &m_canvas;
-        views.m_pNodeGuiHandler = &m_handler;
+        views.m_pNodeGuiHandler = m_handler.get();
         views.m_pLightControlPanel = &m_panel;
         views.m_pNodePreview = &m_preview;
         m_controller->SetNodeViews(views);
@@ -128,7 +129,7 @@ protected:
     QTemporaryDir m_data;
     CFakeLightList m_list;
     CFakeCanvas m_canvas;
-    CFakeNodeGuiHandler m_handler;
+    std::unique_ptr<CFakeNodeGuiHandler> m_handler;
     CFakeLightControlPanel m_panel;
     CFakeNodePreview m_preview;
     CFakeNodeDialogs m_dialogs;

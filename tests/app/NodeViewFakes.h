@@ -3,13 +3,14 @@
 // Stand-ins for the light list, canvas, property panel, light controls, node preview, dialogs
 // and render view, recording what the controller tells them.
 
+#include "app/CMainUI.h"
 #include "app/ICanvasView.h"
 #include "app/ILightControlPanel.h"
 #include "app/ILightListView.h"
 #include "app/INodeDialogs.h"
-#include "app/INodeGuiHandler.h"
 #include "app/INodePreview.h"
 #include "app/IRenderViewLink.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CLightPaintData.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
@@ -121,16 +122,18 @@ public:
     CLightNodeBase* m_pSelected = nullptr;
 };
 
-class CFakeNodeGuiHandler final : public INodeGuiHandler
+// The controller's own node GUI handler over the controller, counting the panel refreshes.
+class CFakeNodeGuiHandler final : public CSuperLightNodeGuiHandler
 {
 public:
+    explicit CFakeNodeGuiHandler(CMainUI& c)
+        : CSuperLightNodeGuiHandler(c, c, c, c, c, c, c, c, c, c, c, c, c, c.GetCore(), c, c)
+    {
+    }
     void UpdateProperties() override { ++m_nUpdates; }
-    void PropertyChanged(int, bool) override {}
-    void MovingToDifferentNodeHandler() override { ++m_nMoves; }
-    float GetDisplayValueScalar() const override { return 2.5f; }
+    float GetDisplayValueScalar() override { return 2.5f; }
 
     int m_nUpdates = 0;
-    int m_nMoves = 0;
 };
 
 class CFakeLightControlPanel final : public ILightControlPanel

@@ -213,6 +213,8 @@ protected:
         m_server->SetBody("version-feature-v5.php", "FeatureReceived");
         m_controller.SetSetting("UpdateServer", m_server->Base());
         m_online = std::make_unique<CSettingsOnlyMainUI>();
+        // The records describe the current project, which the controller's own project is.
+        m_recorded = &m_online->GetCore().GetProjectSettings();
         m_replies = std::make_unique<QSignalSpy>(
             m_online->GetInternetUpdater().findChild<QNetworkAccessManager*>(),
             &QNetworkAccessManager::finished);
@@ -237,6 +239,7 @@ protected:
 
     std::unique_ptr<UpdateServer> m_server;
     std::unique_ptr<CSettingsOnlyMainUI> m_online;
+    RUZOrAvaruziVazoridu* m_recorded = nullptr;
     std::unique_ptr<QSignalSpy> m_replies;
 };
 
@@ -263,17 +266,17 @@ TEST_F(ControllerOnlineTest, PresetAndRenderRecords)
     }
     ASSERT_TRUE(folder.mkdir("set.xml"));
 
-    m_project->m_bFastPreview = true;
-    m_project->m_bExportMipmappedFile = false;
-    m_project->m_bPrGenerateThumbnails = true;
-    m_project->m_bPrGenerateProjectFile = false;
-    m_project->m_bPrGenerateRenderViewSnapshot = true;
-    m_project->m_nTargetHostId = -1;
-    m_project->m_nTargetRendererId = 1003;
-    m_project->m_nTypeID = 1;
-    m_project->m_nExportFileFormatOptions = 2;
-    m_project->m_nSizeID = 5;
-    m_project->m_nCardExportResolution = 256;
+    m_recorded->m_bFastPreview = true;
+    m_recorded->m_bExportMipmappedFile = false;
+    m_recorded->m_bPrGenerateThumbnails = true;
+    m_recorded->m_bPrGenerateProjectFile = false;
+    m_recorded->m_bPrGenerateRenderViewSnapshot = true;
+    m_recorded->m_nTargetHostId = -1;
+    m_recorded->m_nTargetRendererId = 1003;
+    m_recorded->m_nTypeID = 1;
+    m_recorded->m_nExportFileFormatOptions = 2;
+    m_recorded->m_nSizeID = 5;
+    m_recorded->m_nCardExportResolution = 256;
 
     m_online->InitialiseOnlineUpdater();
     WaitForReplies(1);
@@ -314,11 +317,11 @@ TEST_F(ControllerOnlineTest, LightNodeRecordOfAProject)
     std::string presets;
     m_controller.QueryPresetsDirectory(presets);
     auto* first = new CLNSuperLight(eLNT_SuperLight, m_notifier, m_controller);
-    m_project->AddNode(first);
-    m_project->AddNode(new CTestLightNode(m_notifier, m_controller));
+    m_recorded->AddNode(first);
+    m_recorded->AddNode(new CTestLightNode(m_notifier, m_controller));
     for (int i = 2; i < 25; ++i)
-        m_project->AddNode(new CLNSuperLight(eLNT_SuperLight, m_notifier, m_controller));
-    ASSERT_NE(m_project->GetLightNodes()[1]->GetNodeType(), eLNT_SuperLight);
+        m_recorded->AddNode(new CLNSuperLight(eLNT_SuperLight, m_notifier, m_controller));
+    ASSERT_NE(m_recorded->GetLightNodes()[1]->GetNodeType(), eLNT_SuperLight);
 
     first->m_eMasterCookie = eCT_Hexagon;
     first->m_eMasterProjection = ePT_Spherical;

@@ -1,20 +1,33 @@
-// The production render through the real controller, its render managers and writers: the map,
-// its cards, the snapshot and the project copy, the settings it renders with, its failures and
-// what may happen while it waits.
+// The production render through the real controller, its dialog, render managers and writers:
+// the map, its cards, the snapshot and the project copy, the settings it renders with, its
+// failures and what may happen while it waits.
 #include "RenderControllerFixture.h"
 
+#include "dialogs/CProductionRenderDlg.h"
+#include "kit/CButtonsApply.h"
+#include "kit/CButtonsClose.h"
+#include "kit/CButtonsRender.h"
+#include "kit/CEditBox.h"
+#include "kit/CFloatingPointEditBox.h"
+#include "kit/CZarimComboBox.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderJob.h"
 
 #include <OpenImageIO/imageio.h>
 
+#include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QPainter>
 #include <QProgressDialog>
+#include <QTest>
 #include <QThread>
 
 #include <functional>
@@ -35,6 +48,98 @@ bool Exists(const std::string& path)
     return QFileInfo::exists(QString::fromStdString(path));
 }
 
+// The user's edits of the dialog's controls.
+void Pick(CProductionRenderDlg& dialog, const char* combo, const QString& text)
+{
+    for (QAction* action : dialog.findChild<CZarimComboBox*>(combo)->m_pMenu->actions())
+        if (action->text() == text)
+            action->trigger();
+}
+
+void Type(CProductionRenderDlg& dialog, const char* box, double value)
+{
+    dialog.findChild<CFloatingPointEditBox*>(box)->setValue(value);
+}
+
+void Tick(CProductionRenderDlg& dialog, const char* box)
+{
+    dialog.findChild<QCheckBox*>(box)->click();
+}
+
+// Answers the production render dialog the controller opens, as a user would: makes the test's
+// edits, then presses its buttons. The dialog is found first and answered through a guard.
+class CRenderDialogDriver
+{
+public:
+    enum eAnswer
+    {
+        eA_Render,       // Render, or Close when Render is not offered
+        eA_Close,
+        eA_CloseWindow,
+        eA_ApplyThenClose,
+    };
+
+    CRenderDialogDriver()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Drive(); });
+        m_timer.start(5);
+    }
+
+    std::function<void(CProductionRenderDlg&)> m_fnEdit;
+    eAnswer m_eAnswer = eA_Render;
+    int m_nRuns = 0;
+    // What the last dialog showed when it opened.
+    std::string m_strShownFile;
+    int m_nShownWidth = 0;
+    bool m_bRenderOffered = false;
+
+private:
+    template <class Button> static void Press(QPointer<CProductionRenderDlg>& dialog)
+    {
+        if (dialog)
+            QTest::mouseClick(dialog->findChild<Button*>(), Qt::LeftButton);
+    }
+
+    void Drive()
+    {
+        QPointer<CProductionRenderDlg> dialog =
+            qobject_cast<CProductionRenderDlg*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_pAnswered)
+            return;
+        m_pAnswered = dialog;
+        ++m_nRuns;
+        m_strShownFile = dialog->GetExportFilename();
+        m_nShownWidth = dialog->GetRenderWidth();
+        if (m_fnEdit)
+            m_fnEdit(*dialog);
+        if (!dialog)
+            return;
+        m_bRenderOffered = dialog->findChild<CButtonsRender*>()->isVisible();
+        switch (m_eAnswer)
+        {
+        case eA_Render:
+            if (m_bRenderOffered)
+                Press<CButtonsRender>(dialog);
+            else
+                Press<CButtonsClose>(dialog);
+            break;
+        case eA_Close:
+            Press<CButtonsClose>(dialog);
+            break;
+        case eA_CloseWindow:
+            dialog->close();
+            break;
+        case eA_ApplyThenClose:
+            Press<CButtonsApply>(dialog);
+            Press<CButtonsClose>(dialog);
+            break;
+        }
+    }
+
+    QPointer<CProductionRenderDlg> m_pAnswered;
+    QTimer m_timer;
+};
+
 class ProductionRenderTest : public RenderControllerTest
 {
 public:
@@ -42,17 +147,9 @@ public:
     {
         RenderControllerTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("maps"))));
-        m_pController->SetProductionRenderDialog(&m_dialog);
         m_pController->SetRenderViewImage(&m_view);
-        CProductionRenderChoices& answer = m_dialog.m_Answer;
-        answer.m_strFile = MapPath();
-        answer.m_nSizeId = 5;
-        answer.m_nCustomWidth = 64;
-        answer.m_nRenderWidth = 64;
-        answer.m_bFastRender = true;
-        answer.m_nFileType = 0;
-        answer.m_nFileFormatOption = 1;
-        answer.m_nCardExportResolution = 16;
+        // What the dialog opens with: a 64-pixel EXR map to the map path, cards of 100.
+        StoreSettings(5, false);
         QObject::connect(m_pController.get(), &CMainUI::signalZARIM_NOTIF_ENVMAP_UPDATE,
                          [this](const std::string& path) { m_vMaps.push_back(path); });
         QObject::connect(m_pController.get(),
@@ -63,9 +160,15 @@ public:
                          });
     }
 
+    void TearDown() override
+    {
+        CLiveSettings::sm_cSettings.UnregisterSettingValue("render_parameter_override", "");
+        RenderControllerTest::TearDown();
+    }
+
     std::string MapPath() const { return Path("maps/sky.exr"); }
 
-    // The project's stored export settings: a repeat render of 64 pixels to the map path.
+    // The project's stored export settings: a render of 64 pixels to the map path.
     void StoreSettings(unsigned sizeId, bool rendered)
     {
         RUZOrAvaruziVazoridu& project = Project();
@@ -74,8 +177,9 @@ public:
         project.m_nCustomWidth = 64;
         project.m_nTypeID = 0;
         project.m_bQuickRender = false;
+        project.m_bFastPreview = true;
         project.m_nExportFileFormatOptions = 1;
-        project.m_nCardExportResolution = 16;
+        project.m_nCardExportResolution = 100;
         project.m_bCanQuickRender = rendered;
     }
 
@@ -91,7 +195,7 @@ public:
         unsigned m_nId;
     };
 
-    CScriptedRenderDialog m_dialog;
+    CRenderDialogDriver m_driver;
     CFakeRenderViewImage m_view;
     CErrorBoxCloser m_errors;
     std::vector<std::string> m_vMaps;
@@ -102,13 +206,17 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
 {
     AddLight(3);
     AddLight(4, true);
-    m_dialog.m_Answer.m_bRenderViewSnapshot = true;
-    m_dialog.m_Answer.m_strRenderViewSubFolder = "snapshots";
-    m_dialog.m_Answer.m_bProjectFile = true;
+    m_driver.m_fnEdit = [](CProductionRenderDlg& dialog) {
+        Tick(dialog, "renderViewBox");
+        dialog.findChild<CEditBox*>("renderViewFolder")->setText("snapshots");
+        Tick(dialog, "projectBox");
+    };
     std::string rendered;
     ASSERT_TRUE(m_pController->Render(false, rendered));
 
-    EXPECT_EQ(m_dialog.m_nRuns, 1);
+    EXPECT_EQ(m_driver.m_nRuns, 1);
+    EXPECT_EQ(m_driver.m_strShownFile, MapPath());
+    EXPECT_EQ(m_driver.m_nShownWidth, 64);
     EXPECT_EQ(rendered, MapPath());
     EXPECT_EQ(ImageSize(MapPath()), std::make_pair(64, 32));
     EXPECT_EQ(m_vMaps, std::vector<std::string>{MapPath()});
@@ -116,7 +224,7 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
     EXPECT_EQ(m_vCards[0].m_nId, 4u);
     EXPECT_EQ(m_vCards[0].m_strFirst, Path("maps/sky-4.exr"));
     EXPECT_TRUE(m_vCards[0].m_strSecond.empty());
-    EXPECT_EQ(ImageSize(Path("maps/sky-4.exr")), std::make_pair(16, 16));
+    EXPECT_EQ(ImageSize(Path("maps/sky-4.exr")), std::make_pair(100, 100));
     EXPECT_EQ(ImageSize(Path("maps/snapshots/sky-RenderView.png")), std::make_pair(8, 4));
     EXPECT_GT(QFileInfo(QString::fromStdString(Path("maps/sky.Qmb"))).size(), 0);
     EXPECT_TRUE(RawFolderIsEmpty());
@@ -129,23 +237,29 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
     EXPECT_STREQ(project.m_szFile, MapPath().c_str());
     EXPECT_EQ(project.m_nCustomWidth, 64u);
     EXPECT_FALSE(project.m_bQuickRender);
-    EXPECT_EQ(project.m_nCardExportResolution, 16u);
+    EXPECT_TRUE(project.m_bPrGenerateRenderViewSnapshot);
+    EXPECT_EQ(project.m_strPrSubfolderRenderView, "snapshots");
     EXPECT_TRUE(project.m_bCanQuickRender);
+    EXPECT_TRUE(m_pController->IsProjectModified());
 
     ASSERT_TRUE(QFile::remove(QString::fromStdString(MapPath())));
     EXPECT_TRUE(m_pController->Render(true));
-    EXPECT_EQ(m_dialog.m_nRuns, 1);
+    EXPECT_EQ(m_driver.m_nRuns, 1);
     EXPECT_EQ(ImageSize(MapPath()), std::make_pair(64, 32));
 }
 
 TEST_F(ProductionRenderTest, RadianceMapOfTheChosenWidth)
 {
     AddLight(3);
-    m_dialog.m_Answer.m_strFile = Path("maps/sky.hdr");
-    m_dialog.m_Answer.m_nFileType = 1;
-    m_dialog.m_Answer.m_nRenderWidth = 48;
+    m_driver.m_fnEdit = [](CProductionRenderDlg& dialog) {
+        Pick(dialog, "formatCombo", "HDR (Radiance)");
+        Type(dialog, "customWidthBox", 48);
+    };
     ASSERT_TRUE(m_pController->Render(false));
     EXPECT_EQ(ImageSize(Path("maps/sky.hdr")), std::make_pair(48, 24));
+    EXPECT_FALSE(Exists(MapPath()));
+    EXPECT_STREQ(Project().m_szFile, Path("maps/sky.hdr").c_str());
+    EXPECT_EQ(Project().m_nTypeID, 1u);
     EXPECT_TRUE(RawFolderIsEmpty());
 }
 
@@ -153,7 +267,7 @@ TEST_F(ProductionRenderTest, RefusedMapJobEndsTheRenderWithItsFailure)
 {
     AddLight(3);
     // One pixel wide rounds down to an empty map, which the manager refuses.
-    m_dialog.m_Answer.m_nRenderWidth = 1;
+    m_driver.m_fnEdit = [](CProductionRenderDlg& dialog) { Type(dialog, "customWidthBox", 1); };
     std::string rendered = "before";
     EXPECT_FALSE(m_pController->Render(false, rendered));
     EXPECT_EQ(rendered, "before");
@@ -184,24 +298,36 @@ TEST_F(ProductionRenderTest, NeverWritesOverAnImageTheProjectUses)
     EXPECT_FALSE(Project().m_bCanQuickRender);
 }
 
-TEST_F(ProductionRenderTest, NothingIsRenderedWithoutAnOutputFile)
+TEST_F(ProductionRenderTest, RenderIsNotOfferedWithoutAnOutputFile)
 {
     AddLight(3);
-    m_dialog.m_Answer.m_strFile.clear();
+    Project().m_szFile[0] = '\0';
     EXPECT_FALSE(m_pController->Render(false));
+    EXPECT_EQ(m_driver.m_nRuns, 1);
+    EXPECT_FALSE(m_driver.m_bRenderOffered);
     EXPECT_TRUE(m_errors.m_vMessages.empty());
     EXPECT_TRUE(RawFolderIsEmpty());
 }
 
 TEST_F(ProductionRenderTest, DialogClosedWithoutRenderingRendersNothing)
 {
-    using Dialog = IProductionRenderDialog;
-    for (auto outcome : {Dialog::ePRD_Failed, Dialog::ePRD_Rejected, Dialog::ePRD_Accepted})
+    AddLight(3);
+    m_driver.m_fnEdit = [](CProductionRenderDlg& dialog) { Type(dialog, "customWidthBox", 96); };
+    for (auto answer : {CRenderDialogDriver::eA_Close, CRenderDialogDriver::eA_CloseWindow})
     {
-        m_dialog.m_eOutcome = outcome;
+        m_driver.m_eAnswer = answer;
         EXPECT_FALSE(m_pController->Render(false));
     }
-    EXPECT_EQ(m_dialog.m_nRuns, 3);
+    EXPECT_EQ(m_driver.m_nRuns, 2);
+    EXPECT_EQ(Project().m_nCustomWidth, 64u);
+    EXPECT_FALSE(m_pController->IsProjectModified());
+
+    // Apply keeps the choices, and closing then offers to save them.
+    m_driver.m_eAnswer = CRenderDialogDriver::eA_ApplyThenClose;
+    EXPECT_FALSE(m_pController->Render(false));
+    EXPECT_EQ(m_driver.m_nRuns, 3);
+    EXPECT_EQ(Project().m_nCustomWidth, 96u);
+    EXPECT_TRUE(m_pController->IsProjectModified());
     EXPECT_FALSE(Exists(MapPath()));
     EXPECT_TRUE(m_errors.m_vMessages.empty());
 }
@@ -214,7 +340,6 @@ struct CWidthCase
     unsigned m_nSizeId;
     bool m_bRendered;          // "canquickrender"
     bool m_bRepeat;
-    bool m_bDialog;
     int m_nDialogRuns;
     int m_nWidth;              // 0: nothing rendered
 };
@@ -231,22 +356,19 @@ TEST_P(ProductionWidthTest, SettlesTheWidth)
         CLiveSettings::sm_cSettings.RegisterSettingValue("custom_export_presets", c.m_szHostSizes);
     AddLight(3);
     StoreSettings(c.m_nSizeId, c.m_bRendered);
-    m_dialog.m_eOutcome = IProductionRenderDialog::ePRD_Rejected;
-    if (!c.m_bDialog)
-        m_pController->SetProductionRenderDialog(nullptr);
+    m_driver.m_eAnswer = CRenderDialogDriver::eA_Close;
     EXPECT_EQ(m_pController->Render(c.m_bRepeat), c.m_nWidth != 0);
-    EXPECT_EQ(m_dialog.m_nRuns, c.m_nDialogRuns);
+    EXPECT_EQ(m_driver.m_nRuns, c.m_nDialogRuns);
     EXPECT_EQ(ImageSize(MapPath()), std::make_pair(c.m_nWidth, c.m_nWidth / 2));
 }
 
 const CWidthCase kWidths[] = {
-    {"CustomWidthOnRepeat", nullptr, 5, true, true, true, 0, 64},
-    {"HostSizeByIndex", "32,48", 1, true, true, true, 0, 48},
-    {"IndexBeyondTheHostSizesAsksTheDialog", "32,48", 3, true, true, true, 1, 0},
-    {"NeverRenderedAsksTheDialog", nullptr, 5, false, true, true, 1, 0},
-    {"FirstRenderAsksTheDialog", nullptr, 5, true, false, true, 1, 0},
-    {"WithoutADialogTheStoredSettings", nullptr, 5, false, false, false, 0, 64},
-    {"WithoutADialogAnIndexBeyondTheSizesRendersNothing", "32,48", 2, true, true, false, 0, 0},
+    {"CustomWidthOnRepeat", nullptr, 5, true, true, 0, 64},
+    {"HostSizeByIndex", "32,48", 1, true, true, 0, 48},
+    {"LastHostSizeFillsTheFive", "32,48", 4, true, true, 0, 48},
+    {"IndexBeyondTheSizesAsksTheDialog", "32,48", 6, true, true, 1, 0},
+    {"NeverRenderedAsksTheDialog", nullptr, 5, false, true, 1, 0},
+    {"FirstRenderAsksTheDialog", nullptr, 5, true, false, 1, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, ProductionWidthTest, ::testing::ValuesIn(kWidths),
@@ -254,19 +376,28 @@ INSTANTIATE_TEST_SUITE_P(Widths, ProductionWidthTest, ::testing::ValuesIn(kWidth
                              return std::string(info.param.m_szName);
                          });
 
-TEST(ProductionExportSizesTest, BuiltInSizesOrUpToFiveOfTheHost)
+// The host's override lands in the project: a repeat render uses it, the dialog shows it, and
+// a value outside the dialog's range gives the default.
+TEST_F(ProductionRenderTest, HostOverrideReachesTheRepeatRenderAndTheDialog)
 {
-    std::vector<int> sizes;
-    CMainUI::GetDefaultExportSizes(sizes);
-    EXPECT_EQ(sizes, (std::vector<int>{1500, 3000, 5000, 10000, 15000}));
-    CLiveSettings::sm_cSettings.RegisterSettingValue("custom_export_presets",
-                                                     "512,1024,2048,4096,8192,16384");
-    CMainUI::GetDefaultExportSizes(sizes);
-    EXPECT_EQ(sizes, (std::vector<int>{512, 1024, 2048, 4096, 8192}));
-    CLiveSettings::sm_cSettings.RegisterSettingValue("custom_export_presets", "wide, 0,-4, 700");
-    CMainUI::GetDefaultExportSizes(sizes);
-    EXPECT_EQ(sizes, (std::vector<int>{700}));
-    CLiveSettings::sm_cSettings.UnregisterSettingValue("custom_export_presets", "");
+    AddLight(3);
+    const std::string other = Path("maps/override.exr");
+    CLiveSettings::sm_cSettings.RegisterSettingValue(
+        "render_parameter_override",
+        "pr_env_size,40;pr_output_filename," + other + ";pr_allow_rerender,true");
+    EXPECT_TRUE(m_pController->Render(true));
+    EXPECT_EQ(m_driver.m_nRuns, 0);
+    EXPECT_EQ(ImageSize(other), std::make_pair(40, 20));
+
+    CLiveSettings::sm_cSettings.RegisterSettingValue("render_parameter_override",
+                                                     "pr_env_size,-40;pr_arealight_resolution,7");
+    EXPECT_EQ(Project().m_nCustomWidth, 1500u);
+    EXPECT_EQ(Project().m_nCardExportResolution, 1000u);
+    m_driver.m_eAnswer = CRenderDialogDriver::eA_Close;
+    EXPECT_FALSE(m_pController->Render(false));
+    EXPECT_EQ(m_driver.m_nRuns, 1);
+    EXPECT_EQ(m_driver.m_nShownWidth, 1500);
+    EXPECT_EQ(m_driver.m_strShownFile, other);
 }
 
 TEST_F(ProductionRenderTest, HostRequestsWaitForTheGui)
@@ -284,7 +415,7 @@ TEST_F(ProductionRenderTest, HostRequestsWaitForTheGui)
         EXPECT_EQ(result, ZARIM_CANNOT_DO_FUNCTION_NOW) << request;
     }
     m_pController->slotZARIM_MSG_FORCE_RENDER(nullptr);
-    EXPECT_EQ(m_dialog.m_nRuns, 0);
+    EXPECT_EQ(m_driver.m_nRuns, 0);
 }
 
 // With the GUI started: what the host hears of failed renders, and what reaches the
@@ -298,7 +429,7 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
 
     eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
     std::string hostFile = "unchanged";
-    m_dialog.m_eOutcome = IProductionRenderDialog::ePRD_Rejected;
+    m_driver.m_eAnswer = CRenderDialogDriver::eA_Close;
     m_pController->slotZARIM_MSG_SHOW_RENDER_DIALOG(&result, &hostFile);
     EXPECT_EQ(result, ZARIM_FAILED);
     EXPECT_EQ(hostFile, "unchanged");
@@ -348,7 +479,7 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
         EXPECT_EQ(result, ZARIM_OK);
         EXPECT_TRUE(Exists(MapPath()));
     }
-    EXPECT_EQ(m_dialog.m_nRuns, 1);
+    EXPECT_EQ(m_driver.m_nRuns, 1);
     EXPECT_EQ(m_errors.m_vMessages.size(), 1u);
 
     // An empty scene file shows the render view, once the model loading in the background is in.
@@ -364,5 +495,60 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
     m_pController->slotZARIM_MSG_LOAD_SCENE_FILE(&result, &scene, false);
     EXPECT_EQ(result, ZARIM_OK);
     EXPECT_TRUE(m_pController->GetDock("Render View")->isVisible());
+}
+
+// The host's request opens the real dialog; its answers render the map the host hears of.
+TEST_F(ProductionRenderTest, HostShowsTheDialogAndHearsOfTheMap)
+{
+    ASSERT_TRUE(m_pController->StartupGui());
+    // The studio starts with a new project: the stored settings again.
+    StoreSettings(5, false);
+    AddLight(3);
+    m_driver.m_fnEdit = [](CProductionRenderDlg& dialog) { Type(dialog, "customWidthBox", 32); };
+    eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
+    std::string file;
+    m_pController->slotZARIM_MSG_SHOW_RENDER_DIALOG(&result, &file);
+    EXPECT_EQ(result, ZARIM_OK);
+    EXPECT_EQ(file, MapPath());
+    EXPECT_EQ(m_driver.m_nRuns, 1);
+    EXPECT_TRUE(m_driver.m_bRenderOffered);
+    EXPECT_EQ(ImageSize(MapPath()), std::make_pair(32, 16));
+    EXPECT_EQ(m_vMaps, std::vector<std::string>{MapPath()});
+}
+
+// Project > Render over the shown studio: the dialog, modal over the main window, starts from
+// the project. A grab of the screen is saved for inspection.
+TEST_F(ProductionRenderTest, MenuRenderShowsTheDialogOverTheStudio)
+{
+    ASSERT_TRUE(m_pController->StartupGui());
+    m_pController->ShowWindow(true);
+    m_pController->GetMainWindow()->resize(1400, 900);
+    StoreSettings(5, false);
+    bool modal = false;
+    QString title;
+    m_driver.m_eAnswer = CRenderDialogDriver::eA_Close;
+    m_driver.m_fnEdit = [&](CProductionRenderDlg& dialog) {
+        modal = dialog.isModal() && dialog.parentWidget() == m_pController->GetMainWindow();
+        title = dialog.windowTitle();
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 200)
+            QCoreApplication::processEvents();
+        QWidget* window = m_pController->GetMainWindow();
+        QPixmap studio = window->grab();
+        QPainter painter(&studio);
+        painter.drawPixmap(dialog.geometry().topLeft() - window->geometry().topLeft(),
+                           dialog.grab());
+        painter.end();
+        const QString folder = QString(TEST_OUTPUT_DIR);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(studio.save(folder + "/production-render.png"));
+    };
+    m_pController->slotMenuProjectRender();
+    EXPECT_EQ(m_driver.m_nRuns, 1);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(title, "Production Render");
+    EXPECT_EQ(m_driver.m_strShownFile, MapPath());
+    EXPECT_FALSE(Exists(MapPath()));
 }
 } // namespace

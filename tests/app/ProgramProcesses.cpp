@@ -150,8 +150,8 @@ TEST_F(ProgramTest, FailedStartupLeavesNoSharedMemory)
     std::snprintf(identity, sizeof identity, ".%llx-%llx",
                   static_cast<unsigned long long>(folder.st_dev),
                   static_cast<unsigned long long>(folder.st_ino));
-    const QStringList left =
-        QDir("/dev/shm").entryList({QString("ZARIM*") + identity}, QDir::Files | QDir::System);
+    const QStringList left = QDir("/dev/shm").entryList({QString("ZARIM*") + identity + "*"},
+                                                        QDir::Files | QDir::System);
     EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
 }
 

@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -204,6 +206,66 @@ TEST_F(ProjectCommandsTest, YesWithoutAFileAsksForOneAndCancellingKeepsTheProjec
     EXPECT_EQ(script.m_nUnexpected, 0);
     EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient});
     EXPECT_TRUE(controller.IsProjectModified());
+}
+
+// A file of many refused records raises one message: its first few errors and a count of the
+// rest.
+TEST_F(ProjectCommandsTest, ManyBrokenRecordsRaiseOneMessage)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialGradientBackground();
+    std::string settings;
+    ASSERT_TRUE(Project().SaveProjectToStream(settings));
+    std::string record;
+    ASSERT_TRUE(Project().GetLightNodes().front()->SaveProjectToStream(record));
+    // The record again and again under the same light id: each copy is refused twice.
+    const int copies = 100;
+    const QString prologue = QString::fromStdString(settings).replace(
+        QRegularExpression("<nodecount>\\s*\\d+\\s*</nodecount>"),
+        QString("<nodecount>%1</nodecount>").arg(copies + 1));
+    ASSERT_NE(prologue.toStdString(), settings);
+    std::string text = "<?xml version=\"1.0\"?>\n<ZARIMProject>\n" + prologue.toStdString();
+    for (int i = 0; i <= copies; ++i)
+        text += record;
+    text += "</ZARIMProject>\n";
+    const std::string path = FilePath("broken.Qmb");
+    WriteAll(path, QByteArray(text.c_str(), static_cast<int>(text.size())));
+
+    CDialogScript script;
+    controller.LoadProject(path);
+    ASSERT_EQ(script.m_vecMessages.size(), 1u);
+    const std::string& message = script.m_vecMessages.front();
+    EXPECT_NE(message.find("Failed to load light node"), std::string::npos) << message;
+    EXPECT_NE(message.find("... and " + std::to_string(2 * copies - 5) +
+                           " more errors in this project."),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+}
+
+// A path that is not a regular file is refused at once instead of blocking the program.
+TEST_F(ProjectCommandsTest, FifoIsRefusedAsAProject)
+{
+    CMainUI& controller = Controller();
+    const std::string fifo = FilePath("pipe.Qmb");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    CDialogScript script;
+    controller.LoadProject(fifo);
+    EXPECT_EQ(script.m_vecMessages,
+              std::vector<std::string>{"Failed to load project.\nNot a regular file: " + fifo});
+    controller.LoadProject(m_files.path().toStdString());
+    EXPECT_EQ(script.m_vecMessages.size(), 2u);
+}
+
+// The user guide is not shipped: the user is told which file is missing.
+TEST_F(ProjectCommandsTest, MissingUserGuideIsReported)
+{
+    CMainUI& controller = Controller();
+    CDialogScript script;
+    controller.slotMenuHelpUserGuide();
+    ASSERT_EQ(script.m_vecMessages.size(), 1u);
+    EXPECT_EQ(script.m_vecMessages.front().rfind("The user guide is not installed:\n", 0), 0u);
+    EXPECT_NE(script.m_vecMessages.front().find("User Guide.pdf"), std::string::npos);
 }
 
 struct BadFileCase

@@ -2,7 +2,6 @@
 
 #include "CleanSettings.h"
 #include "app/CMainUI.h"
-#include "app/IProductionRenderDialog.h"
 #include "app/IRenderViewImage.h"
 #include "core/CCacheColour.h"
 #include "core/CLiveSettings.h"
@@ -33,25 +32,6 @@ public:
     int m_nComplete = 0;
     int m_nFailed = 0;
     int m_nSkipped = 0;
-};
-
-// Answers the production render dialog as a user would.
-class CScriptedRenderDialog final : public IProductionRenderDialog
-{
-public:
-    eOutcome Run(QWidget*, CProductionRenderChoices& choices) override
-    {
-        ++m_nRuns;
-        m_Shown = choices;
-        if (m_eOutcome == ePRD_RenderRequested)
-            choices = m_Answer;
-        return m_eOutcome;
-    }
-
-    eOutcome m_eOutcome = ePRD_RenderRequested;
-    CProductionRenderChoices m_Answer;
-    CProductionRenderChoices m_Shown;
-    int m_nRuns = 0;
 };
 
 // A render view showing a small grey picture.

@@ -22,6 +22,18 @@ using Block = CZarimSharedMemoryManager;
 
 namespace {
 
+std::string ReadAll(const std::string& path)
+{
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[256];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
 class ZarimBlock : public ::testing::Test
 {
 protected:
@@ -68,14 +80,22 @@ TEST_F(ZarimBlock, CreatesAPrivateObjectNamedForThisUser)
 {
     CZarimSharedMemoryManagerPosix block("/" + m_name);
     ASSERT_TRUE(block.IsInitialised()) << block.GetLastError();
-    // The user and the lock folder (the test runner's private runtime folder) name the object.
+    // The user, the lock folder (the test runner's private runtime folder) and the random key
+    // kept in that folder name the object.
     struct stat folder;
-    ASSERT_EQ(stat(std::getenv("XDG_RUNTIME_DIR"), &folder), 0);
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(stat(runtime.c_str(), &folder), 0);
     char identity[40];
     std::snprintf(identity, sizeof identity, "%llx-%llx", (unsigned long long)folder.st_dev,
                   (unsigned long long)folder.st_ino);
+    const std::string key = ReadAll(runtime + "/ZARIMChannelKey");
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+    struct stat keyFile;
+    ASSERT_EQ(stat((runtime + "/ZARIMChannelKey").c_str(), &keyFile), 0);
+    EXPECT_EQ(keyFile.st_mode & 0777, 0600u);
     EXPECT_EQ(block.GetObjectName(),
-              "/" + m_name + "." + std::to_string(geteuid()) + "." + identity);
+              "/" + m_name + "." + std::to_string(geteuid()) + "." + identity + "." + key);
     const struct stat st = ObjectStat();
     EXPECT_EQ(st.st_size, off_t(33554436));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -242,6 +262,32 @@ TEST_F(ZarimBlock, DetachLeavesTheObjectAndAShrunkObjectIsNotIntact)
     RawBlock raw(m_name);
     ASSERT_TRUE(raw.IsMapped());
     EXPECT_EQ(raw.Pending(), 1); // neither cleared nor removed
+}
+
+// A peer that shrinks the object between the size check and an access: every access answers
+// as a broken block instead of raising SIGBUS, and the block stays broken once regrown.
+TEST_F(ZarimBlock, AccessesToAShrunkObjectBreakTheBlockWithoutASignal)
+{
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    ASSERT_TRUE(block.IsInitialised());
+    const int fd = shm_open(m_object.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 0), 0);
+    block.SetPending(true);
+    EXPECT_TRUE(block.HasFaulted());
+    EXPECT_FALSE(block.IsPending());
+    EXPECT_EQ(block.FlagWord(), 0u);
+    const char text[] = "record";
+    EXPECT_FALSE(block.SendData(Block::eSMPage, text, sizeof text));
+    Block::eMessageType kind = Block::eSMPageInit;
+    char* copy = nullptr;
+    unsigned length = 0;
+    EXPECT_FALSE(block.GetData(kind, &copy, length));
+    EXPECT_EQ(copy, nullptr);
+    block.ZeroSharedMemory();
+    ASSERT_EQ(ftruncate(fd, 33554436), 0);
+    close(fd);
+    EXPECT_FALSE(block.IsIntact());
 }
 
 TEST_F(ZarimBlock, RefusesNamesThatAreNotSingleObjects)

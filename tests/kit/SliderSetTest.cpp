@@ -190,7 +190,8 @@ TEST_F(SliderSetFixture, ConstructionLaysOutLabelsBoxesAndRowGeometry)
            Row(20, 1, 20, true, 100, 3, 0.5f, "Boost", nullptr)});
     EXPECT_EQ(m_set->pos(), QPoint(3, 4));
     EXPECT_EQ(m_set->m_nTrackLeft, 170);
-    EXPECT_EQ(m_set->minimumHeight(), 50);
+    // Two rows of 25 pixels, and the last label 5 pixels below its band.
+    EXPECT_EQ(m_set->minimumHeight(), 55);
     EXPECT_EQ(m_set->minimumWidth(), 190);
     EXPECT_EQ(m_set->focusPolicy(), Qt::NoFocus);
     for (unsigned k = 0; k < 2; ++k) {
@@ -366,13 +367,25 @@ TEST_F(SliderSetFixture, TypedValuesCountFromTheDecimalsThreshold)
     EXPECT_EQ(m_handler.Take(), (Calls{"stop"}));
 }
 
-TEST_F(SliderSetFixture, TypedValuesAboveTheTrackAreClamped)
+// Past the track a typed value is kept up to the row's limit, also through a resize; the box
+// reporting the same value again is no new edit.
+TEST_F(SliderSetFixture, TypedValuesAboveTheTrackAreKeptUpToTheRowsLimit)
 {
-    Build({Row(50, 1, 20, true, 100)});
+    Build({Row(50, 1, 20, true, 100), Row(50, 1, 20, true, 100)});
     m_set->AllowOverMaxValues(0, 1e8f);
     Box(0)->setValue(500);
     EXPECT_EQ(m_handler.Take(), (Calls{"undo 0", "start", "changed 2 1"}));
-    EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 100);
+    EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 500);
+    EXPECT_EQ(m_rows[0].m_nScreenX, m_rows[0].m_nTrackEnd);
+    Box(0)->setValue(500);
+    QTest::keyClick(Box(0), Qt::Key_Return);
+    EXPECT_EQ(m_handler.Take(), (Calls{"stop"}));
+    m_set->resize(250, 50);
+    EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 500);
+
+    // Without over-maximum values the box stops at the track's end.
+    Box(1)->setValue(500);
+    EXPECT_FLOAT_EQ(m_set->GetSliderPos(1), 100);
 }
 
 TEST_F(SliderSetFixture, DynamicStepFollowsTheValue)

@@ -266,6 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"NegativeSize", kFormat, "-Y -2 +X 4", false, 0, 0},
         // More scanlines than the file has bytes for, or too many pixels.
         HeaderCase{"MoreRowsThanBytes", kFormat, "-Y 9 +X 1", false, 0, 0},
+        // 32 bytes hold 8 scanlines of one pixel but no scanline of 16384: any encoding of
+        // one needs a pixel and two repeat records, so the claim is refused before allocating.
+        HeaderCase{"RowsTooWideForTheBytes", kFormat, "-Y 8 +X 16384", false, 0, 0},
+        HeaderCase{"ThreeRowsOf257Pixels", kFormat, "-Y 3 +X 257", false, 0, 0},
         HeaderCase{"Huge", kFormat, "-Y 100000 +X 100000", false, 0, 0}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.m_szName; });
 
@@ -340,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
                      false, {}, {}},
         ScanlineCase{"LiteralPastTheLineEnd", 8, Bytes({2, 2, 0, 8, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
                      false, {}, {}},
-        ScanlineCase{"RunLengthTruncated", 8, Bytes({2, 2, 0, 8, 136, 10, 136}), false, {}, {}},
+        ScanlineCase{"RunLengthTruncated", 8, Bytes({2, 2, 0, 8, 136, 10, 136, 10}), false, {},
+                     {}},
         // Top bit of the length byte set: not run-length, read as records.
         ScanlineCase{"RleLookalike", 8, Bytes({2, 2, 128, 130}) + Repeat(kTenRecord, 7), true,
                      {2.5f / 64, 2.5f / 64, 128.5f / 64, 1}, kTen},

@@ -8,6 +8,7 @@
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imageio.h>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <memory>
 #include <vector>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -311,6 +314,54 @@ TEST_F(JobConversionTest, FailedConversionKeepsTheOldFile)
     CCacheColour* data = reinterpret_cast<CCacheColour*>(1);
     EXPECT_FALSE(CRenderManager::GetImageDataFromProductionRenderJob(m_Job, &data));
     EXPECT_EQ(data, nullptr);
+}
+
+// A small tmpfs mounted for the test's life; not mounted where mounting is not permitted.
+class CSmallDisk
+{
+public:
+    explicit CSmallDisk(const QString& folder) : m_strFolder(QFile::encodeName(folder).toStdString())
+    {
+        QDir().mkpath(folder);
+        m_bMounted = ::mount("tmpfs", m_strFolder.c_str(), "tmpfs", 0, "size=256k,mode=0700") == 0;
+    }
+    ~CSmallDisk()
+    {
+        if (m_bMounted)
+            ::umount2(m_strFolder.c_str(), MNT_DETACH);
+    }
+    CSmallDisk(const CSmallDisk&) = delete;
+    CSmallDisk& operator=(const CSmallDisk&) = delete;
+    bool IsMounted() const { return m_bMounted; }
+
+private:
+    std::string m_strFolder;
+    bool m_bMounted = false;
+};
+
+// A full disk makes the tiled writer hang rather than fail: the render fails first and the
+// file already there stays as it was.
+TEST_F(JobConversionTest, FullDiskFailsAndKeepsTheOldFile)
+{
+    const QString folder = m_Dir.filePath("small");
+    CSmallDisk disk(folder);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const std::string map = (folder + "/map.exr").toStdString();
+    std::ofstream(map) << "good";
+    {
+        std::ofstream filler((folder + "/filler").toStdString(), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    WriteExr(m_Job.m_strTempOutputFile, 512, 256);
+    m_Parameters.m_bTiled = true;
+    m_Parameters.m_bMipmap = true;
+    EXPECT_FALSE(m_Manager.CRenderManager::ConvertJobToEXR(m_Job, &map));
+    std::ifstream file(map);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), {}), "good");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(JobConversionTest, ReadBackRefusesAnotherSize)

@@ -211,7 +211,9 @@ void CFakeController::HideLuminosityPicker()
 
 void CFakeController::ShowColourGradientPicker(const QObject* opener)
 {
-    ShowPicker(m_bColourGradientPickerShown, "ShowColourGradientPicker", opener, nullptr);
+    Log(Call("ShowColourGradientPicker", {Object(opener)}));
+    m_bColourGradientPickerShown = true;
+    m_pLastOpener = opener;
 }
 
 void CFakeController::UpdateColourGradientPicker(const QObject* opener)
@@ -228,7 +230,9 @@ void CFakeController::HideColourGradientPicker()
 
 void CFakeController::ShowCustomFalloffPicker(const QObject* opener)
 {
-    ShowPicker(m_bCustomFalloffPickerShown, "ShowCustomFalloffPicker", opener, nullptr);
+    Log(Call("ShowCustomFalloffPicker", {Object(opener)}));
+    m_bCustomFalloffPickerShown = true;
+    m_pLastOpener = opener;
 }
 
 void CFakeController::UpdateCustomFalloffPicker(const QObject* opener)

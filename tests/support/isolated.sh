@@ -7,6 +7,6 @@ identity=$(printf '%x-%x' $(stat -c '%d %i' "$dir/runtime"))
 XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" TMPDIR="$dir/tmp" \
   QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$@"
 rc=$?
-rm -f /dev/shm/ZARIMSharedMemory?."$(id -u)"."$identity"
+rm -f /dev/shm/ZARIMSharedMemory?."$(id -u)"."$identity".*
 rm -rf "$dir"
 exit $rc

@@ -1,5 +1,6 @@
 #include "scene/shading/CImageLightData.h"
 
+#include "core/SpecialFile.h"
 #include "core/TaggedText.h"
 
 #include <iostream>
@@ -100,6 +101,10 @@ bool CImageLightData::SetTextureFilename(const std::string& name, std::string& e
 {
     if (!FitsTextureFilename(name, error))
         return false;
+    if (IsSpecialFile(name)) {
+        error = "texture file is not a regular file: " + name;
+        return false;
+    }
     m_TextureName = OIIO::ustring(name);
     return true;
 }

@@ -1,5 +1,7 @@
 // Starts the controller with the program's application object, shows the main window and
-// saves a grab of the screen: "mainwindow_grab OUTPUT.png". Exit 0 when the picture is saved.
+// saves a grab of the screen: "mainwindow_grab OUTPUT.png [LIGHTS [WIDTH HEIGHT]]", with LIGHTS
+// new super lights (the last one current) in a window of WIDTH x HEIGHT (900 x 600). Exit 0 when
+// the picture is saved.
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 
@@ -8,6 +10,8 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -20,8 +24,11 @@ int main(int argc, char** argv)
     if (controller->Startup(eSUM_Standalone))
     {
         controller->ShowWindow(true);
+        const int lights = argc > 2 ? std::atoi(argv[2]) : 0;
+        for (int light = 0; light < lights; ++light)
+            controller->slotMenuCreateNewSuperLight();
         QWidget* window = controller->GetMainWindow();
-        window->resize(900, 600);
+        window->resize(argc > 4 ? std::atoi(argv[3]) : 900, argc > 4 ? std::atoi(argv[4]) : 600);
         for (int step = 0; step < 20; ++step)
         {
             QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 //   release      the end of the drag       move         a single move of the area light
 //   change       new falloff and name      card         a card render of the area light
 //   delete       the area light is deleted
+//   light planar a new card-rendering light with the planar projection (no card geometry)
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "app/ICanvasLiveView.h"
@@ -82,7 +83,9 @@ private:
             std::string name;
             m_pLight->m_nNodeId = RUZOrAvaruziVazoridu::GetNewNodeName(name);
             m_pLight->UpdateName(std::wstring(name.begin(), name.end()));
-            m_pLight->SetMasterProjection(ePT_3D);
+            std::string projection;
+            in >> projection;
+            m_pLight->SetMasterProjection(projection == "planar" ? ePT_Planar : ePT_3D);
             m_pLight->m_RenderableNodeData.m_bRenderToCard = true;
             project.AddNode(m_pLight);
         }

@@ -12,7 +12,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -265,4 +267,90 @@ TEST_F(HostSessionTest, BadHostPresetsAreReportedAtStartup)
     program.waitForFinished(10000);
     EXPECT_TRUE(Log().contains(expected)) << Log().constData();
 }
+// A project the host loads before the first show is the project after the show.
+TEST_F(HostSessionTest, ProjectLoadedBeforeTheFirstShowIsOpenAfterIt)
+{
+    const QByteArray output = Session("init 15 TestHost 1.0\n"
+                                      "new 2 " + Path("sky.hdr").toUtf8() + "\n"
+                                      "save\n"
+                                      "new 0\n"
+                                      "load-saved\n"
+                                      "show\n"
+                                      "echo shown\n"
+                                      "save\n"
+                                      "exit\n"
+                                      "quit\n");
+    const std::string text = WithoutCallbacks(output);
+    const size_t shown = text.find("shown\nsave -> ZARIM_OK [");
+    ASSERT_NE(shown, std::string::npos) << text;
+    const std::string after = text.substr(shown);
+    EXPECT_NE(after.find("sky.hdr"), std::string::npos) << text;
+    EXPECT_EQ(after.find("Default Gradient Background"), std::string::npos) << text;
+}
+
+// Notifications are built after the request that raised them has been answered.
+TEST_F(HostSessionTest, LoadsNotificationsFollowItsReply)
+{
+    const QByteArray output = Session("init 15 TestHost 1.0\n"
+                                      "callbacks\n"
+                                      "show\n"
+                                      "new 1\n"
+                                      "save\n"
+                                      "load-saved\n"
+                                      "waitfor 20000 cb LoadComplete\n"
+                                      "exit\n"
+                                      "quit\n");
+    const int reply = output.indexOf("load-saved -> ZARIM_OK");
+    ASSERT_GE(reply, 0) << output.constData();
+    const int complete = output.indexOf("cb LoadComplete");
+    ASSERT_GE(complete, 0) << output.constData();
+    EXPECT_LT(reply, complete) << output.constData();
+}
+
+// Refused requests are answered and logged; only one error box is ever open and the program
+// goes on answering.
+TEST_F(HostSessionTest, StreamOfRefusedRequestsNeverNestsErrorBoxes)
+{
+    QByteArray script = "init 15 TestHost 1.0\nshow\n";
+    const int refusals = 400;
+    for (int i = 0; i < refusals; ++i)
+        script += "settings ab\n";
+    script += "running\nexit\nquit\n";
+    const std::string text = WithoutCallbacks(Session(script));
+    size_t refused = 0;
+    for (size_t at = text.find("settings -> "); at != std::string::npos;
+         at = text.find("settings -> ", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, static_cast<size_t>(refusals));
+    EXPECT_NE(text.find("running -> ZARIM_OK true"), std::string::npos) << text;
+    EXPECT_EQ(Log().count("ErrorDlg: Connection Error"), 1) << Log().constData();
+}
+
+// A card-rendering light without the 3D projection has no card geometry: the host hears of
+// it at the origin with no rotation, the same on every run.
+TEST_F(HostSessionTest, LightWithoutCardGeometryGoesOutAtTheOrigin)
+{
+    std::vector<std::string> created;
+    for (int run = 0; run < 2; ++run)
+    {
+        const QByteArray output = Session("init 15 TestHost 1.0\n"
+                                          "callbacks\n"
+                                          "show\n"
+                                          "canvas light planar\n"
+                                          "waitfor 20000 cb LightCreated\n"
+                                          "exit\n"
+                                          "quit\n");
+        const std::string text = output.toStdString();
+        const size_t at = text.find("cb LightCreated ");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        // Zero rotation angles, of either sign.
+        std::string zeros = line.substr(line.find(" pos ") + 1);
+        zeros.erase(std::remove(zeros.begin(), zeros.end(), '-'), zeros.end());
+        EXPECT_EQ(zeros, "pos 0,0,0 rot 0,0,0") << line;
+        created.push_back(line.substr(line.find(" pos ")));
+    }
+    EXPECT_EQ(created[0], created[1]);
+}
+
 } // namespace

@@ -2,12 +2,21 @@
 
 #include "HostSimProcess.h"
 
+#include "core/CZarimUserIpc.h"
 #include "core/ZarimDllTypes.h"
 #include "core/ZarimApiRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace linktest;
 
@@ -184,6 +193,18 @@ TEST_F(LinkTest, EveryRequestSendsItsFrameAndUnpacksItsReply)
               "renderersettings -> ZARIM_OK true 90");
     EXPECT_TRUE(host->LogHas("[h->JVX] MsgNewProject Enter"));
     EXPECT_TRUE(host->LogHas("   RetVal: ZARIM_OK"));
+    // Each parameter of a request on a line of its own.
+    const std::vector<std::string> lines = host->LogLines();
+    const auto lineEndsWith = [&lines](const std::string& tail) {
+        for (const std::string& line : lines)
+            if (line.size() >= tail.size() &&
+                line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+        return false;
+    };
+    for (const char* tail : {"   Param1: 0.25", "   Param2: 0.75", "   Param1: abc",
+                             "   Param2: render", "   Param1: 3", "   Param2: /x"})
+        EXPECT_TRUE(lineEndsWith(tail)) << tail;
 }
 
 TEST_F(LinkTest, SceneFilesNeedInterfaceVersionNine)
@@ -210,6 +231,62 @@ TEST_F(LinkTest, ExitStopsTheProgramAndClosesTheLink)
     EXPECT_EQ(host->Run("init 15 maya"), "init -> ZARIM_OK");
     EXPECT_EQ(host->Run("show"), "show -> ZARIM_OK");
     EXPECT_EQ(host->PeerEvents("pid ").size(), 2u);
+}
+
+// The shared-memory objects of this test's private lock folder.
+std::vector<std::string> LeftBlocks()
+{
+    std::vector<std::string> left;
+    for (const char* name : {"/ZARIMSharedMemory1", "/ZARIMSharedMemory2"}) {
+        const std::string object = CZarimUserIpc::SharedMemoryObjectName(name);
+        struct stat st;
+        if (!object.empty() && stat(("/dev/shm" + object).c_str(), &st) == 0)
+            left.push_back(object);
+    }
+    return left;
+}
+
+// Both ends close together at every exit; whichever goes last removes the blocks.
+TEST_F(LinkTest, StartStopLoopLeavesNoBlocks)
+{
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        auto host = Connect();
+        EXPECT_EQ(host->Run("exit"), "exit -> ZARIM_OK");
+        EXPECT_EQ(host->WaitPeerEvent("exit", 0), "");
+        host.reset();
+        const std::vector<std::string> left = LeftBlocks();
+        EXPECT_TRUE(left.empty()) << left.front();
+    }
+}
+
+// Another user who creates the blocks under the names of the fixed pattern cannot deny the
+// link: the names carry a key that only this user can read.
+TEST_F(LinkTest, BlocksUnderGuessableNamesDoNotDenyTheLink)
+{
+    struct stat folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    ASSERT_EQ(stat(runtime, &folder), 0);
+    char identity[40];
+    std::snprintf(identity, sizeof identity, "%llx-%llx",
+                  static_cast<unsigned long long>(folder.st_dev),
+                  static_cast<unsigned long long>(folder.st_ino));
+    std::vector<std::string> squatted;
+    for (const char* name : {"/ZARIMSharedMemory1", "/ZARIMSharedMemory2"}) {
+        squatted.push_back(std::string(name) + "." + std::to_string(geteuid()) + "." + identity);
+        const int fd = shm_open(squatted.back().c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        if (geteuid() == 0) {
+            EXPECT_EQ(fchown(fd, 65534, 65534), 0);
+        }
+        close(fd);
+    }
+    auto host = Connect();
+    EXPECT_EQ(host->Run("show"), "show -> ZARIM_OK");
+    host.reset();
+    for (const std::string& name : squatted)
+        shm_unlink(name.c_str());
 }
 
 TEST_F(LinkTest, MissingProgramIsReportedAndLogged)
@@ -372,6 +449,10 @@ TEST_F(LinkTest, OlderHostsGetLegacyRecordsAndNoEnvironmentImagesAtVersionSeven)
     host->Run("callbacks");
     EXPECT_EQ(Notify(*host, Notification(0x300, HexU32(2) + HexU32(2) + HexU32(0))),
               "reply " + HexU32(4) + HexU32(ZARIM_CRITICAL_INTERNAL_ERR));
+    EXPECT_EQ(Notify(*host, Notification(0x304, HexU32(6) + Hex("/e.hdr", 6))),
+              "reply " + HexU32(4) + HexU32(ZARIM_CRITICAL_INTERNAL_ERR));
+    EXPECT_TRUE(host->LogHas("    --> Start v3 Marshall"));
+    EXPECT_TRUE(host->LogHas("    --> End Marshall"));
     EXPECT_EQ(Notify(*host, Notification(0x501, RecordHex(created))),
               "reply " + HexU32(4) + HexU32(0));
     EXPECT_EQ(host->Expect("cb "), "cb LightCreated 7 Key pos 1,2,3 rot 4,5,0.125");

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The errors of one project load: the first few are kept word for word, the rest only counted,
+// so a file with many broken records raises one message however many there are.
+class CProjectLoadErrors
+{
+public:
+    static const size_t sm_nShownErrors = 5;
+
+    // Starts collecting; until then Add is refused and the caller shows each error itself.
+    void Begin();
+    bool IsCollecting() const { return m_bCollecting; }
+    void Add(const std::string& text);
+    // Stops collecting and returns the one message to show; empty when there was no error.
+    std::string End();
+
+private:
+    bool m_bCollecting = false;
+    std::vector<std::string> m_vecShown;
+    size_t m_nMore = 0;
+};
