@@ -62,6 +62,8 @@
 #include <utility>
 #include <vector>
 
+class CColourGradientDlg;
+class CCustomGradientDlg;
 class CDynamicListBoxItem;
 class CGlowvexController;
 class CHdrImageSource;
@@ -71,6 +73,7 @@ class CLightNodeListItem;
 class CLightPaintController;
 class CLiveRenderData;
 class CLiveRenderSettingsAreaLight;
+class CLuminosityPickerDlg;
 class CPickerStandinDlg;
 class CRenditionController;
 class CStatsBase;
@@ -486,6 +489,10 @@ public:
     void HideCustomFalloffPicker() override;
     bool IsCustomFalloffPickerShown() const override;
     QWidget* GetLuminosityPicker() const;
+    // The source a colour tool works on: the one given, else the node GUI handler (or none).
+    ICurrentNodeColourChange* PickerColourSource(ICurrentNodeColourChange* given) const;
+    // Records the custom falloff editor's opener as the handler's falloff and value instigator.
+    void RecordFalloffOpener(const QObject* opener);
 
     // Window layouts (CMainUI_WindowLayouts.cpp): user layouts 11 to 14 and built-in 1 to 6.
     bool LoadUserPreset(eSettingName preset);
@@ -561,9 +568,9 @@ private:
     QAction* m_pContextActionRename = nullptr;
     QAction* m_pContextActionConvertToUberLight = nullptr;
     CPickerStandinDlg* m_pColourPicker = nullptr;
-    CPickerStandinDlg* m_pLuminosityPicker = nullptr;
-    CPickerStandinDlg* m_pColourGradientPicker = nullptr;
-    CPickerStandinDlg* m_pCustomFalloffPicker = nullptr;
+    CLuminosityPickerDlg* m_pLuminosityPicker = nullptr;
+    CColourGradientDlg* m_pColourGradientPicker = nullptr;
+    CCustomGradientDlg* m_pCustomFalloffPicker = nullptr;
 
     // Project commands and the render-view hooks.
 public:

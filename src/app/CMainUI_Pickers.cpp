@@ -2,16 +2,45 @@
 // the luminosity picker closes the other two, opening the custom falloff picker closes the
 // luminosity picker; the colour gradient picker opens beside them. Each records the widget that
 // opened it in the node GUI handler (its instigator), which routes the picker's requests to the
-// right colour of the panel; hiding a picker forgets it.
+// right colour of the panel; hiding a picker forgets it. The tools work on the handler's sources
+// unless given one. The colour picker is still a stand-in window.
 #include "app/CMainUI.h"
 
 #include "app/CPickerStandinDlg.h"
+#include "colour/CColourGradientDlg.h"
+#include "colour/CCustomGradientDlg.h"
+#include "colour/CLuminosityPickerDlg.h"
+#include "interfaces/ICurrentNodeColourChange.h"
 #include "kit/CZarimMainWindow.h"
 #include "panels/CNodeGuiHandlerBase.h"
+#include "scene/shading/CGradient.h"
 
 namespace
 {
-bool Shown(const CPickerStandinDlg* picker)
+// What the colour tools are made with, before the node GUI handler exists and a panel points them
+// at one of its colours: black, no gradient, and it takes no change.
+class CNoColourSource final : public ICurrentNodeColourChange
+{
+public:
+    int GetCurrentNodeColourMode() override { return 0; }
+    unsigned long GetCurrentNodeSolidColour() override { return 0; }
+    const CGradient& GetCurrentNodeGradient() override { return m_Gradient; }
+    unsigned long GetLastUsedGradientPegColour() override { return 0; }
+    CGradient& AccessCurrentNodeGradient() override { return m_Gradient; }
+    void CurrentNodeSolidColourChange(unsigned long, bool) override {}
+    void CurrentNodeGradientColourChange(const CGradient&, bool) override {}
+
+private:
+    CGradient m_Gradient;
+};
+
+CNoColourSource& NoColourSource()
+{
+    static CNoColourSource source;
+    return source;
+}
+
+bool Shown(const QWidget* picker)
 {
     return picker && picker->isVisible();
 }
@@ -45,17 +74,28 @@ bool CMainUI::InitColourPicker()
 
 bool CMainUI::InitLuminosityPicker()
 {
-    return MakePicker(m_pLuminosityPicker, "MW_LP", m_pZarimMainWindow, *this);
+    if (!m_pZarimMainWindow)
+        return false;
+    m_pLuminosityPicker =
+        new CLuminosityPickerDlg("MW_LP", m_pZarimMainWindow, *this, *this, *this);
+    return m_pLuminosityPicker->Startup(NoColourSource());
 }
 
 bool CMainUI::InitColourGradientPicker()
 {
-    return MakePicker(m_pColourGradientPicker, "MW_CGP", m_pZarimMainWindow, *this);
+    if (!m_pZarimMainWindow)
+        return false;
+    m_pColourGradientPicker = new CColourGradientDlg("MW", m_pZarimMainWindow, *this, *this, *this,
+                                                     *this, *this, NoColourSource());
+    return m_pColourGradientPicker->Startup();
 }
 
 bool CMainUI::InitCustomFalloffPicker()
 {
-    return MakePicker(m_pCustomFalloffPicker, "WM_CGP", m_pZarimMainWindow, *this);
+    if (!m_pZarimMainWindow)
+        return false;
+    m_pCustomFalloffPicker = new CCustomGradientDlg("WM_CGP", m_pZarimMainWindow, *this, *this);
+    return m_pCustomFalloffPicker->Startup();
 }
 
 void CMainUI::ShowColourPicker(const QObject* opener, ICurrentNodeColourChange*)
@@ -87,28 +127,36 @@ bool CMainUI::IsColourPickerShown() const
 
 void CMainUI::UpdateColourPickerState() {}
 
-void CMainUI::ShowLuminosityPicker(const QObject* opener, ICurrentNodeColourChange*)
+void CMainUI::ShowLuminosityPicker(const QObject* opener, ICurrentNodeColourChange* source)
 {
+    if (!m_pLuminosityPicker)
+        return;
     if (IsCustomFalloffPickerShown())
         HideCustomFalloffPicker();
     if (IsColourPickerShown())
         HideColourPicker();
     if (m_NodeViews.m_pNodeGuiHandler)
         m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
-    Show(m_pLuminosityPicker);
+    m_pLuminosityPicker->ShowWindowAndChildren(true);
+    if (ICurrentNodeColourChange* colours = PickerColourSource(source))
+        m_pLuminosityPicker->RefreshFromSource(*colours);
 }
 
-void CMainUI::UpdateLuminosityPicker(const QObject* opener, ICurrentNodeColourChange*)
+void CMainUI::UpdateLuminosityPicker(const QObject* opener, ICurrentNodeColourChange* source)
 {
     if (m_NodeViews.m_pNodeGuiHandler)
         m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
+    ICurrentNodeColourChange* colours = PickerColourSource(source);
+    if (colours && IsLuminosityPickerShown())
+        m_pLuminosityPicker->RefreshFromSource(*colours);
 }
 
 void CMainUI::HideLuminosityPicker()
 {
     if (m_NodeViews.m_pNodeGuiHandler)
         m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(nullptr);
-    Hide(m_pLuminosityPicker);
+    if (m_pLuminosityPicker)
+        m_pLuminosityPicker->ShowWindowAndChildren(false);
 }
 
 bool CMainUI::IsLuminosityPickerShown() const
@@ -118,22 +166,32 @@ bool CMainUI::IsLuminosityPickerShown() const
 
 void CMainUI::ShowColourGradientPicker(const QObject* opener)
 {
+    if (!m_pColourGradientPicker)
+        return;
     if (m_NodeViews.m_pNodeGuiHandler)
         m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(opener);
-    Show(m_pColourGradientPicker);
+    m_pColourGradientPicker->ShowDlg(opener);
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_pColourGradientPicker->RefreshFromSource(*m_NodeViews.m_pNodeGuiHandler);
 }
 
 void CMainUI::UpdateColourGradientPicker(const QObject* opener)
 {
-    if (m_NodeViews.m_pNodeGuiHandler)
-        m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(opener);
+    if (!m_NodeViews.m_pNodeGuiHandler)
+        return;
+    m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(opener);
+    if (IsColourGradientPickerShown())
+        m_pColourGradientPicker->RefreshFromSource(*m_NodeViews.m_pNodeGuiHandler);
 }
 
 void CMainUI::HideColourGradientPicker()
 {
     if (m_NodeViews.m_pNodeGuiHandler)
         m_NodeViews.m_pNodeGuiHandler->SetGradientInstigator(nullptr);
-    Hide(m_pColourGradientPicker);
+    if (!IsColourGradientPickerShown())
+        return;
+    m_pColourGradientPicker->WriteSettings(m_pColourGradientPicker->pos());
+    m_pColourGradientPicker->hide();
 }
 
 bool CMainUI::IsColourGradientPickerShown() const
@@ -143,34 +201,51 @@ bool CMainUI::IsColourGradientPickerShown() const
 
 unsigned long CMainUI::GetLastUsedGradientPegColour() const
 {
-    return 0;
+    return m_pColourGradientPicker ? m_pColourGradientPicker->GetLastUsedGradientPegColour() : 0;
 }
 
 void CMainUI::ShowCustomFalloffPicker(const QObject* opener)
 {
+    if (!m_pCustomFalloffPicker)
+        return;
     if (IsLuminosityPickerShown())
         HideLuminosityPicker();
-    UpdateCustomFalloffPicker(opener);
-    Show(m_pCustomFalloffPicker);
+    RecordFalloffOpener(opener);
+    m_pCustomFalloffPicker->ShowDlg();
+    if (m_NodeViews.m_pNodeGuiHandler)
+        m_pCustomFalloffPicker->RefreshFromSource(*m_NodeViews.m_pNodeGuiHandler);
 }
 
 void CMainUI::UpdateCustomFalloffPicker(const QObject* opener)
 {
-    if (!m_NodeViews.m_pNodeGuiHandler)
-        return;
-    m_NodeViews.m_pNodeGuiHandler->SetFalloffInstigator(opener);
-    m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
+    RecordFalloffOpener(opener);
+    if (m_NodeViews.m_pNodeGuiHandler && IsCustomFalloffPickerShown())
+        m_pCustomFalloffPicker->RefreshFromSource(*m_NodeViews.m_pNodeGuiHandler);
 }
 
 void CMainUI::HideCustomFalloffPicker()
 {
-    UpdateCustomFalloffPicker(nullptr);
-    Hide(m_pCustomFalloffPicker);
+    RecordFalloffOpener(nullptr);
+    if (m_pCustomFalloffPicker)
+        m_pCustomFalloffPicker->HideDlg();
 }
 
 bool CMainUI::IsCustomFalloffPickerShown() const
 {
     return Shown(m_pCustomFalloffPicker);
+}
+
+ICurrentNodeColourChange* CMainUI::PickerColourSource(ICurrentNodeColourChange* given) const
+{
+    return given ? given : m_NodeViews.m_pNodeGuiHandler;
+}
+
+void CMainUI::RecordFalloffOpener(const QObject* opener)
+{
+    if (!m_NodeViews.m_pNodeGuiHandler)
+        return;
+    m_NodeViews.m_pNodeGuiHandler->SetFalloffInstigator(opener);
+    m_NodeViews.m_pNodeGuiHandler->SetValueInstigator(opener);
 }
 
 QWidget* CMainUI::GetLuminosityPicker() const

@@ -604,7 +604,9 @@ TEST_F(MenusTest, PickersOpenAndCloseEachOther)
     m_controller->ShowColourPicker(nullptr, nullptr);
     EXPECT_FALSE(m_controller->IsLuminosityPickerShown());
 
-    // The gradient picker opens and closes beside the colour picker.
+    // The gradient picker opens beside the others and opens the colour picker on its editor;
+    // hiding it leaves the colour picker open.
+    m_controller->HideColourPicker();
     m_controller->ShowColourGradientPicker(nullptr);
     EXPECT_TRUE(m_controller->IsColourGradientPickerShown());
     EXPECT_TRUE(m_controller->IsColourPickerShown());
@@ -625,8 +627,10 @@ TEST_F(MenusTest, PickersRecordTheirOpenersInTheNodeGuiHandlerUntilAnotherNodeIs
     ASSERT_NE(handler, nullptr);
     QObject swatch, ramp, grey, falloff;
     m_controller->ShowColourPicker(&swatch, nullptr);
-    m_controller->ShowColourGradientPicker(&ramp);
     EXPECT_EQ(handler->GetColourInstigator(), &swatch);
+    // The gradient picker opens the colour picker on its editor for the same opener.
+    m_controller->ShowColourGradientPicker(&ramp);
+    EXPECT_EQ(handler->GetColourInstigator(), &ramp);
     EXPECT_EQ(handler->GetGradientInstigator(), &ramp);
     m_controller->ShowLuminosityPicker(&grey, nullptr);
     EXPECT_EQ(handler->GetColourInstigator(), nullptr) << "the colour picker was closed";
@@ -634,8 +638,8 @@ TEST_F(MenusTest, PickersRecordTheirOpenersInTheNodeGuiHandlerUntilAnotherNodeIs
     m_controller->ShowCustomFalloffPicker(&falloff);
     EXPECT_EQ(handler->GetFalloffInstigator(), &falloff);
     EXPECT_EQ(handler->GetValueInstigator(), &falloff);
-    m_controller->UpdateColourPicker(&swatch, nullptr);
     m_controller->UpdateColourGradientPicker(&swatch);
+    m_controller->UpdateColourPicker(&swatch, nullptr);
     EXPECT_EQ(handler->GetColourInstigator(), &swatch);
     EXPECT_EQ(handler->GetGradientInstigator(), &swatch);
     m_controller->HideColourGradientPicker();
