@@ -1,0 +1,24 @@
+#pragma once
+
+#include "kit/CZarimDlg.h"
+
+#include <string>
+
+// Base of the colour picker's matcher dialogs: shown at its saved position, hidden saving it.
+class CColourMatcherBaseDlg : public CZarimDlg
+{
+    Q_OBJECT
+
+public:
+    CColourMatcherBaseDlg(std::string windowName, Qt::WindowFlags flags, QWidget* parent,
+                          IZarimSettings& settings);
+
+    // true: shows the dialog (at its saved position when it was hidden) and raises it;
+    // false: saves its position and hides it when it is shown.
+    virtual void ShowDlg(bool show);
+    // Re-reads what the matcher shows.
+    virtual void Refresh() = 0;
+
+    // Title bar, system menu and close button.
+    static Qt::WindowFlags MatcherWindowFlags();
+};
