@@ -1,6 +1,7 @@
 #include "colour/CColourMatcherImageCtrl.h"
 
 #include "colour/IColourMatcherImageContainer.h"
+#include "core/CHugePageAllocator.h"
 #include "kit/ZarimPointer.h"
 #include "render/HsvConversion.h"
 #include "scene/project/CHdrImageSource.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -56,17 +58,14 @@ unsigned char ToByte(float scaled)
     return static_cast<unsigned char>(scaled);
 }
 
-// Red, green and blue divided by the largest of them, as bytes; black when that is not positive.
-void NormalisedBytes(const CCacheColour& pixel, unsigned char* out)
+// Red, green and blue divided by the largest of them; black when that is not positive.
+QRgb NormalisedColour(const CCacheColour& pixel)
 {
     const float greatest = std::max({pixel.r, pixel.g, pixel.b});
-    if (!(greatest > 0.0f)) {
-        out[0] = out[1] = out[2] = 0;
-        return;
-    }
-    out[0] = ToByte(pixel.r / greatest * 255.0f);
-    out[1] = ToByte(pixel.g / greatest * 255.0f);
-    out[2] = ToByte(pixel.b / greatest * 255.0f);
+    if (!(greatest > 0.0f))
+        return qRgb(0, 0, 0);
+    const float scale = 255.0f / greatest;
+    return qRgb(ToByte(pixel.r * scale), ToByte(pixel.g * scale), ToByte(pixel.b * scale));
 }
 
 bool IsBlack(const Imath::V3f& hsv)
@@ -167,20 +166,34 @@ bool CColourMatcherImageCtrl::PassesCoverage(const Imath::V3f& hsv) const
 
 void CColourMatcherImageCtrl::ProcessHsvData()
 {
-    m_pHsv.reset();
-    m_nHsvWidth = m_nHsvHeight = 0;
     const CCacheColour* pixels = m_rImage.GetPixels();
     const int width = m_rImage.GetWidth();
     const int height = m_rImage.GetHeight();
-    Imath::V3f* hsv = nullptr;
-    if (pixels && width > 0 && height > 0)
-        hsv = new (std::nothrow) Imath::V3f[static_cast<size_t>(width) * height];
-    if (!hsv) {
+    const size_t count = static_cast<size_t>(std::max(width, 0)) * std::max(height, 0);
+    // The arrays of the last analysis are reused for an image of the same size: fresh pages
+    // cost more to fault in than the conversion that fills them.
+    if (count != static_cast<size_t>(m_nHsvWidth) * m_nHsvHeight || !m_pHsv || !m_pBins) {
+        m_pHsv.reset();
+        m_pBins.reset();
+        if (pixels && count > 0) {
+            m_pHsv.reset(new (std::nothrow) Imath::V3f[count]);
+            m_pBins.reset(new (std::nothrow) uint16_t[count]);
+        }
+        if (m_pHsv && m_pBins) {
+            AdviseHugePages(m_pHsv.get(), count * sizeof(Imath::V3f));
+            AdviseHugePages(m_pBins.get(), count * sizeof(uint16_t));
+        }
+    }
+    m_nHsvWidth = m_nHsvHeight = 0;
+    if (!pixels || count == 0 || !m_pHsv || !m_pBins) {
+        m_pHsv.reset();
+        m_pBins.reset();
         qDebug("Error: Failed to generate HSV data from source "
                "[CColourMatcherImageCtrl::ProcessHsvData]");
         return;
     }
-    m_pHsv.reset(hsv);
+    Imath::V3f* hsv = m_pHsv.get();
+    uint16_t* bins = m_pBins.get();
 
     // Each band converts its rows and counts them into histograms of its own, added up after.
     struct CBandUsage
@@ -202,11 +215,12 @@ void CColourMatcherImageCtrl::ProcessHsvData()
                 const CCacheColour& pixel = pixels[start + column];
                 const Imath::V3f value = RgbToHsv(pixel.r, pixel.g, pixel.b);
                 hsv[start + column] = value;
-                if (IsBlack(value))
-                    continue;
                 int binColumn = 0, binRow = 0;
                 CHSVUsage::Bin(value.x, value.y, binColumn, binRow);
                 const size_t bin = static_cast<size_t>(CHSVUsage::Index(binColumn, binRow));
+                bins[start + column] = static_cast<uint16_t>(bin);
+                if (IsBlack(value))
+                    continue;
                 usage.m_vecBrightest[bin] = std::max(usage.m_vecBrightest[bin], value.z);
                 usage.m_vecCoverage[bin] += weight;
             }
@@ -237,43 +251,61 @@ void CColourMatcherImageCtrl::RefreshControlImage()
     const int height = m_rImage.GetHeight();
     if (!pixels || width <= 0 || height <= 0)
         return;
-    QImage image(width, height, QImage::Format_RGB888);
-    if (image.isNull())
-        return;
+    if (m_imgDisplay.size() != QSize(width, height)) {
+        m_imgDisplay = QImage(width, height, QImage::Format_RGB32);
+        if (m_imgDisplay.isNull())
+            return;
+        AdviseHugePages(m_imgDisplay.bits(), static_cast<size_t>(m_imgDisplay.sizeInBytes()));
+    }
+    QImage& image = m_imgDisplay;
     const float exposure = m_fThreshold * 48.0f / 1000.0f;
     const float factor = exposure * exposure;
+    // The coverage test depends on the bin alone: decided once per bin.
+    std::vector<unsigned char> binShown;
+    const bool analysed = m_pBins && m_nHsvWidth == width && m_nHsvHeight == height;
+    if (m_eRenderMode == RM_COVERAGE && analysed) {
+        binShown.resize(scBins);
+        const float lowest = 1.0f - m_fThreshold / 1000.0f;
+        const float highest = m_cUsage.GetHighestCoverage();
+        for (size_t bin = 0; bin < scBins; ++bin) {
+            const float fraction = highest != 0.0f ? m_cUsage.GetCoverage()[bin] / highest : 0.0f;
+            binShown[bin] = fraction >= lowest;
+        }
+    }
+    const eRenderMode mode = m_eRenderMode;
+    const float threshold = m_fThreshold;
     ForRowBands(height, [&](int, int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row) {
-            unsigned char* out = image.scanLine(row);
-            const CCacheColour* in = pixels + static_cast<size_t>(row) * width;
-            for (int column = 0; column < width; ++column, out += 3) {
-                const CCacheColour& pixel = in[column];
-                bool shown = true;
-                switch (m_eRenderMode) {
-                case RM_HSV:
-                    out[0] = ToByte(pixel.r * factor);
-                    out[1] = ToByte(pixel.g * factor);
-                    out[2] = ToByte(pixel.b * factor);
-                    continue;
-                case RM_HS:
-                    break;
-                case RM_DOMINANCE:
-                    shown = PassesDominance(std::max({pixel.r, pixel.g, pixel.b}), m_fThreshold);
-                    break;
-                case RM_COVERAGE: {
-                    const Imath::V3f* hsv = HsvAt(column, row);
-                    shown = hsv && PassesCoverage(*hsv);
-                    break;
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
+            const size_t start = static_cast<size_t>(row) * width;
+            const CCacheColour* in = pixels + start;
+            switch (mode) {
+            case RM_HSV:
+                for (int column = 0; column < width; ++column)
+                    out[column] = qRgb(ToByte(in[column].r * factor), ToByte(in[column].g * factor),
+                                       ToByte(in[column].b * factor));
+                break;
+            case RM_HS:
+                for (int column = 0; column < width; ++column)
+                    out[column] = NormalisedColour(in[column]);
+                break;
+            case RM_DOMINANCE:
+                for (int column = 0; column < width; ++column) {
+                    const CCacheColour& pixel = in[column];
+                    out[column] = PassesDominance(std::max({pixel.r, pixel.g, pixel.b}), threshold)
+                                      ? NormalisedColour(pixel)
+                                      : qRgb(0, 0, 0);
                 }
-                }
-                if (shown)
-                    NormalisedBytes(pixel, out);
-                else
-                    out[0] = out[1] = out[2] = 0;
+                break;
+            case RM_COVERAGE:
+                for (int column = 0; column < width; ++column)
+                    out[column] = analysed && binShown[m_pBins[start + column]]
+                                      ? NormalisedColour(in[column])
+                                      : qRgb(0, 0, 0);
+                break;
             }
         }
     });
-    m_pixDisplay = QPixmap::fromImage(image);
     m_pixScaled = QPixmap();
     update();
 }
@@ -304,7 +336,7 @@ void CColourMatcherImageCtrl::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::black);
     const int width = m_rImage.GetWidth();
     const int height = m_rImage.GetHeight();
-    if (width <= 0 || height <= 0 || m_pixDisplay.isNull())
+    if (width <= 0 || height <= 0 || m_imgDisplay.size() != QSize(width, height))
         return;
     float scale = 1.0f;
     if (width > this->width())
@@ -317,10 +349,10 @@ void CColourMatcherImageCtrl::paintEvent(QPaintEvent*)
     if (fitted.isEmpty())
         return;
     if (m_pixScaled.size() != fitted) {
-        m_pixScaled = fitted == m_pixDisplay.size()
-                          ? m_pixDisplay
-                          : m_pixDisplay.scaled(fitted, Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation);
+        m_pixScaled = QPixmap::fromImage(
+            fitted == m_imgDisplay.size()
+                ? m_imgDisplay
+                : m_imgDisplay.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     painter.drawPixmap(0, 0, m_pixScaled);
 

@@ -4,11 +4,13 @@
 
 #include <Imath/ImathVec.h>
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -63,7 +65,7 @@ public:
     float GetViewScale() const { return m_fViewScale; }
     int GetLassoPointCount() const { return m_nLassoPointCount; }
     // The rendered image at the image's own size.
-    const QPixmap& GetDisplayPixmap() const { return m_pixDisplay; }
+    const QImage& GetDisplayImage() const { return m_imgDisplay; }
 
     // Even-odd point-in-polygon test over count vertices.
     static bool pnpoly(int count, const float* xs, const float* ys, float x, float y);
@@ -107,10 +109,13 @@ private:
     const CHdrImageSource& m_rImage;
     // One triple per pixel of the analysed image, row after row.
     std::unique_ptr<Imath::V3f[]> m_pHsv;
+    // The usage bin of each pixel, from the same analysis.
+    std::unique_ptr<uint16_t[]> m_pBins;
     int m_nHsvWidth;
     int m_nHsvHeight;
-    QPixmap m_pixDisplay;
-    // The display pixmap fitted to the view, made on demand.
+    // Rendered in place at every change, so that its pages are faulted in once.
+    QImage m_imgDisplay;
+    // The display image fitted to the view, made on demand.
     QPixmap m_pixScaled;
     eSampleMode m_eSampleMode;
     float m_fViewScale;

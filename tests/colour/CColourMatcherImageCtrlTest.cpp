@@ -175,7 +175,7 @@ TEST_F(ImageCtrlFixture, DisplayModesRenderThePixels)
     const CCacheColour colours[4] = {{2, 0.5f, 0, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1},
                                      {0, 0, 0.01f, 1}};
     Load(MakeImage(4, 3, [&](int x, int) { return colours[x]; }));
-    auto pixel = [&](int x) { return m_view->GetDisplayPixmap().toImage().pixelColor(x, 1); };
+    auto pixel = [&](int x) { return m_view->GetDisplayImage().pixelColor(x, 1); };
 
     // The exposure factor is (T x 48 / 1000)^2, 255 at the base exposure; bytes are capped.
     EXPECT_EQ(pixel(0), QColor(255, 127, 0));
@@ -207,7 +207,7 @@ TEST_F(ImageCtrlFixture, CoverageThresholdHidesRareColours)
     }), 500.0f);
     m_view->ChangeRenderMode(CColourMatcherImageCtrl::RM_COVERAGE);
     auto shown = [&](int x) {
-        return m_view->GetDisplayPixmap().toImage().pixelColor(x, 0) != QColor(0, 0, 0);
+        return m_view->GetDisplayImage().pixelColor(x, 0) != QColor(0, 0, 0);
     };
     // Fractions 1, 1/3 and 1/30 against 1 - 500/1000 = 0.5.
     EXPECT_TRUE(shown(0));
