@@ -20,6 +20,7 @@ namespace {
 
 constexpr int scBoxTop = 97;
 constexpr int scBoxSpacing = 28;
+constexpr int scBoxWidth = 42;
 
 // The box's value that its group's colour component is scaled by.
 constexpr float scBoxScale[CColourMatcherNumericDlg::BOX_COUNT] = {255, 255, 255, 360, 100, 100,
@@ -124,6 +125,12 @@ bool CColourMatcherNumericDlg::CreateEditBoxSet(int first, int x, const float* m
                                               minimum[i], maximum[i], decimals, step, "", false);
         if (!box->Startup(0.0f))
             return false;
+        // Narrow enough to leave the out-of-range mark and the next column's labels in view.
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        box->setFixedWidth(scBoxWidth);
+        QFont font = box->font();
+        font.setPixelSize(ZarimLook::ControlFontPixelSize);
+        box->setFont(font);
         box->show();
         if (!connect(box, &CFloatingPointEditBox::itemEditBoxUpdated, this,
                      &CColourMatcherNumericDlg::slotEditChanged))

@@ -42,8 +42,13 @@ void CHsvTextCtrl::paintEvent(QPaintEvent*)
     {
         QPainter painter(&m_pixBackBuffer);
         painter.fillRect(rect(), QColor(61, 61, 61));
+        // Where the font falls back to a wider face, a smaller size keeps the lines whole.
         QFont font(ZarimLook::FontFamily);
-        font.setPixelSize(ZarimLook::ControlFontPixelSize);
+        int pixels = ZarimLook::ControlFontPixelSize;
+        font.setPixelSize(pixels);
+        while (pixels > 6 && QFontMetrics(font).horizontalAdvance(QStringLiteral("v: 0.000")) > width()) {
+            font.setPixelSize(--pixels);
+        }
         painter.setFont(font);
         painter.setPen(Qt::white);
         const int line = QFontMetrics(font).height();
