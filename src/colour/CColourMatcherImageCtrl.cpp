@@ -343,6 +343,9 @@ void CColourMatcherImageCtrl::paintEvent(QPaintEvent*)
         scale = static_cast<float>(this->width()) / static_cast<float>(width);
     if (this->height() < static_cast<int>(scale * static_cast<float>(height)))
         scale = static_cast<float>(this->height()) / static_cast<float>(height);
+    // A view without room keeps the last scale: positions are divided by it.
+    if (!(scale > 0.0f))
+        return;
     m_fViewScale = scale;
     const QSize fitted(static_cast<int>(static_cast<float>(width) * scale),
                        static_cast<int>(static_cast<float>(height) * scale));
@@ -506,6 +509,10 @@ void CColourMatcherImageCtrl::PickPoint(int x, int y)
 
 void CColourMatcherImageCtrl::NewDragPoint(int x, int y)
 {
+    if (m_vecLassoPoints.size() < static_cast<size_t>(scLassoSlots) ||
+        m_vecLassoX.size() < static_cast<size_t>(scLassoSlots) ||
+        m_vecLassoY.size() < static_cast<size_t>(scLassoSlots))
+        return;
     const size_t index = static_cast<size_t>(m_nLassoPointCount);
     const QPoint pixel = ImagePixel(x, y);
     m_vecLassoX[index] = static_cast<float>(pixel.x());
