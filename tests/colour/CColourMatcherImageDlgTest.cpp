@@ -128,7 +128,7 @@ protected:
         return error;
     }
 
-    MemorySettings m_settings;
+    CFakeController m_settings;
     FakeMatcherController m_controller;
     TestFiles m_files;
     std::unique_ptr<CColourMatcherImageDlg> m_dialog;

@@ -6,7 +6,6 @@
 #include "colour/CKelvinListBox.h"
 #include "colour/CTemperaturePresetListBoxItem.h"
 #include "kit/CButtonsClose.h"
-#include "kit/CDummySettings.h"
 #include "kit/ZarimLook.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +56,7 @@ protected:
     void DragRibbon(int x) { SendDragMove(m_ribbon, {x + 1, 25}); }
     void ReleaseRibbon(int x) { SendMouse(m_ribbon, QEvent::MouseButtonRelease, {x + 1, 25}); }
 
-    CDummySettings m_settings;
+    CFakeController m_settings;
     FakeMatcherController m_controller;
     std::unique_ptr<CColourMatcherKelvinDlg> m_dialog;
     CKelvinCtrl* m_ribbon = nullptr;

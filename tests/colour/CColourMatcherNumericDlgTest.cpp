@@ -4,7 +4,6 @@
 #include "colour/CColourSwatch.h"
 #include "kit/CButtonsApply.h"
 #include "kit/CButtonsClose.h"
-#include "kit/CDummySettings.h"
 #include "kit/CFloatingPointEditBox.h"
 #include "scene/shading/CieColourSystem.h"
 
@@ -42,7 +41,7 @@ protected:
     void Type(int box, float value) { m_dialog->GetBox(box)->setValue(value); }
     float Box(int box) { return m_dialog->GetBox(box)->GetValue(); }
 
-    CDummySettings m_settings;
+    CFakeController m_settings;
     FakeMatcherController m_controller;
     std::unique_ptr<CColourMatcherNumericDlg> m_dialog;
 };

@@ -8,8 +8,6 @@
 #include "colour/CColourMatcherToolStrip.h"
 #include "colour/CColourPickerDlg.h"
 #include "interfaces/IColourPicker.h"
-#include "interfaces/IDidoInfo.h"
-#include "interfaces/IProjectNodeAccessor.h"
 #include "kit/CButtonsClose.h"
 #include "kit/CFloatingPointEditBox.h"
 #include "kit/CSingleToggleButtonStrip.h"
@@ -51,30 +49,14 @@ public:
     int m_nHides = 0;
 };
 
-class NoDido : public IDidoInfo
-{
-public:
-    CHdrImageSource* GetDidoData() override { return nullptr; }
-    int GetDidoWidth() override { return 0; }
-    int GetDidoHeight() override { return 0; }
-    const char* GetDidoFilename() override { return ""; }
-    int GetDidoDataUniqueId() override { return 0; }
-};
-
-class NoNodes : public IProjectNodeAccessor
-{
-public:
-    int GetNodeCount() override { return 0; }
-};
-
 class PickerDlgFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_dialog = std::make_unique<CColourPickerDlg>("MW_CP", nullptr, m_settings, m_cache,
-                                                      m_owner, m_dido,
-                                                      CColourSpacePickerCtrl::DB_NONE, m_nodes);
+        m_dialog = std::make_unique<CColourPickerDlg>("MW_CP", nullptr, m_fake, m_fake, m_owner,
+                                                      m_fake, CColourSpacePickerCtrl::DB_NONE,
+                                                      m_fake);
         m_owner.m_pDlg = m_dialog.get();
         ASSERT_TRUE(m_dialog->Startup());
         m_source.m_nSolid = 0xFF3366CCul;
@@ -92,11 +74,8 @@ protected:
         ASSERT_EQ(m_dialog->GetGamutCtrl()->GetGamutView(), GV_USED);
     }
 
-    MemorySettings m_settings;
-    FakeColourCache m_cache;
+    CFakeController m_fake;
     FakePickerOwner m_owner;
-    NoDido m_dido;
-    NoNodes m_nodes;
     FakeColourSource m_source;
     std::unique_ptr<CColourPickerDlg> m_dialog;
 };
@@ -147,8 +126,8 @@ TEST_F(PickerDlgFixture, HidingThePickerHidesItsMatcherAndShowingBringsItBack)
     EXPECT_FALSE(m_dialog->isVisible());
     EXPECT_FALSE(kelvin->isVisible());
     EXPECT_EQ(m_dialog->GetCurrentMatcher(), kelvin);
-    EXPECT_EQ(m_settings.m_mapUnsigned.count("MW_CPCP_K"), 1u) << "saved under the matcher's name";
-    EXPECT_EQ(m_settings.m_mapUnsigned.count("MW_CP"), 1u);
+    EXPECT_EQ(m_fake.m_mapSettings.count("MW_CPCP_K"), 1u) << "saved under the matcher's name";
+    EXPECT_EQ(m_fake.m_mapSettings.count("MW_CP"), 1u);
 
     kelvin->move(0, 0);
     m_dialog->move(0, 0);

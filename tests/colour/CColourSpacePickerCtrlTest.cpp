@@ -37,7 +37,8 @@ class GamutCtrlFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_ctrl = std::make_unique<CColourSpacePickerCtrl>(nullptr, QPoint(0, 0), m_cache,
+        FillCachedColours(m_fake);
+        m_ctrl = std::make_unique<CColourSpacePickerCtrl>(nullptr, QPoint(0, 0), m_fake,
                                                           CColourSpacePickerCtrl::DB_NONE);
         ASSERT_TRUE(m_ctrl->Startup());
         m_source.m_nSolid = 0xFF808080ul;
@@ -59,7 +60,7 @@ protected:
         return Imath::V3f((x - 10) / 180.0f, 1.0f - (y - 10) / 180.0f, m_ctrl->GetCurrentColour().z);
     }
 
-    FakeColourCache m_cache;
+    CFakeController m_fake;
     FakeColourSource m_source;
     std::unique_ptr<CColourSpacePickerCtrl> m_ctrl;
 };
@@ -215,7 +216,8 @@ TEST_F(GamutCtrlFixture, GridColourDroppedOnASavedSlotIsStored)
     Drag(10 + 27 * 3 + 9, 272 + 9);
     EXPECT_FALSE(m_ctrl->IsHoverValid());
     Release(10 + 27 * 3 + 9, 272 + 9);
-    ExpectHsv(m_cache.m_aColours[13], cell);
+    ExpectHsv(m_fake.m_aCachedColours[13], cell);
+    EXPECT_EQ(m_fake.Count("SetCachedColour(13)"), 1);
     EXPECT_EQ(m_source.m_vecChanges.size(), picks) << "the drop does not change the source";
 
     // A saved colour clicked becomes the colour.
@@ -229,7 +231,7 @@ TEST_F(GamutCtrlFixture, HoverShowsGridAndSavedColours)
 {
     Hover(10 + 27 * 2 + 5, 245 + 5);
     EXPECT_TRUE(m_ctrl->IsHoverValid());
-    ExpectHsv(m_ctrl->GetHoverColour(), m_cache.m_aColours[2]);
+    ExpectHsv(m_ctrl->GetHoverColour(), m_fake.m_aCachedColours[2]);
     EXPECT_EQ(m_ctrl->ReadoutText(0), QStringLiteral("h: 0.100"));
     Hover(400, 270);
     EXPECT_FALSE(m_ctrl->IsHoverValid());
@@ -300,8 +302,8 @@ TEST_F(GamutCtrlFixture, SourcesInGradientModeShowTheirPeg)
 
 TEST(GamutCtrl, WithoutASourcePicksOnlyChangeTheDisplay)
 {
-    FakeColourCache cache;
-    CColourSpacePickerCtrl ctrl(nullptr, QPoint(0, 0), cache, CColourSpacePickerCtrl::DB_CLOSE);
+    CFakeController fake;
+    CColourSpacePickerCtrl ctrl(nullptr, QPoint(0, 0), fake, CColourSpacePickerCtrl::DB_CLOSE);
     ASSERT_TRUE(ctrl.Startup());
     EXPECT_FALSE(ctrl.GetCloseButton()->isHidden());
     EXPECT_EQ(ctrl.GetCloseButton()->geometry().right(), 430 - 11);

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "FakeController.h"
+
 #include "colour/CHSVUsage.h"
 #include "colour/IColourMatcherController.h"
-#include "interfaces/IColourCache.h"
 #include "interfaces/ICurrentNodeColourChange.h"
-#include "kit/IZarimSettings.h"
 #include "scene/shading/CGradient.h"
 
 #include <Imath/ImathVec.h>
 
-#include <array>
-#include <cstring>
-#include <map>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -72,76 +68,9 @@ public:
     std::vector<std::pair<unsigned long, bool>> m_vecChanges;
 };
 
-// Twenty remembered HSV colours, all set.
-class FakeColourCache : public IColourCache
+// Gives the fake controller's remembered colours hues of slot / 20 at saturation 0.5, value 1.
+inline void FillCachedColours(CFakeController& fake)
 {
-public:
-    FakeColourCache()
-    {
-        for (unsigned i = 0; i < m_aColours.size(); ++i)
-            m_aColours[i] = Imath::V3f(static_cast<float>(i) / 20.0f, 0.5f, 1.0f);
-    }
-    const Imath::V3f* GetCachedColour(unsigned slot) override
-    {
-        return slot < m_aColours.size() ? &m_aColours[slot] : nullptr;
-    }
-    void SetCachedColour(unsigned slot, const Imath::V3f& hsv) override
-    {
-        if (slot < m_aColours.size())
-            m_aColours[slot] = hsv;
-        ++m_nWrites;
-    }
-
-    std::array<Imath::V3f, 20> m_aColours;
-    int m_nWrites = 0;
-};
-
-// In-memory settings: window positions are kept as unsigned values under the window names.
-class MemorySettings final : public IZarimSettings
-{
-public:
-    bool GetSetting(const std::string& key, unsigned int& value) const override
-    {
-        const auto it = m_mapUnsigned.find(key);
-        if (it == m_mapUnsigned.end())
-            return false;
-        value = it->second;
-        return true;
-    }
-    bool SetSetting(const std::string& key, unsigned int value) override
-    {
-        m_mapUnsigned[key] = value;
-        return true;
-    }
-    bool GetSetting(const std::string&, float&) const override { return false; }
-    bool SetSetting(const std::string&, float) override { return true; }
-    bool GetSetting(const std::string& key, std::string& value) const override
-    {
-        const auto it = m_mapText.find(key);
-        if (it == m_mapText.end())
-            return false;
-        value = it->second;
-        return true;
-    }
-    bool SetSetting(const std::string& key, const std::string& value) override
-    {
-        m_mapText[key] = value;
-        return true;
-    }
-    bool GetSetting(const std::string&, char**, int&) const override { return false; }
-    bool SetSetting(const std::string&, const char*, int) override { return true; }
-    void RemoveSetting(const std::string& key) override
-    {
-        m_mapUnsigned.erase(key);
-        m_mapText.erase(key);
-    }
-    bool RemoveAllSettings(bool) override
-    {
-        m_mapUnsigned.clear();
-        m_mapText.clear();
-        return true;
-    }
-
-    std::map<std::string, unsigned int> m_mapUnsigned;
-    std::map<std::string, std::string> m_mapText;
-};
+    for (unsigned slot = 0; slot < IColourCache::kSlotCount; ++slot)
+        fake.m_aCachedColours[slot] = Imath::V3f(static_cast<float>(slot) / 20.0f, 0.5f, 1.0f);
+}
