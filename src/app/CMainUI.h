@@ -60,6 +60,7 @@
 #include <utility>
 #include <vector>
 
+class CColourPickerDlg;
 class CDynamicListBoxItem;
 class CGlowvexController;
 class CHdrImageSource;
@@ -478,6 +479,7 @@ public:
     void HideCustomFalloffPicker() override;
     bool IsCustomFalloffPickerShown() const override;
     QWidget* GetLuminosityPicker() const;
+    CColourPickerDlg* GetColourPicker() const;
 
     // Window layouts (CMainUI_WindowLayouts.cpp): user layouts 11 to 14 and built-in 1 to 6.
     bool LoadUserPreset(eSettingName preset);
@@ -552,7 +554,7 @@ private:
     // Exist only while the context menu is open.
     QAction* m_pContextActionRename = nullptr;
     QAction* m_pContextActionConvertToUberLight = nullptr;
-    CPickerStandinDlg* m_pColourPicker = nullptr;
+    CColourPickerDlg* m_pColourPicker = nullptr;
     CPickerStandinDlg* m_pLuminosityPicker = nullptr;
     CPickerStandinDlg* m_pColourGradientPicker = nullptr;
     CPickerStandinDlg* m_pCustomFalloffPicker = nullptr;

@@ -6,11 +6,12 @@
 #include "app/CMainUI.h"
 
 #include "app/CPickerStandinDlg.h"
+#include "colour/CColourPickerDlg.h"
 #include "kit/CZarimMainWindow.h"
 
 namespace
 {
-bool Shown(const CPickerStandinDlg* picker)
+bool Shown(const QWidget* picker)
 {
     return picker && picker->isVisible();
 }
@@ -27,7 +28,11 @@ bool MakePicker(CPickerStandinDlg*& picker, const char* name, QWidget* parent,
 
 bool CMainUI::InitColourPicker()
 {
-    return MakePicker(m_pColourPicker, "MW_CP", m_pZarimMainWindow, *this);
+    if (!m_pZarimMainWindow)
+        return false;
+    m_pColourPicker = new CColourPickerDlg("MW_CP", m_pZarimMainWindow, *this, *this, *this, *this,
+                                           CColourSpacePickerCtrl::DB_NONE, *this);
+    return m_pColourPicker->Startup();
 }
 
 bool CMainUI::InitLuminosityPicker()
@@ -45,21 +50,33 @@ bool CMainUI::InitCustomFalloffPicker()
     return MakePicker(m_pCustomFalloffPicker, "WM_CGP", m_pZarimMainWindow, *this);
 }
 
-void CMainUI::ShowColourPicker(const QObject*, ICurrentNodeColourChange*)
+void CMainUI::ShowColourPicker(const QObject*, ICurrentNodeColourChange* source)
 {
     if (!m_pColourPicker)
         return;
     if (IsLuminosityPickerShown())
         HideLuminosityPicker();
-    m_pColourPicker->ShowAtSavedPosition();
+    m_pColourPicker->ShowWindowAndChildren(true);
+    if (source)
+        m_pColourPicker->RefreshFromSource(*source);
+    else
+        m_pColourPicker->RefreshFromSource();
 }
 
-void CMainUI::UpdateColourPicker(const QObject*, ICurrentNodeColourChange*) {}
+void CMainUI::UpdateColourPicker(const QObject* opener, ICurrentNodeColourChange* source)
+{
+    if (!opener || !IsColourPickerShown())
+        return;
+    if (source)
+        m_pColourPicker->RefreshFromSource(*source);
+    else
+        m_pColourPicker->RefreshFromSource();
+}
 
 void CMainUI::HideColourPicker()
 {
     if (m_pColourPicker)
-        m_pColourPicker->SaveAndHide();
+        m_pColourPicker->ShowWindowAndChildren(false);
 }
 
 bool CMainUI::IsColourPickerShown() const
@@ -139,4 +156,9 @@ bool CMainUI::IsCustomFalloffPickerShown() const
 QWidget* CMainUI::GetLuminosityPicker() const
 {
     return m_pLuminosityPicker;
+}
+
+CColourPickerDlg* CMainUI::GetColourPicker() const
+{
+    return m_pColourPicker;
 }
