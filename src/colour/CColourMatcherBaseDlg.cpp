@@ -1,5 +1,9 @@
 #include "colour/CColourMatcherBaseDlg.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 #include <utility>
 
 CColourMatcherBaseDlg::CColourMatcherBaseDlg(std::string windowName, Qt::WindowFlags flags,
@@ -20,6 +24,8 @@ void CColourMatcherBaseDlg::ShowDlg(bool show)
             QPoint position;
             if (ReadSettings(position))
                 move(position);
+            else
+                PlaceBesideParent();
             this->show();
         }
         raise();
@@ -29,4 +35,25 @@ void CColourMatcherBaseDlg::ShowDlg(bool show)
         WriteSettings(pos());
         hide();
     }
+}
+
+void CColourMatcherBaseDlg::PlaceBesideParent()
+{
+    const QWidget* parent = parentWidget();
+    if (!parent || !parent->isVisible())
+        return;
+    const QRect owner = parent->frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(owner.center());
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size = frameGeometry().size();
+    QPoint position(owner.right() + 1 + scGap, owner.top());
+    if (position.x() + size.width() > available.right() + 1)
+        position.setX(owner.left() - scGap - size.width());
+    position.setX(std::clamp(position.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - size.width())));
+    position.setY(std::clamp(position.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height())));
+    move(position);
 }

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -144,6 +146,22 @@ TEST_F(PickerDlgFixture, HidingThePickerHidesItsMatcherAndShowingBringsItBack)
     LimitTheGamut();
     m_owner.HideColourPicker();
     EXPECT_EQ(m_dialog->GetGamutCtrl()->GetGamutView(), GV_FULL);
+}
+
+TEST_F(PickerDlgFixture, AMatcherWithoutASavedPlaceOpensBesideThePicker)
+{
+    // The offscreen screen is 800 pixels wide: no room on the right, so on the left.
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().width(), 800);
+    m_dialog->move(340, 50);
+    m_dialog->slotMatcherNumericClicked();
+    const QRect numeric = m_dialog->GetNumericMatcher()->frameGeometry();
+    // Beside it without covering it (a frame that first shows with the window is not known).
+    EXPECT_LT(numeric.right(), m_dialog->frameGeometry().left());
+    EXPECT_GT(numeric.right(), m_dialog->frameGeometry().left() - 20);
+    EXPECT_NEAR(numeric.top(), m_dialog->frameGeometry().top(), 4);
+    m_dialog->move(0, 0);
+    m_dialog->slotMatcherKelvinClicked();
+    EXPECT_GE(m_dialog->GetKelvinMatcher()->x(), 0) << "kept on the screen";
 }
 
 TEST_F(PickerDlgFixture, MatcherPicksReachTheSourceThroughTheGamut)
