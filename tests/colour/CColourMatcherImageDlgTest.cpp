@@ -231,6 +231,18 @@ TEST_F(ImageDlgFixture, FailedLoadsKeepThePreviousImage)
     const std::string exrError = Fail(m_files.Bytes("broken.exr", "not an exr file at all"));
     EXPECT_FALSE(exrError.empty());
     EXPECT_EQ(Fail(m_files.Bytes("broken.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 99999999 +X 99999999\n")).empty(), false);
+    // Files cut short.
+    auto truncated = [this](const std::string& whole, const QString& name) {
+        QFile file(QFile::decodeName(whole.c_str()));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        return m_files.Bytes(name, bytes.left(bytes.size() / 2).toStdString());
+    };
+    EXPECT_FALSE(Fail(truncated(m_files.Exr("whole.exr", 256, 1.0f), "cut.exr")).empty());
+    QImage photo(64, 64, QImage::Format_RGB32);
+    photo.fill(QColor(10, 200, 30));
+    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.jpg", photo), "cut.jpg")), "Failed to load image");
+    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.bmp", photo), "cut.bmp")), "Failed to load image");
     // A picture that is not a lat-long map is not a map.
     EXPECT_FALSE(Fail(m_files.Hdr("square.hdr", 16, 16, 1, 1, 1)).empty());
 
