@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -19,7 +21,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: RenderArtwork OUTPUT_FOLDER SOURCE.svg NAME ...\n");
         return 2;
     }
-    // Paths only: painting into images needs no application object or window system.
+    // Drawings with text need fonts, which need an application object; no window system.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication application(argc, argv);
     const QDir output(QString::fromLocal8Bit(argv[1]));
     for (int i = 2; i + 1 < argc; i += 2) {
         const QString source = QString::fromLocal8Bit(argv[i]);

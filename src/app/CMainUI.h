@@ -63,6 +63,7 @@
 #include <vector>
 
 class CColourGradientDlg;
+class CColourPickerDlg;
 class CCustomGradientDlg;
 class CDynamicListBoxItem;
 class CGlowvexController;
@@ -74,7 +75,6 @@ class CLightPaintController;
 class CLiveRenderData;
 class CLiveRenderSettingsAreaLight;
 class CLuminosityPickerDlg;
-class CPickerStandinDlg;
 class CRenditionController;
 class CStatsBase;
 class CSuperLightNodeGuiHandler;
@@ -489,8 +489,11 @@ public:
     void HideCustomFalloffPicker() override;
     bool IsCustomFalloffPickerShown() const override;
     QWidget* GetLuminosityPicker() const;
+    CColourPickerDlg* GetColourPicker() const;
     // The source a colour tool works on: the one given, else the node GUI handler (or none).
     ICurrentNodeColourChange* PickerColourSource(ICurrentNodeColourChange* given) const;
+    // Points the shown colour picker at that source, the handler's, or the last one it read.
+    void RefreshColourPicker(ICurrentNodeColourChange* source);
     // Records the custom falloff editor's opener as the handler's falloff and value instigator.
     void RecordFalloffOpener(const QObject* opener);
 
@@ -567,7 +570,7 @@ private:
     // Exist only while the context menu is open.
     QAction* m_pContextActionRename = nullptr;
     QAction* m_pContextActionConvertToUberLight = nullptr;
-    CPickerStandinDlg* m_pColourPicker = nullptr;
+    CColourPickerDlg* m_pColourPicker = nullptr;
     CLuminosityPickerDlg* m_pLuminosityPicker = nullptr;
     CColourGradientDlg* m_pColourGradientPicker = nullptr;
     CCustomGradientDlg* m_pCustomFalloffPicker = nullptr;

@@ -3,11 +3,11 @@
 // luminosity picker; the colour gradient picker opens beside them. Each records the widget that
 // opened it in the node GUI handler (its instigator), which routes the picker's requests to the
 // right colour of the panel; hiding a picker forgets it. The tools work on the handler's sources
-// unless given one. The colour picker is still a stand-in window.
+// unless given one.
 #include "app/CMainUI.h"
 
-#include "app/CPickerStandinDlg.h"
 #include "colour/CColourGradientDlg.h"
+#include "colour/CColourPickerDlg.h"
 #include "colour/CCustomGradientDlg.h"
 #include "colour/CLuminosityPickerDlg.h"
 #include "interfaces/ICurrentNodeColourChange.h"
@@ -45,31 +45,15 @@ bool Shown(const QWidget* picker)
     return picker && picker->isVisible();
 }
 
-bool MakePicker(CPickerStandinDlg*& picker, const char* name, QWidget* parent,
-                IZarimSettings& settings)
-{
-    if (!parent)
-        return false;
-    picker = new CPickerStandinDlg(name, parent, settings);
-    return picker->Startup();
-}
-
-void Show(CPickerStandinDlg* picker)
-{
-    if (picker)
-        picker->ShowAtSavedPosition();
-}
-
-void Hide(CPickerStandinDlg* picker)
-{
-    if (picker)
-        picker->SaveAndHide();
-}
 } // namespace
 
 bool CMainUI::InitColourPicker()
 {
-    return MakePicker(m_pColourPicker, "MW_CP", m_pZarimMainWindow, *this);
+    if (!m_pZarimMainWindow)
+        return false;
+    m_pColourPicker = new CColourPickerDlg("MW_CP", m_pZarimMainWindow, *this, *this, *this, *this,
+                                           CColourSpacePickerCtrl::DB_NONE, *this);
+    return m_pColourPicker->Startup();
 }
 
 bool CMainUI::InitLuminosityPicker()
@@ -98,26 +82,40 @@ bool CMainUI::InitCustomFalloffPicker()
     return m_pCustomFalloffPicker->Startup();
 }
 
-void CMainUI::ShowColourPicker(const QObject* opener, ICurrentNodeColourChange*)
+void CMainUI::ShowColourPicker(const QObject* opener, ICurrentNodeColourChange* source)
 {
+    if (!m_pColourPicker)
+        return;
     if (IsLuminosityPickerShown())
         HideLuminosityPicker();
     if (m_NodeViews.m_pNodeGuiHandler)
         m_NodeViews.m_pNodeGuiHandler->SetColourInstigator(opener);
-    Show(m_pColourPicker);
+    m_pColourPicker->ShowWindowAndChildren(true);
+    RefreshColourPicker(source);
 }
 
-void CMainUI::UpdateColourPicker(const QObject* opener, ICurrentNodeColourChange*)
+void CMainUI::UpdateColourPicker(const QObject* opener, ICurrentNodeColourChange* source)
 {
     if (m_NodeViews.m_pNodeGuiHandler)
         m_NodeViews.m_pNodeGuiHandler->SetColourInstigator(opener);
+    if (IsColourPickerShown())
+        RefreshColourPicker(source);
+}
+
+void CMainUI::RefreshColourPicker(ICurrentNodeColourChange* source)
+{
+    if (ICurrentNodeColourChange* colours = PickerColourSource(source))
+        m_pColourPicker->RefreshFromSource(*colours);
+    else
+        m_pColourPicker->RefreshFromSource();
 }
 
 void CMainUI::HideColourPicker()
 {
     if (m_NodeViews.m_pNodeGuiHandler)
         m_NodeViews.m_pNodeGuiHandler->SetColourInstigator(nullptr);
-    Hide(m_pColourPicker);
+    if (m_pColourPicker)
+        m_pColourPicker->ShowWindowAndChildren(false);
 }
 
 bool CMainUI::IsColourPickerShown() const
@@ -251,4 +249,9 @@ void CMainUI::RecordFalloffOpener(const QObject* opener)
 QWidget* CMainUI::GetLuminosityPicker() const
 {
     return m_pLuminosityPicker;
+}
+
+CColourPickerDlg* CMainUI::GetColourPicker() const
+{
+    return m_pColourPicker;
 }

@@ -1,0 +1,184 @@
+#include "colour/CColourMatcherImageDlg.h"
+
+#include "kit/CButtonsBrowse.h"
+#include "kit/CErrorDialog.h"
+#include "kit/CFileHelper.h"
+#include "render/CBackplateHelper.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const scLoadFailed = "Failed to load image";
+
+std::string LowerSuffix(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return std::string();
+    std::string suffix = path.substr(dot + 1);
+    for (char& c : suffix) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return suffix;
+}
+
+} // namespace
+
+CColourMatcherImageDlg::CColourMatcherImageDlg(std::string windowName, QWidget* parent,
+                                               IZarimSettings& settings,
+                                               IColourMatcherController& controller)
+    : CColourMatcherImageBaseDlg(std::move(windowName), parent, settings, controller, *this)
+    , m_pBrowse(nullptr)
+    , m_nUniqueId(0)
+    , m_bAskForImage(false)
+{
+}
+
+bool CColourMatcherImageDlg::Startup()
+{
+    m_pBrowse = new CButtonsBrowse(this);
+    m_pBrowse->setAutoDefault(false);
+    if (!connect(m_pBrowse, &CButtonsBrowse::itemBrowseButtonPressed, this,
+                 &CColourMatcherImageDlg::slotBrowseButtonPressed))
+        return false;
+    m_pBrowse->show();
+    return CColourMatcherImageBaseDlg::Startup();
+}
+
+void CColourMatcherImageDlg::ShowDlg(bool show)
+{
+    if (show && !isVisible())
+        m_bAskForImage = true;
+    CColourMatcherImageBaseDlg::ShowDlg(show);
+}
+
+void CColourMatcherImageDlg::Refresh()
+{
+    // A cancelled file dialog is not put up again by every refresh of the picker.
+    const bool ask = m_bAskForImage;
+    m_bAskForImage = false;
+    if (ask && m_nUniqueId == 0)
+        slotBrowseButtonPressed();
+    InitialiseImage();
+    CColourMatcherImageBaseDlg::Refresh();
+}
+
+void CColourMatcherImageDlg::GetTitlebarText(std::string& text)
+{
+    text = "Image Color Matching Tool [" + m_strPath + "]";
+}
+
+void CColourMatcherImageDlg::slotBrowseButtonPressed()
+{
+    std::string path;
+    if (!CFileHelper::GetFilenameForOpening(this, "", "Load Image",
+                                            "All Supported Files (*.exr *.hdr *.jpg *.bmp *.tif)",
+                                            path))
+        return;
+    std::string error;
+    if (!LoadImageFile(path, error))
+        CErrorDialog::ShowError(this, error, CErrorDialog::EDF_CENTRE);
+}
+
+bool CColourMatcherImageDlg::LoadImageFile(const std::string& path, std::string& error)
+{
+    const std::string suffix = LowerSuffix(path);
+    if (suffix == "exr" || suffix == "hdr") {
+        int width = 0;
+        CCacheColour* pixels = nullptr;
+        std::string loaderError;
+        if (!CBackplateHelper::LoadBackplateImage(path.c_str(), width, &pixels, loaderError) ||
+            !pixels || width < 2) {
+            delete[] pixels;
+            error = loaderError.empty() ? scLoadFailed : loaderError;
+            return false;
+        }
+        m_cImage.UpdateData(pixels, width, width / 2);
+    } else if (suffix == "jpg" || suffix == "bmp" || suffix == "tif") {
+        if (!LoadPicture(path, error))
+            return false;
+    } else {
+        error = "Unhandled file format";
+        return false;
+    }
+    m_strPath = path;
+    ++m_nUniqueId;
+    InitialiseImage();
+    return true;
+}
+
+bool CColourMatcherImageDlg::LoadPicture(const std::string& path, std::string& error)
+{
+    error = scLoadFailed;
+    try {
+        auto input = OIIO::ImageInput::open(path);
+        if (!input)
+            return false;
+        const OIIO::ImageSpec& spec = input->spec();
+        const int width = spec.width;
+        const int height = spec.height;
+        const int channels = spec.nchannels;
+        // The size comes from the file's header: checked before anything is allocated for it.
+        if (width <= 0 || height <= 0 || channels <= 0 || channels > 64 ||
+            static_cast<long long>(width) * height > scMaxPixels)
+            return false;
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        std::vector<unsigned char> bytes(count * static_cast<size_t>(channels));
+        if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::UINT8, bytes.data()))
+            return false;
+        auto* pixels = new CCacheColour[count];
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned char* in = &bytes[i * static_cast<size_t>(channels)];
+            const float first = in[0] / 255.0f;
+            CCacheColour& out = pixels[i];
+            if (channels < 3) {
+                out = {first, first, first, channels == 2 ? in[1] / 255.0f : 1.0f};
+            } else {
+                out = {first, in[1] / 255.0f, in[2] / 255.0f, channels > 3 ? in[3] / 255.0f : 1.0f};
+            }
+        }
+        m_cImage.UpdateData(pixels, width, height);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+void CColourMatcherImageDlg::RepositionLayout()
+{
+    if (m_pBrowse)
+        m_pBrowse->move(width() - m_pBrowse->width() - 132, 22 - m_pBrowse->height() / 2);
+    CColourMatcherImageBaseDlg::RepositionLayout();
+}
+
+CHdrImageSource* CColourMatcherImageDlg::GetDidoData()
+{
+    return &m_cImage;
+}
+
+int CColourMatcherImageDlg::GetDidoWidth()
+{
+    return m_cImage.GetWidth();
+}
+
+int CColourMatcherImageDlg::GetDidoHeight()
+{
+    return m_cImage.GetHeight();
+}
+
+const char* CColourMatcherImageDlg::GetDidoFilename()
+{
+    return m_strPath.c_str();
+}
+
+int CColourMatcherImageDlg::GetDidoDataUniqueId()
+{
+    return m_nUniqueId;
+}

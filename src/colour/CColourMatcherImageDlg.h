@@ -1,0 +1,57 @@
+#pragma once
+
+#include "colour/CColourMatcherImageBaseDlg.h"
+#include "interfaces/IDidoInfo.h"
+#include "scene/project/CHdrImageSource.h"
+
+#include <string>
+
+class CButtonsBrowse;
+
+// The image colour matcher over an image loaded from a file: an EXR or Radiance HDR lat-long
+// map, or a JPEG, BMP or TIFF picture.
+class CColourMatcherImageDlg : public CColourMatcherImageBaseDlg, public IDidoInfo
+{
+    Q_OBJECT
+
+public:
+    CColourMatcherImageDlg(std::string windowName, QWidget* parent, IZarimSettings& settings,
+                           IColourMatcherController& controller);
+
+    bool Startup() override;
+    // Showing the hidden dialog makes the next refresh ask for an image when none is loaded.
+    void ShowDlg(bool show) override;
+    // Asks for an image when none is loaded yet (once per showing), then shows the one there is.
+    void Refresh() override;
+    void GetTitlebarText(std::string& text) override;
+
+    // Loads the file (a local 8-bit path) in place of the image; on failure the error is set and
+    // the image, path and id stay as they were.
+    bool LoadImageFile(const std::string& path, std::string& error);
+
+    CHdrImageSource* GetDidoData() override;
+    int GetDidoWidth() override;
+    int GetDidoHeight() override;
+    const char* GetDidoFilename() override;
+    int GetDidoDataUniqueId() override;
+
+    CButtonsBrowse* GetBrowseButton() const { return m_pBrowse; }
+
+    // Images above this many pixels are refused.
+    static constexpr long long scMaxPixels = 1ll << 27;
+
+public slots:
+    void slotBrowseButtonPressed();
+
+protected:
+    void RepositionLayout() override;
+
+private:
+    bool LoadPicture(const std::string& path, std::string& error);
+
+    CButtonsBrowse* m_pBrowse;
+    CHdrImageSource m_cImage;
+    std::string m_strPath;
+    int m_nUniqueId;
+    bool m_bAskForImage;
+};

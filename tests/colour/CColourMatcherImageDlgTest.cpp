@@ -1,0 +1,374 @@
+#include "ColourPickerTestFakes.h"
+#include "ImageTestSupport.h"
+#include "ModalAnswer.h"
+
+#include "colour/CColourDisplayCtrl.h"
+#include "colour/CColourMatcherImageCtrl.h"
+#include "colour/CColourMatcherImageDlg.h"
+#include "colour/CHsvTextCtrl.h"
+#include "colour/CThresholdSlider.h"
+#include "colour/CVisuColourModeStrip.h"
+#include "colour/CVisuSelectionModeStrip.h"
+#include "kit/CButtonsBrowse.h"
+#include "kit/CButtonsClose.h"
+#include "kit/CErrorDialog.h"
+#include "kit/CSingleToggleButtonStrip.h"
+#include "kit/CSliderSet.h"
+
+#include <gtest/gtest.h>
+
+#include <OpenEXR/ImfRgbaFile.h>
+#include <OpenImageIO/imageio.h>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Pictures written at run time into a private folder.
+class TestFiles
+{
+public:
+    std::string Path(const QString& name) const
+    {
+        return QFile::encodeName(m_dir.filePath(name)).toStdString();
+    }
+
+    // A width x width/2 EXR whose left half is red and right half blue, at the given level.
+    std::string Exr(const QString& name, int width, float level)
+    {
+        const int height = width / 2;
+        std::vector<Imf::Rgba> pixels(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<size_t>(y) * width + x] =
+                    x < width / 2 ? Imf::Rgba(level, 0, 0, 1) : Imf::Rgba(0, 0, level, 1);
+        const std::string path = Path(name);
+        Imf::RgbaOutputFile file(path.c_str(), width, height, Imf::WRITE_RGBA);
+        file.setFrameBuffer(pixels.data(), 1, static_cast<size_t>(width));
+        file.writePixels(height);
+        return path;
+    }
+
+    // A Radiance HDR of one colour.
+    std::string Hdr(const QString& name, int width, int height, float r, float g, float b)
+    {
+        const std::string path = Path(name);
+        std::vector<float> pixels(static_cast<size_t>(width) * height * 3);
+        for (size_t i = 0; i < pixels.size(); i += 3) {
+            pixels[i] = r;
+            pixels[i + 1] = g;
+            pixels[i + 2] = b;
+        }
+        auto out = OIIO::ImageOutput::create(path);
+        EXPECT_TRUE(out && out->open(path, OIIO::ImageSpec(width, height, 3, OIIO::TypeDesc::FLOAT)));
+        out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
+        out->close();
+        return path;
+    }
+
+    std::string Picture(const QString& name, const QImage& image)
+    {
+        const std::string path = Path(name);
+        EXPECT_TRUE(image.save(m_dir.filePath(name)));
+        return path;
+    }
+
+    // An 8-bit RGB TIFF of one colour.
+    std::string Tiff(const QString& name, int width, int height, const unsigned char rgb[3])
+    {
+        const std::string path = Path(name);
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = rgb[i % 3];
+        auto out = OIIO::ImageOutput::create(path);
+        EXPECT_TRUE(out && out->open(path, OIIO::ImageSpec(width, height, 3, OIIO::TypeDesc::UINT8)));
+        out->write_image(OIIO::TypeDesc::UINT8, pixels.data());
+        out->close();
+        return path;
+    }
+
+    std::string Bytes(const QString& name, const std::string& bytes)
+    {
+        const std::string path = Path(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class ImageDlgFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dialog = std::make_unique<CColourMatcherImageDlg>("MW_CPCP_I", nullptr, m_settings,
+                                                            m_controller);
+        ASSERT_TRUE(m_dialog->Startup());
+        m_view = m_dialog->GetImageView();
+    }
+
+    void Load(const std::string& path)
+    {
+        std::string error;
+        ASSERT_TRUE(m_dialog->LoadImageFile(path, error)) << error;
+    }
+    std::string Fail(const std::string& path)
+    {
+        std::string error;
+        EXPECT_FALSE(m_dialog->LoadImageFile(path, error));
+        return error;
+    }
+
+    CFakeController m_settings;
+    FakeMatcherController m_controller;
+    TestFiles m_files;
+    std::unique_ptr<CColourMatcherImageDlg> m_dialog;
+    CColourMatcherImageCtrl* m_view = nullptr;
+};
+
+} // namespace
+
+TEST_F(ImageDlgFixture, StartsEmptyWithItsLayout)
+{
+    EXPECT_EQ(m_dialog->size(), QSize(700, 500));
+    EXPECT_EQ(m_dialog->minimumSize(), QSize(685, 420));
+    EXPECT_EQ(m_dialog->GetThreshold(), CColourMatcherImageBaseDlg::BASE_EXPOSURE);
+    EXPECT_EQ(m_view->geometry(), QRect(0, 44, 700, 500 - 88));
+    EXPECT_EQ(m_dialog->GetColourDisplay()->geometry(), QRect(700 - 44, 0, 44, 44));
+    EXPECT_EQ(m_dialog->GetHsvText()->geometry(), QRect(700 - 94, 0, 44, 44));
+    EXPECT_EQ(m_dialog->GetColourModeStrip()->size(), QSize(217, 40));
+    EXPECT_EQ(m_dialog->GetSelectionModeStrip()->geometry(), QRect(20, 500 - 22 - 18, 82, 37));
+    const QRect slider = m_dialog->GetThresholdSlider()->geometry();
+    EXPECT_EQ(slider.left(), 20 + 82 + 12);
+    EXPECT_EQ(slider.right(), m_dialog->GetCloseButton()->x() - 13);
+    EXPECT_EQ(m_dialog->GetBrowseButton()->x(), 700 - m_dialog->GetBrowseButton()->width() - 132);
+    EXPECT_EQ(m_dialog->GetThresholdSlider()->GetValue(), 332);
+    // The handle stands 668/1000 along the track from the left.
+    EXPECT_FLOAT_EQ(m_dialog->GetThresholdSlider()->GetSliderSet()->GetSliderPos(0), 668.0f);
+    std::string title;
+    m_dialog->GetTitlebarText(title);
+    EXPECT_EQ(title, "Image Color Matching Tool []");
+
+    m_dialog->show();
+    m_dialog->resize(900, 600);
+    EXPECT_EQ(m_view->geometry(), QRect(0, 44, 900, 600 - 88));
+}
+
+TEST_F(ImageDlgFixture, LoadsExrHdrAndPicturesByTheirSuffix)
+{
+    Load(m_files.Exr("map.EXR", 256, 2.0f));
+    EXPECT_EQ(m_dialog->GetDidoWidth(), 256);
+    EXPECT_EQ(m_dialog->GetDidoHeight(), 128);
+    EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 1);
+    EXPECT_EQ(m_dialog->GetDidoData()->GetPixelValue(0.1f, 0.5f)->r, 2.0f);
+    EXPECT_EQ(m_view->GetHSVUsage().GetSide(), 180) << "a new image is analysed";
+    ASSERT_FALSE(m_controller.m_vecLimits.empty());
+    EXPECT_EQ(m_controller.m_vecLimits.back().m_eView, GV_USED);
+
+    Load(m_files.Hdr("sky.hdr", 64, 32, 0.5f, 1.0f, 4.0f));
+    EXPECT_EQ(m_dialog->GetDidoWidth(), 64);
+    EXPECT_NEAR(m_dialog->GetDidoData()->GetPixelValue(0.5f, 0.5f)->b, 4.0f, 0.05f);
+
+    // An 8-bit picture keeps its proportions and its bytes over 255, without a transfer curve.
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(QColor(51, 102, 255));
+    Load(m_files.Picture("photo.bmp", picture));
+    EXPECT_EQ(m_dialog->GetDidoWidth(), 30);
+    EXPECT_EQ(m_dialog->GetDidoHeight(), 20);
+    const CCacheColour* pixel = m_dialog->GetDidoData()->GetPixelValue(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(pixel->r, 0.2f);
+    EXPECT_FLOAT_EQ(pixel->g, 0.4f);
+    EXPECT_FLOAT_EQ(pixel->b, 1.0f);
+    Load(m_files.Picture("photo.jpg", picture));
+    EXPECT_EQ(m_dialog->GetDidoHeight(), 20);
+    const unsigned char rgb[3] = {255, 0, 51};
+    Load(m_files.Tiff("photo.tif", 12, 9, rgb));
+    EXPECT_EQ(m_dialog->GetDidoWidth(), 12);
+    EXPECT_FLOAT_EQ(m_dialog->GetDidoData()->GetPixelValue(0.5f, 0.5f)->b, 0.2f);
+    EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 5);
+    std::string title;
+    m_dialog->GetTitlebarText(title);
+    EXPECT_EQ(title, "Image Color Matching Tool [" + m_files.Path("photo.tif") + "]");
+}
+
+TEST_F(ImageDlgFixture, FailedLoadsKeepThePreviousImage)
+{
+    const std::string good = m_files.Exr("good.exr", 64, 1.0f);
+    Load(good);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const std::string png = m_files.Picture("red.png", picture);
+    EXPECT_EQ(Fail(png), "Unhandled file format");
+    EXPECT_EQ(Fail(m_files.Picture("red.jpeg", picture)), "Unhandled file format");
+    EXPECT_EQ(Fail(m_files.Path("noextension")), "Unhandled file format");
+    EXPECT_EQ(Fail(m_files.Bytes("broken.bmp", "BM not a picture")), "Failed to load image");
+    EXPECT_EQ(Fail(m_files.Path("missing.tif")), "Failed to load image");
+    // A bitmap header that claims 100000 x 100000 pixels is refused before anything is read.
+    std::string header("BM", 2);
+    auto put32 = [&header](uint32_t v) { header.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&header](uint16_t v) { header.append(reinterpret_cast<const char*>(&v), 2); };
+    put32(54 + 16);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(100000);
+    put32(100000);
+    put16(1);
+    put16(24);
+    for (int i = 0; i < 6; ++i)
+        put32(0);
+    header.append(16, '\0');
+    EXPECT_EQ(Fail(m_files.Bytes("huge.bmp", header)), "Failed to load image");
+    const std::string exrError = Fail(m_files.Bytes("broken.exr", "not an exr file at all"));
+    EXPECT_FALSE(exrError.empty());
+    EXPECT_EQ(Fail(m_files.Bytes("broken.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 99999999 +X 99999999\n")).empty(), false);
+    // Files cut short.
+    auto truncated = [this](const std::string& whole, const QString& name) {
+        QFile file(QFile::decodeName(whole.c_str()));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        return m_files.Bytes(name, bytes.left(bytes.size() / 2).toStdString());
+    };
+    EXPECT_FALSE(Fail(truncated(m_files.Exr("whole.exr", 256, 1.0f), "cut.exr")).empty());
+    QImage photo(64, 64, QImage::Format_RGB32);
+    photo.fill(QColor(10, 200, 30));
+    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.jpg", photo), "cut.jpg")), "Failed to load image");
+    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.bmp", photo), "cut.bmp")), "Failed to load image");
+    // A picture that is not a lat-long map is not a map.
+    EXPECT_FALSE(Fail(m_files.Hdr("square.hdr", 16, 16, 1, 1, 1)).empty());
+
+    EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 1);
+    EXPECT_EQ(m_dialog->GetDidoWidth(), 64);
+    EXPECT_STREQ(m_dialog->GetDidoFilename(), good.c_str());
+}
+
+TEST_F(ImageDlgFixture, BrowseLoadsUtf8PathsAndShowsErrors)
+{
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const std::string path = m_files.Picture(QString::fromUtf8("bild-\xc3\xa4\xce\xbb.bmp"), picture);
+    const std::string bad = m_files.Bytes("bad.tif", "nothing");
+    std::string chosen = path;
+    std::string message;
+    // The file dialog chooses; an error box that follows is read and closed.
+    ModalAnswer answer(
+        [&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->selectFile(QFile::decodeName(chosen.c_str()));
+                static_cast<QDialog*>(dialog)->accept();
+            } else {
+                if (auto* box = qobject_cast<CErrorDialog*>(modal))
+                    message = box->m_strMessage;
+                modal->close();
+            }
+        },
+        3);
+    m_dialog->GetBrowseButton()->click();
+    EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 1);
+    EXPECT_STREQ(m_dialog->GetDidoFilename(), path.c_str());
+    EXPECT_EQ(m_dialog->GetDidoWidth(), 4);
+
+    chosen = bad;
+    m_dialog->GetBrowseButton()->click();
+    EXPECT_EQ(answer.Answered(), 3);
+    EXPECT_EQ(message, "Failed to load image");
+    EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 1);
+}
+
+TEST_F(ImageDlgFixture, ModesTellTheViewAndLimitTheGamut)
+{
+    Load(m_files.Exr("modes.exr", 64, 1.0f));
+    m_controller.m_vecLimits.clear();
+    CSingleToggleButtonStrip* display = m_dialog->GetColourModeStrip()->GetStrip();
+    auto clickDisplay = [&](int item) {
+        SendMouse(display, QEvent::MouseButtonPress, {54 * item + 28, 17});
+    };
+    clickDisplay(1);
+    EXPECT_EQ(m_view->GetRenderMode(), CColourMatcherImageCtrl::RM_HS);
+    EXPECT_TRUE(m_dialog->GetThresholdSlider()->isHidden());
+    clickDisplay(2);
+    EXPECT_EQ(m_view->GetRenderMode(), CColourMatcherImageCtrl::RM_DOMINANCE);
+    EXPECT_FALSE(m_dialog->GetThresholdSlider()->isHidden());
+    clickDisplay(3);
+    clickDisplay(0);
+    ASSERT_EQ(m_controller.m_vecLimits.size(), 4u);
+    EXPECT_EQ(m_controller.m_vecLimits[0].m_eView, GV_USED);
+    EXPECT_EQ(m_controller.m_vecLimits[0].m_fThreshold, 0.0f);
+    EXPECT_EQ(m_controller.m_vecLimits[1].m_eView, GV_DOMINANCE_THRESHOLD);
+    EXPECT_EQ(m_controller.m_vecLimits[1].m_fThreshold, CColourMatcherImageBaseDlg::BASE_EXPOSURE);
+    EXPECT_EQ(m_controller.m_vecLimits[2].m_eView, GV_COVERAGE_THRESHOLD);
+    EXPECT_EQ(m_controller.m_vecLimits[3].m_eView, GV_USED);
+    EXPECT_EQ(display->m_nCurrentItem, 0);
+
+    CSingleToggleButtonStrip* sample = m_dialog->GetSelectionModeStrip()->GetStrip();
+    SendMouse(sample, QEvent::MouseButtonPress, {27 * 2 + 14, 17});
+    EXPECT_EQ(m_view->GetSampleMode(), CColourMatcherImageCtrl::SM_LASSO);
+    m_dialog->slotRectangleModeClicked();
+    EXPECT_EQ(m_view->GetSampleMode(), CColourMatcherImageCtrl::SM_RECTANGLE);
+    EXPECT_EQ(sample->m_nCurrentItem, 1);
+}
+
+TEST_F(ImageDlgFixture, SliderSetsTheThresholdOnlyWhenItChanges)
+{
+    Load(m_files.Exr("slider.exr", 64, 1.0f));
+    m_dialog->slotExposureUpdated(500);
+    EXPECT_EQ(m_dialog->GetThreshold(), 500.0f);
+    ASSERT_EQ(m_controller.m_vecThresholds.size(), 1u);
+    EXPECT_EQ(m_controller.m_vecThresholds[0], 500.0f);
+    m_dialog->slotExposureUpdated(500);
+    EXPECT_EQ(m_controller.m_vecThresholds.size(), 1u) << "the same value again sends nothing";
+
+    // A drag on the track reports whole numbers, 1000 at its left end.
+    CSliderSet* set = m_dialog->GetThresholdSlider()->GetSliderSet();
+    m_dialog->show();
+    SendMouse(set, QEvent::MouseButtonPress, {set->width() / 2, 10});
+    SendDragMove(set, {-50, 10});
+    SendMouse(set, QEvent::MouseButtonRelease, {-50, 10});
+    EXPECT_EQ(m_dialog->GetThreshold(), 1000.0f);
+
+    // Colours only hides the slider; HSV shows it again with its value.
+    m_dialog->slotHsModeClicked();
+    EXPECT_TRUE(m_dialog->GetThresholdSlider()->isHidden());
+    m_dialog->slotHsvModeClicked();
+    EXPECT_FALSE(m_dialog->GetThresholdSlider()->isHidden());
+    EXPECT_EQ(m_dialog->GetThresholdSlider()->GetValue(), 1000);
+}
+
+TEST_F(ImageDlgFixture, HoverAndPicksReachTheDisplayAndThePicker)
+{
+    // Cyan (hue 0.5) on the left, blue on the right.
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(QColor(0, 255, 255));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            picture.setPixelColor(x, y, QColor(0, 0, 255));
+    Load(m_files.Picture("hover.bmp", picture));
+    m_view->grab();
+    SendMouse(m_view, QEvent::MouseMove, {5, 8});
+    EXPECT_EQ(m_dialog->GetHsvText()->LineText(0), QStringLiteral("h: 0.500"));
+    EXPECT_EQ(m_dialog->GetColourDisplay()->GetCurrentNodeSolidColour(), 0xFF00FFFFul);
+    SendMouse(m_view, QEvent::MouseMove, {200, 8});
+    EXPECT_EQ(m_dialog->GetHsvText()->LineText(0), QStringLiteral("h: 0.000"));
+
+    SendMouse(m_view, QEvent::MouseButtonPress, {30, 8});
+    ASSERT_EQ(m_controller.m_vecSelectedHsv.size(), 1u);
+    EXPECT_NEAR(m_controller.m_vecSelectedHsv[0].x, 2.0f / 3.0f, 1e-6f);
+    EXPECT_EQ(m_dialog->GetCurrentColour(), 0xFF0000FFu);
+
+    // Loading the same file again analyses it again.
+    const int limits = static_cast<int>(m_controller.m_vecLimits.size());
+    Load(m_files.Path("hover.bmp"));
+    EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 2);
+    EXPECT_EQ(static_cast<int>(m_controller.m_vecLimits.size()), limits + 1);
+    m_dialog->close();
+    EXPECT_EQ(m_controller.m_nCloses, 1);
+}
