@@ -1,5 +1,6 @@
 #include "views/CRenderViewCtrl.h"
 
+#include "render/CRowBandRule.h"
 #include "render/IGlowvexExternalComms.h"
 #include "render/IGlowvexViewState.h"
 #include "scene/lightnode/CLightPaintData.h"
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +38,34 @@ inline unsigned char ToByte(float value)
         return 0;
     return static_cast<unsigned char>(scaled);
 }
+
+// Rows first to end of the display image from the bottom-up float buffer of the same size.
+struct CByteBand
+{
+    const CCacheColour* m_pSource;
+    uchar* m_pBits;
+    qsizetype m_nBytesPerLine;
+    int m_nWidth;
+    int m_nHeight;
+    int m_nFirstRow;
+    int m_nEndRow;
+
+    static void Convert(CByteBand& band)
+    {
+        const int width = band.m_nWidth;
+        for (int row = band.m_nFirstRow; row < band.m_nEndRow; ++row) {
+            const CCacheColour* source =
+                band.m_pSource +
+                static_cast<size_t>(band.m_nHeight - 1 - row) * static_cast<size_t>(width);
+            uchar* line = band.m_pBits + row * band.m_nBytesPerLine;
+            for (int column = 0; column < width; ++column) {
+                line[3 * column] = ToByte(source[column].r);
+                line[3 * column + 1] = ToByte(source[column].g);
+                line[3 * column + 2] = ToByte(source[column].b);
+            }
+        }
+    }
+};
 
 // The cursor pictures are the library's resources: registered before the cursor map is built.
 QWidget* WithResources(QWidget* widget)
@@ -172,19 +202,15 @@ void CRenderViewCtrl::RefreshGlowvexImage()
     }
     if (!PullTransformedImage(width, height))
         return;
-    // The renderer's rows run bottom up.
+    // The renderer's rows run bottom up; bands of rows are converted in parallel.
     uchar* bits = m_pImage->bits();
-    const qsizetype stride = m_pImage->bytesPerLine();
-    for (int row = 0; row < height; ++row) {
-        const CCacheColour* source =
-            m_vecBuffer.data() + static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width);
-        uchar* line = bits + row * stride;
-        for (int column = 0; column < width; ++column) {
-            line[3 * column] = ToByte(source[column].r);
-            line[3 * column + 1] = ToByte(source[column].g);
-            line[3 * column + 2] = ToByte(source[column].b);
-        }
-    }
+    const CRowBandLayout layout = CRowBandRule::ForHeight(static_cast<unsigned>(height));
+    std::vector<CByteBand> bands;
+    bands.reserve(static_cast<size_t>(layout.m_nBandCount));
+    for (int band = 0; band < layout.m_nBandCount; ++band)
+        bands.push_back(CByteBand{m_vecBuffer.data(), bits, m_pImage->bytesPerLine(), width,
+                                  height, layout.FirstRow(band), layout.EndRow(band)});
+    QtConcurrent::blockingMap(bands, &CByteBand::Convert);
     update();
 }
 
