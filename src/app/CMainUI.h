@@ -70,6 +70,7 @@ class CLightPaintController;
 class CLiveRenderData;
 class CLiveRenderSettingsAreaLight;
 class CPickerStandinDlg;
+class CRenderView;
 class CRenditionController;
 class CStatsBase;
 class CZarimApiInterface;
@@ -78,11 +79,11 @@ class CZarimMainWindow;
 class CZarimToolbar;
 class ICanvasLiveView;
 class ICurrentNodeColourChange;
+class IGlowvex;
+class IGlowvexHost;
 class IGlowvexInternalComms;
 class ILightListView;
 class IProductionRenderDialog;
-class IRenderViewImage;
-class IRenderViewLink;
 class QAction;
 class QDockWidget;
 class QKeySequence;
@@ -598,8 +599,7 @@ public:
     void GetDefaultModel(std::string& path) override;
     void GetReferencedImages(std::vector<CProjectAsset>& assets) override;
 
-    // IGuiGlowvex: the render view and its settings view are not built yet, so the forwarding
-    // calls have nothing to reach.
+    // IGuiGlowvex: each call reaches the render view or its settings view when it exists.
     void SyncCameraView() override;
     void LockUpVector(bool lock) override;
     void RefreshView() override;
@@ -655,8 +655,9 @@ private:
 
     std::unique_ptr<CRenditionController> m_pRenditionController;
     std::unique_ptr<CGlowvexController> m_pGlowvexController;
-    // The "Render View" dock; the renderer draws into its content.
+    // The "Render View" dock and its page, which shows the renderer's picture.
     QPointer<QDockWidget> m_pRenderViewDock;
+    QPointer<CRenderView> m_pRenderView;
 
     // Render requests and the production render.
 public:
@@ -716,13 +717,11 @@ public:
     // The widths the export sizes offer: the host's "custom_export_presets" (up to five), else
     // 1500, 3000, 5000, 10000 and 15000.
     static void GetDefaultExportSizes(std::vector<int>& sizes);
-    // The settings dialog and the render view's picture; without a dialog the project's stored
-    // settings are rendered, without a picture no snapshot is written.
+    // The settings dialog; without one the project's stored settings are rendered.
     void SetProductionRenderDialog(IProductionRenderDialog* dialog)
     {
         m_pProductionRenderDlg = dialog;
     }
-    void SetRenderViewImage(IRenderViewImage* view) { m_pRenderViewImage = view; }
     bool IsProductionRenderRunning() const { return m_bProductionRenderRunning; }
     QProgressDialog* GetProductionProgressDialog() const { return m_pProgressDialog; }
 
@@ -781,7 +780,6 @@ private:
     void ShowProductionRenderFailure(const std::string& output);
 
     IProductionRenderDialog* m_pProductionRenderDlg = nullptr;
-    IRenderViewImage* m_pRenderViewImage = nullptr;
     QProgressDialog* m_pProgressDialog = nullptr;
     float m_fProductionProgress = 0.0f;
     bool m_bProductionRenderSuccess = false;
@@ -797,9 +795,9 @@ public:
     void SetNodeViews(const CNodeViews& views) { m_NodeViews = views; }
     // The dialogs of the node commands; null restores the standard dialogs.
     void SetNodeDialogs(INodeDialogs* dialogs);
-    // The render view and the renderer bridge light paint traces through; creates the
-    // light-paint controller.
-    void AttachRenderView(IRenderViewLink* view, IGlowvexInternalComms& bridge);
+    // The render controller the light cam reads and moves and the renderer bridge light paint
+    // traces through; creates the light-paint controller.
+    void AttachRenderView(IGlowvex& renderer, IGlowvexHost& host, IGlowvexInternalComms& bridge);
     int GetNodeModifierCount() const { return m_nNodeModifierCount; }
     CLightCore& GetLightCore() { return m_core; }
     CLightNodeBase* GetCurrentNode() const { return m_pCurrentNode; }
@@ -1030,7 +1028,8 @@ private:
     CNodeViews m_NodeViews;
     INodeDialogs* m_pNodeDialogs = nullptr;
     std::unique_ptr<INodeDialogs> m_pStandardNodeDialogs;
-    IRenderViewLink* m_pRenderViewLink = nullptr;
+    IGlowvex* m_pLightCamRenderer = nullptr;
+    IGlowvexHost* m_pLightCamHost = nullptr;
     std::unique_ptr<CLightPaintController> m_pLightPaintController;
     CLightNodeBase* m_pCurrentNode = nullptr;
     // The node the open node-change step was opened for.

@@ -4,7 +4,6 @@
 #include "app/CMainUI.h"
 
 #include "app/IProductionRenderDialog.h"
-#include "app/IRenderViewImage.h"
 #include "core/CCacheColour.h"
 #include "core/CLiveSettings.h"
 #include "kit/CErrorDialog.h"
@@ -14,6 +13,7 @@
 #include "scene/lightnode/CProductionRenderParameters.h"
 #include "scene/lightnode/CProjectAsset.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CRenderView.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -432,8 +432,7 @@ void CMainUI::WriteProductionExtras(const std::string& output)
         CCacheColour* data = nullptr;
         int width = 0;
         int height = 0;
-        if (!m_pRenderViewImage ||
-            !m_pRenderViewImage->GetTransformedRenderViewData(data, width, height))
+        if (!m_pRenderView || !m_pRenderView->GetTransformedRenderViewData(&data, width, height))
             qDebug("CMainUI::Render Failed to retrieve Render View image data to save.");
         else
         {

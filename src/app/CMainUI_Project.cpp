@@ -13,6 +13,7 @@
 #include "render/CGlowvexController.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CRenderView.h"
 
 #include <OpenImageIO/texture.h>
 
@@ -137,6 +138,8 @@ void CMainUI::DoPostLoad(const std::string& path)
     m_strProjectFile = path;
     UpdateTitleText();
     InitialiseGlowvexFromProject(true, false);
+    if (m_pRenderView)
+        m_pRenderView->SyncRenderViewToProject();
     ResetUndoHistory();
     if (AreaLightCount() != 0)
         CheckAreaLightSupport();

@@ -31,13 +31,12 @@
 namespace {
 
 constexpr int kFreeCam = -1;
-// The colour bar: display-view list, exposure and channel list without HSVA, Alpha and
-// premultiplied RGBA.
-constexpr unsigned kColourBarFlags =
-    CColorIoControl::eF_ViewList | CColorIoControl::eF_Exposure |
-    CColorIoControl::eF_ChannelList | CColorIoControl::eF_NoHSVA | CColorIoControl::eF_NoAlpha |
-    CColorIoControl::eF_NoPremultiplied;
-static_assert(kColourBarFlags == 246, "the render view's colour bar");
+// The colour bar: display-view list, exposure and channel list without HSVA and Alpha. The
+// channel list keeps "RGBA (Pre-Mult)", the picture the view starts with: without it a user who
+// chose one channel could never return to the colour picture.
+constexpr unsigned kColourBarFlags = CColorIoControl::eF_ViewList | CColorIoControl::eF_Exposure |
+                                     CColorIoControl::eF_ChannelList | CColorIoControl::eF_NoHSVA |
+                                     CColorIoControl::eF_NoAlpha;
 
 // The eight mouse tools; an item's event id is the operation mode it selects.
 CSingleToggleButtonStripItem ToolItem(int index, const char* tooltip)
@@ -68,6 +67,9 @@ CRenderView::CRenderView(QWidget* parent, IGlowvexHost& host, IGlowvexExternalCo
       m_rInternal(internal), m_rViewState(viewState), m_rProject(project),
       m_rGlobalDataController(globalDataController)
 {
+    // The image widget exists from the start: the controller hands it to the renderer bridge
+    // before Startup.
+    m_pCtrl = new CRenderViewCtrl(nullptr, m_rExternal, m_rInternal, m_rViewState);
     std::copy(std::begin(g_cRenderViewControlToolItems), std::end(g_cRenderViewControlToolItems),
               m_aToolItems);
 }
@@ -87,7 +89,6 @@ bool CRenderView::BuildControls()
 {
     RegisterRenderViewResources();
     m_pMainGrid = new CZarimGridLayout(this);
-    m_pCtrl = new CRenderViewCtrl(nullptr, m_rExternal, m_rInternal, m_rViewState);
     m_pScrollArea = new QScrollArea(nullptr);
     m_pColourBar = new CColorIoControl(this, m_rGlobalDataController);
     m_pToolStrip = new CSingleToggleButtonStrip(
@@ -182,11 +183,13 @@ bool CRenderView::Startup()
     PopulateCameraList();
     if (!ConnectControls() || !m_pColourBar->Startup(kColourBarFlags))
         return false;
-    // The picture follows the view the bar shows, whether or not the bar announced it.
+    // The picture follows the view the bar shows, whether or not the bar announced it, and the
+    // bar shows the channel view the picture starts with.
     std::string display;
     std::string view;
     m_pColourBar->GetCurrentViewSpace(display, view);
     m_pCtrl->ViewSpaceChanged(display.c_str(), view.c_str());
+    m_pColourBar->SetCurrentChannels(eCH_PremultipliedRGBA);
 
     LayOutRows();
     UpdateTimeEdit();
@@ -345,6 +348,13 @@ void CRenderView::NotifySceneChange()
 {
     LimitTimeFrame();
     PopulateCameraList();
+    // A project camera the new scene does not have would leave the view with no camera to
+    // steer: the free camera takes its place.
+    if (m_pCameraList && m_pCameraList->count() > 0 &&
+        m_pCameraList->findData(m_rProject.m_nGlowvexCameraId) < 0) {
+        qDebug("Camera %d is not in the scene: using FreeCam.", m_rProject.m_nGlowvexCameraId);
+        m_rHost.SwitchToCamera(kFreeCam);
+    }
     m_pCtrl->InvalidateCamera(true);
     m_pCtrl->InitialiseUpVector(m_rProject.m_eGlowvexUpVector);
     UpdateRenderViewToolState();

@@ -465,8 +465,7 @@ void CRenderViewCtrl::PaintPicture(QPainter& painter)
     const QRect target = FittedImageRect();
     if (target.isEmpty())
         return;
-    if (m_eStyle == eRVS_ScaledToFit || m_bReducedImage)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_bReducedImage);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != m_pImage->size());
     painter.drawImage(target, *m_pImage);
 }
 

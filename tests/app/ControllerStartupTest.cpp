@@ -74,7 +74,9 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             ASSERT_NE(scroll, nullptr) << title;
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
-            EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
+            // Docks whose panel is built hold it; the others a placeholder.
+            const bool built = std::string(title) == "Render View";
+            EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>() == nullptr, built) << title;
         }
         // The canvas is twice as wide as high: 323 rows without a stored resolution.
         const QWidget* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())

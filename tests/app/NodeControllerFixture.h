@@ -4,6 +4,7 @@
 
 #include "CleanSettings.h"
 #include "app/CMainUI.h"
+#include "render/CGlowvexController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <gtest/gtest.h>
@@ -69,12 +70,17 @@ protected:
         views.m_pNodePreview = &m_preview;
         m_controller->SetNodeViews(views);
         m_controller->SetNodeDialogs(&m_dialogs);
-        m_controller->AttachRenderView(&m_renderView, m_renderView);
+        // The render controller over the fake bridge: light paint traces and the light cam.
+        m_renderController = std::make_unique<CGlowvexController>(
+            *m_controller, m_renderView, *m_controller, *m_controller, Project());
+        m_renderController->StartupGlowvex();
+        m_controller->AttachRenderView(*m_renderController, *m_renderController, m_renderView);
     }
 
     void TearDown() override
     {
         m_controller.reset();
+        m_renderController.reset();
         QSettings("Tessmoor", "LumerinV5").clear();
     }
 
@@ -134,4 +140,5 @@ protected:
     CFakeNodeDialogs m_dialogs;
     CFakeRenderView m_renderView;
     std::unique_ptr<CMainUI> m_controller;
+    std::unique_ptr<CGlowvexController> m_renderController;
 };

@@ -5,6 +5,7 @@
 
 #include "render/CGlowvexController.h"
 #include "render/CRenderJob.h"
+#include "views/CRenderView.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QTest>
 #include <QThread>
 
 #include <functional>
@@ -43,7 +45,6 @@ public:
         RenderControllerTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("maps"))));
         m_pController->SetProductionRenderDialog(&m_dialog);
-        m_pController->SetRenderViewImage(&m_view);
         CProductionRenderChoices& answer = m_dialog.m_Answer;
         answer.m_strFile = MapPath();
         answer.m_nSizeId = 5;
@@ -79,6 +80,24 @@ public:
         project.m_bCanQuickRender = rendered;
     }
 
+    // Our renderer shows its first pass in the render view.
+    void StartRenderView()
+    {
+        ASSERT_TRUE(m_pController->StartupGlowvex());
+        m_pController->GetGlowvexController()->ViewBeingHidden(false);
+        const auto shown = [this] {
+            auto* view = m_pController->GetDock("Render View")->findChild<CRenderView*>();
+            CCacheColour* data = nullptr;
+            int width = 0;
+            int height = 0;
+            if (!view || !view->GetTransformedRenderViewData(&data, width, height))
+                return false;
+            delete[] data;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 60000);
+    }
+
     bool RawFolderIsEmpty() const
     {
         return QDir(QString::fromStdString(RawFolder())).entryList(QDir::Files).isEmpty();
@@ -92,7 +111,6 @@ public:
     };
 
     CScriptedRenderDialog m_dialog;
-    CFakeRenderViewImage m_view;
     CErrorBoxCloser m_errors;
     std::vector<std::string> m_vMaps;
     std::vector<CCardUpdate> m_vCards;
@@ -105,6 +123,7 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
     m_dialog.m_Answer.m_bRenderViewSnapshot = true;
     m_dialog.m_Answer.m_strRenderViewSubFolder = "snapshots";
     m_dialog.m_Answer.m_bProjectFile = true;
+    StartRenderView();
     std::string rendered;
     ASSERT_TRUE(m_pController->Render(false, rendered));
 
@@ -117,7 +136,9 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
     EXPECT_EQ(m_vCards[0].m_strFirst, Path("maps/sky-4.exr"));
     EXPECT_TRUE(m_vCards[0].m_strSecond.empty());
     EXPECT_EQ(ImageSize(Path("maps/sky-4.exr")), std::make_pair(16, 16));
-    EXPECT_EQ(ImageSize(Path("maps/snapshots/sky-RenderView.png")), std::make_pair(8, 4));
+    // The render view's picture at the project's render size.
+    EXPECT_EQ(ImageSize(Path("maps/snapshots/sky-RenderView.png")),
+              std::make_pair(Project().m_nRenderViewWidth, Project().m_nRenderViewHeight));
     EXPECT_GT(QFileInfo(QString::fromStdString(Path("maps/sky.Qmb"))).size(), 0);
     EXPECT_TRUE(RawFolderIsEmpty());
     EXPECT_TRUE(m_errors.m_vMessages.empty());

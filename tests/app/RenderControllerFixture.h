@@ -3,7 +3,6 @@
 #include "CleanSettings.h"
 #include "app/CMainUI.h"
 #include "app/IProductionRenderDialog.h"
-#include "app/IRenderViewImage.h"
 #include "core/CCacheColour.h"
 #include "core/CLiveSettings.h"
 #include "kit/CErrorDialog.h"
@@ -52,21 +51,6 @@ public:
     CProductionRenderChoices m_Answer;
     CProductionRenderChoices m_Shown;
     int m_nRuns = 0;
-};
-
-// A render view showing a small grey picture.
-class CFakeRenderViewImage final : public IRenderViewImage
-{
-public:
-    bool GetTransformedRenderViewData(CCacheColour*& data, int& width, int& height) override
-    {
-        width = 8;
-        height = 4;
-        data = new CCacheColour[32];
-        for (int i = 0; i < 32; ++i)
-            data[i] = CCacheColour{0.5f, 0.5f, 0.5f, 1.0f};
-        return true;
-    }
 };
 
 // Closes every error box the controller shows, keeping its text.

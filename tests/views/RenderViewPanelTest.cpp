@@ -8,6 +8,7 @@
 #include "kit/CSingleToggleButtonStrip.h"
 #include "kit/CZarimComboBox.h"
 #include "views/CPauseButton.h"
+#include "render/CColorIoControl.h"
 #include "views/CRenderViewCtrl.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,49 @@ TEST_F(RenderViewPanelTest, SceneCamerasDisableTheFreeCameraTools)
     Choose(*m_pPage->GetCameraList(), "FreeCam");
     EXPECT_TRUE(ToolActive(RVOMFreeCamTilt));
     EXPECT_FALSE(fitStrip->m_bHideButMaintainFootprint);
+}
+
+TEST_F(RenderViewPanelTest, SceneWithoutTheProjectsCameraFallsBackToFreeCam)
+{
+    ASSERT_EQ(Project().m_nGlowvexCameraId, 0);
+    LoadCameras({});
+    m_pPage->NotifySceneChange();
+    EXPECT_EQ(Project().m_nGlowvexCameraId, -1);
+    EXPECT_EQ(m_Bridge.m_Controller.AccessCameraCache().GetCurrentCamera(), -1);
+    EXPECT_EQ(m_pPage->GetCameraList()->m_strCurrentText, "FreeCam");
+    EXPECT_TRUE(ToolActive(RVOMFreeCamRotate));
+
+    // A scene that has the camera keeps it.
+    LoadCameras({"persp"});
+    Choose(*m_pPage->GetCameraList(), "persp");
+    m_pPage->NotifySceneChange();
+    EXPECT_EQ(Project().m_nGlowvexCameraId, 0);
+}
+
+TEST_F(RenderViewPanelTest, ChannelListOffersTheColourPictureBack)
+{
+    CZarimComboBox* channels = nullptr;
+    for (CZarimComboBox* list : m_pPage->GetColourBar()->findChildren<CZarimComboBox*>())
+        if (list->findText("Red") >= 0)
+            channels = list;
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->m_strCurrentText, "RGBA (Pre-Mult)");
+    EXPECT_LT(channels->findText("HSVA"), 0);
+    EXPECT_LT(channels->findText("Alpha"), 0);
+
+    CRenderViewCtrl& ctrl = *m_pPage->GetSiteForGlowvexCtrl();
+    ASSERT_TRUE(ctrl.UpdateRenderView(eRVS_ActualSize, 2, 1));
+    // A red picture; the "Red" view shows the red channel as grey.
+    Comms().m_vecImage = {0.5f, 0.02f, 0.02f, 1.0f, 0.5f, 0.02f, 0.02f, 1.0f};
+    const auto green = [&] {
+        ctrl.RequestGlowvexImageRefresh();
+        return QColor(ctrl.GetDisplayImage()->pixel(0, 0)).green();
+    };
+    EXPECT_LT(green(), 100);
+    Choose(*channels, "Red");
+    EXPECT_GT(green(), 150);
+    Choose(*channels, "RGBA (Pre-Mult)");
+    EXPECT_LT(green(), 100);
 }
 
 TEST_F(RenderViewPanelTest, CameraOutsideTheListLeavesTheSelection)

@@ -1,13 +1,18 @@
 // Starts the controller with the program's application object, shows the main window and
-// saves a grab of the screen: "mainwindow_grab OUTPUT.png". Exit 0 when the picture is saved.
+// saves a grab of the screen: "mainwindow_grab OUTPUT.png [SECONDS WIDTH HEIGHT]". With SECONDS
+// the whole GUI starts (render view included) and runs that long in a WIDTH x HEIGHT window
+// first. Exit 0 when the picture is saved.
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -17,11 +22,24 @@ int main(int argc, char** argv)
     auto* controller = new CMainUI();
     auto* application = new CMainApplication(argc, argv, controller);
     int result = 1;
+    const int seconds = argc > 4 ? std::atoi(argv[2]) : 0;
     if (controller->Startup(eSUM_Standalone))
     {
-        controller->ShowWindow(true);
         QWidget* window = controller->GetMainWindow();
-        window->resize(900, 600);
+        if (seconds > 0)
+        {
+            window->resize(std::atoi(argv[3]), std::atoi(argv[4]));
+            controller->StartupGui();
+            QElapsedTimer running;
+            running.start();
+            while (running.elapsed() < seconds * 1000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        else
+        {
+            controller->ShowWindow(true);
+            window->resize(900, 600);
+        }
         for (int step = 0; step < 20; ++step)
         {
             QCoreApplication::processEvents();
