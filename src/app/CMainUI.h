@@ -70,6 +70,7 @@ class CLightPaintController;
 class CLiveRenderData;
 class CLiveRenderSettingsAreaLight;
 class CPickerStandinDlg;
+class CRenderSettingsView;
 class CRenderView;
 class CRenditionController;
 class CStatsBase;
@@ -658,6 +659,8 @@ private:
     // The "Render View" dock and its page, which shows the renderer's picture.
     QPointer<QDockWidget> m_pRenderViewDock;
     QPointer<CRenderView> m_pRenderView;
+    // The "Render Settings" dock's logic; its controls live on the dock.
+    std::unique_ptr<CRenderSettingsView> m_pRenderSettingsView;
 
     // Render requests and the production render.
 public:

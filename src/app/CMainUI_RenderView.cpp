@@ -13,6 +13,7 @@
 #include "scene/lightnode/CLightPaintController.h"
 #include "scene/lightnode/CProjectAsset.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CRenderSettingsView.h"
 #include "views/CRenderView.h"
 #include "views/CRenderViewCtrl.h"
 
@@ -52,12 +53,21 @@ bool CMainUI::InitialiseGlowvex()
     if (!connect(m_pRenderViewDock, &QDockWidget::visibilityChanged, this,
                  &CMainUI::slotRenderViewVisibilityChanged))
         return false;
-    return DockifyStandin("Render Settings", Qt::LeftDockWidgetArea, QSize(148, 200), nullptr);
+
+    auto* settings = new CZarimDockingWidget(nullptr);
+    if (!CreateDockableWindow("Render Settings", settings, Qt::LeftDockWidgetArea, nullptr))
+    {
+        delete settings;
+        return false;
+    }
+    m_pRenderSettingsView = std::make_unique<CRenderSettingsView>(
+        project, *this, *this, glowvex, m_pMainWindow, *this, *this);
+    return m_pRenderSettingsView->Startup(*settings);
 }
 
 bool CMainUI::StartupGlowvex()
 {
-    if (!m_pRenderView || !m_pRenditionController)
+    if (!m_pRenderView || !m_pRenderSettingsView || !m_pRenditionController)
         return false;
     if (!m_pGlowvexController)
     {
@@ -69,7 +79,6 @@ bool CMainUI::StartupGlowvex()
 
 void CMainUI::InitialiseGlowvexFromProject(bool loadModel, bool flag)
 {
-    Q_UNUSED(flag)
     if (!m_pGlowvexController)
         return;
     m_pGlowvexController->StopRendering();
@@ -78,6 +87,8 @@ void CMainUI::InitialiseGlowvexFromProject(bool loadModel, bool flag)
         const std::string model = m_core.GetProjectSettings().m_strGlowvexModel;
         m_pGlowvexController->PerformBlockingModelLoad(model.c_str(), false, false);
     }
+    else if (m_pRenderSettingsView)
+        m_pRenderSettingsView->SyncRenderSettingsToProjectSettings(flag);
     m_pGlowvexController->StartRendering();
 }
 
@@ -150,7 +161,11 @@ void CMainUI::SyncCameraView()
         UpdateLightCam(m_pCurrentNode);
 }
 
-void CMainUI::LockUpVector(bool) {}
+void CMainUI::LockUpVector(bool lock)
+{
+    if (m_pRenderSettingsView)
+        m_pRenderSettingsView->LockUpVec(lock);
+}
 
 void CMainUI::RefreshView()
 {
@@ -171,8 +186,10 @@ void CMainUI::SyncGlowvexImageView()
     RequestGlowvexImageRefresh();
 }
 
-void CMainUI::SyncGuiToCurrentProjectSettings(bool)
+void CMainUI::SyncGuiToCurrentProjectSettings(bool flag)
 {
+    if (m_pRenderSettingsView)
+        m_pRenderSettingsView->SyncRenderSettingsToProjectSettings(flag);
     if (m_pRenderView)
         m_pRenderView->SyncGlowvexViewToProjectSettings();
 }
@@ -183,6 +200,8 @@ void CMainUI::NotifySceneChange()
     RUZOrAvaruziVazoridu::sm_mapAreaLightTransformCRCs.clear();
     if (m_pRenderView)
         m_pRenderView->NotifySceneChange();
+    if (m_pRenderSettingsView)
+        m_pRenderSettingsView->NotifySceneChange();
     SyncGuiToCurrentProjectSettings(false);
     SyncGlowvexImageView();
 }
@@ -242,6 +261,9 @@ void CMainUI::ModelLoaded() {}
 void CMainUI::UpdateGlowvexBackplate(const char* file)
 {
     m_core.GetProjectSettings().m_strGlowvexBackplate = file ? file : "";
+    if (m_pRenderSettingsView)
+        m_pRenderSettingsView->UpdateBackplateImagePath(file);
+    RefreshCanvas();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }

@@ -75,7 +75,8 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
             // Docks whose panel is built hold it; the others a placeholder.
-            const bool built = std::string(title) == "Render View";
+            const bool built =
+                std::string(title) == "Render View" || std::string(title) == "Render Settings";
             EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>() == nullptr, built) << title;
         }
         // The canvas is twice as wide as high: 323 rows without a stored resolution.

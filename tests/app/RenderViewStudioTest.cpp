@@ -113,6 +113,28 @@ TEST_F(RenderViewStudioTest, HostsSceneFileReplacesTheModel)
     EXPECT_EQ(controller.GetCurrent3DModel(), scene);
 }
 
+TEST_F(RenderViewStudioTest, HostsUpAxisRequestReachesTheRenderSettings)
+{
+    StartOnTheDefaultModel();
+    CMainUI& controller = Controller();
+    eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
+    controller.slotZARIM_MSG_SET_SCENE_FILE_ZUP(&result, false);
+    EXPECT_EQ(result, ZARIM_OK);
+    EXPECT_EQ(Project().m_eGlowvexUpVector, eUpVector_Y);
+    int up = 0;
+    ASSERT_TRUE(controller.GetRenditionController()->RequestGetUpVector(up));
+    EXPECT_EQ(up, 1);
+    controller.slotZARIM_MSG_SET_SCENE_FILE_ZUP(&result, true);
+    EXPECT_EQ(result, ZARIM_OK);
+    EXPECT_EQ(Project().m_eGlowvexUpVector, eUpVector_Z);
+    ASSERT_TRUE(controller.GetRenditionController()->RequestGetUpVector(up));
+    EXPECT_EQ(up, 2);
+
+    // A backplate from the project assets switches the background to the image.
+    controller.UpdateGlowvexBackplate("");
+    EXPECT_EQ(Project().m_nGlowvexBackgroundMode, 1u);
+}
+
 TEST_F(RenderViewStudioTest, LightPlacedThroughTheLightCamLandsWhereTheCameraLooks)
 {
     StartOnTheDefaultModel();
