@@ -6,6 +6,7 @@
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CRenderSettingsView.h"
 
 #include <QCoreApplication>
 #include <QDir>

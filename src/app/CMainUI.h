@@ -75,6 +75,8 @@ class CLightPaintController;
 class CLiveRenderData;
 class CLiveRenderSettingsAreaLight;
 class CLuminosityPickerDlg;
+class CRenderSettingsView;
+class CRenderView;
 class CRenditionController;
 class CStatsBase;
 class CSuperLightNodeGuiHandler;
@@ -84,9 +86,9 @@ class CZarimMainWindow;
 class CZarimToolbar;
 class ICanvasLiveView;
 class ICurrentNodeColourChange;
+class IGlowvex;
+class IGlowvexHost;
 class IGlowvexInternalComms;
-class IRenderViewImage;
-class IRenderViewLink;
 class QAction;
 class QDockWidget;
 class QKeySequence;
@@ -616,8 +618,7 @@ public:
     void GetDefaultModel(std::string& path) override;
     void GetReferencedImages(std::vector<CProjectAsset>& assets) override;
 
-    // IGuiGlowvex: the render view and its settings view are not built yet, so the forwarding
-    // calls have nothing to reach.
+    // IGuiGlowvex: each call reaches the render view or its settings view when it exists.
     void SyncCameraView() override;
     void LockUpVector(bool lock) override;
     void RefreshView() override;
@@ -673,8 +674,11 @@ private:
 
     std::unique_ptr<CRenditionController> m_pRenditionController;
     std::unique_ptr<CGlowvexController> m_pGlowvexController;
-    // The "Render View" dock; the renderer draws into its content.
+    // The "Render View" dock and its page, which shows the renderer's picture.
     QPointer<QDockWidget> m_pRenderViewDock;
+    QPointer<CRenderView> m_pRenderView;
+    // The "Render Settings" dock's logic; its controls live on the dock.
+    std::unique_ptr<CRenderSettingsView> m_pRenderSettingsView;
 
     // Render requests and the production render.
 public:
@@ -731,8 +735,6 @@ public:
     bool PerformProductionRenderEnvironmentMap(CProductionRenderParameters& parameters);
     // False, with the reason, when the file is one of the images the project uses.
     bool CheckRenderOutputDoesNotOverrideAssets(const std::string& file, std::string& reason);
-    // The render view's picture; without it no snapshot is written.
-    void SetRenderViewImage(IRenderViewImage* view) { m_pRenderViewImage = view; }
     bool IsProductionRenderRunning() const { return m_bProductionRenderRunning; }
     QProgressDialog* GetProductionProgressDialog() const { return m_pProgressDialog; }
 
@@ -790,7 +792,6 @@ private:
     void WriteProductionExtras(const std::string& output);
     void ShowProductionRenderFailure(const std::string& output);
 
-    IRenderViewImage* m_pRenderViewImage = nullptr;
     QProgressDialog* m_pProgressDialog = nullptr;
     float m_fProductionProgress = 0.0f;
     bool m_bProductionRenderSuccess = false;
@@ -808,9 +809,9 @@ public:
     CNodeGuiHandlerBase* GetNodeGuiHandler() const;
     // The dialogs of the node commands; null restores the standard dialogs.
     void SetNodeDialogs(INodeDialogs* dialogs);
-    // The render view and the renderer bridge light paint traces through; creates the
-    // light-paint controller.
-    void AttachRenderView(IRenderViewLink* view, IGlowvexInternalComms& bridge);
+    // The render controller the light cam reads and moves and the renderer bridge light paint
+    // traces through; creates the light-paint controller.
+    void AttachRenderView(IGlowvex& renderer, IGlowvexHost& host, IGlowvexInternalComms& bridge);
     int GetNodeModifierCount() const { return m_nNodeModifierCount; }
     CLightCore& GetLightCore() { return m_core; }
     CLightNodeBase* GetCurrentNode() const { return m_pCurrentNode; }
@@ -1043,7 +1044,8 @@ private:
     std::unique_ptr<CSuperLightNodeGuiHandler> m_pSuperLightNodeGuiHandler;
     INodeDialogs* m_pNodeDialogs = nullptr;
     std::unique_ptr<INodeDialogs> m_pStandardNodeDialogs;
-    IRenderViewLink* m_pRenderViewLink = nullptr;
+    IGlowvex* m_pLightCamRenderer = nullptr;
+    IGlowvexHost* m_pLightCamHost = nullptr;
     std::unique_ptr<CLightPaintController> m_pLightPaintController;
     CLightNodeBase* m_pCurrentNode = nullptr;
     // The node the open node-change step was opened for.

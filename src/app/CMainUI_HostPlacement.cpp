@@ -6,6 +6,7 @@
 #include "render/CGlowvexController.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CRenderSettingsView.h"
 
 #include <QString>
 
@@ -164,9 +165,11 @@ void CMainUI::slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA(RETVAL_PTR result, STDSTR_P
     *result = m_pGlowvexController->SwitchToCamera(id) ? ZARIM_OK : ZARIM_CRITICAL_INTERNAL_ERR;
 }
 
-void CMainUI::slotZARIM_MSG_SET_SCENE_FILE_ZUP(RETVAL_PTR result, bool)
+void CMainUI::slotZARIM_MSG_SET_SCENE_FILE_ZUP(RETVAL_PTR result, bool zUp)
 {
-    // The render settings view takes the up axis; until it exists nobody accepts it.
-    if (result)
-        *result = ZARIM_CRITICAL_INTERNAL_ERR;
+    if (!result)
+        return;
+    const bool accepted = m_pRenderSettingsView &&
+                          m_pRenderSettingsView->SetUpVector(zUp ? eUpVector_Z : eUpVector_Y);
+    *result = accepted ? ZARIM_OK : ZARIM_CRITICAL_INTERNAL_ERR;
 }

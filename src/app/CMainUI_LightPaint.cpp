@@ -5,10 +5,12 @@
 
 #include "app/CNodeUndoStep.h"
 #include "app/ICanvasView.h"
-#include "app/IRenderViewLink.h"
 #include "core/CCoordinateTransforms.h"
+#include "render/IGlowvex.h"
+#include "render/IGlowvexHost.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CRenderView.h"
 
 #include <mutex>
 
@@ -21,9 +23,11 @@ constexpr uint32_t g_nSelectionMode = 1;
 constexpr float g_fLightCamAperture = 1.41732f;
 } // namespace
 
-void CMainUI::AttachRenderView(IRenderViewLink* view, IGlowvexInternalComms& bridge)
+void CMainUI::AttachRenderView(IGlowvex& renderer, IGlowvexHost& host,
+                               IGlowvexInternalComms& bridge)
 {
-    m_pRenderViewLink = view;
+    m_pLightCamRenderer = &renderer;
+    m_pLightCamHost = &host;
     m_pLightPaintController =
         std::make_unique<CLightPaintController>(bridge, m_core.GetProjectSettings());
 }
@@ -172,12 +176,12 @@ bool CMainUI::PositionCurrentNodeUsingLightCam()
 
 void CMainUI::PositionNodeViaLightCam(CLightNodeBase& node)
 {
-    if (m_pRenderViewLink == nullptr)
+    if (m_pLightCamRenderer == nullptr)
         return;
     Imath::V3f look;
     Imath::V3f position;
-    if (!m_pRenderViewLink->GetCameraWorldLookDirection(look) ||
-        !m_pRenderViewLink->GetCameraWorldPosition(position))
+    if (!m_pLightCamRenderer->GetCameraWorldLookDirection(look) ||
+        !m_pLightCamRenderer->GetCameraWorldPosition(position))
         return;
     Imath::V2f uv;
     CCoordinateTransforms::GetCanvasUVFromWorldVector(-look, uv);
@@ -191,12 +195,13 @@ void CMainUI::PositionNodeViaLightCam(CLightNodeBase& node)
 void CMainUI::UpdateLightCam(CLightNodeBase* node)
 {
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    if (project.m_nGlowvexLightCamMode != 1 || node == nullptr || m_pRenderViewLink == nullptr)
+    if (project.m_nGlowvexLightCamMode != 1 || node == nullptr || m_pLightCamRenderer == nullptr ||
+        m_pLightCamHost == nullptr)
         return;
     Imath::M44f matrix;
     node->GetWorldMatrix(matrix);
     float distance = 0.0f;
-    if (!node->GetRenderToCard() && m_pRenderViewLink->GetCurrentCameraDistance(distance)) {
+    if (!node->GetRenderToCard() && m_pLightCamRenderer->GetCurrentCameraDistance(distance)) {
         matrix[3][0] *= distance;
         matrix[3][1] *= distance;
         matrix[3][2] *= distance;
@@ -213,24 +218,24 @@ void CMainUI::UpdateLightCam(CLightNodeBase* node)
         for (int column = 0; column < 4; ++column)
             details[row * 4 + column] = converted[row][column];
     details[16] = g_fLightCamAperture;
-    m_pRenderViewLink->MoveCamera(details);
-    m_pRenderViewLink->SetToPotentialInvalidViewState();
+    m_pLightCamHost->MoveCamera(details);
+    SetToPotentialInvalidViewState();
 }
 
 void CMainUI::slotRenderView_set_lightpaint_mode_reflection()
 {
-    if (m_pRenderViewLink != nullptr)
-        m_pRenderViewLink->SwitchToLightPaintMode(eLPM_Reflection);
+    if (m_pRenderView)
+        m_pRenderView->SwitchToLightPaintMode(eLPM_Reflection);
 }
 
 void CMainUI::slotRenderView_set_lightpaint_mode_illumination()
 {
-    if (m_pRenderViewLink != nullptr)
-        m_pRenderViewLink->SwitchToLightPaintMode(eLPM_Illumination);
+    if (m_pRenderView)
+        m_pRenderView->SwitchToLightPaintMode(eLPM_Illumination);
 }
 
 void CMainUI::slotRenderView_set_lightpaint_mode_rim()
 {
-    if (m_pRenderViewLink != nullptr)
-        m_pRenderViewLink->SwitchToLightPaintMode(eLPM_Rim);
+    if (m_pRenderView)
+        m_pRenderView->SwitchToLightPaintMode(eLPM_Rim);
 }

@@ -3,7 +3,6 @@
 // writes the render-view snapshot and the project copy.
 #include "app/CMainUI.h"
 
-#include "app/IRenderViewImage.h"
 #include "core/CCacheColour.h"
 #include "core/CLiveSettings.h"
 #include "dialogs/CInitialSettings.h"
@@ -14,6 +13,7 @@
 #include "scene/lightnode/CProductionRenderParameters.h"
 #include "scene/lightnode/CProjectAsset.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CRenderView.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -387,8 +387,7 @@ void CMainUI::WriteProductionExtras(const std::string& output)
         CCacheColour* data = nullptr;
         int width = 0;
         int height = 0;
-        if (!m_pRenderViewImage ||
-            !m_pRenderViewImage->GetTransformedRenderViewData(data, width, height))
+        if (!m_pRenderView || !m_pRenderView->GetTransformedRenderViewData(&data, width, height))
             qDebug("CMainUI::Render Failed to retrieve Render View image data to save.");
         else
         {

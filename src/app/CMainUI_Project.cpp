@@ -16,6 +16,7 @@
 #include "render/CGlowvexController.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CRenderView.h"
 
 #include <OpenImageIO/texture.h>
 
@@ -151,6 +152,8 @@ void CMainUI::DoPostLoad(const std::string& path)
     m_strProjectFile = path;
     UpdateTitleText();
     InitialiseGlowvexFromProject(true, false);
+    if (m_pRenderView)
+        m_pRenderView->SyncRenderViewToProject();
     ResetUndoHistory();
     if (AreaLightCount() != 0)
         CheckAreaLightSupport();

@@ -5,6 +5,7 @@
 #include "render/CGlowvexController.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QThread>
 
 namespace
@@ -66,8 +67,19 @@ void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR 
         *result = ZARIM_CANNOT_DO_FUNCTION_NOW;
         return;
     }
-    ShowGlowvexDlg(true);
-    if (sceneFile && !sceneFile->empty() && m_pGlowvexController)
+    const bool hostScene = sceneFile && !sceneFile->empty() && m_pGlowvexController;
+    if (hostScene)
+    {
+        // The host's file replaces the model: loading the project's own first would leave the
+        // renderer busy and refuse the host's.
+        SyncCanvasData();
+        if (m_pRenderViewDock)
+            m_pRenderViewDock->show();
+        UpdateTitleText();
+    }
+    else
+        ShowGlowvexDlg(true);
+    if (hostScene)
     {
         IGlowvexHost& host = *m_pGlowvexController;
         if (!host.PerformBlockingModelLoad(sceneFile->c_str(), true, tempFile))

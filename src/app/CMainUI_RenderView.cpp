@@ -1,48 +1,73 @@
-// The real-time render view: its bridge and render controller, and the services the render
-// controller and the project assets dialog ask of the application controller. The render view
-// and its settings view are not built yet: their docks hold placeholders, the renderer draws
-// into the "Render View" placeholder and the calls meant for the views have nothing to reach.
+// The real-time render view: its bridge and render controller, the render view page in the
+// "Render View" dock, and the services the render controller and the project assets dialog ask
+// of the application controller.
 #include "app/CMainUI.h"
 
 #include "kit/CFileHelper.h"
+#include "kit/CZarimDockingWidget.h"
+#include "kit/CZarimGridLayout.h"
 #include "render/CGlowvexController.h"
+#include "render/CRenderManager.h"
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "scene/lightnode/CProjectAsset.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CRenderSettingsView.h"
+#include "views/CRenderView.h"
+#include "views/CRenderViewCtrl.h"
 
 #include <QDockWidget>
-#include <QScrollArea>
 
+#include <memory>
 #include <mutex>
 
 bool CMainUI::InitialiseGlowvex()
 {
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    auto* content = new CZarimDockingWidget(nullptr);
     m_pRenditionController = std::make_unique<CRenditionController>();
     m_pGlowvexController = std::make_unique<CGlowvexController>(
         *this, *m_pRenditionController, *this, *this, project);
     if (!m_pGlowvexController->Startup())
+    {
+        delete content;
         return false;
-    // Light paint traces through the bridge; the render view's own part joins when it exists.
-    AttachRenderView(nullptr, *m_pRenditionController);
+    }
+    AttachRenderView(*m_pGlowvexController, *m_pGlowvexController, *m_pRenditionController);
 
-    m_pRenderViewDock =
-        DockifyStandin("Render View", Qt::BottomDockWidgetArea, QSize(320, 180), nullptr);
-    auto* scroll = m_pRenderViewDock ? qobject_cast<QScrollArea*>(m_pRenderViewDock->widget())
-                                     : nullptr;
-    if (!scroll || !m_pRenditionController->Startup(scroll->widget(), *m_pGlowvexController))
+    m_pRenderViewDock = CreateDockableWindow("Render View", content, Qt::BottomDockWidgetArea,
+                                             nullptr);
+    if (!m_pRenderViewDock)
+    {
+        delete content;
+        return false;
+    }
+    CGlowvexController& glowvex = *m_pGlowvexController;
+    m_pRenderView = new CRenderView(content, glowvex, glowvex, *m_pRenditionController, glowvex,
+                                    glowvex, project, *this);
+    new CZarimGridLayout(content, m_pRenderView);
+    if (!m_pRenditionController->Startup(m_pRenderView->GetSiteForGlowvexCtrl(), glowvex) ||
+        !m_pRenderView->Startup())
         return false;
     if (!connect(m_pRenderViewDock, &QDockWidget::visibilityChanged, this,
                  &CMainUI::slotRenderViewVisibilityChanged))
         return false;
-    return DockifyStandin("Render Settings", Qt::LeftDockWidgetArea, QSize(148, 200), nullptr);
+
+    auto* settings = new CZarimDockingWidget(nullptr);
+    if (!CreateDockableWindow("Render Settings", settings, Qt::LeftDockWidgetArea, nullptr))
+    {
+        delete settings;
+        return false;
+    }
+    m_pRenderSettingsView = std::make_unique<CRenderSettingsView>(
+        project, *this, *this, glowvex, m_pMainWindow, *this, *this);
+    return m_pRenderSettingsView->Startup(*settings);
 }
 
 bool CMainUI::StartupGlowvex()
 {
-    if (!m_pRenderViewDock || !m_pRenditionController)
+    if (!m_pRenderView || !m_pRenderSettingsView || !m_pRenditionController)
         return false;
     if (!m_pGlowvexController)
     {
@@ -54,7 +79,6 @@ bool CMainUI::StartupGlowvex()
 
 void CMainUI::InitialiseGlowvexFromProject(bool loadModel, bool flag)
 {
-    Q_UNUSED(flag)
     if (!m_pGlowvexController)
         return;
     m_pGlowvexController->StopRendering();
@@ -63,6 +87,8 @@ void CMainUI::InitialiseGlowvexFromProject(bool loadModel, bool flag)
         const std::string model = m_core.GetProjectSettings().m_strGlowvexModel;
         m_pGlowvexController->PerformBlockingModelLoad(model.c_str(), false, false);
     }
+    else if (m_pRenderSettingsView)
+        m_pRenderSettingsView->SyncRenderSettingsToProjectSettings(flag);
     m_pGlowvexController->StartRendering();
 }
 
@@ -93,8 +119,17 @@ void CMainUI::slotMenuProjectSaveRenderView()
     if (!CFileHelper::GetFilenameForSaving(m_pMainWindow, *this, "Save RenderView", "EXR (*.exr)",
                                            "exr", nullptr, path))
         return;
-    // The render view that holds the displayed image is not built yet.
-    qDebug("Failed to retrieve image data to save.");
+    CCacheColour* data = nullptr;
+    int width = 0;
+    int height = 0;
+    if (!m_pRenderView || !m_pRenderView->GetTransformedRenderViewData(&data, width, height))
+    {
+        qDebug("Failed to retrieve image data to save.");
+        return;
+    }
+    const std::unique_ptr<CCacheColour[]> pixels(data);
+    if (!CRenderManager::SaveCacheColourToExr(path, width, height, pixels.get()))
+        qDebug("Failed to save the render view image to %s", path.c_str());
 }
 
 void CMainUI::slotMenuProjectLoad3DModel()
@@ -112,43 +147,104 @@ void CMainUI::slotMenuProjectLoad3DModel()
 
 void CMainUI::slotRenderViewVisibilityChanged(bool visible)
 {
-    if (m_pGlowvexController)
-        m_pGlowvexController->ViewBeingHidden(!visible);
+    if (m_pRenderView)
+        m_pRenderView->ViewBeingHidden(!visible);
 }
 
 // IGuiGlowvex
 
-void CMainUI::SyncCameraView() {}
-void CMainUI::LockUpVector(bool) {}
-void CMainUI::RefreshView() {}
-void CMainUI::RequestGlowvexImageRefresh() {}
-void CMainUI::SyncGlowvexImageView() {}
-void CMainUI::SyncGuiToCurrentProjectSettings(bool) {}
+void CMainUI::SyncCameraView()
+{
+    if (m_pRenderView)
+        m_pRenderView->SyncCameraView();
+    if (m_core.GetProjectSettings().m_nGlowvexLightCamMode == 1)
+        UpdateLightCam(m_pCurrentNode);
+}
+
+void CMainUI::LockUpVector(bool lock)
+{
+    if (m_pRenderSettingsView)
+        m_pRenderSettingsView->LockUpVec(lock);
+}
+
+void CMainUI::RefreshView()
+{
+    if (!m_pRenderView)
+        return;
+    m_pRenderView->RefreshProgressBar();
+    m_pRenderView->update();
+}
+
+void CMainUI::RequestGlowvexImageRefresh()
+{
+    if (m_pRenderView)
+        m_pRenderView->RequestGlowvexImageRefresh();
+}
+
+void CMainUI::SyncGlowvexImageView()
+{
+    RequestGlowvexImageRefresh();
+}
+
+void CMainUI::SyncGuiToCurrentProjectSettings(bool flag)
+{
+    if (m_pRenderSettingsView)
+        m_pRenderSettingsView->SyncRenderSettingsToProjectSettings(flag);
+    if (m_pRenderView)
+        m_pRenderView->SyncGlowvexViewToProjectSettings();
+}
 
 void CMainUI::NotifySceneChange()
 {
     RUZOrAvaruziVazoridu::sm_mapAreaLightTextureCRCs.clear();
     RUZOrAvaruziVazoridu::sm_mapAreaLightTransformCRCs.clear();
+    if (m_pRenderView)
+        m_pRenderView->NotifySceneChange();
+    if (m_pRenderSettingsView)
+        m_pRenderSettingsView->NotifySceneChange();
     SyncGuiToCurrentProjectSettings(false);
     SyncGlowvexImageView();
 }
 
-bool CMainUI::GetWindowSize(int&, int&)
+bool CMainUI::GetWindowSize(int& width, int& height)
 {
-    return false;
+    return m_pRenderView && m_pRenderView->GetGlowvexViewSize(width, height);
 }
 
-void CMainUI::InitialiseUpVector(eUpVector) {}
-
-bool CMainUI::UpdateRenderView(eRenderViewStyle, unsigned, unsigned)
+void CMainUI::InitialiseUpVector(eUpVector up)
 {
-    return false;
+    if (m_pRenderView)
+        m_pRenderView->InitialiseUpVector(up);
 }
 
-void CMainUI::BroadcastUnPaused() {}
-void CMainUI::SyncPauseButtonState() {}
-void CMainUI::SyncToCurrentAnimationFrame() {}
-void CMainUI::SetToPotentialInvalidViewState() {}
+bool CMainUI::UpdateRenderView(eRenderViewStyle style, unsigned width, unsigned height)
+{
+    return m_pRenderView && m_pRenderView->UpdateRenderView(style, width, height);
+}
+
+void CMainUI::BroadcastUnPaused()
+{
+    if (m_pRenderView)
+        m_pRenderView->BroadcastUnPaused();
+}
+
+void CMainUI::SyncPauseButtonState()
+{
+    if (m_pRenderView)
+        m_pRenderView->SyncPauseButtonState();
+}
+
+void CMainUI::SyncToCurrentAnimationFrame()
+{
+    if (m_pRenderView)
+        m_pRenderView->SyncToCurrentAnimationFrame();
+}
+
+void CMainUI::SetToPotentialInvalidViewState()
+{
+    if (m_pRenderView)
+        m_pRenderView->SetToPotentialInvalidViewState();
+}
 
 // IFunctionalGlowvex
 
@@ -165,6 +261,9 @@ void CMainUI::ModelLoaded() {}
 void CMainUI::UpdateGlowvexBackplate(const char* file)
 {
     m_core.GetProjectSettings().m_strGlowvexBackplate = file ? file : "";
+    if (m_pRenderSettingsView)
+        m_pRenderSettingsView->UpdateBackplateImagePath(file);
+    RefreshCanvas();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }

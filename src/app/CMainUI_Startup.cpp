@@ -12,6 +12,7 @@
 #include "render/CColorIoControl.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
+#include "views/CRenderSettingsView.h"
 
 #include <OpenImageIO/texture.h>
 

@@ -147,6 +147,16 @@ bool CColorIoControl::SetCurrentColourSpace(const std::string& name)
     return true;
 }
 
+bool CColorIoControl::SetCurrentChannels(eChannels channels)
+{
+    const int index = m_pChannelList ? m_pChannelList->findData(static_cast<int>(channels)) : -1;
+    if (index < 0)
+        return false;
+    m_pChannelList->setCurrentIndex(index);
+    m_pChannelList->update();
+    return true;
+}
+
 bool CColorIoControl::GetCurrentColourSpace(std::string& name) const
 {
     Q_ASSERT(m_nFlags & eF_ColourSpaceList);

@@ -50,6 +50,8 @@ public:
     // Selects the colour space of that name, else the first; false for an empty list.
     bool SetCurrentColourSpace(const std::string& name);
     bool GetCurrentColourSpace(std::string& name) const;
+    // Shows the channel view's item, without a signal; false when the list has none.
+    bool SetCurrentChannels(eChannels channels);
     // Splits the selected "view (display)" item; both empty without one.
     bool GetCurrentViewSpace(std::string& display, std::string& view) const;
     // Selects the stored default view, when the list offers it, and announces it.

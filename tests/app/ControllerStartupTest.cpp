@@ -88,10 +88,12 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             ASSERT_NE(scroll, nullptr) << title;
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
+            // Docks whose panel is built hold it; the others a placeholder.
             const std::string name = title;
-            const bool real = name == "Light Properties" || name == "Light List" ||
-                              name == "Light Controls" || name == "Light Preview";
-            EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>() != nullptr, !real) << title;
+            const bool built = name == "Light Properties" || name == "Light List" ||
+                               name == "Light Controls" || name == "Light Preview" ||
+                               name == "Render View" || name == "Render Settings";
+            EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>() == nullptr, built) << title;
         }
         EXPECT_NE(DockContent<CSuperLightProperties>(*controller, "Light Properties"), nullptr);
         EXPECT_NE(DockContent<CLightNodeListBox>(*controller, "Light List"), nullptr);

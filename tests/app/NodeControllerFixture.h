@@ -9,6 +9,7 @@
 #include "panels/CLightNodeListBox.h"
 #include "panels/CLightNodePreview.h"
 #include "panels/ColorControlledLightNodePreview.h"
+#include "render/CGlowvexController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,11 @@ protected:
         views.m_pNodePreview = m_preview.get();
         m_controller->SetNodeViews(views);
         m_controller->SetNodeDialogs(&m_dialogs);
-        m_controller->AttachRenderView(&m_renderView, m_renderView);
+        // The render controller over the fake bridge: light paint traces and the light cam.
+        m_renderController = std::make_unique<CGlowvexController>(
+            *m_controller, m_renderView, *m_controller, *m_controller, Project());
+        m_renderController->StartupGlowvex();
+        m_controller->AttachRenderView(*m_renderController, *m_renderController, m_renderView);
     }
 
     void TearDown() override
@@ -99,6 +104,7 @@ protected:
         m_panel.reset();
         m_preview.reset();
         m_controller.reset();
+        m_renderController.reset();
         QSettings("Tessmoor", "LumerinV5").clear();
     }
 
@@ -168,4 +174,5 @@ protected:
     std::unique_ptr<CLightNodeListBox> m_list;
     std::unique_ptr<CLightControlPanel> m_panel;
     std::unique_ptr<ColorControlledLightNodePreview> m_preview;
+    std::unique_ptr<CGlowvexController> m_renderController;
 };

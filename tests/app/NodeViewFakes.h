@@ -6,7 +6,6 @@
 #include "app/CMainUI.h"
 #include "app/ICanvasView.h"
 #include "app/INodeDialogs.h"
-#include "app/IRenderViewLink.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CLightPaintData.h"
@@ -156,8 +155,9 @@ public:
     std::vector<CLightNodeBase*> m_vCandidates;
 };
 
-// The renderer bridge's trace and the render view: every trace answers the data given.
-class CFakeRenderView final : public IRenderViewLink, public IGlowvexInternalComms
+// The renderer bridge: every trace answers the data given; the camera looks along m_vLook from
+// (0, 0, 5) with Y up, and a camera set is recorded.
+class CFakeRenderView final : public IGlowvexInternalComms
 {
 public:
     // Hit distance, reflection, illumination and view-ray canvas points of the next traces.
@@ -187,29 +187,31 @@ public:
         return true;
     }
     bool RequestGetCameraWorldTranslation(Imath::V3f&) override { return false; }
-
-    bool GetCameraWorldLookDirection(Imath::V3f& direction) override
+    bool RequestGetCameraWorldLookPos(Imath::V3f& direction) override
     {
         direction = m_vLook;
         return true;
     }
-    bool GetCameraWorldPosition(Imath::V3f& position) override
+    bool RequestGetCameraMatrix(float* details) override
     {
-        position = Imath::V3f(0.0f, 0.0f, 5.0f);
+        const float camera[21] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1,
+                                  36, 0, 0, 36, 1};
+        std::copy(camera, camera + 21, details);
         return true;
     }
-    bool GetCurrentCameraDistance(float& distance) override
+    bool RequestGetUpVector(int& up) override
     {
-        distance = 1.0f;
+        up = 1;
         return true;
     }
-    void MoveCamera(float* details) override
+    bool RequestSetCameraMatrix(float* details) override
     {
         m_vCamera.assign(details, details + 21);
         ++m_nMoves;
+        return true;
     }
-    void SetToPotentialInvalidViewState() override {}
-    void SwitchToLightPaintMode(eLightPaintMode mode) override { m_eMode = mode; }
+    bool RequestStopRendering() override { return true; }
+    bool RequestStartRendering() override { return true; }
 
     CLightPaintData m_Data;
     bool m_bTraces = false;
@@ -217,5 +219,4 @@ public:
     Imath::V3f m_vLook{0.0f, 0.0f, -1.0f};
     std::vector<float> m_vCamera;
     int m_nMoves = 0;
-    eLightPaintMode m_eMode = eLPM_Never;
 };

@@ -12,6 +12,7 @@
 #include "kit/CZarimComboBox.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderJob.h"
+#include "views/CRenderView.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -147,7 +148,6 @@ public:
     {
         RenderControllerTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("maps"))));
-        m_pController->SetRenderViewImage(&m_view);
         // What the dialog opens with: a 64-pixel EXR map to the map path, cards of 100.
         StoreSettings(5, false);
         QObject::connect(m_pController.get(), &CMainUI::signalZARIM_NOTIF_ENVMAP_UPDATE,
@@ -183,6 +183,24 @@ public:
         project.m_bCanQuickRender = rendered;
     }
 
+    // Our renderer shows its first pass in the render view.
+    void StartRenderView()
+    {
+        ASSERT_TRUE(m_pController->StartupGlowvex());
+        m_pController->GetGlowvexController()->ViewBeingHidden(false);
+        const auto shown = [this] {
+            auto* view = m_pController->GetDock("Render View")->findChild<CRenderView*>();
+            CCacheColour* data = nullptr;
+            int width = 0;
+            int height = 0;
+            if (!view || !view->GetTransformedRenderViewData(&data, width, height))
+                return false;
+            delete[] data;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 60000);
+    }
+
     bool RawFolderIsEmpty() const
     {
         return QDir(QString::fromStdString(RawFolder())).entryList(QDir::Files).isEmpty();
@@ -196,7 +214,6 @@ public:
     };
 
     CRenderDialogDriver m_driver;
-    CFakeRenderViewImage m_view;
     CErrorBoxCloser m_errors;
     std::vector<std::string> m_vMaps;
     std::vector<CCardUpdate> m_vCards;
@@ -211,6 +228,7 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
         dialog.findChild<CEditBox*>("renderViewFolder")->setText("snapshots");
         Tick(dialog, "projectBox");
     };
+    StartRenderView();
     std::string rendered;
     ASSERT_TRUE(m_pController->Render(false, rendered));
 
@@ -225,7 +243,9 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
     EXPECT_EQ(m_vCards[0].m_strFirst, Path("maps/sky-4.exr"));
     EXPECT_TRUE(m_vCards[0].m_strSecond.empty());
     EXPECT_EQ(ImageSize(Path("maps/sky-4.exr")), std::make_pair(100, 100));
-    EXPECT_EQ(ImageSize(Path("maps/snapshots/sky-RenderView.png")), std::make_pair(8, 4));
+    // The render view's picture at the project's render size.
+    EXPECT_EQ(ImageSize(Path("maps/snapshots/sky-RenderView.png")),
+              std::make_pair(Project().m_nRenderViewWidth, Project().m_nRenderViewHeight));
     EXPECT_GT(QFileInfo(QString::fromStdString(Path("maps/sky.Qmb"))).size(), 0);
     EXPECT_TRUE(RawFolderIsEmpty());
     EXPECT_TRUE(m_errors.m_vMessages.empty());

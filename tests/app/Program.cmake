@@ -4,6 +4,10 @@ target_link_libraries(mainwindow_grab PRIVATE lumerin_app)
 lumerin_warnings(mainwindow_grab)
 lumerin_ship_ocio_configs(mainwindow_grab)
 lumerin_ship_host_presets(mainwindow_grab)
+# The render view's default model beside it, as beside the program.
+add_custom_command(TARGET mainwindow_grab POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${GLOWVEX_DEFAULT_MODEL}"
+          "$<TARGET_FILE_DIR:mainwindow_grab>/default.mi" VERBATIM)
 
 lumerin_test(program_tests SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/ProgramProcesses.cpp"
              LIBS Qt5::Gui SPLIT)

@@ -2,7 +2,6 @@
 
 #include "CleanSettings.h"
 #include "app/CMainUI.h"
-#include "app/IRenderViewImage.h"
 #include "core/CCacheColour.h"
 #include "core/CLiveSettings.h"
 #include "kit/CErrorDialog.h"
@@ -32,21 +31,6 @@ public:
     int m_nComplete = 0;
     int m_nFailed = 0;
     int m_nSkipped = 0;
-};
-
-// A render view showing a small grey picture.
-class CFakeRenderViewImage final : public IRenderViewImage
-{
-public:
-    bool GetTransformedRenderViewData(CCacheColour*& data, int& width, int& height) override
-    {
-        width = 8;
-        height = 4;
-        data = new CCacheColour[32];
-        for (int i = 0; i < 32; ++i)
-            data[i] = CCacheColour{0.5f, 0.5f, 0.5f, 1.0f};
-        return true;
-    }
 };
 
 // Closes every error box the controller shows, keeping its text.

@@ -354,3 +354,25 @@ TEST_F(HostSessionTest, LightWithoutCardGeometryGoesOutAtTheOrigin)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(HostSessionTest, HostChoosesTheSceneUpAxis)
+{
+    const QByteArray output = Session("init 15 TestHost 1.0\n"
+                                      "show\n"
+                                      "zup 0\n"
+                                      "save\n"
+                                      "zup 1\n"
+                                      "save\n"
+                                      "exit\n"
+                                      "quit\n");
+    const std::string text = WithoutCallbacks(output);
+    const size_t yUp = text.find("zup -> ZARIM_OK\nsave -> ZARIM_OK [");
+    ASSERT_NE(yUp, std::string::npos) << text;
+    const size_t zUp = text.find("zup -> ZARIM_OK\nsave -> ZARIM_OK [", yUp + 1);
+    ASSERT_NE(zUp, std::string::npos) << text;
+    EXPECT_NE(text.substr(yUp, zUp - yUp).find("glowvexupvector>1<"), std::string::npos) << text;
+    EXPECT_NE(text.find("glowvexupvector>2<", zUp), std::string::npos) << text;
+}
+} // namespace

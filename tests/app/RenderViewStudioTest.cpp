@@ -1,0 +1,174 @@
+// The render view page inside the studio: our renderer's picture of the default model, the
+// render view image saved from the menu, the host's scene file and the light cam, all through
+// the real controller and renderer.
+#include "ProjectFixture.h"
+
+#include "hostlink/ZarimHostLinkTypes.h"
+#include "render/CGlowvexController.h"
+#include "render/CRenditionController.h"
+#include "kit/CZarimComboBox.h"
+#include "views/CRenderView.h"
+#include "views/CRenderViewCtrl.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <Imath/ImathMatrix.h>
+
+#include <QDockWidget>
+#include <QProgressBar>
+
+#include <cmath>
+
+namespace
+{
+class RenderViewStudioTest : public ProjectTest
+{
+protected:
+    CRenderView* Page() { return Controller().GetDock("Render View")->findChild<CRenderView*>(); }
+    CGlowvexController& Glowvex() { return *Controller().GetGlowvexController(); }
+
+    // Starts the view on the project's model with a short sampling run.
+    void StartOnTheDefaultModel()
+    {
+        CMainUI& controller = Controller();
+        Project().m_nGlowvexMaxPasses = 16;
+        ASSERT_TRUE(controller.StartupGlowvex());
+        controller.ShowWindow(true);
+        controller.InitialiseGlowvexFromProject(true, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!Glowvex().IsModelLoading(), 60000);
+    }
+
+    // The renderer's camera at (0, 0, distance) turned by the angles (radians) about x, then y.
+    void AimCamera(float aboutX, float aboutY, float distance)
+    {
+        Imath::M44f turn;
+        turn.rotate(Imath::V3f(aboutX, aboutY, 0.0f));
+        Imath::M44f place;
+        place.translate(Imath::V3f(0.0f, 0.0f, distance));
+        const Imath::M44f camera = place * turn;
+        float details[21] = {};
+        std::copy(camera.getValue(), camera.getValue() + 16, details);
+        details[16] = 1.41732f;
+        details[19] = 23.0f;
+        details[20] = 1.0f;
+        Glowvex().MoveCamera(details);
+    }
+
+    Imath::V3f Look()
+    {
+        Imath::V3f look(0.0f);
+        EXPECT_TRUE(Glowvex().GetCameraWorldLookDirection(look));
+        return look;
+    }
+};
+
+TEST_F(RenderViewStudioTest, RenderViewShowsTheDefaultModelAtFullProgress)
+{
+    StartOnTheDefaultModel();
+    CRenderView* page = Page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Controller().GetRenditionController()->GetGlowvexObject()->parent(),
+              page->GetSiteForGlowvexCtrl());
+    QTRY_COMPARE_WITH_TIMEOUT(page->GetProgressBar()->value(), 100, 60000);
+    const QImage* picture = page->GetSiteForGlowvexCtrl()->GetDisplayImage();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(),
+              QSize(Project().m_nRenderViewWidth, Project().m_nRenderViewHeight));
+
+    // The light-paint menu entries reach the page's list and the project.
+    Controller().slotRenderView_set_lightpaint_mode_rim();
+    EXPECT_EQ(Project().m_eGlowvexLightPaintMode, eLPM_Rim);
+    EXPECT_EQ(page->GetLightPaintList()->m_strCurrentText, "Rim");
+}
+
+TEST_F(RenderViewStudioTest, SaveRenderViewImageWritesThePicture)
+{
+    StartOnTheDefaultModel();
+    QTRY_VERIFY_WITH_TIMEOUT(Page()->GetProgressBar()->value() > 0, 60000);
+    const std::string path = FilePath("view.exr");
+    CDialogScript script;
+    script.File(QString::fromStdString(path));
+    Controller().slotMenuProjectSaveRenderView();
+    EXPECT_EQ(script.m_vecCaptions, std::vector<QString>{"Save RenderView"});
+    std::unique_ptr<OIIO::ImageInput> saved = OIIO::ImageInput::open(path);
+    ASSERT_TRUE(saved) << path;
+    EXPECT_EQ(saved->spec().width, Project().m_nRenderViewWidth);
+    EXPECT_EQ(saved->spec().height, Project().m_nRenderViewHeight);
+}
+
+TEST_F(RenderViewStudioTest, HostsSceneFileReplacesTheModel)
+{
+    CMainUI& controller = Controller();
+    controller.StartupGui();
+    QTRY_VERIFY_WITH_TIMEOUT(!Glowvex().IsModelLoading(), 60000);
+    // The shipped default model, under another name.
+    const std::string scene = FilePath("host-scene.obj");
+    std::string model;
+    controller.GetDefaultModel(model);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(model), QString::fromStdString(scene)));
+    eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
+    std::string file = scene;
+    controller.slotZARIM_MSG_LOAD_SCENE_FILE(&result, &file, false);
+    EXPECT_EQ(result, ZARIM_OK);
+    EXPECT_EQ(controller.GetCurrent3DModel(), scene);
+}
+
+TEST_F(RenderViewStudioTest, HostsUpAxisRequestReachesTheRenderSettings)
+{
+    StartOnTheDefaultModel();
+    CMainUI& controller = Controller();
+    eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
+    controller.slotZARIM_MSG_SET_SCENE_FILE_ZUP(&result, false);
+    EXPECT_EQ(result, ZARIM_OK);
+    EXPECT_EQ(Project().m_eGlowvexUpVector, eUpVector_Y);
+    int up = 0;
+    ASSERT_TRUE(controller.GetRenditionController()->RequestGetUpVector(up));
+    EXPECT_EQ(up, 1);
+    controller.slotZARIM_MSG_SET_SCENE_FILE_ZUP(&result, true);
+    EXPECT_EQ(result, ZARIM_OK);
+    EXPECT_EQ(Project().m_eGlowvexUpVector, eUpVector_Z);
+    ASSERT_TRUE(controller.GetRenditionController()->RequestGetUpVector(up));
+    EXPECT_EQ(up, 2);
+
+    // A backplate from the project assets switches the background to the image.
+    controller.UpdateGlowvexBackplate("");
+    EXPECT_EQ(Project().m_nGlowvexBackgroundMode, 1u);
+}
+
+TEST_F(RenderViewStudioTest, LightPlacedThroughTheLightCamLandsWhereTheCameraLooks)
+{
+    StartOnTheDefaultModel();
+    CMainUI& controller = Controller();
+    controller.slotMenuCreateNewSuperLight();
+    CLightNodeBase* node = controller.GetCurrentNode();
+    ASSERT_NE(node, nullptr);
+
+    AimCamera(-0.4f, 1.1f, 6.0f);
+    const Imath::V3f look = Look();
+    ASSERT_TRUE(controller.PositionCurrentNodeUsingLightCam());
+    // Looking out of the light, the camera looks the way it did.
+    Project().m_nGlowvexLightCamMode = 1;
+    controller.UpdateLightCam(node);
+    EXPECT_NEAR((Look() - look).length(), 0.0f, 1e-3f);
+}
+
+TEST_F(RenderViewStudioTest, ChoosingTheLightCamAimsItAtTheCurrentLight)
+{
+    StartOnTheDefaultModel();
+    CMainUI& controller = Controller();
+    controller.slotMenuCreateNewSuperLight();
+    CLightNodeBase* node = controller.GetCurrentNode();
+    ASSERT_NE(node, nullptr);
+    node->UpdatePosition(1.2f, 1.0f);
+    const float longitude = node->GetLongitude();
+    const float latitude = node->GetLatitude();
+
+    AimCamera(0.3f, -2.0f, 6.0f);
+    Glowvex().SwitchToCamera(-2);
+    EXPECT_EQ(Project().m_nGlowvexLightCamMode, 1u);
+    // The camera now looks out of the light: placing the light from it leaves it where it is.
+    ASSERT_TRUE(controller.PositionCurrentNodeUsingLightCam());
+    EXPECT_NEAR(controller.GetCurrentNode()->GetLongitude(), longitude, 1e-3f);
+    EXPECT_NEAR(controller.GetCurrentNode()->GetLatitude(), latitude, 1e-3f);
+}
+} // namespace
