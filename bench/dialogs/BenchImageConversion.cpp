@@ -84,6 +84,7 @@ bool InChild(const char* mode, const std::string& source, const std::string& out
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
         return false;
     std::printf(", peak memory %.1f MB\n", usage.ru_maxrss / 1024.0);
+    std::fflush(stdout);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
