@@ -1,0 +1,346 @@
+#include "dialogs/CImageConversionHelperDlg.h"
+
+#include <gtest/gtest.h>
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
+#include <OpenImageIO/imageio.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using Dlg = CImageConversionHelperDlg;
+
+enum class Layout { Scanline, Tiled, TiledMip };
+
+// Writes a ramp image of the given size and layout; the MIP-mapped one through the image
+// library's own texture maker.
+bool WriteImage(const std::string& path, int width, int height, int channels,
+                OIIO::TypeDesc type, Layout layout)
+{
+    OIIO::ImageSpec spec(width, height, channels, type);
+    OIIO::ImageBuf buf(spec);
+    const float start[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    const float end[4] = {0.9f, 0.7f, 0.5f, 1.0f};
+    OIIO::ImageBufAlgo::fill(buf, OIIO::cspan<float>(start, channels),
+                             OIIO::cspan<float>(end, channels));
+    if (layout == Layout::TiledMip) {
+        OIIO::ImageSpec config = spec;
+        config.tile_width = 64;
+        config.tile_height = 64;
+        config.tile_depth = 1;
+        return OIIO::ImageBufAlgo::make_texture(OIIO::ImageBufAlgo::MakeTxTexture, buf, path,
+                                                config);
+    }
+    if (layout == Layout::Tiled)
+        buf.set_write_tiles(64, 64);
+    return buf.write(path);
+}
+
+class ImageConversionHelperTest : public ::testing::Test
+{
+protected:
+    std::string Path(const char* name) const
+    {
+        return QDir(m_folder.path()).filePath(name).toStdString();
+    }
+    QStringList Files() const
+    {
+        return QDir(m_folder.path()).entryList(QDir::Files, QDir::Name);
+    }
+    // Runs the answer each few milliseconds until it reports that it has answered.
+    void Answer(std::function<bool()> answer)
+    {
+        auto* timer = new QTimer(&m_owner);
+        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+            if (answer())
+                timer->stop();
+        });
+        timer->start(5);
+    }
+    static QPointer<Dlg> Helper()
+    {
+        return qobject_cast<Dlg*>(QApplication::activeModalWidget());
+    }
+    static bool Click(const char* text)
+    {
+        QPointer<Dlg> dialog = Helper();
+        if (!dialog)
+            return false;
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == text) {
+                button->click();
+                return true;
+            }
+        return false;
+    }
+
+    QTemporaryDir m_folder;
+    QObject m_owner;
+};
+
+TEST_F(ImageConversionHelperTest, OffersLargeImagesThatAreNotTiledWithMipLevels)
+{
+    struct
+    {
+        const char* m_szName;
+        int m_nWidth;
+        int m_nHeight;
+        int m_nChannels;
+        OIIO::TypeDesc m_type;
+        Layout m_layout;
+        bool m_bOffered;
+    } const cases[] = {
+        {"float.tif", 2048, 1024, 3, OIIO::TypeDesc::FLOAT, Layout::Scanline, true},
+        {"small.tif", 1500, 1000, 3, OIIO::TypeDesc::UINT8, Layout::Scanline, false},
+        {"exact.tif", 3000, 1000, 3, OIIO::TypeDesc::UINT8, Layout::Scanline, false},
+        {"above.tif", 3001, 1000, 3, OIIO::TypeDesc::UINT8, Layout::Scanline, true},
+        {"half.exr", 1500, 1000, 3, OIIO::TypeDesc::HALF, Layout::Scanline, false},
+        {"half4.exr", 1500, 1000, 4, OIIO::TypeDesc::HALF, Layout::Scanline, true},
+        {"tiled.tif", 2048, 1024, 3, OIIO::TypeDesc::FLOAT, Layout::Tiled, true},
+        {"tiledmip.exr", 2048, 1024, 3, OIIO::TypeDesc::FLOAT, Layout::TiledMip, false},
+        {"tiledmip-rgba.exr", 2048, 2048, 4, OIIO::TypeDesc::FLOAT, Layout::TiledMip, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_szName);
+        const std::string path = Path(c.m_szName);
+        ASSERT_TRUE(WriteImage(path, c.m_nWidth, c.m_nHeight, c.m_nChannels, c.m_type, c.m_layout));
+        bool opened = false;
+        EXPECT_EQ(Dlg::ShouldFileBeConverted(path, opened), c.m_bOffered);
+        EXPECT_TRUE(opened);
+    }
+}
+
+TEST_F(ImageConversionHelperTest, SizeUsesTheFullWindowInSixtyFourBits)
+{
+    // 65536 x 65536 x 3 x 4 bytes is 3 x 2^34: a 32-bit product wraps to 0.
+    EXPECT_EQ(Dlg::FullImageByteSize(65536, 65536, 3, 4), 51539607552ull);
+    const std::string path = Path("huge-display.exr");
+    OIIO::ImageSpec spec(2, 2, 3, OIIO::TypeDesc::FLOAT);
+    spec.full_width = 65536;
+    spec.full_height = 65536;
+    OIIO::ImageBuf buf(spec);
+    OIIO::ImageBufAlgo::zero(buf);
+    ASSERT_TRUE(buf.write(path));
+    bool opened = false;
+    EXPECT_TRUE(Dlg::ShouldFileBeConverted(path, opened));
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(ImageConversionHelperTest, UnreadableFilesAreNeverOfferedAndKeepTheSource)
+{
+    const std::string missing = Path("missing.exr");
+    const std::string garbage = Path("garbage.exr");
+    QFile file(QString::fromStdString(garbage));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image at all");
+    file.close();
+    for (const auto& path : {missing, garbage}) {
+        SCOPED_TRACE(path);
+        bool opened = true;
+        EXPECT_FALSE(Dlg::ShouldFileBeConverted(path, opened));
+        EXPECT_FALSE(opened);
+        bool latLong = true;
+        std::string file = path;
+        EXPECT_FALSE(Dlg::DoesFileLookLikeLatLongImage(file, latLong));
+        EXPECT_FALSE(latLong);
+        std::string output = "before";
+        EXPECT_TRUE(Dlg::PerformConversionIfNeeded(nullptr, path, output));
+        EXPECT_EQ(output, path);
+    }
+}
+
+TEST_F(ImageConversionHelperTest, TexturesAreTiledMipMappedAndTypedBySource)
+{
+    struct
+    {
+        const char* m_szName;
+        int m_nWidth;
+        int m_nHeight;
+        OIIO::TypeDesc m_source;
+        OIIO::TypeDesc m_expected;
+        const char* m_szTextureFormat;
+    } const cases[] = {
+        {"ll.tif", 2000, 1000, OIIO::TypeDesc::FLOAT, OIIO::TypeDesc::FLOAT, "LatLong Environment"},
+        {"plain.tif", 2000, 1001, OIIO::TypeDesc::FLOAT, OIIO::TypeDesc::FLOAT, "Plain Texture"},
+        {"byte.tif", 300, 200, OIIO::TypeDesc::UINT8, OIIO::TypeDesc::HALF, "Plain Texture"},
+        {"short.tif", 300, 200, OIIO::TypeDesc::UINT16, OIIO::TypeDesc::HALF, "Plain Texture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_szName);
+        std::string source = Path(c.m_szName);
+        const std::string output = source + ".tx";
+        ASSERT_TRUE(WriteImage(source, c.m_nWidth, c.m_nHeight, 3, c.m_source, Layout::Scanline));
+        bool latLong = false;
+        ASSERT_TRUE(Dlg::DoesFileLookLikeLatLongImage(source, latLong));
+        ASSERT_TRUE(Dlg::DoConversion(source, output, latLong));
+
+        auto in = OIIO::ImageInput::open(output);
+        ASSERT_TRUE(in);
+        const OIIO::ImageSpec& spec = in->spec();
+        EXPECT_EQ(in->format_name(), std::string("openexr"));
+        EXPECT_EQ(spec.tile_width, 64);
+        EXPECT_EQ(spec.tile_height, 64);
+        EXPECT_EQ(spec.format, c.m_expected);
+        EXPECT_EQ(spec.get_string_attribute("textureformat"), c.m_szTextureFormat);
+        EXPECT_EQ(spec.width, c.m_nWidth);
+        OIIO::ImageSpec level1;
+        EXPECT_TRUE(in->seek_subimage(0, 1, level1));
+        in->close();
+        bool opened = false;
+        EXPECT_FALSE(Dlg::ShouldFileBeConverted(output, opened));
+        EXPECT_TRUE(opened);
+    }
+    EXPECT_EQ(Files().filter("partial").size(), 0);
+}
+
+TEST_F(ImageConversionHelperTest, FailedConversionLeavesNoPartialFileAndKeepsTheOutput)
+{
+    const std::string source = Path("broken.exr");
+    ASSERT_TRUE(WriteImage(source, 512, 512, 3, OIIO::TypeDesc::FLOAT, Layout::Scanline));
+    QFile file(QString::fromStdString(source));
+    const qint64 size = file.size();
+    ASSERT_TRUE(file.resize(size / 3));
+    const std::string output = Path("kept.tx");
+    QFile kept(QString::fromStdString(output));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("earlier texture");
+    kept.close();
+
+    EXPECT_FALSE(Dlg::ConvertFile(source, false, output));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier texture"));
+    EXPECT_EQ(Files(), (QStringList{"broken.exr", "kept.tx"}));
+
+    EXPECT_FALSE(Dlg::ConvertFile(Path("float.exr"), false, output));
+    EXPECT_FALSE(Dlg::ConvertFile(source, false, Path("no-such-folder/out.tx")));
+    CImageConversionHelperDlg::CImageConversionChunk::ProcessImageConversionChunk(nullptr);
+}
+
+TEST_F(ImageConversionHelperTest, OpenAnywayAndCancelConvertNothing)
+{
+    const std::string source = Path("big.tif");
+    ASSERT_TRUE(WriteImage(source, 2048, 1024, 3, OIIO::TypeDesc::FLOAT, Layout::Scanline));
+    struct
+    {
+        const char* m_szButton;
+        bool m_bResult;
+    } const cases[] = {{"Open Anyway", true}, {"Cancel", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_szButton);
+        QString title;
+        Answer([&] {
+            QPointer<Dlg> dialog = Helper();
+            if (!dialog)
+                return false;
+            title = dialog->windowTitle();
+            return Click(c.m_szButton);
+        });
+        std::string output;
+        EXPECT_EQ(Dlg::PerformConversionIfNeeded(nullptr, source, output), c.m_bResult);
+        EXPECT_EQ(output, source);
+        EXPECT_EQ(title, "Image Conversion");
+        EXPECT_EQ(Files(), QStringList{"big.tif"});
+    }
+}
+
+TEST_F(ImageConversionHelperTest, ConvertWritesTheChosenTextureAndAnswersItsPath)
+{
+    const std::string source = Path("sky.tif");
+    ASSERT_TRUE(WriteImage(source, 2048, 1024, 3, OIIO::TypeDesc::FLOAT, Layout::Scanline));
+    const std::string chosen = Path("sky-texture.tx");
+    int fileDialogs = 0;
+    QString startName;
+    bool helperStillOpen = false;
+    // The first save dialog is cancelled, the second answers the chosen path.
+    Answer([&] {
+        QPointer<QFileDialog> files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files)
+            return false;
+        ++fileDialogs;
+        if (fileDialogs == 1) {
+            startName = files->selectedFiles().value(0);
+            static_cast<QDialog*>(files.data())->reject();
+            return false;
+        }
+        files->selectFile(QString::fromStdString(chosen));
+        static_cast<QDialog*>(files.data())->accept();
+        return true;
+    });
+    Answer([&] {
+        QPointer<Dlg> helper = Helper();
+        if (!helper)
+            return false;
+        if (fileDialogs == 1)
+            helperStillOpen = helper->isVisible();
+        Click("Convert");
+        return fileDialogs >= 2;
+    });
+    std::string output;
+    EXPECT_TRUE(Dlg::PerformConversionIfNeeded(nullptr, source, output));
+    EXPECT_EQ(output, chosen);
+    EXPECT_EQ(fileDialogs, 2);
+    EXPECT_TRUE(helperStillOpen);
+    EXPECT_EQ(startName.toStdString(), source + ".tx");
+    auto in = OIIO::ImageInput::open(chosen);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->spec().get_string_attribute("textureformat"), "LatLong Environment");
+    EXPECT_EQ(Files(), (QStringList{"sky-texture.tx", "sky.tif"}));
+}
+
+TEST_F(ImageConversionHelperTest, ChoosingTheSourceAsOutputConvertsNothing)
+{
+    const std::string source = Path("same.tx");
+    ASSERT_TRUE(WriteImage(source, 2048, 1024, 3, OIIO::TypeDesc::FLOAT, Layout::Scanline));
+    bool answered = false;
+    Answer([&] {
+        QPointer<QFileDialog> files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files)
+            return false;
+        files->setOption(QFileDialog::DontConfirmOverwrite);
+        files->selectFile(QString::fromStdString(source));
+        static_cast<QDialog*>(files.data())->accept();
+        answered = true;
+        return true;
+    });
+    Answer([&] {
+        if (!Helper())
+            return false;
+        Click("Convert");
+        return true;
+    });
+    std::string output;
+    EXPECT_TRUE(Dlg::PerformConversionIfNeeded(nullptr, source, output));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(output, source);
+    EXPECT_EQ(Files(), QStringList{"same.tx"});
+}
+
+TEST_F(ImageConversionHelperTest, EscapeIsSwallowedByTheFilter)
+{
+    Dlg dialog(nullptr);
+    ASSERT_TRUE(dialog.Startup("/tmp/a.exr"));
+    QObject target;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_TRUE(static_cast<QObject&>(dialog).eventFilter(&target, &escape));
+    EXPECT_FALSE(static_cast<QObject&>(dialog).eventFilter(&target, &other));
+    EXPECT_EQ(dialog.m_strOutputFile, "/tmp/a.exr");
+    EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 3);
+    for (auto* button : dialog.findChildren<QPushButton*>())
+        EXPECT_EQ(button->width(), 100);
+}
+
+} // namespace
