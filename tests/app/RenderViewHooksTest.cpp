@@ -8,9 +8,12 @@
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CProjectAsset.h"
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace
 {
@@ -139,7 +142,20 @@ TEST_F(RenderViewHooksTest, HidingTheDockPausesAndShowingRestoresTheUsersChoice)
 TEST_F(RenderViewHooksTest, ProjectAssetsServices)
 {
     CMainUI& controller = Controller();
+    // A plate that is not there fails its colour conversion with a message box.
+    QString conversionMessage;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&conversionMessage] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        {
+            conversionMessage = box->text();
+            box->accept();
+        }
+    });
+    answer.start(5);
     controller.UpdateGlowvexBackplate("/plates/yard.exr");
+    answer.stop();
+    EXPECT_EQ(conversionMessage, "Conversion Failed!");
     EXPECT_STREQ(controller.GetCurrentGlowvexBackplate(), "/plates/yard.exr");
     EXPECT_EQ(Project().m_strGlowvexBackplate, "/plates/yard.exr");
 
