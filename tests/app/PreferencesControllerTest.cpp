@@ -1,0 +1,143 @@
+// The About box and the preferences as the controller opens them, and what the program does
+// after the preferences' OK.
+#include "CleanSettings.h"
+
+#include "app/CMainUI.h"
+#include "app/ICanvasLiveView.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CApplicationProperties.h"
+#include "kit/CButtonsOK.h"
+#include "kit/CZarimComboBox2.h"
+#include "scene/lightnode/CLiveRenderData.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class CResolutionCanvas final : public ICanvasLiveView
+{
+public:
+    CResolutionCanvas() : m_renderer(8, true, nullptr), m_host(8, true, nullptr), m_canvas(8, false, nullptr) {}
+    CLiveRenderData& GetRendererData() override { return m_renderer; }
+    CLiveRenderData& GetHostData() override { return m_host; }
+    CLiveRenderData& GetCanvasData() override { return m_canvas; }
+    void UpdateLiveResolution(unsigned height) override { m_nResolution = height; }
+
+    CLiveRenderData m_renderer;
+    CLiveRenderData m_host;
+    CLiveRenderData m_canvas;
+    unsigned m_nResolution = 0;
+};
+
+// Finds the first visible dialog of the type as soon as it runs and hands it to answer.
+template <typename Dialog>
+void AnswerWhenShown(std::function<void(Dialog&)> answer)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            QPointer<Dialog> dialog = qobject_cast<Dialog*>(widget);
+            if (dialog && dialog->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                answer(*dialog);
+                return;
+            }
+        }
+    });
+    timer->start(20);
+}
+
+class PreferencesControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        ASSERT_TRUE(m_config.isValid());
+        setenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit().constData(), 1);
+        UseCleanSettings(m_data.path());
+        m_controller = std::make_unique<CMainUI>();
+        ASSERT_TRUE(m_controller->Startup(eSUM_Standalone));
+        m_controller->SetCanvasLiveView(&m_canvas);
+    }
+
+    void TearDown() override
+    {
+        m_controller->SetCanvasLiveView(nullptr);
+        m_controller.reset();
+        QSettings("Tessmoor", "LumerinV5").clear();
+    }
+
+    std::vector<std::string> AboutLines()
+    {
+        std::vector<std::string> lines;
+        AnswerWhenShown<CAboutDlg>([&lines](CAboutDlg& about) {
+            for (const QLabel* label : about.m_apLines)
+                lines.push_back(label->text().toStdString());
+            QTest::mouseClick(about.m_pOkButton, Qt::LeftButton);
+        });
+        m_controller->slotMenuHelpAbout();
+        return lines;
+    }
+
+    QTemporaryDir m_data;
+    QTemporaryDir m_config;
+    CResolutionCanvas m_canvas;
+    std::unique_ptr<CMainUI> m_controller;
+};
+
+} // namespace
+
+TEST_F(PreferencesControllerTest, AboutShowsNoHostAndTheProjectsSavedName)
+{
+    std::vector<std::string> lines = AboutLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "Current Plugin Version: N/A");
+    EXPECT_EQ(lines[3], "--- Current project not saved ---");
+    EXPECT_EQ(lines[4], "API Version: N/A");
+
+    m_controller->SetCurrentProjectFile(m_data.path().toStdString() + "/studio.qmb");
+    lines = AboutLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "Project: studio.qmb");
+}
+
+TEST_F(PreferencesControllerTest, OkStoresTheProxySizeAndTheProgramAppliesIt)
+{
+    AnswerWhenShown<CApplicationProperties>([](CApplicationProperties& preferences) {
+        preferences.m_pProxyMapSizeList->setCurrentText("3000");
+        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+    });
+    m_controller->slotMenuProjectPreferences();
+
+    QSettings store("Tessmoor", "LumerinV5");
+    store.sync();
+    QSettings file(store.fileName(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("TempFileRes").toString(), "3000");
+    EXPECT_EQ(m_canvas.m_nResolution, 1500u);
+    EXPECT_FALSE(m_controller->GetMainRenderManager().IsPaused());
+    EXPECT_FALSE(m_controller->GetCanvasRenderManager().IsPaused());
+    EXPECT_FALSE(m_controller->GetLiveRenderManager().IsPaused());
+}
+
+TEST_F(PreferencesControllerTest, CancelLeavesTheProgramAlone)
+{
+    AnswerWhenShown<CApplicationProperties>([](CApplicationProperties& preferences) {
+        preferences.m_pProxyMapSizeList->setCurrentText("3000");
+        preferences.slotCancelButtonPressed();
+    });
+    m_controller->slotMenuProjectPreferences();
+    EXPECT_FALSE(QSettings("Tessmoor", "LumerinV5").contains("TempFileRes"));
+    EXPECT_EQ(m_canvas.m_nResolution, 0u);
+}
