@@ -20,6 +20,7 @@
 
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -199,11 +200,18 @@ bool CApplicationProperties::LayOut()
         {m_pLogDirectoryRow, "Log Directory:", false, 0},
         {m_pLogLevelRow, "Log Level:", false, 0},
     };
+    // Captions keep at least their designed width and never clip with a larger font.
+    int captionWidth = scCaptionWidth;
+    for (const Line& line : lines)
+        captionWidth = std::max(captionWidth,
+                                fontMetrics().horizontalAdvance(QString(line.caption) + "    "));
+    m_pResetButton->setFixedWidth(std::max(m_pResetButton->width(),
+                                           m_pResetButton->sizeHint().width()));
     auto* linesLayout = new CZarimGridLayout(nullptr);
     int row = 0;
     for (const Line& line : lines) {
         m_vLines.push_back(std::make_unique<CZarimNamedGuiItem>(line.control, line.caption,
-                                                                scCaptionWidth, false,
+                                                                captionWidth, false,
                                                                 Qt::AlignVCenter));
         CZarimGridLayout* layout = m_vLines.back()->m_pLayout;
         if (!layout)

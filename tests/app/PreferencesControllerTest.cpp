@@ -11,6 +11,9 @@
 #include "scene/lightnode/CLiveRenderData.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
@@ -97,7 +100,46 @@ protected:
     std::unique_ptr<CMainUI> m_controller;
 };
 
+// The studio with the dialog over it, saved for a look.
+void GrabOverTheStudio(QWidget& window, QDialog& dialog, const char* name)
+{
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 200)
+        QCoreApplication::processEvents();
+    QPixmap studio = window.grab();
+    QPainter painter(&studio);
+    painter.drawPixmap(dialog.geometry().topLeft() - window.geometry().topLeft(), dialog.grab());
+    painter.end();
+    const QString folder = QString(TEST_OUTPUT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(studio.save(folder + "/" + name));
+    EXPECT_TRUE(dialog.grab().save(folder + "/dialog-" + name));
+}
+
 } // namespace
+
+TEST_F(PreferencesControllerTest, BothDialogsAreModalOverTheMainWindow)
+{
+    m_controller->ShowWindow(true);
+    QWidget* window = m_controller->GetMainWindow();
+    bool modal = false;
+    AnswerWhenShown<CAboutDlg>([&](CAboutDlg& about) {
+        modal = about.isModal() && about.parentWidget() == window;
+        GrabOverTheStudio(*window, about, "about.png");
+        about.slotOkButtonPressed();
+    });
+    m_controller->slotMenuHelpAbout();
+    EXPECT_TRUE(modal);
+    modal = false;
+    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+        modal = preferences.isModal() && preferences.parentWidget() == window;
+        GrabOverTheStudio(*window, preferences, "preferences.png");
+        preferences.slotCancelButtonPressed();
+    });
+    m_controller->slotMenuProjectPreferences();
+    EXPECT_TRUE(modal);
+}
 
 TEST_F(PreferencesControllerTest, AboutShowsNoHostAndTheProjectsSavedName)
 {
