@@ -6,7 +6,9 @@
 #include "app/ICanvasLiveView.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CApplicationProperties.h"
+#include "dialogs/CPreferenceCtrl.h"
 #include "kit/CButtonsOK.h"
+#include "kit/CErrorDialog.h"
 #include "kit/CZarimComboBox2.h"
 #include "scene/lightnode/CLiveRenderData.h"
 
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -182,4 +185,40 @@ TEST_F(PreferencesControllerTest, CancelLeavesTheProgramAlone)
     m_controller->slotMenuProjectPreferences();
     EXPECT_FALSE(QSettings("Tessmoor", "LumerinV5").contains("TempFileRes"));
     EXPECT_EQ(m_canvas.m_nResolution, 0u);
+}
+
+TEST_F(PreferencesControllerTest, RowsShowTheirSourcesAndResetRemovesTheStoredFolder)
+{
+    const QString presets = m_data.path() + "/my presets";
+    m_controller->SetSetting("PresetDir", presets.toStdString());
+    setenv("ZARIM_TEMPRENDER_DIR", "/srv/proxies", 1);
+    std::string presetsText, proxyPlaceholder;
+    bool presetsButtons = false, proxyButtons = true;
+    std::vector<std::string> warnings;
+    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+        presetsText = preferences.m_pPresetsRow->m_pPathField->text().toStdString();
+        presetsButtons = preferences.m_pPresetsRow->m_pButtonPanel->isVisible();
+        proxyPlaceholder =
+            preferences.m_pProxyFolderRow->m_pPathField->placeholderText().toStdString();
+        proxyButtons = preferences.m_pProxyFolderRow->m_pButtonPanel->isVisible();
+        preferences.slotResetAllButtonPressed();
+        AnswerWhenShown<CErrorDialog>([&](CErrorDialog& box) {
+            warnings.push_back(box.m_strMessage);
+            box.slotOkButtonPressed();
+        });
+        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+    });
+    m_controller->slotMenuProjectPreferences();
+    unsetenv("ZARIM_TEMPRENDER_DIR");
+
+    EXPECT_EQ(presetsText, (presets + "/").toStdString());
+    EXPECT_TRUE(presetsButtons);
+    EXPECT_EQ(proxyPlaceholder, "/srv/proxies");
+    EXPECT_FALSE(proxyButtons);
+    EXPECT_EQ(warnings.size(), 1u);
+    QSettings store("Tessmoor", "LumerinV5");
+    store.sync();
+    QSettings file(store.fileName(), QSettings::IniFormat);
+    EXPECT_FALSE(file.contains("PresetDir"));
+    EXPECT_FALSE(file.contains("TempFileRes"));
 }

@@ -254,6 +254,11 @@ TEST_F(ApplicationPropertiesTest, ChoosingAFolderComparesCanonicalPathsCaseSensi
     EXPECT_EQ(row.GetPreference(), upper);
     EXPECT_EQ(row.m_pPathField->text().toStdString(), upper);
     EXPECT_EQ(refreshed.count(), 1);
+
+    const std::string accented = m_folder.path().toStdString() + "/Pr\xc3\xa9sets \xe5\x85\x89";
+    row.ApplyChosenFolder(accented);
+    EXPECT_EQ(row.GetPreference(), accented);
+    EXPECT_EQ(row.m_pPathField->text(), QString::fromUtf8(accented.c_str()));
 }
 
 TEST_F(ApplicationPropertiesTest, ColourConfigurationRowBySource)
