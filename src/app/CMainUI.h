@@ -179,6 +179,9 @@ public:
     void SetCurrentProjectFile(const std::string& path) { m_strProjectFile = path; }
     // The five texts of the About dialog.
     void GetAboutTexts(std::vector<std::string>& texts);
+    // After the preferences' OK: the new cache size, colour configuration and proxy size take
+    // effect with the render managers paused (CMainUI_AboutAndPreferences.cpp).
+    void ApplyPreferences();
     bool SetApplicationTopmost(bool topmost) override;
     bool SetMacApplicationTopmost(bool topmost) { return SetApplicationTopmost(topmost); }
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop; }

@@ -526,7 +526,3 @@ void CMainUI::slotMenuHelpHelp()
     slotMenuHelpLicHelp();
 }
 
-void CMainUI::slotMenuProjectPreferences()
-{
-    qDebug("The preferences dialog is not built yet");
-}

@@ -1,4 +1,4 @@
-// The main window as a whole: show, hide, enable, title, About and stay-on-top.
+// The main window as a whole: show, hide, enable, title, About texts and stay-on-top.
 #include "app/CMainUI.h"
 
 #include "hostlink/CZarimApiInterface.h"
@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QMessageBox>
 
 void CMainUI::ShowWindow(bool show)
 {
@@ -143,21 +142,6 @@ void CMainUI::GetAboutTexts(std::vector<std::string>& texts)
                         std::to_string(m_uHostApiVersion) + " [Host]");
     else
         texts.push_back("API Version: N/A");
-}
-
-void CMainUI::slotMenuHelpAbout()
-{
-    std::vector<std::string> texts;
-    GetAboutTexts(texts);
-    const QString project = texts[3].empty() ? QString("--- Current project not saved ---")
-                                             : "Project: " + QString::fromStdString(texts[3]);
-    QMessageBox about(QMessageBox::NoIcon, "About", QString::fromStdString(texts[0]),
-                      QMessageBox::Ok, m_pZarimMainWindow);
-    about.setObjectName("MW");
-    about.setInformativeText(QString::fromStdString(texts[1]) + "\n" +
-                             QString::fromStdString(texts[2]) + "\n" + project + "\n" +
-                             QString::fromStdString(texts[4]));
-    about.exec();
 }
 
 bool CMainUI::SetApplicationTopmost(bool topmost)

@@ -1,0 +1,356 @@
+#include "dialogs/CApplicationProperties.h"
+
+#include "dialogs/COCIOPreferenceCtrl.h"
+#include "dialogs/CPreferenceCtrl.h"
+#include "kit/CButtonsCancel.h"
+#include "kit/CButtonsOK.h"
+#include "kit/CErrorDialog.h"
+#include "kit/CFloatingPointEditBox.h"
+#include "kit/CZarimComboBox2.h"
+#include "kit/CZarimGridLayout.h"
+#include "kit/CZarimGridLayoutPadding.h"
+#include "kit/CZarimGridLayoutSpacer.h"
+#include "kit/CZarimLabel.h"
+#include "kit/CZarimNamedGuiItem.h"
+#include "kit/CZarimPushButton.h"
+#include "kit/IZarimSettings.h"
+#include "scene/shading/IGlobalDataController.h"
+
+#include <OpenColorIO/OpenColorIO.h>
+
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace OCIO = OCIO_NAMESPACE;
+
+namespace {
+
+constexpr unsigned scMinCacheSize = 1;
+constexpr unsigned scMaxCacheSize = 100000;
+constexpr int scListWidth = 100;
+constexpr int scCaptionWidth = 150;
+
+// Selects the item with that text; false when there is none.
+bool SelectText(CZarimComboBox2& list, unsigned value)
+{
+    const int index = list.findText(QString::number(value), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    list.setCurrentIndex(index);
+    return true;
+}
+
+bool SelectScale(CZarimComboBox2& list, float scale)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.itemData(i, Qt::UserRole).toFloat() == scale) {
+            list.setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The list's current text as a number; false when it is empty or not a number.
+bool CurrentNumber(const CZarimComboBox2& list, unsigned& value)
+{
+    bool ok = false;
+    value = list.currentText().toUInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+CApplicationProperties::CApplicationProperties(std::string windowName, QWidget* parent,
+                                               IZarimSettings& settings, IGlobalData& globalData,
+                                               IGlobalDataController& controller)
+    : CZarimDlg(parent,
+                Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
+                windowName + "_AP", settings)
+    , m_pImageCacheBox(nullptr)
+    , m_uCacheSize(0)
+    , m_pPresetsRow(nullptr)
+    , m_pLogDirectoryRow(nullptr)
+    , m_pLogLevelRow(nullptr)
+    , m_pProxyFolderRow(nullptr)
+    , m_pProxyMapSizeList(nullptr)
+    , m_pProxyCardSizeList(nullptr)
+    , m_pDefaultViewList(nullptr)
+    , m_pSmartDollyList(nullptr)
+    , m_uBaseProxyImageResolution(0)
+    , m_uBaseProxyCardResolution(0)
+    , m_fSmartDollyScale(1.0f)
+    , m_pOCIORow(nullptr)
+    , m_pOkButton(nullptr)
+    , m_pCancelButton(nullptr)
+    , m_pResetButton(nullptr)
+    , m_rSettings(settings)
+    , m_rGlobalData(globalData)
+    , m_rController(controller)
+{
+}
+
+CApplicationProperties::~CApplicationProperties() = default;
+
+bool CApplicationProperties::Startup()
+{
+    m_rController.QueryOIIOImageCacheSize(m_uCacheSize);
+    m_rController.QueryBaseProxyImageResolution(m_uBaseProxyImageResolution);
+    m_rController.QueryBaseProxyCardResolution(m_uBaseProxyCardResolution);
+    m_rController.QuerySmartDollyScale(m_fSmartDollyScale);
+
+    m_pImageCacheBox = new CFloatingPointEditBox(
+        static_cast<float>(scMinCacheSize), static_cast<float>(scMaxCacheSize), 0, 256.0f,
+        "Image Cache Size. If you are bringing in your own content then this should be set to "
+        "at least 1,500 (MB). Restart Required.");
+    m_pImageCacheBox->setParent(this);
+    m_pImageCacheBox->setWrapping(false);
+    m_pPresetsRow = new CPreferenceCtrl(this, m_rSettings, m_rGlobalData,
+                                        IGlobalData::eSN_PresetsDirectory, m_rController);
+    m_pLogDirectoryRow = new CPreferenceCtrl(this, m_rSettings, m_rGlobalData,
+                                             IGlobalData::eSN_LogFile, m_rController);
+    m_pLogLevelRow = new CPreferenceCtrl(this, m_rSettings, m_rGlobalData,
+                                         IGlobalData::eSN_LogLevel, m_rController);
+    m_pProxyFolderRow = new CPreferenceCtrl(this, m_rSettings, m_rGlobalData,
+                                            IGlobalData::eSN_ProxyImageDirectory, m_rController);
+    m_pProxyMapSizeList = new CZarimComboBox2(this, scListWidth);
+    m_pProxyCardSizeList = new CZarimComboBox2(this, scListWidth);
+    m_pDefaultViewList = new CZarimComboBox2(this, scListWidth);
+    m_pSmartDollyList = new CZarimComboBox2(this, scListWidth);
+    m_pOCIORow = new COCIOPreferenceCtrl(this, m_rSettings, m_rGlobalData,
+                                         IGlobalData::eSN_OCIOConfig, m_rController);
+    m_pOkButton = new CButtonsOK(this);
+    m_pCancelButton = new CButtonsCancel(this);
+    m_pResetButton = new CZarimPushButton("Reset all to Default", this, 125);
+
+    if (!m_pImageCacheBox->Startup(static_cast<float>(m_uCacheSize)) ||
+        !m_pPresetsRow->Startup(true) || !m_pLogDirectoryRow->Startup(true) ||
+        !m_pLogLevelRow->Startup(false) || !m_pProxyFolderRow->Startup(true) ||
+        !m_pOCIORow->Startup()) {
+        qDebug("*** CApplicationProperties::Startup: Failed to initialise UI ***");
+        return false;
+    }
+
+    m_pProxyMapSizeList->setToolTip("Select Proxy Image Size");
+    for (const char* size : {"646", "1000", "1500", "3000"})
+        m_pProxyMapSizeList->addItem(size);
+    m_pSmartDollyList->setToolTip(
+        "Scale the Area Lights' Smart Dolly value (so to handle geometry from mm to km scales)");
+    for (float scale : {0.01f, 0.1f, 1.0f, 10.0f, 100.0f})
+        m_pSmartDollyList->addItem(QString::number(static_cast<double>(scale)), scale);
+    m_pProxyCardSizeList->setToolTip("Select Proxy Card Size");
+    for (unsigned size = 1; size <= 1024; size *= 2)
+        m_pProxyCardSizeList->addItem(QString::number(size));
+
+    PopulateAvailableOCIOViews();
+
+    if (!SelectText(*m_pProxyMapSizeList, m_uBaseProxyImageResolution)) {
+        qDebug("*** CApplicationProperties::Startup: Failed to set proxy image size combo box ***");
+        return false;
+    }
+    if (!SelectScale(*m_pSmartDollyList, m_fSmartDollyScale))
+        SelectScale(*m_pSmartDollyList, 1.0f);
+    if (!SelectText(*m_pProxyCardSizeList, m_uBaseProxyCardResolution)) {
+        qDebug("*** CApplicationProperties::Startup: Failed set proxy card size combo box***");
+        return false;
+    }
+
+    if (!connect(m_pOkButton, &CButtonsOK::itemOkButtonPressed, this,
+                 &CApplicationProperties::slotOkButtonPressed) ||
+        !connect(m_pCancelButton, &CButtonsCancel::itemCancelButtonPressed, this,
+                 &CApplicationProperties::slotCancelButtonPressed) ||
+        !connect(m_pResetButton, &QPushButton::clicked, this,
+                 &CApplicationProperties::slotResetAllButtonPressed) ||
+        !connect(m_pOCIORow, &COCIOPreferenceCtrl::signalOCIOItemChange, this,
+                 &CApplicationProperties::slotOCIOConfigChanged))
+        return false;
+
+    if (!LayOut())
+        return false;
+
+    QPalette colours = palette();
+    colours.setColor(QPalette::All, QPalette::Window, QColor(60, 60, 61));
+    setPalette(colours);
+    setAutoFillBackground(true);
+    setWindowTitle("Lumerin Preferences");
+    return true;
+}
+
+bool CApplicationProperties::LayOut()
+{
+    struct Line
+    {
+        QWidget* control;
+        const char* caption;
+        bool pixelsWide;
+        unsigned spacer;
+    };
+    const Line lines[] = {
+        {m_pPresetsRow, "Preset Directory:", false, 0},
+        {m_pProxyFolderRow, "Proxy Directory:", false, 0},
+        {m_pProxyMapSizeList, "Proxy Map Size:", true, 3},
+        {m_pProxyCardSizeList, "Proxy Area Light Size:", true, 3},
+        {m_pSmartDollyList, "Smart Dolly Scalar:", false, 3},
+        {m_pImageCacheBox, "Image Cache:", false, 6},
+        {m_pOCIORow, "OCIO Config:", false, 0},
+        {m_pDefaultViewList, "OCIO Default View:", false, 3},
+        {m_pLogDirectoryRow, "Log Directory:", false, 0},
+        {m_pLogLevelRow, "Log Level:", false, 0},
+    };
+    // Captions keep at least their designed width and never clip with a larger font.
+    int captionWidth = scCaptionWidth;
+    for (const Line& line : lines)
+        captionWidth = std::max(captionWidth,
+                                fontMetrics().horizontalAdvance(QString(line.caption) + "    "));
+    m_pResetButton->setFixedWidth(std::max(m_pResetButton->width(),
+                                           m_pResetButton->sizeHint().width()));
+    auto* linesLayout = new CZarimGridLayout(nullptr);
+    int row = 0;
+    for (const Line& line : lines) {
+        m_vLines.push_back(std::make_unique<CZarimNamedGuiItem>(line.control, line.caption,
+                                                                captionWidth, false,
+                                                                Qt::AlignVCenter));
+        CZarimGridLayout* layout = m_vLines.back()->m_pLayout;
+        if (!layout)
+            return false;
+        int column = 2;
+        if (line.pixelsWide)
+            layout->addWidget(new CZarimLabel("pixels wide", nullptr), 0, column++);
+        if (line.spacer != 0)
+            layout->addWidget(new CZarimGridLayoutSpacer(nullptr, line.spacer, false), 0, column);
+        linesLayout->addLayout(layout, row++, 0);
+    }
+
+    auto* buttons = new CZarimGridLayout(nullptr);
+    buttons->addWidget(new CZarimGridLayoutPadding(nullptr, 155, 0), 0, 0);
+    buttons->addWidget(m_pResetButton, 0, 1);
+    buttons->addWidget(new CZarimGridLayoutSpacer(nullptr, 5, false), 0, 2);
+    buttons->addWidget(m_pOkButton, 0, 3);
+    buttons->addWidget(new CZarimGridLayoutPadding(nullptr, 10, 0), 0, 4);
+    buttons->addWidget(m_pCancelButton, 0, 5);
+    buttons->addWidget(new CZarimGridLayoutPadding(nullptr, 10, 0), 0, 6);
+
+    auto* grid = new CZarimGridLayout(this);
+    grid->addWidget(new CZarimGridLayoutPadding(nullptr, 1, 15), 0, 0, 1, 3);
+    grid->addWidget(new CZarimGridLayoutPadding(nullptr, 15, 0), 1, 0);
+    grid->addLayout(linesLayout, 1, 1);
+    grid->addWidget(new CZarimGridLayoutPadding(nullptr, 15, 0), 1, 2);
+    grid->addWidget(new CZarimGridLayoutPadding(nullptr, 1, 23), 2, 0, 1, 3);
+    grid->addLayout(buttons, 3, 1);
+    grid->addWidget(new CZarimGridLayoutPadding(nullptr, 1, 15), 4, 0, 1, 3);
+    return true;
+}
+
+void CApplicationProperties::PopulateAvailableOCIOViews()
+{
+    if (!m_pDefaultViewList)
+        return;
+    m_pDefaultViewList->clear();
+    const std::string path = m_pOCIORow ? m_pOCIORow->GetPreference() : std::string();
+    try {
+        const OCIO::ConstConfigRcPtr config =
+            path.empty() ? OCIO::GetCurrentConfig() : OCIO::Config::CreateFromFile(path.c_str());
+        for (int d = 0; d < config->getNumDisplays(); ++d) {
+            const char* display = config->getDisplay(d);
+            for (int v = 0; v < config->getNumViews(display); ++v)
+                m_pDefaultViewList->addItem(
+                    QString::fromUtf8(config->getView(display, v)) + " (" +
+                        QString::fromUtf8(display) + ")",
+                    v);
+        }
+    } catch (const OCIO::Exception& exception) {
+        std::cerr << "OpenColorIO Error: " << exception.what() << std::endl;
+    }
+    SyncOCIOViewsToCurrentSettings();
+}
+
+void CApplicationProperties::SyncOCIOViewsToCurrentSettings()
+{
+    std::string view;
+    m_rSettings.GetSetting("OCIODefaultView", view);
+    const int index = m_pDefaultViewList->findText(QString::fromStdString(view),
+                                                   Qt::MatchExactly | Qt::MatchCaseSensitive);
+    m_pDefaultViewList->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void CApplicationProperties::slotOkButtonPressed()
+{
+    bool restart = false;
+
+    const double typed = std::trunc(static_cast<double>(m_pImageCacheBox->GetValue()));
+    if (typed != static_cast<double>(m_uCacheSize)) {
+        const unsigned size = typed < scMinCacheSize   ? scMinCacheSize
+                              : typed > scMaxCacheSize ? scMaxCacheSize
+                                                       : static_cast<unsigned>(typed);
+        m_rSettings.SetSetting("oiioimagecachesize", size);
+    }
+
+    const std::pair<CPreferenceCtrl*, const char*> folders[] = {
+        {m_pPresetsRow, "PresetDir"}, {m_pProxyFolderRow, "ProxyImageDir"}};
+    for (const auto& folder : folders) {
+        if (folder.first->RemoveSetting()) {
+            m_rSettings.RemoveSetting(folder.second);
+            restart = true;
+        } else if (folder.first->IsDirty()) {
+            m_rSettings.SetSetting(folder.second, folder.first->GetPreference());
+            restart = true;
+        }
+    }
+
+    unsigned size = 0;
+    if (CurrentNumber(*m_pProxyMapSizeList, size) && size != m_uBaseProxyImageResolution)
+        m_rSettings.SetSetting("TempFileRes", size);
+    if (CurrentNumber(*m_pProxyCardSizeList, size) && size != m_uBaseProxyCardResolution)
+        m_rSettings.SetSetting("TempCardRes", size);
+
+    const QVariant scaleData = m_pSmartDollyList->currentData(Qt::UserRole);
+    bool converts = false;
+    const float scale = scaleData.toFloat(&converts);
+    if (converts && scale != m_fSmartDollyScale)
+        m_rSettings.SetSetting("SmartDollyScale", scale);
+
+    if (m_pOCIORow->RemoveSetting())
+        m_rSettings.RemoveSetting("OCIOConfig");
+    else if (m_pOCIORow->IsDirty())
+        m_rSettings.SetSetting("OCIOConfig", m_pOCIORow->GetPreference());
+
+    // An empty list (a configuration that could not be read) leaves the stored view alone.
+    if (m_pDefaultViewList->count() > 0)
+        m_rSettings.SetSetting("OCIODefaultView",
+                               m_pDefaultViewList->currentText().toLatin1().toStdString());
+
+    if (restart)
+        CErrorDialog::ShowWarning(this,
+                                  "Some of the settings you've altered will require a restart "
+                                  "of Lumerin to take effect.",
+                                  CErrorDialog::EDF_NONE);
+    done(1);
+}
+
+void CApplicationProperties::slotCancelButtonPressed()
+{
+    done(0);
+}
+
+void CApplicationProperties::slotResetAllButtonPressed()
+{
+    m_pPresetsRow->DefaultPreference();
+    m_pProxyFolderRow->DefaultPreference();
+    m_pOCIORow->DefaultPreference();
+    unsigned cacheSize = 0;
+    if (m_rController.GetDefaultOIIOImageCacheSize(cacheSize) != IGlobalData::eST_Failed)
+        m_pImageCacheBox->SetValue(static_cast<float>(cacheSize));
+    unsigned resolution = 0;
+    if (m_rController.GetDefaultProxyImageResolution(resolution) != IGlobalData::eST_Failed)
+        SelectText(*m_pProxyMapSizeList, resolution);
+    SelectScale(*m_pSmartDollyList, 1.0f);
+    m_pDefaultViewList->setCurrentIndex(0);
+}
+
+void CApplicationProperties::slotOCIOConfigChanged()
+{
+    PopulateAvailableOCIOViews();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes the dialogs' pictures (":/res/AboutGfx.png") available; safe to call more than once.
+void RegisterDialogResources();

@@ -1,0 +1,224 @@
+// The About box and the preferences as the controller opens them, and what the program does
+// after the preferences' OK.
+#include "CleanSettings.h"
+
+#include "app/CMainUI.h"
+#include "app/ICanvasLiveView.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CApplicationProperties.h"
+#include "dialogs/CPreferenceCtrl.h"
+#include "kit/CButtonsOK.h"
+#include "kit/CErrorDialog.h"
+#include "kit/CZarimComboBox2.h"
+#include "scene/lightnode/CLiveRenderData.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class CResolutionCanvas final : public ICanvasLiveView
+{
+public:
+    CResolutionCanvas() : m_renderer(8, true, nullptr), m_host(8, true, nullptr), m_canvas(8, false, nullptr) {}
+    CLiveRenderData& GetRendererData() override { return m_renderer; }
+    CLiveRenderData& GetHostData() override { return m_host; }
+    CLiveRenderData& GetCanvasData() override { return m_canvas; }
+    void UpdateLiveResolution(unsigned height) override { m_nResolution = height; }
+
+    CLiveRenderData m_renderer;
+    CLiveRenderData m_host;
+    CLiveRenderData m_canvas;
+    unsigned m_nResolution = 0;
+};
+
+// Finds the first visible dialog of the type as soon as it runs and hands it to answer.
+template <typename Dialog>
+void AnswerWhenShown(std::function<void(Dialog&)> answer)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            QPointer<Dialog> dialog = qobject_cast<Dialog*>(widget);
+            if (dialog && dialog->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                answer(*dialog);
+                return;
+            }
+        }
+    });
+    timer->start(20);
+}
+
+class PreferencesControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        ASSERT_TRUE(m_config.isValid());
+        setenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit().constData(), 1);
+        UseCleanSettings(m_data.path());
+        m_controller = std::make_unique<CMainUI>();
+        ASSERT_TRUE(m_controller->Startup(eSUM_Standalone));
+        m_controller->SetCanvasLiveView(&m_canvas);
+    }
+
+    void TearDown() override
+    {
+        m_controller->SetCanvasLiveView(nullptr);
+        m_controller.reset();
+        QSettings("Tessmoor", "LumerinV5").clear();
+    }
+
+    std::vector<std::string> AboutLines()
+    {
+        std::vector<std::string> lines;
+        AnswerWhenShown<CAboutDlg>([&lines](CAboutDlg& about) {
+            for (const QLabel* label : about.m_apLines)
+                lines.push_back(label->text().toStdString());
+            QTest::mouseClick(about.m_pOkButton, Qt::LeftButton);
+        });
+        m_controller->slotMenuHelpAbout();
+        return lines;
+    }
+
+    QTemporaryDir m_data;
+    QTemporaryDir m_config;
+    CResolutionCanvas m_canvas;
+    std::unique_ptr<CMainUI> m_controller;
+};
+
+// The studio with the dialog over it, saved for a look.
+void GrabOverTheStudio(QWidget& window, QDialog& dialog, const char* name)
+{
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 200)
+        QCoreApplication::processEvents();
+    QPixmap studio = window.grab();
+    QPainter painter(&studio);
+    painter.drawPixmap(dialog.geometry().topLeft() - window.geometry().topLeft(), dialog.grab());
+    painter.end();
+    const QString folder = QString(TEST_OUTPUT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(studio.save(folder + "/" + name));
+    EXPECT_TRUE(dialog.grab().save(folder + "/dialog-" + name));
+}
+
+} // namespace
+
+TEST_F(PreferencesControllerTest, BothDialogsAreModalOverTheMainWindow)
+{
+    m_controller->ShowWindow(true);
+    QWidget* window = m_controller->GetMainWindow();
+    bool modal = false;
+    AnswerWhenShown<CAboutDlg>([&](CAboutDlg& about) {
+        modal = about.isModal() && about.parentWidget() == window;
+        GrabOverTheStudio(*window, about, "about.png");
+        about.slotOkButtonPressed();
+    });
+    m_controller->slotMenuHelpAbout();
+    EXPECT_TRUE(modal);
+    modal = false;
+    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+        modal = preferences.isModal() && preferences.parentWidget() == window;
+        GrabOverTheStudio(*window, preferences, "preferences.png");
+        preferences.slotCancelButtonPressed();
+    });
+    m_controller->slotMenuProjectPreferences();
+    EXPECT_TRUE(modal);
+}
+
+TEST_F(PreferencesControllerTest, AboutShowsNoHostAndTheProjectsSavedName)
+{
+    std::vector<std::string> lines = AboutLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "Current Plugin Version: N/A");
+    EXPECT_EQ(lines[3], "--- Current project not saved ---");
+    EXPECT_EQ(lines[4], "API Version: N/A");
+
+    m_controller->SetCurrentProjectFile(m_data.path().toStdString() + "/studio.qmb");
+    lines = AboutLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "Project: studio.qmb");
+}
+
+TEST_F(PreferencesControllerTest, OkStoresTheProxySizeAndTheProgramAppliesIt)
+{
+    AnswerWhenShown<CApplicationProperties>([](CApplicationProperties& preferences) {
+        preferences.m_pProxyMapSizeList->setCurrentText("3000");
+        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+    });
+    m_controller->slotMenuProjectPreferences();
+
+    QSettings store("Tessmoor", "LumerinV5");
+    store.sync();
+    QSettings file(store.fileName(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("TempFileRes").toString(), "3000");
+    EXPECT_EQ(m_canvas.m_nResolution, 1500u);
+    EXPECT_FALSE(m_controller->GetMainRenderManager().IsPaused());
+    EXPECT_FALSE(m_controller->GetCanvasRenderManager().IsPaused());
+    EXPECT_FALSE(m_controller->GetLiveRenderManager().IsPaused());
+}
+
+TEST_F(PreferencesControllerTest, CancelLeavesTheProgramAlone)
+{
+    AnswerWhenShown<CApplicationProperties>([](CApplicationProperties& preferences) {
+        preferences.m_pProxyMapSizeList->setCurrentText("3000");
+        preferences.slotCancelButtonPressed();
+    });
+    m_controller->slotMenuProjectPreferences();
+    EXPECT_FALSE(QSettings("Tessmoor", "LumerinV5").contains("TempFileRes"));
+    EXPECT_EQ(m_canvas.m_nResolution, 0u);
+}
+
+TEST_F(PreferencesControllerTest, RowsShowTheirSourcesAndResetRemovesTheStoredFolder)
+{
+    const QString presets = m_data.path() + "/my presets";
+    m_controller->SetSetting("PresetDir", presets.toStdString());
+    setenv("ZARIM_TEMPRENDER_DIR", "/srv/proxies", 1);
+    std::string presetsText, proxyPlaceholder;
+    bool presetsButtons = false, proxyButtons = true;
+    std::vector<std::string> warnings;
+    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+        presetsText = preferences.m_pPresetsRow->m_pPathField->text().toStdString();
+        presetsButtons = preferences.m_pPresetsRow->m_pButtonPanel->isVisible();
+        proxyPlaceholder =
+            preferences.m_pProxyFolderRow->m_pPathField->placeholderText().toStdString();
+        proxyButtons = preferences.m_pProxyFolderRow->m_pButtonPanel->isVisible();
+        preferences.slotResetAllButtonPressed();
+        AnswerWhenShown<CErrorDialog>([&](CErrorDialog& box) {
+            warnings.push_back(box.m_strMessage);
+            box.slotOkButtonPressed();
+        });
+        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+    });
+    m_controller->slotMenuProjectPreferences();
+    unsetenv("ZARIM_TEMPRENDER_DIR");
+
+    EXPECT_EQ(presetsText, (presets + "/").toStdString());
+    EXPECT_TRUE(presetsButtons);
+    EXPECT_EQ(proxyPlaceholder, "/srv/proxies");
+    EXPECT_FALSE(proxyButtons);
+    EXPECT_EQ(warnings.size(), 1u);
+    QSettings store("Tessmoor", "LumerinV5");
+    store.sync();
+    QSettings file(store.fileName(), QSettings::IniFormat);
+    EXPECT_FALSE(file.contains("PresetDir"));
+    EXPECT_FALSE(file.contains("TempFileRes"));
+}
