@@ -64,11 +64,6 @@ QDockWidget* CMainUI::GetDock(const char* title) const
     return nullptr;
 }
 
-bool CMainUI::InitialiseDockingPresets()
-{
-    return DockifyStandin("Presets", Qt::RightDockWidgetArea, QSize(200, 300), nullptr);
-}
-
 bool CMainUI::InitialiseDockingLightList()
 {
     return DockifyStandin("Light List", Qt::LeftDockWidgetArea, QSize(148, 326), nullptr);

@@ -361,8 +361,3 @@ void CMainUI::InternalProjectLoadError(const char* text)
 void CMainUI::InternalProjectNodeLoaded(CLightNodeBase&) {}
 
 void CMainUI::InternalProjectRefreshNodeStates() {}
-
-void CMainUI::slotMenuProjectAssets()
-{
-    qDebug("The project assets dialog is not built yet");
-}
