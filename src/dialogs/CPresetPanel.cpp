@@ -25,6 +25,7 @@ namespace
 const unsigned kIdMask = 0xFFFFFFu;
 const int kAssumedScrollBarWidth = 13;
 const int kMinimumWidth = 90;
+const int kSpacing = 3;
 
 // The look of a tile before its thumbnail arrives: a dark square.
 QPixmap EmptyThumbnail(unsigned side)
@@ -43,6 +44,8 @@ CPresetPanel::CPresetPanel(QWidget* parent, RUZOrAvaruziVazoridu& project, IGlob
 {
     m_nTileSize = m_nThumbnailSize + 6;
     m_pOuterLayout = new QVBoxLayout(this);
+    m_pOuterLayout->setContentsMargins(0, 0, 0, 0);
+    m_pOuterLayout->setSpacing(kSpacing);
     m_pScrollArea = new QScrollArea(this);
     m_pScrollArea->setWidgetResizable(true);
     auto* content = new QWidget();

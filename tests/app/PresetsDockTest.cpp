@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 
@@ -77,6 +78,9 @@ TEST_F(PresetsDockTest, DockListsThePresetsWithRenderedThumbnails)
     QWidget* window = Controller().GetMainWindow();
     window->resize(1600, 1000);
     QTest::qWait(200);
+    QTest::mouseClick(panel->m_vecTiles.front().first, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(20, 20));
+    EXPECT_FALSE(panel->m_pDescription->text().isEmpty());
     QDir().mkpath(TEST_OUTPUT_DIR);
     EXPECT_TRUE(window->grab().save(TEST_OUTPUT_DIR "/presets-dock.png"));
 }
