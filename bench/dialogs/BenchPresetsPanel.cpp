@@ -1,6 +1,7 @@
 // Starts the studio on a folder of 100 presets (copies of the built-in ones) and prints the time
 // until every preset's thumbnail is shown, and the longest the GUI thread went without running
-// its event loop meanwhile. Usage: bench_presets_panel [threads] (default 2).
+// its event loop meanwhile. Usage: bench_presets_panel [pool threads] (default: Qt's); for two
+// cores run it under `taskset -c 0,1`.
 #include "app/CMainUI.h"
 #include "dialogs/CPresetPanel.h"
 #include "dialogs/CPresetWidget.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -22,7 +24,7 @@
 namespace
 {
 const int kPresetCount = 100;
-const qint64 kTimeoutMs = 120000;
+const qint64 kTimeoutMs = 60000;
 
 // Writes the built-in records round-robin into the folder under new names, each with a file
 // of tags.
@@ -50,10 +52,16 @@ bool MakePresets(const QString& folder)
     return true;
 }
 
+size_t ShownCount(const CPresetPanel& panel)
+{
+    return size_t(std::count_if(panel.m_vecTiles.begin(), panel.m_vecTiles.end(), [](const auto& tile) {
+        return !tile.first->m_pixDragImage.isNull();
+    }));
+}
+
 bool AllShown(const CPresetPanel& panel)
 {
-    return std::all_of(panel.m_vecTiles.begin(), panel.m_vecTiles.end(),
-                       [](const auto& tile) { return !tile.first->m_pixDragImage.isNull(); });
+    return ShownCount(panel) == panel.m_vecTiles.size();
 }
 } // namespace
 
@@ -71,8 +79,10 @@ int main(int argc, char** argv)
     setenv("OCIO", LUMERIN_OCIO_CONFIG, 0);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    const int threads =
+        argc > 1 ? std::max(1, std::atoi(argv[1])) : QThread::idealThreadCount();
 
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QApplication application(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
@@ -107,7 +117,8 @@ int main(int argc, char** argv)
     const qint64 total = clock.elapsed();
     const bool done = AllShown(*panel);
 
-    std::printf("presets: %zu, pool threads: %d\n", panel->m_vecTiles.size(), threads);
+    std::printf("presets: %zu, thumbnails shown: %zu, pool threads: %d\n",
+                panel->m_vecTiles.size(), ShownCount(*panel), threads);
     std::printf("studio start-up (panel made, thumbnails asked for): %lld ms\n",
                 static_cast<long long>(startup));
     std::printf("every thumbnail shown after: %lld ms%s\n", static_cast<long long>(total),
