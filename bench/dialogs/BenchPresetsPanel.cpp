@@ -54,9 +54,9 @@ bool MakePresets(const QString& folder)
 
 size_t ShownCount(const CPresetPanel& panel)
 {
-    return size_t(std::count_if(panel.m_vecTiles.begin(), panel.m_vecTiles.end(), [](const auto& tile) {
-        return !tile.first->m_pixDragImage.isNull();
-    }));
+    return size_t(std::count_if(
+        panel.m_vecTiles.begin(), panel.m_vecTiles.end(),
+        [](const auto& tile) { return !tile.first->m_pixDragImage.isNull(); }));
 }
 
 bool AllShown(const CPresetPanel& panel)

@@ -6,7 +6,9 @@
 
 // The list of the project assets dialog: its own highlight interface and list handler, which
 // ignore everything; rows cannot be dragged.
-class CProjectAssetListBox : public CDynamicListBox, public INodeHighlight, public IDynamicListHandler
+class CProjectAssetListBox : public CDynamicListBox,
+                             public INodeHighlight,
+                             public IDynamicListHandler
 {
     Q_OBJECT
 
