@@ -64,11 +64,6 @@ QDockWidget* CMainUI::GetDock(const char* title) const
     return nullptr;
 }
 
-bool CMainUI::InitialiseDockingPresets()
-{
-    return DockifyStandin("Presets", Qt::RightDockWidgetArea, QSize(200, 300), nullptr);
-}
-
 bool CMainUI::InitialiseDockingCanvas()
 {
     unsigned resolution = 0;

@@ -383,8 +383,3 @@ void CMainUI::InternalProjectRefreshNodeStates()
 {
     UpdateLightList();
 }
-
-void CMainUI::slotMenuProjectAssets()
-{
-    qDebug("The project assets dialog is not built yet");
-}

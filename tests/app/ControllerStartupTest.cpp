@@ -77,7 +77,7 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
         QMainWindow* window = Window(*controller);
         ASSERT_NE(window, nullptr);
         EXPECT_FALSE(window->isVisible());
-        for (const char* title : {"Presets", "Render View", "Render Settings", "Light List",
+        for (const char* title : {"Render View", "Render Settings", "Light List",
                                   "Light Properties", "Canvas", "Light Controls",
                                   "Light Preview"})
         {

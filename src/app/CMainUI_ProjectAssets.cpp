@@ -1,0 +1,13 @@
+// The project menu's "Project Assets" dialog, run modally over the main window.
+#include "app/CMainUI.h"
+
+#include "dialogs/CProjectAssetsDlg.h"
+#include "kit/CZarimMainWindow.h"
+
+void CMainUI::slotMenuProjectAssets()
+{
+    CProjectAssetsDlg dialog("MW", m_pZarimMainWindow, *this, *this, *this);
+    if (!dialog.Startup())
+        qDebug("The project assets dialog could not be fully built");
+    dialog.exec();
+}
