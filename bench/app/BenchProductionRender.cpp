@@ -6,6 +6,7 @@
 #include "app/CMainUI.h"
 #include "core/CCacheColour.h"
 #include "render/CRenderJob.h"
+#include "render/CRenderManager.h"
 #include "render/IRenderRequester.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CProductionRenderParameters.h"

@@ -3,6 +3,7 @@
 #include "app/CInternetUpdater.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "render/CGlowvexController.h"
+#include "render/CRenderManager.h"
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
@@ -23,9 +24,12 @@ CMainUI::CMainUI(QObject* parent)
     , m_eStartUpMode(eSUM_Standalone)
     , m_pMainWindow(nullptr)
     , m_core(*this, *this, *this)
-    , m_mainRenderManager(m_core.GetProjectSettings(), "Main Render Manager", *this)
-    , m_canvasRenderManager(m_core.GetProjectSettings(), "Canvas Render Manager", *this)
-    , m_liveRenderManager(m_core.GetProjectSettings(), "Live Render Manager", *this)
+    , m_pMainRenderManager(
+          std::make_unique<CRenderManager>(m_core.GetProjectSettings(), "Main Render Manager", *this))
+    , m_pCanvasRenderManager(
+          std::make_unique<CRenderManager>(m_core.GetProjectSettings(), "Canvas Render Manager", *this))
+    , m_pLiveRenderManager(
+          std::make_unique<CRenderManager>(m_core.GetProjectSettings(), "Live Render Manager", *this))
 {
     g_pProjectSettings = &m_core.GetProjectSettings();
     RUZOrAvaruziVazoridu::SetCurrentProject(g_pProjectSettings);

@@ -25,7 +25,6 @@
 #include "kit/INodeHighlight.h"
 #include "kit/ISliderSetHandler.h"
 #include "kit/IZarimSettings.h"
-#include "render/CRenderManager.h"
 #include "render/IFunctionalGlowvex.h"
 #include "render/IGuiGlowvex.h"
 #include "render/IProjectAssets.h"
@@ -75,6 +74,8 @@ class CLightPaintController;
 class CLiveRenderData;
 class CLiveRenderSettingsAreaLight;
 class CLuminosityPickerDlg;
+class CRenderJob;
+class CRenderManager;
 class CRenderSettingsView;
 class CRenderView;
 class CRenditionController;
@@ -432,9 +433,13 @@ private:
     unsigned m_uHostLinkErrorsWhileShown = 0;
     // The errors of the project load under way, shown as one message at its end.
     CProjectLoadErrors m_projectLoadErrors;
-    CRenderManager m_mainRenderManager;
-    CRenderManager m_canvasRenderManager;
-    CRenderManager m_liveRenderManager;
+    // Held through pointers so this header stays free of the image libraries' headers.
+    std::unique_ptr<CRenderManager> m_pMainRenderManager;
+    std::unique_ptr<CRenderManager> m_pCanvasRenderManager;
+    std::unique_ptr<CRenderManager> m_pLiveRenderManager;
+    CRenderManager& m_mainRenderManager = *m_pMainRenderManager;
+    CRenderManager& m_canvasRenderManager = *m_pCanvasRenderManager;
+    CRenderManager& m_liveRenderManager = *m_pLiveRenderManager;
     bool m_bRenderManagersStarted = false;
     CZarimMainWindow* m_pZarimMainWindow = nullptr;
     QAction* m_pActionAlwaysOnTop = nullptr;

@@ -8,6 +8,7 @@
 #include "kit/CErrorDialog.h"
 #include "kit/CZarimMainWindow.h"
 #include "render/CColorIoControl.h"
+#include "render/CRenderManager.h"
 
 void CMainUI::slotMenuHelpAbout()
 {

@@ -8,6 +8,7 @@
 #include "kit/CZarimDlg.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimMainWindow.h"
+#include "render/CRenderManager.h"
 
 #include <QCoreApplication>
 #include <QWidget>

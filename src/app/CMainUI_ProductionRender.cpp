@@ -9,6 +9,7 @@
 #include "kit/CErrorDialog.h"
 #include "kit/ZarimText.h"
 #include "render/CRenderJob.h"
+#include "render/CRenderManager.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 #include "scene/lightnode/CProjectAsset.h"

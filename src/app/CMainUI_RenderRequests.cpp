@@ -3,6 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "render/CRenderJob.h"
+#include "render/CRenderManager.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CLiveRenderData.h"
 #include "scene/lightnode/CLiveRenderSettings.h"

@@ -6,6 +6,7 @@
 #include "hostlink/CZarimApiInterface.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "render/CGlowvexController.h"
+#include "render/CRenderManager.h"
 #include "render/CRenditionController.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "kit/CZarimMainWindow.h"

@@ -2,16 +2,25 @@
 
 #include "core/ZarimApiRecords.h"
 
-#include <OpenColorIO/OpenColorIO.h>
 #include "scene/project/eRawFileFormatFlags.h"
 
-#include <OpenImageIO/imagebufalgo.h>
-#include <OpenImageIO/imageio.h>
+#include <OpenColorIO/OpenColorABI.h>
+#include <OpenImageIO/oiioversion.h>
 #include <QList>
 #include <QObject>
 #include <QRecursiveMutex>
 
+#include <memory>
 #include <string>
+
+namespace OCIO_NAMESPACE {
+class Processor;
+}
+OIIO_NAMESPACE_BEGIN
+class ImageInput;
+class ImageOutput;
+class ImageSpec;
+OIIO_NAMESPACE_END
 
 struct CCacheColour;
 class CProductionRenderParameters;
@@ -31,7 +40,7 @@ class CRenderManager : public QObject
 public:
     // Builds a job's colour processor from its view, display and colour-space names (each null
     // when empty), exposure and channel mask; the controller hands in the colour pipeline's.
-    using ColourProcessorBuilder = bool (*)(OCIO_NAMESPACE::ConstProcessorRcPtr& out,
+    using ColourProcessorBuilder = bool (*)(std::shared_ptr<const OCIO_NAMESPACE::Processor>& out,
                                             const char* view, const char* display,
                                             const char* colourSpace, float exposure,
                                             const int* channelMask);
@@ -95,8 +104,6 @@ public:
                                        OIIO::ImageSpec& config);
     // The texture configuration of the EXR writers; channels 4 or 3.
     static OIIO::ImageSpec MakeTextureConfig(unsigned textureOptions, int channels);
-    // OpenImageIO's make-texture mode for a texture-option set; false for none of 1, 2 and 4.
-    static bool SelectTextureMode(unsigned textureOptions, OIIO::ImageBufAlgo::MakeTextureMode& mode);
 
     // Raw RGBA float exports; none takes over or changes the pixels.
     static bool SaveRawDataToExr(const std::string& path, const char* jobName,

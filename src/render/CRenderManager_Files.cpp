@@ -6,10 +6,12 @@
 #include "scene/project/CAreaLightHelpers.h"
 #include "render/CRenderJob.h"
 #include "render/CStagedOutputFile.h"
+#include "render/RenderTextureMode.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CLiveRenderDataBase.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 
+#include <OpenImageIO/imageio.h>
 #include <QDebug>
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 
 #include "core/CCacheColour.h"
 #include "render/CStagedOutputFile.h"
+#include "render/RenderTextureMode.h"
 
 #include <OpenEXR/Iex.h>
 #include <OpenImageIO/imagebuf.h>
@@ -75,7 +76,7 @@ OIIO::ImageSpec CRenderManager::MakeTextureConfig(unsigned textureOptions, int c
     return config;
 }
 
-bool CRenderManager::SelectTextureMode(unsigned textureOptions, IBA::MakeTextureMode& mode)
+bool SelectTextureMode(unsigned textureOptions, IBA::MakeTextureMode& mode)
 {
     if (textureOptions & (4 | 1)) {
         mode = IBA::MakeTxTexture;
@@ -165,7 +166,7 @@ bool SavePremultiplied(const char* writer, const std::string& path, const CCache
 {
     return Guarded(writer, "premultiplied", [&] {
         IBA::MakeTextureMode mode;
-        if (!CRenderManager::SelectTextureMode(textureOptions, mode))
+        if (!SelectTextureMode(textureOptions, mode))
             return true;
         if (!SizeIsValid(data, width, height))
             return false;

@@ -10,6 +10,7 @@
 #include "kit/CButtonsOK.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CZarimComboBox2.h"
+#include "render/CRenderManager.h"
 #include "scene/lightnode/CLiveRenderData.h"
 
 #include <QApplication>

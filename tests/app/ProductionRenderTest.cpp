@@ -12,6 +12,7 @@
 #include "kit/CZarimComboBox.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderJob.h"
+#include "render/CRenderManager.h"
 #include "views/CRenderView.h"
 
 #include <OpenImageIO/imageio.h>

@@ -2,6 +2,7 @@
 #include "RenderControllerFixture.h"
 
 #include "render/CRenderJob.h"
+#include "render/CRenderManager.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
 #include "scene/lightnode/CProductionRenderParameters.h"

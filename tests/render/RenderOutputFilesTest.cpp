@@ -2,6 +2,7 @@
 
 #include "core/CLiveSettings.h"
 #include "render/CPicFile.h"
+#include "render/RenderTextureMode.h"
 #include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 
@@ -123,7 +124,7 @@ TEST(TextureOptions, SelectTheMakeTextureMode)
                  {6, true, OIIO::ImageBufAlgo::MakeTxTexture}};
     for (const auto& c : cases) {
         IBA mode = OIIO::ImageBufAlgo::MakeTxShadow;
-        EXPECT_EQ(CRenderManager::SelectTextureMode(c.m_nOptions, mode), c.m_bWrites);
+        EXPECT_EQ(SelectTextureMode(c.m_nOptions, mode), c.m_bWrites);
         if (c.m_bWrites) {
             EXPECT_EQ(mode, c.m_eMode) << c.m_nOptions;
         }

@@ -2,6 +2,8 @@
 
 #include "scene/shading/IGlobalDataController.h"
 
+#include <OpenImageIO/texture.h>
+
 OIIO::TextureSystem* CSharedTextureSystem::m_spOIIOTextureCache = nullptr;
 
 void CSharedTextureSystem::InitialiseTextureSystem()

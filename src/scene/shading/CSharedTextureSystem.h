@@ -1,6 +1,10 @@
 #pragma once
 
-#include <OpenImageIO/texture.h>
+#include <OpenImageIO/oiioversion.h>
+
+OIIO_NAMESPACE_BEGIN
+class TextureSystem;
+OIIO_NAMESPACE_END
 
 class IGlobalDataController;
 
