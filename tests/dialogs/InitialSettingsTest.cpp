@@ -1,7 +1,7 @@
 // The production render's initial settings and the host's override text, applied to the record
 // and to the project's export settings.
 #include "FakeController.h"
-#include "ProductionRenderLogCapture.h"
+#include "../kit/LogCapture.h"
 #include "dialogs/CInitialSettings.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
