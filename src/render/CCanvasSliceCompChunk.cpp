@@ -1,6 +1,7 @@
 #include "render/CCanvasSliceCompChunk.h"
 
 #include "core/CCacheColour.h"
+#include "render/CBandMap.h"
 #include "render/CRowBandRule.h"
 #include "render/HsvConversion.h"
 #include "scene/lightnode/CLNSuperLight.h"
@@ -8,7 +9,6 @@
 
 #include <QList>
 #include <QMutexLocker>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -209,5 +209,5 @@ void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
                              data.GetImage(), settings, &renderable);
         bands.append(&storage.back());
     }
-    QtConcurrent::blockingMap(bands, &CCanvasSliceCompChunk::ProcessSliceCompChunk);
+    CBandMap::Run(bands, &CCanvasSliceCompChunk::ProcessSliceCompChunk);
 }

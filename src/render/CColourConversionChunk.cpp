@@ -1,11 +1,11 @@
 #include "render/CColourConversionChunk.h"
 
 #include "core/CCacheColour.h"
+#include "render/CBandMap.h"
 #include "render/CRowBandRule.h"
 #include "render/HsvConversion.h"
 
 #include <QList>
-#include <QtConcurrent>
 
 #include <vector>
 
@@ -92,5 +92,5 @@ void CColourConversionChunk::ReduceImage(CCacheColour* image, unsigned width, un
                              static_cast<int>(firstRow), view, image);
         bands.append(&storage.back());
     }
-    QtConcurrent::blockingMap(bands, &CColourConversionChunk::ProcessColourConversionChunk);
+    CBandMap::Run(bands, &CColourConversionChunk::ProcessColourConversionChunk);
 }

@@ -1,11 +1,11 @@
 #include "render/CColourTransformChunk.h"
 
 #include "core/CCacheColour.h"
+#include "render/CBandMap.h"
 #include "render/CRowBandRule.h"
 
 #include <QDebug>
 #include <QList>
-#include <QtConcurrent>
 
 namespace OCIO = OCIO_NAMESPACE;
 
@@ -48,6 +48,6 @@ bool CColourTransformChunk::TransformImage(const ProcessorPtr& processor, CCache
                              image + static_cast<size_t>(layout.FirstRow(i)) * width, &processor);
         bands.append(&storage.back());
     }
-    QtConcurrent::blockingMap(bands, &CColourTransformChunk::ProcessColourTransformChunk);
+    CBandMap::Run(bands, &CColourTransformChunk::ProcessColourTransformChunk);
     return true;
 }

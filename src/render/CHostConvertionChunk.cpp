@@ -1,12 +1,12 @@
 #include "render/CHostConvertionChunk.h"
 
 #include "core/CCacheColour.h"
+#include "render/CBandMap.h"
 #include "render/CRowBandRule.h"
 #include "scene/lightnode/CLiveRenderData.h"
 
 #include <QList>
 #include <QMutexLocker>
-#include <QtConcurrent>
 
 #include <vector>
 
@@ -59,6 +59,6 @@ bool CHostConvertionChunk::ConvertImage(CLiveRenderData& source, CLiveRenderData
                              layout.EndRow(i) - layout.FirstRow(i), width, mirror, shift);
         bands.append(&storage.back());
     }
-    QtConcurrent::blockingMap(bands, &CHostConvertionChunk::ProcessConversionChunk);
+    CBandMap::Run(bands, &CHostConvertionChunk::ProcessConversionChunk);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "render/CRenderJob.h"
 
 #include "core/CCacheColour.h"
+#include "render/CBandMap.h"
 #include "render/CColourConversionChunk.h"
 #include "render/CColourTransformChunk.h"
 #include "render/CRenderManager.h"
@@ -11,7 +12,6 @@
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QDebug>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -224,7 +224,7 @@ bool CRenderJob::ProcessJob(CRenderJob* job)
         }
     }
     qWarning("%s \"%u\"", text, job->m_nUniqueId);
-    QtConcurrent::blockingMap(job->m_lstBands, worker);
+    CBandMap::Run(job->m_lstBands, worker);
     return !job->m_bCancelled;
 }
 

@@ -58,7 +58,7 @@ public:
     // largest float for a non-inverted low pass, 1 for multiply; otherwise the image is left.
     static void FillNeutralBlendValue(CCacheColour* image, size_t count,
                                       const CLightNodeBase& node);
-    // The whole job, as one task on the global pool.
+    // The whole job, as one task on its manager's own thread.
     static void RenderJobBlocking(CRenderJob* job);
     // One pass over the current node in row bands; false when the job was cancelled meanwhile.
     static bool ProcessJob(CRenderJob* job);
@@ -119,7 +119,6 @@ public:
     OPENEXR_IMF_NAMESPACE::FrameBuffer m_OutputFrameBuffer;
     CRenderManager* m_pManager;
     QFutureWatcher<void> m_JobWatcher;
-    QList<CRenderJob*> m_lstTask; // the one-element list the task maps over
     QList<CRenderJobChunk*> m_lstBands;
     std::atomic<bool> m_bCancelled{false};
     bool m_bForceAllNodes = false;

@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QMutexLocker>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 CRenderManager::CRenderManager(RUZOrAvaruziVazoridu& settings, const char* name,
@@ -18,6 +17,7 @@ CRenderManager::CRenderManager(RUZOrAvaruziVazoridu& settings, const char* name,
     , m_pProjectSettings(&settings)
     , m_pOutputFileConversion(&conversion)
 {
+    m_JobThread.setMaxThreadCount(1);
 }
 
 CRenderManager::~CRenderManager()
@@ -181,8 +181,7 @@ void CRenderManager::ProcessJob(CRenderJob* job)
             &CRenderJob::slotJobStarted, Qt::UniqueConnection);
     connect(&job->m_JobWatcher, &QFutureWatcher<void>::canceled, job,
             &CRenderJob::slotJobCanceled, Qt::UniqueConnection);
-    job->m_lstTask = {job};
-    job->m_JobWatcher.setFuture(QtConcurrent::map(job->m_lstTask, &CRenderJob::RenderJobBlocking));
+    job->m_JobWatcher.setFuture(QtConcurrent::run(&m_JobThread, &CRenderJob::RenderJobBlocking, job));
 }
 
 void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool force)
@@ -389,7 +388,5 @@ void CRenderManager::PurgeRenderQueue()
 
 void CRenderManager::WaitForRunningJob()
 {
-    // The global pool is gone once the application object has been destroyed; no job runs then.
-    if (QThreadPool* pool = QThreadPool::globalInstance())
-        pool->waitForDone();
+    m_JobThread.waitForDone();
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QThreadPool>
 
 #include <memory>
 #include <string>
@@ -30,7 +31,7 @@ class RUZOrAvaruziVazoridu;
 
 // Turns render jobs into pixels one at a time: validates and queues them under a recursive
 // mutex, replaces queued jobs that a newer one makes redundant and cancels a running one, runs
-// the head job as a task on Qt's global thread pool, and afterwards writes its files, tells its
+// the head job on a thread of its own (its bands go to Qt's global pool), and afterwards writes its files, tells its
 // requester the outcome on the GUI thread, frees it and starts the next. Every operation runs
 // on the GUI thread.
 class CRenderManager : public QObject
@@ -60,7 +61,7 @@ public:
     void SetDebugOutputImagePath(const std::string& folder) { m_strDebugOutputFolder = folder; }
     const std::string& GetDebugOutputImagePath() const { return m_strDebugOutputFolder; }
 
-    // Pausing and purging wait until the global thread pool is idle.
+    // Pausing and purging wait until the running job has ended.
     void PauseJobManager();
     void UnpauseRenderManager();
     // Drops every queued job but the head: freed, production requesters hear RenderFailed.
@@ -152,8 +153,7 @@ signals:
                                      const std::string& rstrFilename);
 
 private:
-    // Waits for the job running on the global thread pool, when the pool still exists.
-    static void WaitForRunningJob();
+    void WaitForRunningJob();
     // The requester hears RenderFailed when nothing else will reach it: for production jobs
     // that are dropped unrun.
     void DropJob(CRenderJob* job);
@@ -171,4 +171,6 @@ private:
     RUZOrAvaruziVazoridu* m_pProjectSettings;
     IOutputFileConversion* m_pOutputFileConversion;
     ColourProcessorBuilder m_pBuildProcessor = nullptr;
+    // The one thread that runs this manager's jobs, apart from the global pool that runs bands.
+    QThreadPool m_JobThread;
 };

@@ -1,5 +1,6 @@
 #include "RenderFakes.h"
 
+#include "render/CRowBandRule.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 
@@ -144,7 +145,7 @@ TEST_F(RenderManagerTest, PauseWaitsForThePoolAndHoldsTheNextJob)
     });
     m_Manager.PauseJobManager();
     opener.join();
-    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    EXPECT_EQ(light->m_nBandsRendered, 1);
     ASSERT_TRUE(WaitForEvents(1));
     EXPECT_EQ(m_Manager.GetQueueLength(), 1);
     EXPECT_EQ(m_Manager.GetCurrentJob(), nullptr);
@@ -278,3 +279,41 @@ TEST_F(RenderManagerTest, ResizeJobChangesTheTargetHeightOnThePool)
 }
 
 } // namespace
+
+// Managers busy at once on a two-thread global pool, as on a two-core machine: band workers
+// start nested maps, yet no pool thread is left waiting for work that no thread can run.
+TEST_F(RenderManagerTest, PreviewsOfSeveralManagersFinishOnASmallPool)
+{
+    struct CSmallPool
+    {
+        CSmallPool() { pool->setMaxThreadCount(2); CRowBandRule::SetIdealThreadCount(8); }
+        ~CSmallPool() { pool->setMaxThreadCount(threads); CRowBandRule::SetIdealThreadCount(0); }
+        QThreadPool* pool = QThreadPool::globalInstance();
+        int threads = pool->maxThreadCount();
+    } smallPool;
+    CRecordingManager thumbnails(m_Test.m_Project, "Thumbnail Render Manager", m_Conversion);
+    CRecordingManager presets(m_Test.m_Project, "Preset Render Manager", m_Conversion);
+    for (CRecordingManager* manager : {&thumbnails, &presets}) {
+        manager->SetColourProcessorBuilder(&BuildExposureProcessor);
+        manager->Startup();
+    }
+    CScriptedLight* light = AddLight({0.5f, 0.25f, 0.0f, 1.0f});
+    constexpr unsigned kJobsPerManager = 4;
+    for (unsigned i = 0; i < kJobsPerManager; ++i) {
+        for (CRecordingManager* manager : {&m_Manager, &thumbnails, &presets}) {
+            auto* job = new CRenderJob(m_Requester, manager);
+            job->m_eJobType = manager == &m_Manager ? JT_NODE_PREVIEW : JT_LIST_PREVIEW;
+            job->m_nDuplicateKind = 1000 + i; // none replaces another
+            job->m_nPurpose = CRenderJob::sm_nPurposePreview;
+            job->m_nOutputKind = CRenderJob::sm_nOutputMemory;
+            job->m_bDisplayImage = true;
+            job->m_eDisplayedChannel = eCH_HSV;
+            job->m_pNode = light;
+            job->InitialiseSize(64, 200);
+            ASSERT_TRUE(manager->AddRenderJob(job));
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_Requester.m_vEvents.size() == 3 * kJobsPerManager; }, 60000));
+    EXPECT_EQ(m_Requester.Kinds(), std::string(3 * kJobsPerManager, 'C'));
+}
