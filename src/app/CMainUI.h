@@ -1101,7 +1101,7 @@ public:
     void UpdateAreaLightIlluminationParams();
     void NotifyPossibleLightVisibility();
     void CreateAllAreaLights();
-    void CheckAreaLightSupport();
+    void CheckAreaLightSupport() override;
     unsigned AreaLightCount();
 
 public slots:

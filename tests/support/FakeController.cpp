@@ -848,3 +848,8 @@ void CFakeController::UpdateAreaLightVisibility()
 {
     Log(Call("UpdateAreaLightVisibility"));
 }
+
+void CFakeController::CheckAreaLightSupport()
+{
+    Log(Call("CheckAreaLightSupport"));
+}

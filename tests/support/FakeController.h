@@ -326,4 +326,8 @@ private:
     bool CloseUndo();
     void ShowPicker(bool& shown, const char* name, const QObject* opener,
                     ICurrentNodeColourChange* source);
+
+public:
+    // ILightNotifier: the host-support check of a new area light.
+    void CheckAreaLightSupport() override;
 };

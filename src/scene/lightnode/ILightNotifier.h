@@ -19,4 +19,6 @@ public:
     virtual void CheckForAreaLightNotifyLightTransformed(CLightNodeBase& node) = 0;
     virtual void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase& node) = 0;
     virtual void UpdateAreaLightVisibility() = 0;
+    // Warns once when the connected host cannot show area lights; nothing by default.
+    virtual void CheckAreaLightSupport() {}
 };

@@ -1,0 +1,22 @@
+// The light properties panel: copying the values of its sliders into the node.
+#include "panels/CSuperLightProperties.h"
+
+#include "panels/CSLMasterVisibilitySliders.h"
+#include "scene/lightnode/CLNSuperLight.h"
+
+float CSuperLightProperties::Pulled(float rowValue, eShown which, float nodeValue) const
+{
+    return rowValue == m_afShown[which] ? nodeValue : rowValue;
+}
+
+void CSuperLightProperties::PropertyChanged(ePropChangeOriginator)
+{
+    CLNSuperLight* node = AccessCurrentSuperLightNode();
+    if (node == nullptr || m_pMasterSliders == nullptr)
+        return;
+    CRenderableNodeData& renderable = node->m_RenderableNodeData;
+    renderable.m_fValueMultiplier = Pulled(m_pMasterSliders->GetMasterValue(), SHOWN_MASTER_VALUE,
+                                           renderable.m_fValueMultiplier);
+    renderable.m_fAlphaMultiplier = Pulled(m_pMasterSliders->GetMasterAlpha(), SHOWN_MASTER_ALPHA,
+                                           renderable.m_fAlphaMultiplier);
+}

@@ -1,0 +1,240 @@
+#include "../colour/ModalAnswer.h"
+#include "../kit/LogCapture.h"
+#include "NodeGuiHandlerFixture.h"
+
+#include "kit/CEditBox.h"
+#include "kit/CErrorDialog.h"
+#include "kit/CZarimComboBox.h"
+#include "panels/CSLMasterVisibilitySliders.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QSignalSpy>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+void Choose(CZarimComboBox* combo, const char* text)
+{
+    for (QAction* action : combo->m_pMenu->actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no item " << text;
+}
+
+void Rename(CEditBox* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->slotTextEdited(text);
+    edit->slotReturnPressed();
+}
+
+struct SEditCase
+{
+    const char* name;
+    std::function<void(CSuperLightProperties&)> edit;
+    std::function<bool(const CLNSuperLight&)> written;
+    bool forceThumbnails;
+};
+
+const SEditCase kEdits[] = {
+    {"cookie", [](CSuperLightProperties& p) { Choose(p.GetCookieCombo(), "Square"); },
+     [](const CLNSuperLight& n) { return n.m_eMasterCookie == eCT_Square; }, true},
+    {"mapping", [](CSuperLightProperties& p) { Choose(p.GetMappingCombo(), "Planar"); },
+     [](const CLNSuperLight& n) { return n.m_eMasterProjection == ePT_Planar; }, false},
+    {"blend", [](CSuperLightProperties& p) { Choose(p.GetBlendCombo(), "Low Pass"); },
+     [](const CLNSuperLight& n) { return n.m_eMasterBlend == eBMT_LowPass; }, true},
+    {"content", [](CSuperLightProperties& p) { Choose(p.GetContentCombo(), "Gradient"); },
+     [](const CLNSuperLight& n) { return n.m_eMasterShader == eST_Gradient; }, true},
+    {"invert", [](CSuperLightProperties& p) { p.GetInvertBox()->click(); },
+     [](const CLNSuperLight& n) { return n.m_bMasterInverseBlend; }, true},
+    {"preserve alpha", [](CSuperLightProperties& p) { p.GetPreserveAlphaBox()->click(); },
+     [](const CLNSuperLight& n) { return n.m_bMasterPreserveAlphaBlend; }, true},
+    {"falloff", [](CSuperLightProperties& p) { Choose(p.GetFalloffCombo(), "Constant"); },
+     [](const CLNSuperLight& n) { return n.m_RenderableNodeData.m_eAreaLightFalloff == 0; },
+     true},
+    {"camera visibility", [](CSuperLightProperties& p) { p.GetCameraVisibilityBox()->click(); },
+     [](const CLNSuperLight& n) { return !n.m_RenderableNodeData.m_bAreaLightVisibleToCamera; },
+     true},
+    {"value override on", [](CSuperLightProperties& p) { p.GetActiveBox(2)->click(); },
+     [](const CLNSuperLight& n) { return n.m_abOverride[2] && !n.m_abOverride[0]; }, true},
+    {"alpha override on", [](CSuperLightProperties& p) { p.GetActiveBox(3)->click(); },
+     [](const CLNSuperLight& n) { return n.m_abOverride[3] && !n.m_abOverride[1]; }, true},
+    {"channel blend",
+     [](CSuperLightProperties& p) { Choose(p.GetChannelBlendCombo(2), "Amplify"); },
+     [](const CLNSuperLight& n) {
+         return n.m_aeChannelBlend[2] == eBMT_Amplify && n.m_aeChannelBlend[1] != eBMT_Amplify;
+     },
+     true},
+    {"channel mapping",
+     [](CSuperLightProperties& p) { Choose(p.GetChannelMappingCombo(1), "Value"); },
+     [](const CLNSuperLight& n) {
+         return n.m_anBlendChannelMapping[1] == 2 && n.m_anBlendChannelMapping[0] != 2;
+     },
+     true},
+    {"channel content",
+     [](CSuperLightProperties& p) { Choose(p.GetChannelContentCombo(0), "Sky"); },
+     [](const CLNSuperLight& n) {
+         return n.m_aeChannelShader[0] == eST_Sky && n.m_eMasterShader != eST_Sky;
+     },
+     true},
+    {"channel invert", [](CSuperLightProperties& p) { p.GetChannelInvertBox(3)->click(); },
+     [](const CLNSuperLight& n) {
+         return n.m_abChannelInverseBlend[3] && !n.m_abChannelInverseBlend[2];
+     },
+     true},
+    {"channel preserve alpha",
+     [](CSuperLightProperties& p) { p.GetChannelPreserveAlphaBox(0)->click(); },
+     [](const CLNSuperLight& n) { return n.m_abChannelPreserveAlphaBlend[0]; }, true},
+    {"name", [](CSuperLightProperties& p) { Rename(p.GetNameEdit(), "Rim"); },
+     [](const CLNSuperLight& n) { return std::wstring(n.GetName()) == L"Rim"; }, true},
+};
+} // namespace
+
+class LightPropertiesEditTest : public NodeGuiHandlerFixture
+{
+protected:
+    void Reset()
+    {
+        m_Fake.ClearLog();
+        m_Fake.ResetUndo();
+    }
+
+    void ExpectOneStep()
+    {
+        EXPECT_EQ(m_Fake.m_nUndoStepsClosed, 1);
+        EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 1);
+        EXPECT_EQ(m_Fake.m_nUndoDepth, 0);
+    }
+};
+
+TEST_F(LightPropertiesEditTest, EachEditWritesTheNodeInOneUndoStep)
+{
+    for (const SEditCase& c : kEdits) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(&Panel(), &CSuperLightProperties::itemSuperLightPropertyChanged);
+        Reset();
+        c.edit(Panel());
+        EXPECT_TRUE(c.written(*m_pNode));
+        ExpectOneStep();
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.front().front().toBool(), c.forceThumbnails);
+    }
+}
+
+TEST_F(LightPropertiesEditTest, AreaLightSettingsReachTheHost)
+{
+    Reset();
+    Panel().GetFalloffCombo()->m_pMenu->actions().front()->trigger();
+    Panel().GetCameraVisibilityBox()->click();
+    EXPECT_EQ(m_Fake.Count("CheckForAreaLightNotifyLightPropertyChanged(" + Id() + ")"), 2);
+    EXPECT_EQ(m_Fake.m_nUndoStepsClosed, 2);
+}
+
+TEST_F(LightPropertiesEditTest, AreaLightOnForcesItsBlendAndOffLeavesIt)
+{
+    m_pNode->m_eMasterBlend = eBMT_Multiply;
+    m_pNode->m_bMasterInverseBlend = true;
+    m_pNode->m_bMasterPreserveAlphaBlend = true;
+    m_pHandler->UpdateProperties();
+    Reset();
+    Panel().GetAreaLightBox()->click();
+    EXPECT_TRUE(m_pNode->m_RenderableNodeData.m_bRenderToCard);
+    EXPECT_EQ(m_pNode->m_eMasterBlend, eBMT_Over);
+    EXPECT_FALSE(m_pNode->m_bMasterInverseBlend);
+    EXPECT_FALSE(m_pNode->m_bMasterPreserveAlphaBlend);
+    ExpectOneStep();
+    EXPECT_EQ(m_Fake.CallsOf({"InitialiseNewStateToUndoCurrentNode", "NotifyAreaLightCreated",
+                              "CheckAreaLightSupport", "FinaliseNewStateToUndoCurrentNode"}),
+              (std::vector<std::string>{"InitialiseNewStateToUndoCurrentNode(0)",
+                                        "NotifyAreaLightCreated(" + Id() + ",0)",
+                                        "CheckAreaLightSupport()",
+                                        "FinaliseNewStateToUndoCurrentNode(0)"}));
+    // The panel now shows the area-light rows and hides the blend rows.
+    EXPECT_TRUE(Panel().GetFalloffCombo()->isVisibleTo(&Panel()));
+    EXPECT_FALSE(Panel().GetBlendCombo()->isVisibleTo(&Panel()));
+
+    m_pNode->m_eMasterBlend = eBMT_Add;
+    Reset();
+    Panel().GetAreaLightBox()->click();
+    EXPECT_FALSE(m_pNode->m_RenderableNodeData.m_bRenderToCard);
+    EXPECT_EQ(m_pNode->m_eMasterBlend, eBMT_Add);
+    ExpectOneStep();
+    EXPECT_EQ(m_Fake.CallsOf({"NotifyAreaLightDeleted", "NotifyAreaLightCreated"}),
+              (std::vector<std::string>{"NotifyAreaLightDeleted(" + Id() + ")"}));
+}
+
+TEST_F(LightPropertiesEditTest, NamesAreLimitedAndTheErrorTextIsEscaped)
+{
+    const QString exact(CSuperLightProperties::sm_nMaxNameLength, QChar('n'));
+    Reset();
+    Rename(Panel().GetNameEdit(), exact);
+    EXPECT_EQ(QString::fromWCharArray(m_pNode->GetName()), exact);
+    ExpectOneStep();
+
+    std::string message;
+    ModalAnswer answer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<CErrorDialog*>(modal))
+            message = box->m_strMessage;
+        modal->close();
+    });
+    const QString tooLong = "<b>" + exact;
+    Reset();
+    Rename(Panel().GetNameEdit(), tooLong);
+    EXPECT_EQ(answer.Answered(), 1);
+    EXPECT_EQ(message, "Node names must be limited to31 characters.\nName entered \n[&lt;b&gt;" +
+                           exact.toStdString() +
+                           "]\nhas length [34]\nName will be truncated to [&lt;b&gt;" +
+                           exact.left(28).toStdString() + "]. \n");
+    // No half-applied edit: the node keeps its name and the field shows it again.
+    EXPECT_EQ(QString::fromWCharArray(m_pNode->GetName()), exact);
+    EXPECT_EQ(Panel().GetNameEdit()->text(), exact);
+    EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
+}
+
+TEST_F(LightPropertiesEditTest, SlotsWithoutTheirSenderOrNodeChangeNothing)
+{
+    LogCapture log;
+    Reset();
+    QSignalSpy spy(&Panel(), &CSuperLightProperties::itemSuperLightPropertyChanged);
+    Panel().slotMasterCookieChanged(2);
+    EXPECT_NE(
+        log.Text().find("Sender is not a combo box in slotMasterCookieChanged. Index param [2]"),
+        std::string::npos);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
+    // A box that is not the area-light box only announces.
+    Panel().slotMasterRenderToCard(true);
+    EXPECT_FALSE(m_pNode->m_RenderableNodeData.m_bRenderToCard);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
+
+    m_Core.m_Core.SetCurrentLightNode(nullptr);
+    Panel().GetInvertBox()->click();
+    Panel().GetActiveBox(0)->click();
+    Panel().slotMasterRenderToCard(true);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
+}
+
+// Brightness typed past the track's end is kept by the node while other rows are edited.
+TEST_F(LightPropertiesEditTest, ValuesShownByTheProgramDoNotChangeTheNode)
+{
+    m_pNode->m_RenderableNodeData.m_fValueMultiplier = 50.0f;
+    m_pNode->m_RenderableNodeData.m_fAlphaMultiplier = 0.3f;
+    m_pHandler->UpdateProperties();
+    EXPECT_LT(Panel().GetMasterVisibilitySliders()->GetMasterValue(), 50.0f);
+    m_pHandler->SliderPropertyChanged(PCO_SLIDER_RELEASE, true);
+    EXPECT_EQ(m_pNode->m_RenderableNodeData.m_fValueMultiplier, 50.0f);
+    EXPECT_EQ(m_pNode->m_RenderableNodeData.m_fAlphaMultiplier, 0.3f);
+    Panel().GetMasterVisibilitySliders()->SetMasterAlpha(0.5f);
+    m_pHandler->SliderPropertyChanged(PCO_SLIDER_RELEASE, true);
+    EXPECT_EQ(m_pNode->m_RenderableNodeData.m_fValueMultiplier, 50.0f);
+    EXPECT_FLOAT_EQ(m_pNode->m_RenderableNodeData.m_fAlphaMultiplier, 0.5f);
+}
