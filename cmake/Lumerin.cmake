@@ -7,17 +7,21 @@ function(lumerin_warnings target)
   endif()
 endfunction()
 
-# lumerin_library(NAME [DEPS targets...]): a static library of every source in the calling folder.
-# Further build steps of the folder (generated sources and the like) live in *.cmake files beside
-# it, included after the target exists.
+# lumerin_library(NAME [DEPS targets...]): a static library of every source in the calling folder;
+# a folder without .cpp files (header-only, or nothing yet) is an interface library, so that the
+# folders above can always name it. Further build steps of the folder (generated sources and the
+# like) live in *.cmake files beside it, included after the target exists.
 function(lumerin_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(NOT sources)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   lumerin_warnings(${name})

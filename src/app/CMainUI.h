@@ -4,6 +4,20 @@
 #include "app/INodeDialogs.h"
 #include "core/ILiveSettingsCallbacks.h"
 #include "hostlink/ZarimHostLinkTypes.h"
+#include "interfaces/ICanvasHandler.h"
+#include "interfaces/IColourCache.h"
+#include "interfaces/IColourGradientPicker.h"
+#include "interfaces/IColourPicker.h"
+#include "interfaces/ICustomFalloffPicker.h"
+#include "interfaces/IDidoInfo.h"
+#include "interfaces/IDisplayValueScaler.h"
+#include "interfaces/ILuminosityPicker.h"
+#include "interfaces/IMainInterface.h"
+#include "interfaces/IMainWindow.h"
+#include "interfaces/INodeGeometryChange.h"
+#include "interfaces/IPresetHandler.h"
+#include "interfaces/IProjectNodeAccessor.h"
+#include "interfaces/IUndoContainer.h"
 #include "kit/IApplicationTopmost.h"
 #include "kit/IDynamicListHandler.h"
 #include "kit/IGlobalData.h"
@@ -105,7 +119,21 @@ class CMainUI : public QObject,
                 public IRenderManager,
                 public IRenderRequester,
                 public IProgressCallback,
-                public ILiveSettingsCallbacks
+                public ILiveSettingsCallbacks,
+                public ICanvasHandler,
+                public IColourPicker,
+                public ILuminosityPicker,
+                public IColourGradientPicker,
+                public ICustomFalloffPicker,
+                public IColourCache,
+                public IDisplayValueScaler,
+                public IDidoInfo,
+                public IMainInterface,
+                public IMainWindow,
+                public INodeGeometryChange,
+                public IPresetHandler,
+                public IProjectNodeAccessor,
+                public IUndoContainer
 {
     Q_OBJECT
 
@@ -137,7 +165,7 @@ public:
     void ShowWindow(bool show);
     void EnableGUI(bool enable);
     void RefreshGui();
-    void UpdateTitleText();
+    void UpdateTitleText() override;
     std::string GetHostTitleText();
     std::string GetGlowvexTitleText();
     std::string GetCurrentQmbTitleText(std::string& fullPath) const;
@@ -207,6 +235,8 @@ public:
     bool RemoveAllSettings(bool keepUserSettings) override;
 
     // IGlobalData
+    bool GetApplicationName(char* buffer, int length) override;
+    bool GetApplicationName(std::string& name) override;
     IZarimSettings& GetSettingsInterface() override;
     eSettingType QueryAttribute(eSettingName name, std::string& value) const override;
     eSettingType QueryAttribute(eSettingName name, unsigned& value) const override;
@@ -226,9 +256,9 @@ public:
     int QueryLogDirectory(std::string& path) const;
     int QueryProxyImageDirectory(std::string& path) const;
     int QueryProxyImageResolution(unsigned& resolution) const;
-    int QueryBaseProxyImageResolution(unsigned& resolution) const;
+    int QueryBaseProxyImageResolution(unsigned& resolution) const override;
     int QueryProxyCardResolution(unsigned& resolution) const;
-    int QueryBaseProxyCardResolution(unsigned& resolution) const;
+    int QueryBaseProxyCardResolution(unsigned& resolution) const override;
     int QueryProxyImageFormat(eExportFileTypes& format) const;
     int QueryLogLevel(std::string& level) const;
     int QueryForceLiveFiles(unsigned& force) const;
@@ -245,15 +275,16 @@ public:
 
     int GetDefaultUserDirectory(std::string& path) const;
     int GetDefaultPresetsDirectory(std::string& path) const;
-    int GetDefaultOIIOImageCacheSize(unsigned& megabytes) const;
+    int GetDefaultOIIOImageCacheSize(unsigned& megabytes) const override;
     int GetDefaultProxyImageDirectory(std::string& path) const;
-    int GetDefaultProxyImageResolution(unsigned& resolution) const;
+    int GetDefaultProxyImageResolution(unsigned& resolution) const override;
     int GetDefaultProxyCardResolution(unsigned& resolution) const;
     int GetDefaultProxyImageFormat(eExportFileTypes& format) const;
     int GetDefaultOCIOConfig(std::string& path) const;
     int GetDefaultSmartDollyScale(float& scale) const;
     // Appends (folder name, its config.ocio) for every folder of the shipped configurations.
-    void GetAllDefaultOCIOConfigs(std::vector<std::pair<std::string, std::string>>& configs) const;
+    void GetAllDefaultOCIOConfigs(
+        std::vector<std::pair<std::string, std::string>>& configs) const override;
 
     // Start-up check of the colour configuration: logs its path and tells the user when no file
     // is there. The program goes on either way.
@@ -420,7 +451,7 @@ public:
     QDockWidget* DockifyWidget(const char* title, QWidget* widget, Qt::DockWidgetArea area,
                                QDockWidget* tabifyWith, bool resizable);
     QDockWidget* CreateDockableWindow(const char* title, CZarimDockingWidget* widget,
-                                      Qt::DockWidgetArea area, QDockWidget* tabifyWith);
+                                      Qt::DockWidgetArea area, QDockWidget* tabifyWith) override;
 
     // The four floating pickers (CMainUI_Pickers.cpp). At most one of the colour, luminosity
     // and custom falloff pickers is open; the colour gradient picker opens beside them.
@@ -428,24 +459,24 @@ public:
     bool InitLuminosityPicker();
     bool InitColourGradientPicker();
     bool InitCustomFalloffPicker();
-    void ShowColourPicker(const QObject* source, ICurrentNodeColourChange* change);
-    void UpdateColourPicker(const QObject* source, ICurrentNodeColourChange* change);
-    void HideColourPicker();
-    bool IsColourPickerShown() const;
+    void ShowColourPicker(const QObject* source, ICurrentNodeColourChange* change) override;
+    void UpdateColourPicker(const QObject* source, ICurrentNodeColourChange* change) override;
+    void HideColourPicker() override;
+    bool IsColourPickerShown() const override;
     void UpdateColourPickerState();
-    void ShowLuminosityPicker(const QObject* source, ICurrentNodeColourChange* change);
-    void UpdateLuminosityPicker(const QObject* source, ICurrentNodeColourChange* change);
-    void HideLuminosityPicker();
-    bool IsLuminosityPickerShown() const;
-    void ShowColourGradientPicker(const QObject* source);
-    void UpdateColourGradientPicker(const QObject* source);
-    void HideColourGradientPicker();
-    bool IsColourGradientPickerShown() const;
-    unsigned long GetLastUsedGradientPegColour() const;
-    void ShowCustomFalloffPicker(const QObject* source);
-    void UpdateCustomFalloffPicker(const QObject* source);
-    void HideCustomFalloffPicker();
-    bool IsCustomFalloffPickerShown() const;
+    void ShowLuminosityPicker(const QObject* source, ICurrentNodeColourChange* change) override;
+    void UpdateLuminosityPicker(const QObject* source, ICurrentNodeColourChange* change) override;
+    void HideLuminosityPicker() override;
+    bool IsLuminosityPickerShown() const override;
+    void ShowColourGradientPicker(const QObject* source) override;
+    void UpdateColourGradientPicker(const QObject* source) override;
+    void HideColourGradientPicker() override;
+    bool IsColourGradientPickerShown() const override;
+    unsigned long GetLastUsedGradientPegColour() const override;
+    void ShowCustomFalloffPicker(const QObject* source) override;
+    void UpdateCustomFalloffPicker(const QObject* source) override;
+    void HideCustomFalloffPicker() override;
+    bool IsCustomFalloffPickerShown() const override;
     QWidget* GetLuminosityPicker() const;
 
     // Window layouts (CMainUI_WindowLayouts.cpp): user layouts 11 to 14 and built-in 1 to 6.
@@ -546,7 +577,7 @@ public:
     // Hands every "*.xml" file under the presets folder to the project.
     void LoadPresets();
     bool EnableInterface(bool enable);
-    unsigned GetCurrentlyLoadedProjectVersion();
+    unsigned GetCurrentlyLoadedProjectVersion() override;
     bool IsProjectModified() const { return m_core.IsProjectModified(); }
     const std::string& GetCurrentProjectFile() const { return m_strProjectFile; }
     CLightCore& GetCore() { return m_core; }
@@ -670,7 +701,7 @@ public:
     void RenderSkipped(CRenderJob* job) override;
 
     // The machine's ideal thread count, less 2 from 4 threads on.
-    int GetRenderThreadCount() const;
+    int GetRenderThreadCount() const override;
     CRenderManager& GetMainRenderManager() { return m_mainRenderManager; }
     CRenderManager& GetCanvasRenderManager() { return m_canvasRenderManager; }
     CRenderManager& GetLiveRenderManager() { return m_liveRenderManager; }
@@ -778,8 +809,8 @@ public:
     bool LoadLightNodeFromRawData(const std::string& text, const std::string& folder,
                                   CLightNodeBase** node, const CNodeCreationParams& params,
                                   unsigned int* version);
-    void CreateNodeFromPreset(const std::string& id);
-    void CreateNodeFromPreset(const std::string& id, float first, float second);
+    void CreateNodeFromPreset(const std::string& id) override;
+    void CreateNodeFromPreset(const std::string& id, float first, float second) override;
     void CreateNodeFromPreset(const std::string& id, const CNodeCreationParams& params);
     void CreateNodeFromPreset(const QString& id, const CNodeCreationParams& params);
     void AddNode(CLightNodeBase* node, const CLightNodeBase* after);
@@ -800,7 +831,7 @@ public:
     void ToggleLightPickable(unsigned int row);
     void SetLockStateAll(bool locked);
     void SetLightPickableStateAll(bool pickable);
-    void CanvasLightNodeSelected(int id);
+    void CanvasLightNodeSelected(int id) override;
 
     // Nudges, geometry steps and conversion (CMainUI_NodeGeometry.cpp).
     enum eKeyboardNodeNudges
@@ -812,28 +843,28 @@ public:
     };
     void NudgeItem(eKeyboardNodeNudges direction);
     void ConvertLightToUberLight(CLightNodeBase* node);
-    void ScaleAspectLockedStep(int steps);
-    void ScaleWidthStep(int steps);
-    void ScaleHeightStep(int steps);
-    void RotateStep(eRotations axis, int steps);
-    void RotateDelta(eRotations axis, float delta);
-    void ResetRotations();
-    void LuminosityStep(int steps);
-    void SmartDollyStep(int steps);
-    void ChangesComplete();
+    void ScaleAspectLockedStep(int steps) override;
+    void ScaleWidthStep(int steps) override;
+    void ScaleHeightStep(int steps) override;
+    void RotateStep(eRotations axis, int steps) override;
+    void RotateDelta(eRotations axis, float delta) override;
+    void ResetRotations() override;
+    void LuminosityStep(int steps) override;
+    void SmartDollyStep(int steps) override;
+    void ChangesComplete() override;
 
     // Read access of the panels to the node list.
-    int GetNodeCount();
-    bool GetNodeId(int index, int& id);
-    bool GetNodeName(int id, std::string& name);
+    int GetNodeCount() override;
+    bool GetNodeId(int index, int& id) override;
+    bool GetNodeName(int id, std::string& name) override;
     bool GetNodeColour(int index, unsigned long& colour);
-    CLightNodeBase* GetNode(int id);
+    CLightNodeBase* GetNode(int id) override;
 
     // Undo (CMainUI_Undo.cpp).
     void InitialiseNewStateToUndo(eUndoType type, const CLightNodeBase* node);
     bool FinaliseNewStateToUndo(eUndoType type, const CLightNodeBase* node);
-    void InitialiseNewStateToUndoCurrentNode(eUndoType type);
-    bool FinaliseNewStateToUndoCurrentNode(eUndoType type);
+    void InitialiseNewStateToUndoCurrentNode(eUndoType type) override;
+    bool FinaliseNewStateToUndoCurrentNode(eUndoType type) override;
     void StartRefreshTimer(unsigned int ms);
     void StopRefreshWait();
     // Closes the open streamed step and tells the canvas and the host of the node's change.
@@ -842,18 +873,18 @@ public:
     void StepThroughHistory(bool back);
     void FlushUndoBuffer() override;
     void ResetUndoHistory();
-    bool DraggingMouse() const;
-    void SetDraggingNodeOnCanvas(bool dragging) { m_bDraggingNode = dragging; }
+    bool DraggingMouse() const override;
+    void SetDraggingNodeOnCanvas(bool dragging) override { m_bDraggingNode = dragging; }
     void SliderPropertyChanged(ePropChangeOriginator originator, bool flag) override;
     void SliderInitialiseUndo(eUndoType type) override;
     void StartRefresh() override;
     void StopRefresh() override;
     void UpdateSiblingControl(unsigned int id, int value) override;
     void FocusLost() override;
-    void CanvasPropertyChanged(ePropChangeOriginator originator, bool flag);
-    void CanvasInitialiseUndo(eUndoType type);
-    bool CanvasFinaliseUndo(eUndoType type);
-    void CanvasUpdateComplete() {}
+    void CanvasPropertyChanged(ePropChangeOriginator originator, bool flag) override;
+    void CanvasInitialiseUndo(eUndoType type) override;
+    void CanvasFinaliseUndo(eUndoType type) override;
+    void CanvasUpdateComplete() override {}
 
     // IGuiHistory
     void RolledBackNodeChange(int id, bool areaLightCreated, bool areaLightChanged) override;
@@ -880,27 +911,31 @@ public:
     void PositionLightUsingLightPaint(CLightNodeBase& node, float longitude, float latitude,
                                       bool oneUndoStep);
     void PositionNodeViaLightCam(CLightNodeBase& node);
-    void UpdateLightCam(CLightNodeBase* node);
+    void UpdateLightCam(CLightNodeBase* node) override;
 
     // The current node and the views (CMainUI_CurrentNode.cpp).
-    void UpdateNodePreview(CLightNodeBase* node, bool repaintOnly);
-    void UpdateLightListNodeThumbnail(CLightNodeBase* node);
-    void UpdateCurrentlySelectedNode(CLightNodeBase* node);
-    void ForcePreviewRefresh(CLightNodeBase* node);
+    void UpdateNodePreview(CLightNodeBase* node, bool repaintOnly) override;
+    void UpdateLightListNodeThumbnail(CLightNodeBase* node) override;
+    void UpdateCurrentlySelectedNode(CLightNodeBase* node) override;
+    void ForcePreviewRefresh(CLightNodeBase* node) override;
     void EnableNodePreview(bool show);
-    void UpdateLightList();
-    void UpdateCanvas(bool updateProperties, bool updatePreviews);
-    void RefreshCanvas();
+    void UpdateLightList() override;
+    void UpdateCanvas(bool updateProperties, bool updatePreviews) override;
+    void RefreshCanvas() override;
     void UpdateLightPanelControlState();
     void BrightnessChanged() { UpdateLightList(); }
     void StartHighlightNode(void* node) override;
     void StopHighlightNode(void* node) override;
     void HighlightSingleNode(void* node) override;
     void StopAllHighlighting() override;
-    void SetCachedColour(unsigned int slot, const Imath::V3f& colour);
-    const Imath::V3f* GetCachedColour(unsigned int slot);
-    CHdrImageSource* GetDidoData();
-    float GetDisplayValueScalar();
+    void SetCachedColour(unsigned int slot, const Imath::V3f& colour) override;
+    const Imath::V3f* GetCachedColour(unsigned int slot) override;
+    CHdrImageSource* GetDidoData() override;
+    int GetDidoWidth() override;
+    int GetDidoHeight() override;
+    const char* GetDidoFilename() override;
+    int GetDidoDataUniqueId() override;
+    float GetDisplayValueScalar() override;
     IGlobalData& GetGlobalData() { return *this; }
 
 
@@ -1029,15 +1064,15 @@ public:
 
     // Live updates (CMainUI_LiveUpdates.cpp).
     eDllReturn UpdateLiveData(const CLiveRenderData& rendererData,
-                              const CLiveRenderData& hostData);
-    void LiveUpdateComplete();
+                              const CLiveRenderData& hostData) override;
+    void LiveUpdateComplete() override;
     void SyncCanvasData();
     void SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTypes type);
     void PurgeRawTempFiles();
 
     // Area lights (CMainUI_AreaLights.cpp).
     void NotifyAreaLightLiveUpdate(CLiveRenderSettingsAreaLight& card);
-    void LiveCardUpdateComplete(CLiveRenderSettingsAreaLight& card);
+    void LiveCardUpdateComplete(CLiveRenderSettingsAreaLight& card) override;
     void NotifyLightTransformed(CLNSuperLight& light, bool duringGesture);
     void NotifyLightPropertiesChanged(CLightNodeBase& node);
     void UpdateAreaLightIlluminationParams();

@@ -28,6 +28,7 @@ void CMainUI::UpdateCurrentlySelectedNode(CLightNodeBase* node)
     if (m_NodeViews.m_pNodeGuiHandler != nullptr)
         m_NodeViews.m_pNodeGuiHandler->MovingToDifferentNodeHandler();
     m_pCurrentNode = node;
+    m_core.SetCurrentLightNode(node);
     if (m_NodeViews.m_pCanvas != nullptr)
         m_NodeViews.m_pCanvas->SetCurrentlySelectedNode(node);
     ForcePreviewRefresh(node);

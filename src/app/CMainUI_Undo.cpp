@@ -212,9 +212,9 @@ void CMainUI::CanvasInitialiseUndo(eUndoType type)
     InitialiseNewStateToUndo(type, m_pCurrentNode);
 }
 
-bool CMainUI::CanvasFinaliseUndo(eUndoType type)
+void CMainUI::CanvasFinaliseUndo(eUndoType type)
 {
-    return FinaliseNewStateToUndo(type, m_pCurrentNode);
+    FinaliseNewStateToUndo(type, m_pCurrentNode);
 }
 
 // --- History reports ---

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+class CLiveRenderData;
 class IZarimSettings;
+enum eDllReturn : uint32_t;
 
 // The application's key handling, offered every key pressed in a kit text box, the generic
 // settings queries, the program's folder and the modified mark of the open project.
@@ -42,8 +44,23 @@ public:
         eSN_SmartDollyScale = 18,
     };
 
+    // The machine's ideal thread count, less 2 from 4 threads on.
+    virtual int GetRenderThreadCount() const = 0;
     // The folder of the program, ending with a separator.
     virtual void GetApplicationDirectory(std::string& path) const = 0;
+    // Whether a light is being dragged anywhere (panels postpone expensive work meanwhile).
+    virtual bool DraggingMouse() const = 0;
+    virtual void SetDraggingNodeOnCanvas(bool dragging) = 0;
+    // The version number of the project file last loaded.
+    virtual unsigned GetCurrentlyLoadedProjectVersion() = 0;
+    // Sends the renderer map and the host map out.
+    virtual eDllReturn UpdateLiveData(const CLiveRenderData& rendererData,
+                                      const CLiveRenderData& hostData) = 0;
+    // The application name, a blank and the short version. The buffer form copies at most
+    // length - 1 characters and always ends with a zero byte; false for a null buffer or a
+    // length below 1.
+    virtual bool GetApplicationName(char* buffer, int length) = 0;
+    virtual bool GetApplicationName(std::string& name) = 0;
     // Whether the key is also handed to GlobalKeyEvent; no side effects.
     virtual bool CanEditBoxProcessGlobalKeyEvent(unsigned modifiers, unsigned key) = 0;
     // Carries out the application-wide action bound to the key, if any.

@@ -1,3 +1,4 @@
+#include "core/ZarimDllTypes.h"
 #include "kit/CDummySettings.h"
 #include "kit/CEditBox.h"
 #include "kit/CFloatingPointEditBox.h"
@@ -34,6 +35,16 @@ public:
     {
         m_handled.emplace_back(modifiers, key);
     }
+    int GetRenderThreadCount() const override { return 1; }
+    bool DraggingMouse() const override { return false; }
+    void SetDraggingNodeOnCanvas(bool) override {}
+    unsigned GetCurrentlyLoadedProjectVersion() override { return 0; }
+    eDllReturn UpdateLiveData(const CLiveRenderData&, const CLiveRenderData&) override
+    {
+        return ZARIM_FAILED;
+    }
+    bool GetApplicationName(char*, int) override { return false; }
+    bool GetApplicationName(std::string&) override { return false; }
     IZarimSettings& GetSettingsInterface() override { return scDummySettings; }
     eSettingType QueryAttribute(eSettingName, std::string&) const override { return eST_Failed; }
     eSettingType QueryAttribute(eSettingName, unsigned&) const override { return eST_Failed; }

@@ -2,6 +2,7 @@
 
 #include "ProjectFakes.h"
 
+#include "core/ZarimDllTypes.h"
 #include "kit/CDummySettings.h"
 #include "kit/IGlobalData.h"
 #include "render/CGlowvexCamera.h"
@@ -268,6 +269,16 @@ public:
     bool CanEditBoxProcessGlobalKeyEvent(unsigned, unsigned) override { return false; }
     void GlobalKeyEvent(unsigned, unsigned) override {}
     void SetCurrentProjectAsDirty() override { ++m_nDirty; }
+    int GetRenderThreadCount() const override { return 1; }
+    bool DraggingMouse() const override { return false; }
+    void SetDraggingNodeOnCanvas(bool) override {}
+    unsigned GetCurrentlyLoadedProjectVersion() override { return 0; }
+    eDllReturn UpdateLiveData(const CLiveRenderData&, const CLiveRenderData&) override
+    {
+        return ZARIM_FAILED;
+    }
+    bool GetApplicationName(char*, int) override { return false; }
+    bool GetApplicationName(std::string&) override { return false; }
     IZarimSettings& GetSettingsInterface() override { return scDummySettings; }
     eSettingType QueryAttribute(eSettingName, std::string&) const override { return eST_Failed; }
     eSettingType QueryAttribute(eSettingName, unsigned&) const override { return eST_Failed; }

@@ -74,6 +74,9 @@ public:
     void DeleteUndoHistory();
 
     RUZOrAvaruziVazoridu& GetProjectSettings() { return m_ProjectSettings; }
+    // The node the panels edit; null when nothing is selected. Set by the controller.
+    CLightNodeBase* GetCurrentLightNode() const { return m_pCurrentLightNode; }
+    void SetCurrentLightNode(CLightNodeBase* node) { m_pCurrentLightNode = node; }
     // The entry undo would reverse next (the oldest, flagged as undone, when all are undone).
     const CUndoEntry* GetCurrentUndoNode() const { return m_pCurrentUndoNode; }
     const CUndoEntry* GetUndoHistory() const { return m_pUndoHistory; }
@@ -95,4 +98,5 @@ private:
     CUndoEntry* m_pUndoHistory = nullptr;
     CUndoEntry* m_pCurrentUndoNode = nullptr;
     int m_nForceRenderCount = 0;
+    CLightNodeBase* m_pCurrentLightNode = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum eExportFileTypes : int32_t;
 
@@ -23,4 +25,13 @@ public:
     // keeps its preset.
     virtual int QueryLogLevel(std::string&) const { return 0; }
     virtual int QueryProxyImageFormat(eExportFileTypes&) const { return 0; }
+    // What the preferences start from; a controller without a settings store answers 0.
+    virtual int QueryBaseProxyImageResolution(unsigned&) const { return 0; }
+    virtual int QueryBaseProxyCardResolution(unsigned&) const { return 0; }
+    virtual int GetDefaultOIIOImageCacheSize(unsigned&) const { return 0; }
+    virtual int GetDefaultProxyImageResolution(unsigned&) const { return 0; }
+    // Appends (folder name, its "config.ocio") for every shipped colour configuration.
+    virtual void GetAllDefaultOCIOConfigs(std::vector<std::pair<std::string, std::string>>&) const
+    {
+    }
 };
