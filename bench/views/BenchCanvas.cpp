@@ -130,6 +130,7 @@ int main(int argc, char** argv)
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int dragSteps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     QApplication application(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CCacheColour.h"
 #include "kit/CZarimCursor.h"
 #include "kit/CZarimCursorControl.h"
 #include "kit/CZarimPresetDropTarget.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class CLightNodeBase;
 class CRenderJob;
@@ -168,6 +170,8 @@ private:
     bool m_bEnabled = true;
     bool m_bUpdatesEnabled = true;
     QPixmap* m_pOffscreen = nullptr;
+    // The canvas copied for the display conversion.
+    std::vector<CCacheColour> m_vecDisplayBuffer;
     QImage* m_pDisplayImage = nullptr;
     // The display image changed since it was last drawn into the pixmap.
     bool m_bOffscreenDirty = true;

@@ -21,7 +21,6 @@
 #include <QtConcurrent>
 
 #include <algorithm>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -331,16 +330,20 @@ void CHdrCanvas::RefreshControlImage(bool repaintOnly)
         InitialiseOffscreenMemory();
     }
     const size_t pixels = static_cast<size_t>(m_nCanvasWidth) * m_nCanvasHeight;
-    std::unique_ptr<CCacheColour[]> buffer(new CCacheColour[pixels]());
+    // Kept between refreshes: a new buffer of a large canvas costs more than the copy.
+    m_vecDisplayBuffer.resize(pixels);
+    CCacheColour* buffer = m_vecDisplayBuffer.data();
     {
         QMutexLocker lock(&m_CanvasData.GetMutex());
         if (m_CanvasData.GetImage())
-            std::copy_n(m_CanvasData.GetImage(), pixels, buffer.get());
+            std::copy_n(m_CanvasData.GetImage(), pixels, buffer);
+        else
+            std::fill_n(buffer, pixels, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
     }
     const unsigned width = static_cast<unsigned>(m_nCanvasWidth);
     const unsigned height = static_cast<unsigned>(m_nCanvasHeight);
-    CColorIoControl::PerformTransform(m_pProcessor, buffer.get(), width, height);
-    CColorIoControl::ReduceChannelData(buffer.get(), width, height, 0, m_eChannel);
+    CColorIoControl::PerformTransform(m_pProcessor, buffer, width, height);
+    CColorIoControl::ReduceChannelData(buffer, width, height, 0, m_eChannel);
     qWarning("Converting to 8-bit for canvas update");
     const CRowBandLayout layout = CRowBandRule::ForHeight(height);
     // bits() detaches a shared image once here; the bands then write disjoint rows.
@@ -348,7 +351,7 @@ void CHdrCanvas::RefreshControlImage(bool repaintOnly)
     const qsizetype bytesPerLine = m_pDisplayImage->bytesPerLine();
     QList<CDisplayBand> bands;
     for (int i = 0; i < layout.m_nBandCount; ++i)
-        bands.append({buffer.get(), bits, bytesPerLine, m_nCanvasWidth, layout.FirstRow(i),
+        bands.append({buffer, bits, bytesPerLine, m_nCanvasWidth, layout.FirstRow(i),
                       layout.EndRow(i)});
     QtConcurrent::blockingMap(bands, &ConvertDisplayBand);
     m_bOffscreenDirty = true;
