@@ -76,7 +76,6 @@ class CZarimApiInterface;
 class CZarimDockingWidget;
 class CZarimMainWindow;
 class CZarimToolbar;
-class ICanvasLiveView;
 class ICurrentNodeColourChange;
 class IGlowvexInternalComms;
 class ILightListView;
@@ -1010,6 +1009,13 @@ private:
     void CanvasUpdateOverlay(bool first, bool second, bool third);
     void CanvasUpdateControls();
     void CanvasEnableUpdates(bool enable);
+    // The canvas after a project load or reset, and the canvas menu's check marks from the
+    // project (CMainUI_Canvas.cpp).
+    void RefreshCanvasAfterLoad();
+    void ResetCanvasView(bool overlayFlag);
+    void SyncCanvasMenuChecks();
+    // Frees the canvas page made by InitialiseDockingCanvas once its dock is gone.
+    void ForgetCanvasView();
     void RepaintMainWindow();
     INodeDialogs& NodeDialogs();
     // With a numeric box holding the keyboard focus, steps its value by sign single steps and
@@ -1028,6 +1034,8 @@ private:
     bool ClosePendingUndoStep();
 
     CNodeViews m_NodeViews;
+    // The canvas page this controller made (the node views may be given another).
+    CCanvasView* m_pCanvasPage = nullptr;
     INodeDialogs* m_pNodeDialogs = nullptr;
     std::unique_ptr<INodeDialogs> m_pStandardNodeDialogs;
     IRenderViewLink* m_pRenderViewLink = nullptr;
@@ -1046,8 +1054,8 @@ private:
 
     // Host requests, host settings, live updates and area lights.
 public:
-    // The canvas view's render data, plugged in by the canvas; null until it exists.
-    void SetCanvasLiveView(ICanvasLiveView* view) { m_pCanvasLiveView = view; }
+    // The canvas dock's page, which owns the canvas's three maps; null until it exists.
+    CCanvasView* GetCanvasView() const { return m_NodeViews.m_pCanvas; }
     CLightPaintController* GetLightPaintController() const
     {
         return m_pLightPaintController.get();
@@ -1155,7 +1163,6 @@ private:
                                 Imath::V2f& size, Imath::M44f& rotationWorld);
     void ApplyAreaLightProperties(CLightNodeBase& node);
 
-    ICanvasLiveView* m_pCanvasLiveView = nullptr;
     // Every temporary live-update file named so far; the outbound thread names files too.
     std::set<std::string> m_setRawFiles;
     std::mutex m_rawFilesMutex;

@@ -3,13 +3,13 @@
 #include "app/CMainUI.h"
 
 #include "app/CNodeDialogs.h"
-#include "app/ICanvasView.h"
 #include "app/ILightControlPanel.h"
 #include "app/ILightListView.h"
 #include "app/INodeGuiHandler.h"
 #include "app/INodePreview.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <QMainWindow>
 

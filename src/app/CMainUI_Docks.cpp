@@ -14,7 +14,6 @@
 namespace
 {
 const int kDockContentMargin = 4;
-const int kDefaultCanvasHeight = 323;
 } // namespace
 
 QDockWidget* CMainUI::DockifyWidget(const char* title, QWidget* widget, Qt::DockWidgetArea area,
@@ -80,14 +79,6 @@ bool CMainUI::InitialiseDockingLightProperties()
                           nullptr);
 }
 
-bool CMainUI::InitialiseDockingCanvas()
-{
-    unsigned resolution = 0;
-    const int height =
-        GetSetting("TempFileRes", resolution) ? int(resolution / 2) : kDefaultCanvasHeight;
-    return DockifyStandin("Canvas", Qt::RightDockWidgetArea, QSize(height * 2, height), nullptr);
-}
-
 bool CMainUI::InitialiseDockingLightControls()
 {
     return DockifyStandin("Light Controls", Qt::RightDockWidgetArea, QSize(200, 120), nullptr);
@@ -115,6 +106,7 @@ void CMainUI::ForgetMainWindowChildren()
         m_pActionLoadUserPreset[i] = nullptr;
         m_pActionSaveUserPreset[i] = nullptr;
     }
+    ForgetCanvasView();
     m_pColourPicker = nullptr;
     m_pLuminosityPicker = nullptr;
     m_pColourGradientPicker = nullptr;

@@ -8,6 +8,7 @@
 #include "kit/CZarimToolbar.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -487,6 +488,8 @@ void CMainUI::slotMenuToggleCanvasGuides()
 {
     if (m_pActionCanvasGuides)
         m_core.GetProjectSettings().m_bRenderGuides = m_pActionCanvasGuides->isChecked();
+    if (m_NodeViews.m_pCanvas != nullptr)
+        m_NodeViews.m_pCanvas->UpdateGuides();
 }
 
 void CMainUI::slotMenuToggleCanvasSelection()

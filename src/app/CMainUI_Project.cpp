@@ -141,13 +141,13 @@ void CMainUI::DoPostLoad(const std::string& path)
     if (AreaLightCount() != 0)
         CheckAreaLightSupport();
     m_core.SetProjectModified(false);
+    RefreshCanvasAfterLoad();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }
 
 void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool overlayFlag)
 {
-    Q_UNUSED(overlayFlag)
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     ResetUndoHistory();
     project.DeleteAllLightNodes();
@@ -166,6 +166,7 @@ void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool ov
         InitialiseGlowvexFromProject(!keepCamera, true);
     UpdateCurrentlySelectedNode(nullptr);
     UpdateTitleText();
+    ResetCanvasView(overlayFlag);
     if (m_pMainWindow)
         m_pMainWindow->update();
     m_core.SetProjectModified(false);

@@ -3,12 +3,12 @@
 
 #include "app/CMainUI.h"
 
-#include "app/ICanvasView.h"
 #include "app/ILightListView.h"
 #include "app/INodeDialogs.h"
 #include "app/INodeGuiHandler.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <QTimer>
 

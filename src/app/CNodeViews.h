@@ -1,6 +1,6 @@
 #pragma once
 
-class ICanvasView;
+class CCanvasView;
 class ILightControlPanel;
 class ILightListView;
 class INodeGuiHandler;
@@ -10,7 +10,7 @@ class INodePreview;
 struct CNodeViews
 {
     ILightListView* m_pLightList = nullptr;
-    ICanvasView* m_pCanvas = nullptr;
+    CCanvasView* m_pCanvas = nullptr;
     INodeGuiHandler* m_pNodeGuiHandler = nullptr;
     ILightControlPanel* m_pLightControlPanel = nullptr;
     INodePreview* m_pNodePreview = nullptr;

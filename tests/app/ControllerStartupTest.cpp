@@ -7,6 +7,8 @@
 #include "kit/CZarimDockingWidget.h"
 #include "kit/IApplicationTopmost.h"
 #include "render/CGlowvexController.h"
+#include "views/CCanvasView.h"
+#include "views/CHdrCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +76,21 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             ASSERT_NE(scroll, nullptr) << title;
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
-            EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
+            if (std::string(title) != "Canvas")
+            {
+                EXPECT_NE(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
+            }
         }
         // The canvas is twice as wide as high: 323 rows without a stored resolution.
-        const QWidget* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())
-                                    ->widget()
-                                    ->findChild<CWidgetStandin*>();
-        EXPECT_EQ(canvas->minimumSize(), QSize(646, 323));
+        CHdrCanvas* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())
+                                 ->widget()
+                                 ->findChild<CHdrCanvas*>();
+        ASSERT_NE(canvas, nullptr);
+        ASSERT_NE(controller->GetCanvasView(), nullptr);
+        EXPECT_EQ(controller->GetCanvasView()->GetCanvas(), canvas);
+        EXPECT_EQ(canvas->GetCanvasWidth(), 646);
+        EXPECT_EQ(canvas->GetCanvasHeight(), 323);
+        EXPECT_EQ(canvas->GetGlowvexRenderData().GetHeight(), 323);
 
         QStringList menus;
         for (QAction* action : window->menuBar()->actions())

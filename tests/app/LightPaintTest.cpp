@@ -241,19 +241,19 @@ TEST_F(NodeControllerTest, SwitchingTheCurrentNodeRefreshesEveryView)
 {
     CreateLights(2);
     const std::vector<CLightNodeBase*> nodes = Nodes();
-    EXPECT_EQ(m_canvas.m_pSelected, nodes[1]);
+    EXPECT_EQ(Canvas().GetCurrentlySelectedNode(), nodes[1]);
     const int renders = m_preview.m_nRenders;
     const int moves = m_handler.m_nMoves;
     const int updates = m_handler.m_nUpdates;
 
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);
-    EXPECT_EQ(m_canvas.m_pSelected, nodes[0]);
+    EXPECT_EQ(Canvas().GetCurrentlySelectedNode(), nodes[0]);
     EXPECT_EQ(m_preview.m_pShown, nodes[0]);
     EXPECT_EQ(m_preview.m_nRenders, renders + 1);
     EXPECT_EQ(m_handler.m_nMoves, moves + 1);
     EXPECT_GT(m_handler.m_nUpdates, updates);
     EXPECT_TRUE(m_panel.m_bActive);
-    EXPECT_TRUE(m_canvas.m_bUpdatesEnabled);
+    EXPECT_TRUE(Canvas().AreUpdatesEnabled());
 
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);
     EXPECT_EQ(m_preview.m_nRenders, renders + 1) << "the same node is not rendered again";
@@ -270,7 +270,7 @@ TEST_F(NodeControllerTest, SwitchingTheCurrentNodeRefreshesEveryView)
     EXPECT_EQ(m_controller->GetCurrentNode(), nodes[0]);
 
     m_controller->UpdateCurrentlySelectedNode(nullptr);
-    EXPECT_EQ(m_canvas.m_pSelected, nullptr);
+    EXPECT_EQ(Canvas().GetCurrentlySelectedNode(), nullptr);
     EXPECT_FALSE(m_panel.m_bActive);
 }
 

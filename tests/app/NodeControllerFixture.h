@@ -4,7 +4,10 @@
 
 #include "CleanSettings.h"
 #include "app/CMainUI.h"
+#include "kit/CZarimDockingWidget.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
+#include "views/CHdrCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +55,8 @@ inline std::ostream& operator<<(std::ostream& out, const CNodeState& state)
     return out;
 }
 
-// A controller with fakes for every view, not started: the node commands need no window.
+// A controller with fakes for every view but the canvas, not started: the node commands need
+// no window. The canvas's renders stay queued on the stopped render managers.
 class NodeControllerTest : public ::testing::Test
 {
 protected:
@@ -61,9 +65,14 @@ protected:
         ASSERT_TRUE(m_data.isValid());
         UseCleanSettings(m_data.path());
         m_controller = std::make_unique<CMainUI>();
+        CMainUI& controller = *m_controller;
+        m_pCanvasDock = std::make_unique<CZarimDockingWidget>(nullptr);
+        m_pCanvas = std::make_unique<CCanvasView>(Project(), controller, controller, controller,
+                                                  controller, controller, controller, controller);
+        ASSERT_TRUE(m_pCanvas->Startup(*m_pCanvasDock, nullptr, 64));
         CNodeViews views;
         views.m_pLightList = &m_list;
-        views.m_pCanvas = &m_canvas;
+        views.m_pCanvas = m_pCanvas.get();
         views.m_pNodeGuiHandler = &m_handler;
         views.m_pLightControlPanel = &m_panel;
         views.m_pNodePreview = &m_preview;
@@ -74,11 +83,30 @@ protected:
 
     void TearDown() override
     {
+        m_pCanvasDock.reset();
+        m_pCanvas.reset();
         m_controller.reset();
         QSettings("Tessmoor", "LumerinV5").clear();
     }
 
     RUZOrAvaruziVazoridu& Project() { return m_controller->GetLightCore().GetProjectSettings(); }
+
+    CHdrCanvas& Canvas() { return *m_pCanvas->GetCanvas(); }
+    // The radians of one canvas pixel across and down.
+    float Across()
+    {
+        float across = 0.0f;
+        float down = 0.0f;
+        m_pCanvas->GetAnglesPerPixel(across, down);
+        return across;
+    }
+    float Down()
+    {
+        float across = 0.0f;
+        float down = 0.0f;
+        m_pCanvas->GetAnglesPerPixel(across, down);
+        return down;
+    }
 
     std::vector<CLightNodeBase*> Nodes()
     {
@@ -127,7 +155,8 @@ protected:
 
     QTemporaryDir m_data;
     CFakeLightList m_list;
-    CFakeCanvas m_canvas;
+    std::unique_ptr<CZarimDockingWidget> m_pCanvasDock;
+    std::unique_ptr<CCanvasView> m_pCanvas;
     CFakeNodeGuiHandler m_handler;
     CFakeLightControlPanel m_panel;
     CFakeNodePreview m_preview;

@@ -1,9 +1,8 @@
 #pragma once
 
-// Stand-ins for the light list, canvas, property panel, light controls, node preview, dialogs
+// Stand-ins for the light list, property panel, light controls, node preview, dialogs
 // and render view, recording what the controller tells them.
 
-#include "app/ICanvasView.h"
 #include "app/ILightControlPanel.h"
 #include "app/ILightListView.h"
 #include "app/INodeDialogs.h"
@@ -96,29 +95,6 @@ public:
     int m_nCurrent = -1;
     int m_nThumbnails = 0;
     int m_nRepaints = 0;
-};
-
-class CFakeCanvas final : public ICanvasView
-{
-public:
-    void EnableUpdates(bool enable) override { m_bUpdatesEnabled = enable; }
-    void UpdateOverlay(bool, bool, bool) override { ++m_nOverlays; }
-    void UpdateControls() override {}
-    void RefreshControlImage() override {}
-    void SetCurrentlySelectedNode(CLightNodeBase* node) override { m_pSelected = node; }
-    void GetAnglesPerPixel(float& across, float& down) const override
-    {
-        across = m_fAcross;
-        down = m_fDown;
-    }
-    const CLiveRenderSettings& GetLiveRenderSettings() const override { return m_Target; }
-
-    CLiveRenderSettings m_Target{64, false};
-    float m_fAcross = 0.01f;
-    float m_fDown = 0.02f;
-    bool m_bUpdatesEnabled = true;
-    int m_nOverlays = 0;
-    CLightNodeBase* m_pSelected = nullptr;
 };
 
 class CFakeNodeGuiHandler final : public INodeGuiHandler
