@@ -159,6 +159,8 @@ private:
 
     // Interaction.
     eCanvasGesture m_eGesture = CG_None;
+    // The light a move drag started on, and whether its press opened an undo step.
+    CLightNodeBase* m_pDragNode = nullptr;
     bool m_bUndoOpen = false;
     QPointF m_ptCurrent;
     QPointF m_ptPress;

@@ -61,6 +61,7 @@ void CHdrCanvas::mousePressEvent(QMouseEvent* event)
             if (!m_pCurrentNode)
                 return;
             // A locked light does not move, so its drag opens no undo step.
+            m_pDragNode = m_pCurrentNode;
             m_bUndoOpen = !m_pCurrentNode->m_bLocked;
             if (m_bUndoOpen)
                 m_rCanvasHandler.CanvasInitialiseUndo(UT_NODE_CHANGE);
@@ -92,7 +93,9 @@ void CHdrCanvas::StartGesture(eCanvasGesture gesture, const QPointF& press, QMou
 
 void CHdrCanvas::MoveCurrentNodeTo(const CCanvasMapPosition& position, int originator)
 {
-    if (!m_bUndoOpen || !m_pCurrentNode || m_pCurrentNode->m_bLocked)
+    // Only the light the press took, while it is still current and unlocked.
+    if (!m_bUndoOpen || !m_pCurrentNode || m_pCurrentNode != m_pDragNode
+        || m_pCurrentNode->m_bLocked)
         return;
     m_pCurrentNode->UpdatePosition(position.m_fLongitude, position.m_fLatitude);
     m_rCanvasHandler.CanvasPropertyChanged(static_cast<ePropChangeOriginator>(originator), false);
@@ -145,6 +148,7 @@ void CHdrCanvas::mouseReleaseEvent(QMouseEvent* event)
     }
     m_eGesture = CG_None;
     m_bUndoOpen = false;
+    m_pDragNode = nullptr;
     if (m_bUpdatesEnabled)
         PerformMultiSliceRender(rerenderAll, canvasOnly, false);
     update();

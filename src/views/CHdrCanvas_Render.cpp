@@ -335,6 +335,9 @@ void CHdrCanvas::RefreshControlImage(bool repaintOnly)
     CCacheColour* buffer = m_vecDisplayBuffer.data();
     {
         QMutexLocker lock(&m_CanvasData.GetMutex());
+        // The size again under the lock: a resize job may have changed it since the test above.
+        if (m_CanvasData.GetWidth() != m_nCanvasWidth || m_CanvasData.GetHeight() != m_nCanvasHeight)
+            return;
         if (m_CanvasData.GetImage())
             std::copy_n(m_CanvasData.GetImage(), pixels, buffer);
         else

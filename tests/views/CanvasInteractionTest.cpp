@@ -130,6 +130,21 @@ TEST_F(CanvasInteractionTest, ALockedLightStaysAndOpensNoUndoStep)
     EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
 }
 
+TEST_F(CanvasInteractionTest, ALightMadeCurrentDuringADragIsNotMoved)
+{
+    CLNSuperLight* pressed = AddLight(L"Pressed", eBMT_Add, 1.0f, 1.0f);
+    CLNSuperLight* other = AddLight(L"Other", eBMT_Add, 2.0f, 2.0f);
+    m_pCanvas->SetCurrentlySelectedNode(pressed);
+    SendMouse(QEvent::MouseButtonPress, QPointF(51, 28), Qt::LeftButton);
+    m_pCanvas->SetCurrentlySelectedNode(other); // chosen elsewhere, say from the light list
+    SendMouse(QEvent::MouseMove, QPointF(101, 53), Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, QPointF(151, 78), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(other->GetLongitude(), 2.0f);
+    EXPECT_FLOAT_EQ(other->GetLatitude(), 2.0f);
+    EXPECT_EQ(m_Fake.m_nUndoDepth, 0);
+    EXPECT_EQ(m_Fake.Count("CanvasPropertyChanged"), 1); // the press's jump only
+}
+
 TEST_F(CanvasInteractionTest, PressesThatStartNothing)
 {
     // Mode 0 and 1 without a current light, and a second press during a drag.
