@@ -1,7 +1,8 @@
 // The canvas with 10 lights on the real controller's render managers: a full refresh (composite
 // of the cached slices and the display conversion) at 646 x 323 and 3000 x 1500 with one thread
 // and with all threads, one light's drag step (its slice re-rendered, composited and converted)
-// at 646 x 323 with 2 threads and with all, and the memory a light's slice takes per map.
+// at 646 x 323 with 2 threads and with all, an edit up to the live update being ready with the
+// renderer map at 646, 1024 and 2048 wide, and the memory a light's slice takes per map.
 //
 // Usage: bench_canvas [drag steps]   (default 40). The host side of an edit is measured by
 // bench_host_live.
@@ -216,6 +217,39 @@ int main(int argc, char** argv)
             std::printf(" 646x323  %2d threads: drag step (slice render, composite, display) "
                         "median %6.2f ms over %zu steps\n",
                         threads, Median(steps), steps.size());
+        }
+        // An edit as the host sees it: the current light's slices re-rendered for the display
+        // and the renderer map, composited, and the host map derived (live update ready).
+        SetThreads(allThreads);
+        for (const int liveHeight : {323, 512, 1024})
+        {
+            const int resized = handler.m_nLiveUpdates + 1;
+            canvas->UpdateLiveResolution(static_cast<unsigned>(liveHeight));
+            if (!WaitFor(handler.m_nLiveUpdates, resized))
+            {
+                failed = true;
+                break;
+            }
+            std::vector<double> edits;
+            float longitude = dragged->GetLongitude();
+            for (int step = 0; step < dragSteps; ++step)
+            {
+                longitude += 0.01f;
+                dragged->UpdatePosition(longitude, dragged->GetLatitude());
+                const int done = handler.m_nLiveUpdates + 1;
+                QElapsedTimer clock;
+                clock.start();
+                canvas->UpdateOverlay(false, false, false);
+                if (!WaitFor(handler.m_nLiveUpdates, done))
+                {
+                    failed = true;
+                    break;
+                }
+                edits.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            }
+            std::printf("%4dx%-4d %2d threads: edit to live update ready (both slices, "
+                        "composites, host map) median %6.2f ms over %zu edits\n",
+                        2 * liveHeight, liveHeight, allThreads, Median(edits), edits.size());
         }
         canvas->SetCurrentlySelectedNode(nullptr);
     }
