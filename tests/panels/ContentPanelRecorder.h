@@ -3,10 +3,10 @@
 #include "NodeGuiHandlerFixture.h"
 
 #include "colour/CColourGradientCtrl.h"
-#include "kit/CSlider.h"
-#include "kit/CSliderSet.h"
 #include "kit/CFloatingPointEditBox.h"
 #include "kit/CSingleToggleButtonStrip.h"
+#include "kit/CSlider.h"
+#include "kit/CSliderSet.h"
 
 #include <QApplication>
 #include <QLabel>
