@@ -368,3 +368,30 @@ TEST(BulbPanelStartup, FailsWithoutThePropertiesPanelsSlotsOrTwice)
     EXPECT_TRUE(twice.Startup(&recorder));
     EXPECT_FALSE(twice.Startup(&recorder));
 }
+
+TEST_F(BulbPanelTest, DropDownsListTheirItemsWithTheirValues)
+{
+    struct
+    {
+        CZarimComboBox* m_pCombo;
+        const char* m_szToolTip;
+        std::vector<std::string> m_vecTexts;
+    } const cases[] = {
+        {m_pContent->GetColourModeCombo(), "Color mode", {"Flat", "Ramp"}},
+        {m_pContent->GetInterpolationSpaceCombo(), "Interpolation space",
+         {"RGB", "HSV +ve", "HSV -ve"}},
+        {m_pContent->GetInterpolationTypeCombo(), "Interpolation type",
+         {"Cosine", "Linear", "Step"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_szToolTip);
+        EXPECT_EQ(c.m_pCombo->toolTip(), c.m_szToolTip);
+        EXPECT_EQ(c.m_pCombo->width(), 100);
+        ASSERT_EQ(c.m_pCombo->count(), static_cast<int>(c.m_vecTexts.size()));
+        for (int i = 0; i < c.m_pCombo->count(); ++i) {
+            EXPECT_EQ(c.m_pCombo->m_pMenu->actions().at(i)->text().toStdString(),
+                      c.m_vecTexts[static_cast<size_t>(i)]);
+            EXPECT_EQ(c.m_pCombo->itemData(i).toInt(), i);
+        }
+    }
+}
