@@ -67,6 +67,9 @@ public:
     // then follows its own flag.
     void SetAdvancedRotationStates(bool x, bool y, bool z);
 
+    // Null before Startup.
+    CSliderSet* GetHandleSet() const { return m_pHandleSet; }
+
 public slots:
     // One step of a rotation drag button: one degree about the button's local axis.
     void slotRotationStep(int nSteps);

@@ -34,6 +34,9 @@ public:
 
     void SetActive(bool active);
 
+    // Null before Startup.
+    CSliderSet* GetSliderSet() const { return m_pSet; }
+
 private:
     void SetRow(unsigned row, float value);
 

@@ -45,6 +45,11 @@ public:
     void ShowAreaLightSettings(bool show);
     void EnableBasicRotations(bool enable);
 
+    // Null before Startup; the spherical panel has no dolly sets.
+    CSliderSet* GetMainSet() const { return m_pMainSet; }
+    CSliderSet* GetDollySet() const { return m_pDollySet; }
+    CSliderSet* GetSmartDollySet() const { return m_pSmartDollySet; }
+
 protected:
     // A slider set over count rows at the panel's standard place.
     CSliderSet* CreateSet(CSlider* rows, unsigned count);
