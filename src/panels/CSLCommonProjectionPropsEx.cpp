@@ -19,6 +19,8 @@
 #include "panels/ProjectionPropsCommon.h"
 
 #include <QCheckBox>
+#include <QIcon>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -49,6 +51,25 @@ const SRotationSpaceItem g_rotationSpaces[] = {
 CZarimNamedGuiItem* Row(QWidget* control, const char* name, bool addSpacer)
 {
     return new CZarimNamedGuiItem(control, name, true, addSpacer, Qt::AlignVCenter);
+}
+
+// A drag button whose picture fades while the button is disabled.
+CDragButton* RotationButton(const char* image, QWidget* parent)
+{
+    const QPixmap picture(image);
+    auto* button = new CDragButton(picture, parent);
+    if (!picture.isNull()) {
+        QPixmap faded(picture.size());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(0.3);
+        painter.drawPixmap(0, 0, picture);
+        painter.end();
+        QIcon icon(picture);
+        icon.addPixmap(faded, QIcon::Disabled);
+        button->setIcon(icon);
+    }
+    return button;
 }
 
 void EnableRow(const std::unique_ptr<CZarimNamedGuiItem>& row, bool enable)
@@ -122,9 +143,9 @@ bool CSLCommonProjectionPropsEx::CreateControls()
         m_pRotationSpace->addItem(item.text, static_cast<int>(item.value));
 
     m_pAdjustments = new CZarimWidgetGroup(this);
-    m_pRotateX = new CDragButton(QPixmap(":res/dragbuttons/rotate_x.png"), m_pAdjustments);
-    m_pRotateY = new CDragButton(QPixmap(":res/dragbuttons/rotate_y.png"), m_pAdjustments);
-    m_pRotateZ = new CDragButton(QPixmap(":res/dragbuttons/rotate_z.png"), m_pAdjustments);
+    m_pRotateX = RotationButton(":res/dragbuttons/rotate_x.png", m_pAdjustments);
+    m_pRotateY = RotationButton(":res/dragbuttons/rotate_y.png", m_pAdjustments);
+    m_pRotateZ = RotationButton(":res/dragbuttons/rotate_z.png", m_pAdjustments);
     m_pRotateX->setToolTip(ZarimText("Adjust local x-rotation of light node"));
     m_pRotateY->setToolTip(ZarimText("Adjust local y-rotation of light node"));
     m_pRotateZ->setToolTip(ZarimText("Adjust local z-rotation of light node"));
