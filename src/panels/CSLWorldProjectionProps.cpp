@@ -6,6 +6,7 @@
 #include "panels/ProjectionPropsCommon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace ProjectionProps;
@@ -174,7 +175,7 @@ void CSLWorldProjectionProps::SetDAScaler(float scaler)
     SetRow(m_pSmartDollySet, 0, scaler);
     // The track ends at its over-maximum, but a larger scaler stays the row's value, so that
     // the next write-back keeps it.
-    if (m_pSmartDolly && scaler > m_pSmartDolly->GetCurrentValue()) {
+    if (m_pSmartDolly && std::isfinite(scaler) && scaler > m_pSmartDolly->GetCurrentValue()) {
         m_pSmartDolly->m_fCurrentValue = scaler;
         m_pSmartDollySet->UpdateEditControl(0);
     }

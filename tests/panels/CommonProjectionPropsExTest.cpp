@@ -172,7 +172,8 @@ TEST(CommonProjectionPropsExStartup, NeedsThePropertiesPanelsSlotsAndStartsHidde
 
 TEST_F(CommonProjectionPropsExTest, ControlsCarryTheirTextsAndItems)
 {
-    for (const char* row : {"Options", "LightPaint Pos", "Rotations", "Rotation Mode", "Adjustments"})
+    for (const char* row :
+         {"Options", "LightPaint Pos", "Rotations", "Rotation Mode", "Adjustments"})
         EXPECT_NE(RowLabel(row), nullptr) << row;
     ASSERT_NE(Child<QCheckBox>("Maintain Reflection Size"), nullptr);
     ASSERT_NE(Child<QCheckBox>("Enable Advanced Rotations"), nullptr);

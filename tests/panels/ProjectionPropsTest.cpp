@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,8 @@ TEST(ProjectionPropsStartup, GettersAnswerNothingBeforeAndPanelsStartHiddenAndIn
     CSLWorldProjectionProps world(fake, nullptr);
     CSLPolarProjectionProps polar(fake, nullptr);
     CSLPatchProjectionProps patch(fake);
-    for (const CSLWorldProjectionProps* panel : {&world, static_cast<CSLWorldProjectionProps*>(&polar)}) {
+    const CSLWorldProjectionProps* panels[] = {&world, &polar};
+    for (const CSLWorldProjectionProps* panel : panels) {
         EXPECT_EQ(panel->GetLatitude(), 0.0f);
         EXPECT_EQ(panel->GetLongtitude(), 0.0f);
         EXPECT_EQ(panel->GetWidth(), 0.0f);
@@ -369,6 +371,10 @@ TEST_F(ProjectionPropsTest, SmartDollyGoesBeyondItsTrack)
     EXPECT_FLOAT_EQ(set.m_ppEditBoxes[0]->GetValue(), 250000.0f);
     m_World.SetDAScaler(2.0f);
     EXPECT_FLOAT_EQ(m_World.GetDAScaler(), 2.0f);
+    m_World.SetDAScaler(std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(m_World.GetDAScaler(), 1000.0f);
+    m_World.SetDAScaler(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(m_World.GetDAScaler(), 0.01f);
     EXPECT_TRUE(m_Fake.m_vecCalls.empty());
 }
 
