@@ -6,5 +6,6 @@ set(_lumerin_light_panel_images "Cursors/COMMove.png=Cursors/COMMove.svg")
 foreach(_icon ScaleFixedAspect ScaleWidth ScaleHeight Rotate Brightness ScaleSmartDolly)
   list(APPEND _lumerin_light_panel_images "LightControl/${_icon}.png=LightControl/${_icon}.svg")
 endforeach()
+list(APPEND _lumerin_light_panel_images "FolderIcon.png=FolderIcon.svg")
 lumerin_render_artwork(lumerin_panels lightpanels "${CMAKE_SOURCE_DIR}/resources/lightpanels"
                        "/res" IMAGES ${_lumerin_light_panel_images})
