@@ -1,6 +1,7 @@
 #include "panels/CPhotoNodeOptionStrip.h"
 
 #include "kit/CZarimGridLayout.h"
+#include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/CZarimNamedGuiItem.h"
 
 #include <QCheckBox>
@@ -57,9 +58,9 @@ bool CPhotoNodeOptionStrip::Startup()
     AddRow(*grid, 2, m_pFlip, "Flip");
     grid->addItem(new QSpacerItem(10, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 3);
     AddRow(*grid, 4, m_pUnpremultiply, "Unpremultiply");
-    grid->addItem(new QSpacerItem(62, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 5);
+    grid->addWidget(new CZarimGridLayoutSpacer(this, 62, false), 0, 5);
     AddRow(*grid, 6, m_pInvertAlpha, "Invert Alpha");
-    grid->addItem(new QSpacerItem(74, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 7);
+    grid->addWidget(new CZarimGridLayoutSpacer(this, 74, false), 0, 7);
     return true;
 }
 
