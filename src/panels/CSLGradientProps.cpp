@@ -49,9 +49,9 @@ CZarimGridLayout* RampWithButton(CColourGradientCtrl* ramp, CButtonsGraph* butto
 
 } // namespace
 
-CSLGradientProps::CSLGradientProps(QWidget* parent, CLightCore& core,
+CSLGradientProps::CSLGradientProps(QWidget* parent, CLightCore&,
                                    CSuperLightNodeGuiHandler& handler, eGradGUI gui)
-    : QWidget(parent), m_rCore(core), m_rHandler(handler), m_eGradGUI(gui)
+    : QWidget(parent), m_rHandler(handler), m_eGradGUI(gui)
 {
 }
 

@@ -33,6 +33,7 @@ public:
         GG_ALL = 3,    // master: all three ramps
     };
 
+    // The core is not kept: the panel reaches the node through the handler and its owner.
     CSLGradientProps(QWidget* parent, CLightCore& core, CSuperLightNodeGuiHandler& handler,
                      eGradGUI gui);
     ~CSLGradientProps() override;
@@ -73,7 +74,6 @@ private:
     CButtonsGraph* MakeGraphButton(QWidget* propertiesPanel);
     void RefreshFalloffEditor(const QObject* button);
 
-    CLightCore& m_rCore;
     CSuperLightNodeGuiHandler& m_rHandler;
     eGradGUI m_eGradGUI;
     CGradient m_Gradient;

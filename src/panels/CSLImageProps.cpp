@@ -56,9 +56,9 @@ void ShowRow(CZarimNamedGuiItem* row, bool show)
 
 } // namespace
 
-CSLImageProps::CSLImageProps(QWidget* parent, CLightCore& core, CSuperLightNodeGuiHandler& handler,
+CSLImageProps::CSLImageProps(QWidget* parent, CLightCore&, CSuperLightNodeGuiHandler& handler,
                              IGlobalDataController& globalDataController)
-    : QWidget(parent), m_rCore(core), m_rHandler(handler),
+    : QWidget(parent), m_rHandler(handler),
       m_rGlobalDataController(globalDataController)
 {
 }

@@ -34,6 +34,7 @@ class CSLImageProps : public QWidget
     Q_OBJECT
 
 public:
+    // The core is not kept: the panel reaches the node through the handler and its owner.
     CSLImageProps(QWidget* parent, CLightCore& core, CSuperLightNodeGuiHandler& handler,
                   IGlobalDataController& globalDataController);
     ~CSLImageProps() override;
@@ -80,7 +81,6 @@ private:
     bool Connect(QWidget* propertiesPanel);
     void LayOut();
 
-    CLightCore& m_rCore;
     CSuperLightNodeGuiHandler& m_rHandler;
     IGlobalDataController& m_rGlobalDataController;
     CGradient m_Gradient;
