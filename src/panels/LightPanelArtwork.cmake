@@ -9,5 +9,6 @@ endforeach()
 foreach(_axis x y z)
   list(APPEND _lumerin_light_panel_images "dragbuttons/rotate_${_axis}.png=DragButtons/rotate_${_axis}.svg")
 endforeach()
+list(APPEND _lumerin_light_panel_images "FolderIcon.png=FolderIcon.svg")
 lumerin_render_artwork(lumerin_panels lightpanels "${CMAKE_SOURCE_DIR}/resources/lightpanels"
                        "/res" IMAGES ${_lumerin_light_panel_images})
