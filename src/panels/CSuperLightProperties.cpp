@@ -163,6 +163,8 @@ bool CSuperLightProperties::CreateLayout()
         return false;
     }
     m_pMasterSliders->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (!CreateTransformSections())
+        return false;
 
     static const char* const kTitles[sm_nChannelCount] = {"Hue Override", "Saturation Override",
                                                           "Value Override", "Alpha Multiply"};
@@ -206,6 +208,8 @@ bool CSuperLightProperties::CreateLayout()
 
     auto* column = new CZarimGridLayout(nullptr);
     column->addWidget(m_pMasterSection, 0, 0);
+    column->addWidget(m_pCoreSection, 1, 0);
+    column->addWidget(m_pExtendedSection, 2, 0);
     column->addWidget(content, 3, 0);
     for (int channel = 0; channel < sm_nChannelCount; ++channel)
         column->addWidget(m_apOverrideSection[channel], 4 + channel, 0);
@@ -223,6 +227,10 @@ CCollapsibleDivider* CSuperLightProperties::CreateMasterItems()
     m_apRow[ROW_CONTENT] = NewRow(m_pContentCombo, "Content Type");
     auto* grid = new CZarimGridLayout(nullptr);
     grid->addLayout(m_apRow[ROW_CONTENT]->m_pLayout, 1, 1);
+    if (!CreateContentPanels(0, *grid, 2, 1, 1)) {
+        delete grid;
+        return nullptr;
+    }
     auto* section = new CCollapsibleDivider(this, true);
     if (!section->Startup("Content", grid)) {
         delete section;
@@ -264,6 +272,8 @@ CCollapsibleDivider* CSuperLightProperties::CreateOverrideItems(int nChannel, co
     containerGrid->addLayout(rows[CROW_MAPPING]->m_pLayout, 2, 1, 1, -1);
     containerGrid->addWidget(m_apLineSpacer[c], 3, 1, 1, -1);
     containerGrid->addLayout(rows[CROW_CONTENT]->m_pLayout, 4, 1, 1, -1);
+    if (!CreateContentPanels(c + 1, *containerGrid, 5, 1, -1))
+        return nullptr;
 
     auto* sectionGrid = new CZarimGridLayout(nullptr);
     sectionGrid->addLayout(rows[CROW_ACTIVE]->m_pLayout, 0, 0);

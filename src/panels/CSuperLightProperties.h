@@ -1,20 +1,37 @@
 #pragma once
 
 #include "kit/ePropChangeOriginator.h"
+#include "panels/CSLGradientProps.h"
 #include "scene/shading/CGradient.h"
+
+#include <Imath/ImathVec.h>
 
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CCollapsibleDivider;
 class CColourGradientCtrl;
 class CEditBox;
 class CLNSuperLight;
 class CLightCore;
+class CGradientLightData;
+class CImageLightData;
+class CSLCommonProjectionPropsEx;
+class CSLImageProps;
+class CSLSkyProps;
+class CSLSolidProps;
+class CSLSynthetricProps;
+class CSkyLightData;
+class CSolidLightData;
+class CSynthLightData;
 class CSLMasterVisibilitySliders;
+class CSLPatchProjectionProps;
+class CSLPolarProjectionProps;
+class CSLWorldProjectionProps;
 class CSuperLightNodeGuiHandler;
 class CZarimComboBox;
 class CZarimGridLayout;
@@ -70,6 +87,13 @@ public:
     const CLNSuperLight* GetCurrentSuperLightNode() const;
     CLNSuperLight* AccessCurrentSuperLightNode();
 
+    // The image source: the file given, or one the user chooses, through the conversion helper;
+    // false when nothing changed.
+    bool ChangeImageSource(CImageLightData& record, const QString* file);
+    void FixImageSourceAspectRatio(CImageLightData& record, CLNSuperLight& node);
+    void ChangeColourSpace(CImageLightData& record, const char* name);
+    void ShowCustomFalloffDlg(QObject* opener);
+
     // Combo fillers.
     static void InsertCanvasBlendItems(CZarimComboBox& combo);
     static void InsertOverrideBlendItems(CZarimComboBox& combo);
@@ -121,6 +145,17 @@ public:
     }
     CZarimComboBox* GetChannelContentCombo(int channel) const { return m_apContentCombo[channel]; }
     CZarimComboBox* GetChannelBlendCombo(int channel) const { return m_apBlendCombo[channel]; }
+    // Content panels: slot 0 is the master's, 1 to 4 the channels'.
+    static constexpr int sm_nContentSlots = sm_nChannelCount + 1;
+    CSLSynthetricProps* GetBulbPanel(int slot) const { return m_apBulb[slot]; }
+    CSLImageProps* GetImagePanel(int slot) const { return m_apImage[slot]; }
+    CSLGradientProps* GetGradientPanel(int slot) const { return m_apGradient[slot]; }
+    CSLSolidProps* GetFlatPanel(int slot) const { return m_apFlat[slot]; }
+    CSLSkyProps* GetSkyPanel(int slot) const { return m_apSky[slot]; }
+    CSLCommonProjectionPropsEx* GetExtendedTransformPanel() const { return m_pExtendedPanel; }
+    CSLWorldProjectionProps* GetWorldPanel() const { return m_pWorldPanel; }
+    CSLPatchProjectionProps* GetPlanarPanel() const { return m_pPatchPanel; }
+    CSLPolarProjectionProps* GetSphericalPanel() const { return m_pPolarPanel; }
     CZarimComboBox* GetChannelMappingCombo(int channel) const { return m_apMappingCombo[channel]; }
     QCheckBox* GetChannelInvertBox(int channel) const { return m_apInvertBox[channel]; }
     QCheckBox* GetChannelPreserveAlphaBox(int channel) const
@@ -151,6 +186,27 @@ public slots:
     void slotOverrideInvertBlendMode(bool bState);
     void slotOverridePreserveAlphaBlend(bool bState);
     void slotOverrideBlendModeChannelChanged(int nIndex);
+    void slotLightPaintPosChanged(const Imath::V3f& vecLightPaintPos);
+    void slotMaintainReflectionSizeChanged(bool bState);
+    void slotRotationSpaceChanged(int nIndex);
+    void slotEnableAdvancedRotations(bool bState);
+    void slotHalfSelected();
+    void slotFlipSelected();
+    void slotUnpremultiplyRGBA();
+    void slotInvertAlpha();
+    void slotOutsideSelected();
+    void slotColourTypeChanged(int nIndex);
+    void slotChangeLightSource(const QString& rqstrFilename);
+    void slotChangeLightSource();
+    void slotFitAspectButtonPressed();
+    void slotEditFalloffClicked();
+    void slotGradientTypeChanged(int nSelection);
+    void slotInterpolationSpaceChanged(int nIndex);
+    void slotInterpolationTypeChanged(int nIndex);
+    void slotColourSpaceChanged(const char* strColourSpace);
+    void slotSolarDiskVisibilitySelected();
+    void slotAtmosphereVisibilitySelected();
+    void slotLinearGradientUpdated(CColourGradientCtrl& rInstigator, bool bAddToUndoSystem);
 
 private:
     // The rows of a panel, each shown or hidden only when not already so.
@@ -200,6 +256,45 @@ private:
     CCollapsibleDivider* CreateMasterItems();
     CCollapsibleDivider* CreateOverrideItems(int nChannel, const char* title);
     bool ConnectControls();
+    bool CreateTransformSections();
+    void HideTransforms();
+    void ShowTransforms(const CLNSuperLight& node);
+    void UpdateTransforms(const CLNSuperLight& node);
+    void PullGeometry(CLNSuperLight& node);
+    bool CreateContentPanels(int slot, CZarimGridLayout& grid, int firstRow, int column,
+                             int columnSpan);
+    void HideContent(int slot);
+    void ShowContent(int slot, int shader);
+    void UpdateContent(int slot, CLNSuperLight& node, int shader);
+    void UpdateContentPanel(int slot, CLNSuperLight& node, int shader);
+    // The values of the rows of the slot's panel for that kind, in a fixed order.
+    std::vector<float> ContentRows(int slot, int shader) const;
+    void PullContent(int slot, CLNSuperLight& node, int shader);
+    // The slot of the panel of that kind that owns the widget; -1 for none.
+    template <typename P>
+    static int OwnerSlot(P* const (&panels)[sm_nContentSlots], const QObject* widget);
+    // The record of the current node that the owning panel edits; null without one.
+    CSynthLightData* OwnerBulb(const QObject* widget) const;
+    CImageLightData* OwnerImage(const QObject* widget) const;
+    CGradientLightData* OwnerGradient(const QObject* widget) const;
+    CSolidLightData* OwnerFlat(const QObject* widget) const;
+    CSkyLightData* OwnerSky(const QObject* widget) const;
+    // The gradient a colour tool opened from the widget edits; null for none.
+    CGradient* DesignatedGradient(const QObject* widget) const;
+    // The gradient and log flag a falloff tool opened from the widget edits; null for none.
+    CGradient* FalloffGradient(const QObject* widget, bool** logFlag) const;
+    void ReinitialiseSky(const QObject* widget);
+    void CloseFalloffStep();
+    void ImageEdit(const std::function<void(CImageLightData&, CSLImageProps&)>& write);
+    static void RecomputeFlatColour(CSolidLightData& record);
+    static bool SetLinearGradSyncAvailable(CSLGradientProps& panel);
+    static bool SetLinearGradSyncAvailable(CSLSynthetricProps& panel);
+    static void SetLinearGradSyncUnavailable(CSLGradientProps& panel);
+    static void SetLinearGradSyncUnavailable(CSLSynthetricProps& panel);
+    static void PerformGradientSyncFromCtrlToShader(CColourGradientCtrl& control,
+                                                    CGradient& gradient, float value);
+    template <typename Panel> void RememberShown(const Panel& panel);
+    template <typename Panel> void PullPlacement(const Panel& panel, CLNSuperLight& node);
 
     // The standard edit: opens a step of the current node, writes it, closes the step and
     // announces the change; nothing without a current super light.
@@ -238,6 +333,24 @@ private:
     QCheckBox* m_apActiveBox[sm_nChannelCount] = {};
     CCollapsibleDivider* m_apOverrideSection[sm_nChannelCount] = {};
     CCollapsibleDivider* m_pMasterSection = nullptr;
+    CCollapsibleDivider* m_pCoreSection = nullptr;
+    CCollapsibleDivider* m_pExtendedSection = nullptr;
+    CSLCommonProjectionPropsEx* m_pExtendedPanel = nullptr;
+    CSLWorldProjectionProps* m_pWorldPanel = nullptr;
+    CSLPatchProjectionProps* m_pPatchPanel = nullptr;
+    CSLPolarProjectionProps* m_pPolarPanel = nullptr;
+    CSLSynthetricProps* m_apBulb[sm_nContentSlots] = {};
+    CSLImageProps* m_apImage[sm_nContentSlots] = {};
+    CSLGradientProps* m_apGradient[sm_nContentSlots] = {};
+    CSLSolidProps* m_apFlat[sm_nContentSlots] = {};
+    CSLSkyProps* m_apSky[sm_nContentSlots] = {};
+    CSLGradientProps::eGradGUI m_aeGradientMode[sm_nChannelCount] = {
+        CSLGradientProps::GG_COLOUR, CSLGradientProps::GG_VALUE, CSLGradientProps::GG_VALUE,
+        CSLGradientProps::GG_ALPHA};
+    // A falloff edit's step stays open from its first change to its final one, or until its
+    // node stops being current.
+    bool m_bFalloffStepOpen = false;
+    const CLNSuperLight* m_pFalloffStepNode = nullptr;
     CZarimComboBox* m_apContentCombo[sm_nChannelCount] = {};
     CZarimComboBox* m_apBlendCombo[sm_nChannelCount] = {};
     QCheckBox* m_apInvertBox[sm_nChannelCount] = {};
@@ -250,5 +363,6 @@ private:
     // leaves the node's value alone when the panel copies its rows into the node, for a row may
     // hold less than the node (a track ending below what typing reaches) or a rounded form.
     float m_afShown[SHOWN_COUNT];
+    std::vector<float> m_avecShownContent[sm_nContentSlots];
     CGradient m_SpareGradient;
 };

@@ -81,7 +81,10 @@ void CSuperLightProperties::HideAll()
         for (eChannelRow row : {CROW_MAPPING, CROW_BLEND, CROW_INVERT, CROW_PRESERVE_ALPHA})
             ShowRow(m_apChannelRow[c][row], false);
         ShowWidget(m_apContainer[c], false);
+        HideContent(c + 1);
     }
+    HideTransforms();
+    HideContent(0);
 }
 
 bool CSuperLightProperties::RecalcualteLayout()
@@ -92,6 +95,8 @@ bool CSuperLightProperties::RecalcualteLayout()
         return false;
     }
     HidePropertiesBaseOnViewOptions(*node);
+    ShowTransforms(*node);
+    ShowContent(0, node->m_eMasterShader);
     ShowOverrides(node);
     return true;
 }
@@ -143,13 +148,20 @@ void CSuperLightProperties::HidePropertiesBaseOnViewOptions(const CLNSuperLight&
 
 void CSuperLightProperties::ShowOverrides(const CLNSuperLight* node)
 {
-    for (int c = 0; c < sm_nChannelCount; ++c)
-        ShowWidget(m_apContainer[c], node != nullptr && node->m_abOverride[c]);
+    for (int c = 0; c < sm_nChannelCount; ++c) {
+        const bool on = node != nullptr && node->m_abOverride[c];
+        ShowWidget(m_apContainer[c], on);
+        if (on)
+            ShowContent(c + 1, node->m_aeChannelShader[c]);
+    }
 }
 
 void CSuperLightProperties::UpdateProperties()
 {
     const CLNSuperLight* node = GetCurrentSuperLightNode();
+    // A falloff edit whose final change never came ends when its node stops being current.
+    if (node != m_pFalloffStepNode)
+        CloseFalloffStep();
     if (node == nullptr || node->m_bLocked) {
         RecalcualteLayout();
         hide();
@@ -176,6 +188,9 @@ void CSuperLightProperties::UpdateProperties()
     m_pCameraVisibilityBox->setChecked(renderable.m_bAreaLightVisibleToCamera);
     for (int c = 0; c < sm_nChannelCount; ++c)
         m_apActiveBox[c]->setChecked(node->m_abOverride[c]);
+    CLNSuperLight& light = *AccessCurrentSuperLightNode();
+    UpdateTransforms(light);
+    UpdateContent(0, light, node->m_eMasterShader);
 
     for (int c = 0; c < sm_nChannelCount; ++c) {
         if (!node->m_abOverride[c])
@@ -186,7 +201,8 @@ void CSuperLightProperties::UpdateProperties()
                                               node->m_anBlendChannelMapping[c]));
         m_apInvertBox[c]->setChecked(node->m_abChannelInverseBlend[c]);
         m_apPreserveAlphaBox[c]->setChecked(node->m_abChannelPreserveAlphaBlend[c]);
+        UpdateContent(c + 1, light, node->m_aeChannelShader[c]);
     }
-    AccessCurrentSuperLightNode()->UpdateLightShaderConnections();
+    light.UpdateLightShaderConnections();
     show();
 }

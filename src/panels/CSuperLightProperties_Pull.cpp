@@ -19,4 +19,10 @@ void CSuperLightProperties::PropertyChanged(ePropChangeOriginator)
                                            renderable.m_fValueMultiplier);
     renderable.m_fAlphaMultiplier = Pulled(m_pMasterSliders->GetMasterAlpha(), SHOWN_MASTER_ALPHA,
                                            renderable.m_fAlphaMultiplier);
+    PullContent(0, *node, node->m_eMasterShader);
+    PullGeometry(*node);
+    for (int c = 0; c < sm_nChannelCount; ++c) {
+        if (node->m_abOverride[c])
+            PullContent(c + 1, *node, node->m_aeChannelShader[c]);
+    }
 }

@@ -238,3 +238,24 @@ TEST_F(LightPropertiesEditTest, ValuesShownByTheProgramDoNotChangeTheNode)
     EXPECT_EQ(m_pNode->m_RenderableNodeData.m_fValueMultiplier, 50.0f);
     EXPECT_FLOAT_EQ(m_pNode->m_RenderableNodeData.m_fAlphaMultiplier, 0.5f);
 }
+
+// The same for the content rows of the master and of an override channel.
+TEST_F(LightPropertiesEditTest, ContentValuesShownByTheProgramDoNotChangeTheNode)
+{
+    m_pNode->m_eMasterShader = eST_Bulb;
+    m_pNode->m_MasterSynthData.m_fPeakLuminosity = 123456789.0f;
+    m_pNode->m_MasterSynthData.m_fBulbOffset = 0.1234567f;
+    m_pNode->m_abOverride[1] = true;
+    m_pNode->m_aeChannelShader[1] = eST_Gradient;
+    CGradientLightData& gradient = m_pNode->m_aGradientData[1];
+    gradient.m_fRotation = 0.3f;
+    gradient.m_vGrad = Imath::V2f(0.25f, 0.75f);
+    gradient.m_vCenterPoint = Imath::V2f(0.1234567f, -0.7654321f);
+    m_pHandler->UpdateProperties();
+    m_pHandler->SliderPropertyChanged(PCO_SLIDER_RELEASE, true);
+    EXPECT_EQ(m_pNode->m_MasterSynthData.m_fPeakLuminosity, 123456789.0f);
+    EXPECT_EQ(m_pNode->m_MasterSynthData.m_fBulbOffset, 0.1234567f);
+    EXPECT_EQ(gradient.m_fRotation, 0.3f);
+    EXPECT_EQ(gradient.m_vGrad, Imath::V2f(0.25f, 0.75f));
+    EXPECT_EQ(gradient.m_vCenterPoint, Imath::V2f(0.1234567f, -0.7654321f));
+}
