@@ -251,7 +251,7 @@ private:
         SHOWN_COUNT
     };
     // The row's value, or the node's while the row holds what the panel showed.
-    float Pulled(float rowValue, eShown which, float nodeValue) const;
+    float Pulled(float rowValue, eShown which, float nodeValue);
 
     CCollapsibleDivider* CreateMasterItems();
     CCollapsibleDivider* CreateOverrideItems(int nChannel, const char* title);

@@ -20,6 +20,7 @@
 #include <Imath/ImathColorAlgo.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -186,17 +187,25 @@ void CSuperLightProperties::PullContent(int slot, CLNSuperLight& node, int shade
 {
     using D = CLightNodeSuperLightData;
     const std::vector<float> rows = ContentRows(slot, shader);
-    const std::vector<float>& shown = m_avecShownContent[slot];
+    std::vector<float>& shown = m_avecShownContent[slot];
+    if (shown.size() != rows.size())
+        shown.assign(rows.size(), std::numeric_limits<float>::quiet_NaN());
     // Rows the user left alone keep the record's values (see m_afShown).
+    const auto changed = [&](size_t row) {
+        if (rows[row] == shown[row])
+            return false;
+        shown[row] = std::numeric_limits<float>::quiet_NaN();
+        return true;
+    };
     const auto take = [&](size_t row, float& field) {
-        if (shown.size() != rows.size() || rows[row] != shown[row])
-            field = rows[row];
+        if (!changed(row))
+            return false;
+        field = rows[row];
+        return true;
     };
     const auto takeDescriptor = [&](size_t first, CGradientLightData& record) {
-        float degrees = record.m_fRotation / kDegreesToRadians;
-        take(first, degrees);
-        if (shown.size() != rows.size() || rows[first] != shown[first])
-            ExtractDescriptor(degrees, record);
+        if (changed(first))
+            ExtractDescriptor(rows[first], record);
         take(first + 1, record.m_vCenterPoint.x);
         take(first + 2, record.m_vCenterPoint.y);
         take(first + 3, record.m_fGradLength);
@@ -249,14 +258,16 @@ void CSuperLightProperties::PullContent(int slot, CLNSuperLight& node, int shade
         float elevation = model.m_fSolarElevation / kDegreesToRadians;
         float radius = model.m_fSolarRadiusMultiplier;
         float energy = model.m_fSolarEnergyMultiplier;
-        take(0, turbidity);
-        take(1, albedo);
-        take(2, elevation);
-        take(3, radius);
-        take(4, energy);
-        model.Initialise(turbidity, albedo, elevation, radius, energy,
-                         panel.IsSolarDiskVisibilitySelected(),
-                         panel.IsAtmosphereVisibilitySelected());
+        bool any = model.m_bSolarDiskVisibility != panel.IsSolarDiskVisibilitySelected() ||
+                   model.m_bAtmosphereVisibility != panel.IsAtmosphereVisibilitySelected();
+        float* const fields[] = {&turbidity, &albedo, &elevation, &radius, &energy};
+        for (size_t row = 0; row < rows.size(); ++row)
+            any = take(row, *fields[row]) || any;
+        // An untouched model is left as it is: its elevation would not survive the round trip.
+        if (any)
+            model.Initialise(turbidity, albedo, elevation, radius, energy,
+                             panel.IsSolarDiskVisibilitySelected(),
+                             panel.IsAtmosphereVisibilitySelected());
         break;
     }
     default:

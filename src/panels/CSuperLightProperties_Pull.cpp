@@ -4,9 +4,15 @@
 #include "panels/CSLMasterVisibilitySliders.h"
 #include "scene/lightnode/CLNSuperLight.h"
 
-float CSuperLightProperties::Pulled(float rowValue, eShown which, float nodeValue) const
+#include <limits>
+
+float CSuperLightProperties::Pulled(float rowValue, eShown which, float nodeValue)
 {
-    return rowValue == m_afShown[which] ? nodeValue : rowValue;
+    if (rowValue == m_afShown[which])
+        return nodeValue;
+    // The user's from now on, also when a drag comes back to where it started.
+    m_afShown[which] = std::numeric_limits<float>::quiet_NaN();
+    return rowValue;
 }
 
 void CSuperLightProperties::PropertyChanged(ePropChangeOriginator)

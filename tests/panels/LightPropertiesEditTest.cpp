@@ -5,7 +5,10 @@
 #include "kit/CEditBox.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CZarimComboBox.h"
+#include "kit/CSliderSet.h"
+#include "panels/CBulbSynthesisSliders.h"
 #include "panels/CSLMasterVisibilitySliders.h"
+#include "panels/CSLSynthetricProps.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -258,4 +261,24 @@ TEST_F(LightPropertiesEditTest, ContentValuesShownByTheProgramDoNotChangeTheNode
     EXPECT_EQ(gradient.m_fRotation, 0.3f);
     EXPECT_EQ(gradient.m_vGrad, Imath::V2f(0.25f, 0.75f));
     EXPECT_EQ(gradient.m_vCenterPoint, Imath::V2f(0.1234567f, -0.7654321f));
+}
+
+// A drag that comes back to where it started leaves the node where it started.
+TEST_F(LightPropertiesEditTest, ADragBackToItsStartRestoresTheStartValue)
+{
+    m_pNode->m_RenderableNodeData.m_fValueMultiplier = 1.0f;
+    m_pNode->m_MasterSynthData.m_fOpacity = 40.0f;
+    m_pHandler->UpdateProperties();
+    CSLMasterVisibilitySliders& master = *Panel().GetMasterVisibilitySliders();
+    CSliderSet& opacity = *Panel().GetBulbPanel(0)->GetBulbSliders()->GetOpacitySet();
+    master.SetMasterValue(1.5f);
+    opacity.Initialise(0, 60.0f);
+    m_pHandler->SliderPropertyChanged(PCO_SLIDER_DRAG, true);
+    EXPECT_FLOAT_EQ(m_pNode->m_RenderableNodeData.m_fValueMultiplier, 1.5f);
+    EXPECT_FLOAT_EQ(m_pNode->m_MasterSynthData.m_fOpacity, 60.0f);
+    master.SetMasterValue(1.0f);
+    opacity.Initialise(0, 40.0f);
+    m_pHandler->SliderPropertyChanged(PCO_SLIDER_DRAG, true);
+    EXPECT_FLOAT_EQ(m_pNode->m_RenderableNodeData.m_fValueMultiplier, 1.0f);
+    EXPECT_FLOAT_EQ(m_pNode->m_MasterSynthData.m_fOpacity, 40.0f);
 }
