@@ -350,3 +350,34 @@ TEST_F(LightPropertiesRoutingTest, ContentPanelEditsReachTheirOwnRecord)
             EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
     }
 }
+
+// Sync needs a selected peg on each ramp of the panel; it then moves the record's pegs.
+TEST_F(LightPropertiesRoutingTest, GradientSyncNeedsEveryRampReadyAndMovesTheRecordsPegs)
+{
+    CSynthLightData& bulb = m_pNode->m_MasterSynthData;
+    bulb.m_ColourGradient.AddPeg(CPeg(0xFFFF0000ul, 0.25f, 0));
+    bulb.m_FalloffGradient.AddPeg(CPeg(0xFF808080ul, 0.25f, 0));
+    bulb.m_nColourMode = 1;
+    m_pNode->m_abOverride[0] = true;
+    m_pNode->m_aeChannelShader[0] = eST_Gradient;
+    m_pNode->m_aGradientData[0].m_ColourGradient.AddPeg(CPeg(0xFF00FF00ul, 0.5f, 0));
+    m_pHandler->UpdateProperties();
+    CColourGradientCtrl& colour = *Panel().GetBulbPanel(0)->GetColourGradientCtrl();
+    CColourGradientCtrl& falloff = *Panel().GetBulbPanel(0)->GetFalloffGradientCtrl();
+    colour.slotPegClicked(0);
+    EXPECT_FALSE(m_pHandler->SetSyncAvailable(colour, true));
+    falloff.slotPegClicked(0);
+    EXPECT_TRUE(m_pHandler->SetSyncAvailable(colour, true));
+    Reset();
+    m_pHandler->PerformSync(colour, 0.75f);
+    EXPECT_FLOAT_EQ(bulb.m_ColourGradient.GetPeg(0).m_fPosition, 0.75f);
+    EXPECT_FLOAT_EQ(bulb.m_FalloffGradient.GetPeg(0).m_fPosition, 0.75f);
+    EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
+
+    // The hue channel's gradient panel has a single ramp: refused.
+    CColourGradientCtrl& hue = *Panel().GetGradientPanel(1)->GetColourGradientCtrl();
+    hue.slotPegClicked(0);
+    EXPECT_FALSE(m_pHandler->SetSyncAvailable(hue, true));
+    m_Core.m_Core.SetCurrentLightNode(nullptr);
+    EXPECT_FALSE(m_pHandler->SetSyncAvailable(colour, true));
+}
