@@ -13,8 +13,11 @@
 //   change       new falloff and name      card         a card render of the area light
 //   delete       the area light is deleted
 //   light planar a new card-rendering light with the planar projection (no card geometry)
+//   arealight    the current light switched to an area light in the light properties panel
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
+#include "panels/CSuperLightProperties.h"
 #include "render/CRenderManager.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderData.h"
@@ -25,6 +28,7 @@
 #include "views/CHdrCanvas.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -177,6 +181,13 @@ private:
             m_pLight->SetMasterProjection(projection == "planar" ? ePT_Planar : ePT_3D);
             m_pLight->m_RenderableNodeData.m_bRenderToCard = true;
             project.AddNode(m_pLight);
+        }
+        else if (command == "arealight")
+        {
+            auto* handler =
+                dynamic_cast<CSuperLightNodeGuiHandler*>(m_rController.GetNodeGuiHandler());
+            if (handler && handler->GetPanel())
+                handler->GetPanel()->GetAreaLightBox()->click();
         }
         else if (!m_pLight)
             return;

@@ -202,6 +202,25 @@ TEST_F(HostSessionTest, LiveUpdatesAndAreaLightsReachTheHost)
     EXPECT_TRUE(Log().contains("CMainUI::NotifyLightTransformed: CRC Match - Skipping update."));
 }
 
+// A light switched to an area light in the light properties panel is announced to the host.
+TEST_F(HostSessionTest, AnAreaLightSwitchedOnInThePanelReachesTheHost)
+{
+    const QByteArray output = Session(
+        "init 15 TestHost 1.0\n"
+        "callbacks\n"
+        "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>supports_arealights,1"
+        "</ZARIMSetting></ZARIMSettings>\n"
+        "show\n"
+        "canvas lights 1\n"
+        "canvas arealight\n"
+        "waitfor 20000 cb LightCreated\n"
+        "exit\n"
+        "quit\n");
+    const std::string text = output.toStdString();
+    EXPECT_NE(text.find("waitfor cb LightCreated -> found"), std::string::npos) << text;
+    EXPECT_FALSE(CreatedLightId(text).empty()) << text;
+}
+
 // The library refuses raw pixels from hosts of interface version 7 (and passes them no
 // environment images at all): the program falls back to files.
 TEST_F(HostSessionTest, HostWithoutRawUpdatesGetsFilesThatGoAtShutdown)
