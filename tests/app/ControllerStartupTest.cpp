@@ -90,8 +90,12 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksAndMenusAndShutsDownRepeatedl
             ASSERT_NE(scroll, nullptr) << title;
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
-            // Every dock holds its panel: no placeholder is left.
-            EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
+            // Every dock holds its panel: no placeholder is left (ramp editors inside the
+            // panels hold stand-ins of their own).
+            EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>(QString(),
+                                                                   Qt::FindDirectChildrenOnly),
+                      nullptr)
+                << title;
         }
         EXPECT_NE(DockContent<CSuperLightProperties>(*controller, "Light Properties"), nullptr);
         EXPECT_NE(DockContent<CLightNodeListBox>(*controller, "Light List"), nullptr);
