@@ -153,12 +153,19 @@ bool CMainUIGateway::StartupSharedMemoryManagers(eDllReturn& code)
         probe.Unlock();
         m_pSender = MakeEnd<CZarimSharedMemorySender>(g_zarimRequestSenderNames, this, Verbose());
     }
-    if (!m_pSender->IsInitialised() && !m_pSender->Initialise()) {
+    // An object of another owner or with open access under a block's name is refused here
+    // with its reason in the log, not mistaken for another host.
+    if ((!m_pSender->IsInitialised() && !m_pSender->Initialise()) || !m_pSender->ProbeBlock()) {
         section.Log("\tFailed to Initialise SendingSharedMemoryManager");
         code = ZARIM_CRITICAL_INTERNAL_ERR;
         return false;
     }
     if (!m_pSender->MarkRunning()) {
+        if (!m_pSender->GetBlockError().empty()) {
+            section.Log("\tFailed to Initialise SendingSharedMemoryManager");
+            code = ZARIM_CRITICAL_INTERNAL_ERR;
+            return false;
+        }
         section.Log("\tFailed to mark SendingSharedMemoryManager as Running, another host is also "
                     "running");
         code = ZARIM_ANOTHER_HOST_CONNECTION_DETECTED;
@@ -169,7 +176,8 @@ bool CMainUIGateway::StartupSharedMemoryManagers(eDllReturn& code)
         if (!m_pReceiver)
             m_pReceiver = MakeEnd<CZarimSharedMemoryReceiver>(g_zarimNotificationReceiverNames,
                                                               this, Verbose());
-        if (!m_pReceiver->IsInitialised() && !m_pReceiver->Initialise()) {
+        if ((!m_pReceiver->IsInitialised() && !m_pReceiver->Initialise()) ||
+            !m_pReceiver->ProbeBlock()) {
             section.Log("\tFailed to Initialise ReceivingSharedMemoryManager");
             code = ZARIM_CRITICAL_INTERNAL_ERR;
             return false;
