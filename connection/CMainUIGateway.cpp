@@ -2,6 +2,7 @@
 
 #include "CLoggingFile.h"
 #include "core/CZarimChannelNames.h"
+#include "core/CZarimFrame.h"
 #include "core/CZarimMutexPosix.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
@@ -39,13 +40,6 @@ std::unique_ptr<End> MakeEnd(const CZarimChannelNames& names, ILoggingRedirector
     return std::make_unique<End>(names.m_pszSharedMemory, names.m_pszSafetyMutex,
                                  names.m_pszControlMutex, names.m_pszRunningMutex,
                                  names.m_pszOtherRunningMutex, log, verbose);
-}
-
-void AppendU32(std::vector<char>& bytes, uint32_t value)
-{
-    const size_t at = bytes.size();
-    bytes.resize(at + 4);
-    std::memcpy(bytes.data() + at, &value, 4);
 }
 
 } // namespace
@@ -394,7 +388,7 @@ eDllReturn CMainUIGateway::MsgInit(PfnVersionQuery versionQuery, PfnHostQuery ho
     payload.push_back('!');
     payload.insert(payload.end(), pluginVersion.begin(), pluginVersion.end());
     payload.push_back(0);
-    std::memcpy(frame.data() + ZARIM_FRAME_HEADER_SIZE, payload.data(), payload.size());
+    std::memcpy(frame.data() + CZarimFrame::kHeaderSize, payload.data(), payload.size());
 
     std::vector<char> reply;
     std::string error;
