@@ -6,6 +6,8 @@
 //   edit               the current light moved a little, as a panel edit does: one live update
 //   canvasdrag         a mouse drag of the current light on the canvas, from the middle to
 //                      three quarters across and a quarter down (logged where it lands)
+//   brightness         a drag of the Brightness row in the light properties panel, released
+//                      20 pixels right of its handle (left every other time): one panel edit
 //   settle             waits until the canvas's renders are done, then moves the area light
 //                      (its transform reaches the host after every earlier live update)
 //   light        a new area light          drag STEPS   a mouse drag of the area light
@@ -15,6 +17,11 @@
 //   light planar a new card-rendering light with the planar projection (no card geometry)
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
+#include "kit/CSlider.h"
+#include "kit/CSliderSet.h"
+#include "panels/CSLMasterVisibilitySliders.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
+#include "panels/CSuperLightProperties.h"
 #include "render/CRenderManager.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderData.h"
@@ -88,12 +95,34 @@ private:
         }
     }
 
-    void SendMouse(CHdrCanvas& canvas, QEvent::Type type, const QPointF& position)
+    void SendMouse(QWidget& widget, QEvent::Type type, const QPointF& position)
     {
-        QMouseEvent event(type, position, canvas.mapToGlobal(position.toPoint()), Qt::LeftButton,
+        QMouseEvent event(type, position, widget.mapToGlobal(position.toPoint()), Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                           Qt::NoModifier);
-        QCoreApplication::sendEvent(&canvas, &event);
+        QCoreApplication::sendEvent(&widget, &event);
+    }
+
+    void BrightnessDrag()
+    {
+        auto* handler =
+            dynamic_cast<CSuperLightNodeGuiHandler*>(m_rController.GetNodeGuiHandler());
+        CSuperLightProperties* panel = handler ? handler->GetPanel() : nullptr;
+        CSLMasterVisibilitySliders* master = panel ? panel->GetMasterVisibilitySliders() : nullptr;
+        const CLNSuperLight* light = panel ? panel->GetCurrentSuperLightNode() : nullptr;
+        if (!master || !master->GetSliderSet() || !light)
+        {
+            qDebug("CanvasStudio: no light properties panel to edit");
+            return;
+        }
+        CSliderSet& set = *master->GetSliderSet();
+        const QPointF handle(set.m_nTrackLeft + set.m_pSliders[0].m_nScreenX + 1, 12);
+        m_fBrightnessStep = -m_fBrightnessStep;
+        SendMouse(set, QEvent::MouseButtonPress, handle);
+        SendMouse(set, QEvent::MouseMove, handle + QPointF(m_fBrightnessStep / 2, 0));
+        SendMouse(set, QEvent::MouseButtonRelease, handle + QPointF(m_fBrightnessStep, 0));
+        qDebug("CanvasStudio: brightness %.4f",
+               static_cast<double>(light->m_RenderableNodeData.m_fValueMultiplier));
     }
 
     void CanvasDrag()
@@ -156,6 +185,8 @@ private:
         }
         else if (command == "canvasdrag")
             CanvasDrag();
+        else if (command == "brightness")
+            BrightnessDrag();
         else if (command == "settle")
         {
             Settle();
@@ -225,6 +256,7 @@ private:
     std::string m_strPending;
     CLNSuperLight* m_pLight = nullptr;
     float m_fLongitude = 1.0f;
+    float m_fBrightnessStep = -20.0f;
 };
 } // namespace
 
