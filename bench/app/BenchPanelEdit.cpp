@@ -1,7 +1,7 @@
 // Measures one edit of the current light end to end with the real connection library and the
 // studio program (10 lights, renderer map 646 x 323): a drag of the Brightness row in the light
-// properties panel, from the mouse press to the host callback of the raw live update (slider
-// release, canvas re-render, host map, channel), next to the same light moved on the canvas and
+// properties panel, from the slider's release to the host callback of the raw live update
+// (canvas re-render, host map, channel), next to the same light moved on the canvas and
 // to a bare channel message of the same size, all in the same rounds. Run it on an idle machine,
 // also on 2 cores (taskset -c 0,1):
 // bench_panel_edit [rounds]
@@ -56,13 +56,16 @@ int main(int argc, char** argv)
         failed |= studio.Change("settle", S::eTransform) < 0;
     };
     for (int round = 0; round < rounds; ++round) {
-        measure("brightness", panel);
+        // The press and drag render and settle before the timed release.
+        failed |= !studio.Send("brightness press");
+        failed |= studio.Change("settle", S::eTransform) < 0;
+        measure("brightness release", panel);
         measure("edit", canvas);
         channel.push_back(bare.Exchange(message, true));
     }
     std::printf("one edit of the current light, 10 lights, 646x323 (%.1f MB message), %d rounds\n",
                 double(message.size()) / 1e6, rounds);
-    Print("panel Brightness drag and release to host callback", panel);
+    Print("panel Brightness slider release to host callback", panel);
     Print("canvas move of the light to host callback", canvas);
     Print("bare channel message of the same size", channel);
     if (failed)

@@ -94,19 +94,25 @@ public:
 
     bool Started() const { return m_bStarted; }
 
-    // Sends one line to the studio and waits for the next callback of that kind; the nanoseconds
-    // between, or -1 after two minutes.
+    // Sends one line to the studio; false when the pipe does not take it.
+    bool Send(const std::string& command)
+    {
+        const int fd = open(m_strControl.c_str(), O_WRONLY);
+        const std::string line = command + "\n";
+        const bool sent = fd >= 0 && write(fd, line.data(), line.size()) == ssize_t(line.size());
+        if (fd >= 0)
+            close(fd);
+        return sent;
+    }
+
+    // Sends one line and waits for the next callback of that kind; the nanoseconds between, or
+    // -1 after two minutes.
     int64_t Change(const std::string& command, eCallback awaited)
     {
         std::atomic<int64_t>& callbackAt = sm_CallbackAt[awaited];
         callbackAt = 0;
-        const int fd = open(m_strControl.c_str(), O_WRONLY);
-        const std::string line = command + "\n";
         const int64_t start = NowNs();
-        const bool sent = fd >= 0 && write(fd, line.data(), line.size()) == ssize_t(line.size());
-        if (fd >= 0)
-            close(fd);
-        if (!sent)
+        if (!Send(command))
             return -1;
         const int64_t deadline = start + int64_t(120) * 1000000000;
         while (callbackAt == 0 && NowNs() < deadline)

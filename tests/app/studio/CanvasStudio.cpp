@@ -6,8 +6,9 @@
 //   edit               the current light moved a little, as a panel edit does: one live update
 //   canvasdrag         a mouse drag of the current light on the canvas, from the middle to
 //                      three quarters across and a quarter down (logged where it lands)
-//   brightness         a drag of the Brightness row in the light properties panel, released
-//                      20 pixels right of its handle (left every other time): one panel edit
+//   brightness press   a press on the handle of the Brightness row in the light properties
+//                      panel and a drag 10 pixels right (left every other time)
+//   brightness release the release 20 pixels from the press: one panel edit
 //   settle             waits until the canvas's renders are done, then moves the area light
 //                      (its transform reaches the host after every earlier live update)
 //   light        a new area light          drag STEPS   a mouse drag of the area light
@@ -103,7 +104,8 @@ private:
         QCoreApplication::sendEvent(&widget, &event);
     }
 
-    void BrightnessDrag()
+    // The Brightness row's press and drag, or its release; false without a panel to edit.
+    bool BrightnessDrag(bool release)
     {
         auto* handler =
             dynamic_cast<CSuperLightNodeGuiHandler*>(m_rController.GetNodeGuiHandler());
@@ -111,18 +113,21 @@ private:
         CSLMasterVisibilitySliders* master = panel ? panel->GetMasterVisibilitySliders() : nullptr;
         const CLNSuperLight* light = panel ? panel->GetCurrentSuperLightNode() : nullptr;
         if (!master || !master->GetSliderSet() || !light)
-        {
-            qDebug("CanvasStudio: no light properties panel to edit");
-            return;
-        }
+            return false;
         CSliderSet& set = *master->GetSliderSet();
-        const QPointF handle(set.m_nTrackLeft + set.m_pSliders[0].m_nScreenX + 1, 12);
+        if (release)
+        {
+            SendMouse(set, QEvent::MouseButtonRelease,
+                      m_BrightnessPress + QPointF(m_fBrightnessStep, 0));
+            qDebug("CanvasStudio: brightness %.4f",
+                   static_cast<double>(light->m_RenderableNodeData.m_fValueMultiplier));
+            return true;
+        }
+        m_BrightnessPress = QPointF(set.m_nTrackLeft + set.m_pSliders[0].m_nScreenX + 1, 12);
         m_fBrightnessStep = -m_fBrightnessStep;
-        SendMouse(set, QEvent::MouseButtonPress, handle);
-        SendMouse(set, QEvent::MouseMove, handle + QPointF(m_fBrightnessStep / 2, 0));
-        SendMouse(set, QEvent::MouseButtonRelease, handle + QPointF(m_fBrightnessStep, 0));
-        qDebug("CanvasStudio: brightness %.4f",
-               static_cast<double>(light->m_RenderableNodeData.m_fValueMultiplier));
+        SendMouse(set, QEvent::MouseButtonPress, m_BrightnessPress);
+        SendMouse(set, QEvent::MouseMove, m_BrightnessPress + QPointF(m_fBrightnessStep / 2, 0));
+        return true;
     }
 
     void CanvasDrag()
@@ -186,7 +191,12 @@ private:
         else if (command == "canvasdrag")
             CanvasDrag();
         else if (command == "brightness")
-            BrightnessDrag();
+        {
+            std::string phase;
+            in >> phase;
+            if (!BrightnessDrag(phase == "release"))
+                qDebug("CanvasStudio: no light properties panel to edit");
+        }
         else if (command == "settle")
         {
             Settle();
@@ -256,6 +266,7 @@ private:
     std::string m_strPending;
     CLNSuperLight* m_pLight = nullptr;
     float m_fLongitude = 1.0f;
+    QPointF m_BrightnessPress;
     float m_fBrightnessStep = -20.0f;
 };
 } // namespace
