@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         failed |= studio.Change("settle", S::eTransform) < 0;
     };
     for (int round = 0; round < rounds; ++round) {
-        // The press and drag render and settle before the timed release.
+        // The press and drag settle before the timed release.
         failed |= !studio.Send("brightness press");
         failed |= studio.Change("settle", S::eTransform) < 0;
         measure("brightness release", panel);
