@@ -2,6 +2,7 @@
 
 #include "CLoggingFile.h"
 #include "core/CZarimChannelNames.h"
+#include "core/CZarimFrame.h"
 #include "core/CZarimMutexPosix.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
@@ -39,13 +40,6 @@ std::unique_ptr<End> MakeEnd(const CZarimChannelNames& names, ILoggingRedirector
     return std::make_unique<End>(names.m_pszSharedMemory, names.m_pszSafetyMutex,
                                  names.m_pszControlMutex, names.m_pszRunningMutex,
                                  names.m_pszOtherRunningMutex, log, verbose);
-}
-
-void AppendU32(std::vector<char>& bytes, uint32_t value)
-{
-    const size_t at = bytes.size();
-    bytes.resize(at + 4);
-    std::memcpy(bytes.data() + at, &value, 4);
 }
 
 } // namespace
@@ -153,12 +147,19 @@ bool CMainUIGateway::StartupSharedMemoryManagers(eDllReturn& code)
         probe.Unlock();
         m_pSender = MakeEnd<CZarimSharedMemorySender>(g_zarimRequestSenderNames, this, Verbose());
     }
-    if (!m_pSender->IsInitialised() && !m_pSender->Initialise()) {
+    // An object of another owner or with open access under a block's name is refused here
+    // with its reason in the log, not mistaken for another host.
+    if ((!m_pSender->IsInitialised() && !m_pSender->Initialise()) || !m_pSender->ProbeBlock()) {
         section.Log("\tFailed to Initialise SendingSharedMemoryManager");
         code = ZARIM_CRITICAL_INTERNAL_ERR;
         return false;
     }
     if (!m_pSender->MarkRunning()) {
+        if (!m_pSender->GetBlockError().empty()) {
+            section.Log("\tFailed to Initialise SendingSharedMemoryManager");
+            code = ZARIM_CRITICAL_INTERNAL_ERR;
+            return false;
+        }
         section.Log("\tFailed to mark SendingSharedMemoryManager as Running, another host is also "
                     "running");
         code = ZARIM_ANOTHER_HOST_CONNECTION_DETECTED;
@@ -169,7 +170,8 @@ bool CMainUIGateway::StartupSharedMemoryManagers(eDllReturn& code)
         if (!m_pReceiver)
             m_pReceiver = MakeEnd<CZarimSharedMemoryReceiver>(g_zarimNotificationReceiverNames,
                                                               this, Verbose());
-        if (!m_pReceiver->IsInitialised() && !m_pReceiver->Initialise()) {
+        if ((!m_pReceiver->IsInitialised() && !m_pReceiver->Initialise()) ||
+            !m_pReceiver->ProbeBlock()) {
             section.Log("\tFailed to Initialise ReceivingSharedMemoryManager");
             code = ZARIM_CRITICAL_INTERNAL_ERR;
             return false;
@@ -386,7 +388,7 @@ eDllReturn CMainUIGateway::MsgInit(PfnVersionQuery versionQuery, PfnHostQuery ho
     payload.push_back('!');
     payload.insert(payload.end(), pluginVersion.begin(), pluginVersion.end());
     payload.push_back(0);
-    std::memcpy(frame.data() + ZARIM_FRAME_HEADER_SIZE, payload.data(), payload.size());
+    std::memcpy(frame.data() + CZarimFrame::kHeaderSize, payload.data(), payload.size());
 
     std::vector<char> reply;
     std::string error;

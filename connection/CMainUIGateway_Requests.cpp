@@ -1,6 +1,7 @@
 #include "CMainUIGateway.h"
 
 #include "CLoggingFile.h"
+#include "core/CZarimFrame.h"
 #include "core/CZarimSharedMemorySender.h"
 
 #include <cstdio>
@@ -12,14 +13,7 @@ namespace {
 
 constexpr size_t kMaxRendererNameLength = 32;
 constexpr unsigned kMinSceneFileVersion = 9;
-constexpr uint64_t kMaxPayloadLength = 0x7FFFFFFFu - ZARIM_FRAME_HEADER_SIZE;
-
-void AppendU32(std::vector<char>& bytes, uint32_t value)
-{
-    const size_t at = bytes.size();
-    bytes.resize(at + 4);
-    std::memcpy(bytes.data() + at, &value, 4);
-}
+constexpr uint64_t kMaxPayloadLength = 0x7FFFFFFFu - CZarimFrame::kHeaderSize;
 
 void AppendFloat(std::vector<char>& bytes, float value)
 {
@@ -79,16 +73,13 @@ bool CMainUIGateway::CreateBinaryMsgWithHeader(uint64_t payloadLength, eDllMsg i
         return false;
     }
     try {
-        frame.assign(ZARIM_FRAME_HEADER_SIZE + payloadLength, 0);
+        frame.assign(CZarimFrame::kHeaderSize + payloadLength, 0);
     } catch (const std::bad_alloc&) {
         code = ZARIM_OUTOFMEMORY;
         return false;
     }
-    const int32_t length = static_cast<int32_t>(payloadLength);
-    std::memcpy(frame.data(), ZARIM_FRAME_TAG, ZARIM_FRAME_TAG_SIZE);
-    std::memcpy(frame.data() + 9, &version, 4);
-    std::memcpy(frame.data() + 13, &id, 4);
-    std::memcpy(frame.data() + 17, &length, 4);
+    CZarimFrame::WriteHeader(frame.data(), static_cast<int32_t>(version), id,
+                             static_cast<int32_t>(payloadLength));
     return true;
 }
 
@@ -180,7 +171,7 @@ eDllReturn CMainUIGateway::Exchange(eDllMsg id, const std::vector<char>& payload
     if (!CreateBinaryMsgWithHeader(payload.size(), id, frame, code))
         return code;
     if (!payload.empty())
-        std::memcpy(frame.data() + ZARIM_FRAME_HEADER_SIZE, payload.data(), payload.size());
+        std::memcpy(frame.data() + CZarimFrame::kHeaderSize, payload.data(), payload.size());
     std::string error;
     if (!SendMessageToZARIM(frame, reply, expectedSize, error) || reply.size() < 4) {
         if (printError) {

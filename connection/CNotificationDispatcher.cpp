@@ -2,6 +2,7 @@
 
 #include "CLoggingFile.h"
 #include "core/CApiLegacyConvertor.h"
+#include "core/CZarimFrame.h"
 
 #include <cstring>
 #include <sstream>
@@ -10,13 +11,6 @@ namespace {
 
 constexpr unsigned kLegacyVersionLimit = 15; // below it, hosts read pre-5.4 records
 constexpr unsigned kNoRawVersion = 7;        // hosts of this version take no environment images
-
-void AppendU32(std::vector<char>& bytes, uint32_t value)
-{
-    const size_t at = bytes.size();
-    bytes.resize(at + 4);
-    std::memcpy(bytes.data() + at, &value, 4);
-}
 
 std::string Vec3(const CZARIMVec3f& v)
 {
@@ -144,31 +138,10 @@ CNotificationDispatcher::Result
 CNotificationDispatcher::DispatchMessage(eDllMsg id, Reader& in, unsigned apiVersion,
                                          PfnHostQuery hostQuery) const
 {
-    const char* name = nullptr;
-    switch (id) {
-    case ZARIM_NOTIF_INIT_RAW_FORMAT: name = "ZARIM_NOTIF_INIT_RAW_FORMAT"; break;
-    case ZARIM_NOTIF_LIVEUPDATE_RAW: name = "ZARIM_NOTIF_LIVEUPDATE_RAW"; break;
-    case ZARIM_NOTIF_LIVEUPDATE_FILE: name = "ZARIM_NOTIF_LIVEUPDATE_FILE"; break;
-    case ZARIM_NOTIF_ENVMAP_UPDATE: name = "ZARIM_NOTIF_ENVMAP_UPDATE"; break;
-    case ZARIM_NOTIF_HIDE_CLOSE: name = "ZARIM_NOTIF_HIDE_CLOSE"; break;
-    case ZARIM_NOTIF_LIGHT_CREATED: name = "ZARIM_NOTIF_LIGHT_CREATED"; break;
-    case ZARIM_NOTIF_LIGHT_DELETED: name = "ZARIM_NOTIF_LIGHT_DELETED"; break;
-    case ZARIM_NOTIF_LIGHT_TRANSFORMED: name = "ZARIM_NOTIF_LIGHT_TRANSFORMED"; break;
-    case ZARIM_NOTIF_LIGHT_PROPERTIES: name = "ZARIM_NOTIF_LIGHT_PROPERTIES"; break;
-    case ZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW: name = "ZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW"; break;
-    case ZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE: name = "ZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE"; break;
-    case ZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE:
-        name = "ZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE";
-        break;
-    case ZARIM_NOTIF_LOAD_COMPLETE: name = "ZARIM_NOTIF_LOAD_COMPLETE"; break;
-    case ZARIM_NOTIF_THUMBNAIL: name = "ZARIM_NOTIF_THUMBNAIL"; break;
-    case ZARIM_NOTIF_LIGHTPAINT_REQUEST: name = "ZARIM_NOTIF_LIGHTPAINT_REQUEST"; break;
-    case ZARIM_REQ_INFO_VERSION: name = "ZARIM_REQ_INFO_VERSION"; break;
-    case ZARIM_REQ_INFO_HOST: name = "ZARIM_REQ_INFO_HOST"; break;
-    case ZARIM_MSG_PING: name = "0xffff"; break;
-    default: name = "<unknown>"; break;
-    }
-    const CLogSection section(m_pLog, std::string(" [D->H]") + name);
+    const CZarimFrame::MessageInfo* info =
+        CZarimFrame::Find(id, CZarimFrame::eDirection::Notification);
+    const char* name = info ? info->name : "<unknown>";
+    const CLogSection section(m_pLog, info ? info->logTag : " [D->H]<unknown>");
     Result result;
     const auto fail = [&](eDllReturn code, const std::string& error) {
         result.delivered = false;

@@ -23,8 +23,8 @@ public:
         std::vector<char> reply;  // the bytes to answer with
     };
 
-    CNotificationDispatcher(const CZarimCallbackSlots& slots, CLoggingFile* log)
-        : m_slots(slots), m_pLog(log)
+    CNotificationDispatcher(const CZarimCallbackSlots& callbacks, CLoggingFile* log)
+        : m_slots(callbacks), m_pLog(log)
     {
     }
     virtual ~CNotificationDispatcher() = default;

@@ -41,6 +41,9 @@ public:
     // Mapped, and the object still holds the whole block: a peer may have shrunk it, and
     // touching pages beyond its end would kill this process.
     virtual bool IsIntact() const = 0;
+    // The block's name still leads to the mapped object: a peer that found the block broken
+    // may have put a new one in its place.
+    virtual bool IsCurrent() const = 0;
 
     bool IsInitialised() const { return m_bInitialised; }
     const std::string& GetName() const { return m_strName; }

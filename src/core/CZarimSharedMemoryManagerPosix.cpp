@@ -160,3 +160,44 @@ bool CZarimSharedMemoryManagerPosix::IsIntact() const
     return m_bInitialised && !HasFaulted() &&
            ObjectSize(m_nHandle) >= static_cast<off_t>(m_nMemorySize);
 }
+
+bool CZarimSharedMemoryManagerPosix::IsCurrent() const
+{
+    if (!m_bInitialised)
+        return false;
+    const int named = shm_open(m_strObjectName.c_str(), O_RDONLY, 0);
+    if (named < 0)
+        return false;
+    struct stat byName;
+    struct stat mapped;
+    const bool same = fstat(named, &byName) == 0 && fstat(m_nHandle, &mapped) == 0 &&
+                      byName.st_dev == mapped.st_dev && byName.st_ino == mapped.st_ino;
+    close(named);
+    return same;
+}
+
+bool CZarimSharedMemoryManagerPosix::CheckExistingObject(const std::string& name,
+                                                         std::string& error)
+{
+    if (!CZarimUserIpc::IsValidName(name)) {
+        error = "Invalid shared memory name \"" + name + "\"";
+        return false;
+    }
+    const std::string objectName = CZarimUserIpc::SharedMemoryObjectName(name);
+    if (objectName.empty()) {
+        error = "No private lock folder to name shared memory " + name + " after";
+        return false;
+    }
+    const int fd = shm_open(objectName.c_str(), O_RDONLY, 0);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return true;
+        error = "Cannot open shared memory " + objectName + ": " + std::strerror(err) +
+                (err == EACCES ? " (the name is held by an object of another user)" : "");
+        return false;
+    }
+    const bool usable = CZarimUserIpc::CheckSharedMemoryObject(fd, objectName, error);
+    close(fd);
+    return usable;
+}

@@ -17,6 +17,7 @@ public:
     void Shutdown() override;
     void Detach() override;
     bool IsIntact() const override;
+    bool IsCurrent() const override;
 
     bool Initialise(bool retry);
     // Opens the existing object read-write; true when open.
@@ -25,6 +26,10 @@ public:
     bool CreateSharedMemoryHandle();
 
     const std::string& GetObjectName() const { return m_strObjectName; }
+
+    // True when no object holds the name or the one that does is this user's and private;
+    // opens nothing for good and changes nothing. False with the reason otherwise.
+    static bool CheckExistingObject(const std::string& name, std::string& error);
 
 private:
     void CloseHandle();

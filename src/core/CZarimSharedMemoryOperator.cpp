@@ -116,31 +116,73 @@ bool CZarimSharedMemoryOperator::Initialise()
     return true;
 }
 
-bool CZarimSharedMemoryOperator::AttachBlock()
+std::unique_ptr<CZarimSharedMemoryManager>
+CZarimSharedMemoryOperator::OpenBlock(const char* function)
 {
-    const char* function = "MarkRunning";
-    m_bBlockBrokenLogged = false;
-    m_pSharedMemoryManager =
-        std::make_unique<CZarimSharedMemoryManagerPosix>("/" + m_pszSharedMemoryName);
-    if (!m_pSharedMemoryManager->IsInitialised()) {
-        OutputToLog(function, "Failed to initialise CZarimSM", true);
-        OutputToLog(function, m_pSharedMemoryManager->GetLastError().c_str(), true);
-        m_pSharedMemoryManager.reset();
-        return false;
+    auto block = std::make_unique<CZarimSharedMemoryManagerPosix>("/" + m_pszSharedMemoryName);
+    if (!block->IsInitialised()) {
+        // A poll that retries logs the same failure once.
+        if (block->GetLastError() != m_strBlockError) {
+            OutputToLog(function, "Failed to initialise CZarimSM", true);
+            OutputToLog(function, block->GetLastError().c_str(), true);
+        }
+        m_strBlockError = block->GetLastError();
+        return nullptr;
     }
+    m_strBlockError.clear();
     // What an end that stopped left in the block is cleared. A busy safety lock means that the
     // running other end has a request under way in this block: that is no leftover.
     if (m_pSafetyMutex->Lock(0) != eZMLocked)
-        return true;
-    m_pSharedMemoryManager->ZeroSharedMemory();
-    m_pSharedMemoryManager->WakeFlagWaiters();
+        return block;
+    block->ZeroSharedMemory();
+    block->WakeFlagWaiters();
     if (m_pSafetyMutex->Unlock() != eZMLocked) {
         OutputToLog(function, "Failed to unlock safety mutex after shared memory initial clean",
                     true);
-        m_pSharedMemoryManager->Detach();
-        m_pSharedMemoryManager.reset();
-        return false;
+        block->Detach();
+        return nullptr;
     }
+    return block;
+}
+
+bool CZarimSharedMemoryOperator::ProbeBlock()
+{
+    std::string error;
+    if (CZarimSharedMemoryManagerPosix::CheckExistingObject("/" + m_pszSharedMemoryName, error)) {
+        m_strBlockError.clear();
+        return true;
+    }
+    OutputToLog("ProbeBlock", "Failed to initialise CZarimSM", true);
+    OutputToLog("ProbeBlock", error.c_str(), true);
+    m_strBlockError = error;
+    return false;
+}
+
+bool CZarimSharedMemoryOperator::AttachBlock()
+{
+    m_bBlockBrokenLogged = false;
+    m_pSharedMemoryManager = OpenBlock("MarkRunning");
+    return m_pSharedMemoryManager != nullptr;
+}
+
+bool CZarimSharedMemoryOperator::RenewBlock(const char* function)
+{
+    if (!m_pSharedMemoryManager)
+        return false;
+    const bool intact = m_pSharedMemoryManager->IsIntact();
+    if (intact && m_pSharedMemoryManager->IsCurrent())
+        return true;
+    if (!intact)
+        CheckBlock(function);
+    // A broken block under the name is replaced by a whole one; the other end moves to it at
+    // its next look. Until one opens, this end keeps the broken block and fails its exchanges.
+    std::unique_ptr<CZarimSharedMemoryManager> fresh = OpenBlock(function);
+    if (!fresh)
+        return false;
+    m_pSharedMemoryManager->Detach();
+    m_pSharedMemoryManager = std::move(fresh);
+    m_bBlockBrokenLogged = false;
+    OutputToLog(function, "Shared memory reopened: the channel works again", true);
     return true;
 }
 
@@ -446,7 +488,8 @@ bool CZarimSharedMemoryOperator::SendData(const char* data, unsigned length, boo
         OutputToLog(function, "Failed to compile data into pages", true);
         return ResetAndReturnError();
     }
-    if (!CheckBlock(function))
+    // A new request may start on a renewed block; a reply goes where its request came from.
+    if (!(lockAndPend ? RenewBlock(function) : CheckBlock(function)))
         return ResetAndReturnError();
     CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
     if (lockAndPend)

@@ -50,6 +50,11 @@ public:
     void FlagExit();
     void DumpInfo();
     bool IsInitialised() const { return m_bInitialised; }
+    // Checks, without opening or changing anything, that an object under the block's name is
+    // one this end may use; false with a log line and GetBlockError set when it is not.
+    bool ProbeBlock();
+    // Why the block could not be opened the last time this end tried; empty when it could.
+    const std::string& GetBlockError() const { return m_strBlockError; }
 
 protected:
     CZarimSharedMemoryOperator(const char* className, const char* sharedMemoryName,
@@ -81,6 +86,10 @@ protected:
     bool WaitForPageReceivedFlag(bool expected);
     // False, with a log line the first time, when the block no longer holds its whole size.
     bool CheckBlock(const char* function);
+    // Called where no exchange is under way in the block, holding the control lock: a block
+    // that is broken, or no longer the one under its name, is given up for the block under the
+    // name (a new one when that is broken too). False while no whole block can be opened.
+    bool RenewBlock(const char* function);
 
     // Header of a page-init record: at least 8 bytes, count at least 1, total at least 1 and no
     // more than count pages can carry.
@@ -122,6 +131,8 @@ private:
         std::unique_ptr<char[]> data;
     };
 
+    // Opens the block under its name and clears it unless a request is under way in it.
+    std::unique_ptr<CZarimSharedMemoryManager> OpenBlock(const char* function);
     bool AttachBlock();
     void ReleaseBlock();
     // Writes one record into the slot and waits until the other end has taken it.
@@ -134,4 +145,5 @@ private:
     void DestroyObjects();
 
     bool m_bBlockBrokenLogged = false;
+    std::string m_strBlockError;
 };

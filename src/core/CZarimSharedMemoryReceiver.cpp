@@ -25,16 +25,16 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
     const char* function = "GetData";
     if (!CheckRunning() || !request || *request)
         return false;
-    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
     // A plain timed wait: a poll gives up when the channel stays busy.
     if (m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
         OutputToLog(function, "Failed to lock control mutex", true);
         return false;
     }
-    if (!CheckBlock(function)) {
+    if (!RenewBlock(function)) {
         m_pControlMutex->Unlock();
         return false;
     }
+    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
     if (!block.IsPending()) {
         // Nothing yet: wait a moment for a request, so that one sent now is taken at once.
         m_pControlMutex->Unlock();

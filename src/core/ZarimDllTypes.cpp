@@ -1,5 +1,7 @@
 #include "core/ZarimDllTypes.h"
 
+#include "core/CZarimFrame.h"
+
 #include <cstdio>
 
 namespace {
@@ -8,38 +10,6 @@ struct Name
 {
     uint32_t value;
     const char* text;
-};
-
-constexpr Name kMessages[] = {
-    {0x100, "ZARIM_MSG_INIT"},
-    {0x101, "ZARIM_MSG_SET_SETTINGS"},
-    {0x102, "ZARIM_MSG_ISRUNNING"},
-    {0x103, "ZARIM_MSG_SHOW"},
-    {0x104, "ZARIM_MSG_HIDE"},
-    {0x106, "ZARIM_MSG_LOAD_PROJECT"},
-    {0x107, "ZARIM_MSG_SAVE_PROJECT"},
-    {0x108, "ZARIM_MSG_ENABLE"},
-    {0x109, "ZARIM_MSG_DISABLE"},
-    {0x10A, "ZARIM_MSG_EXIT"},
-    {0x10B, "ZARIM_MSG_FORCE_RENDER"},
-    {0x301, "ZARIM_MSG_UPDATE_BACKGROUND"},
-    {0x302, "ZARIM_MSG_POSITION_NODE"},
-    {0x303, "ZARIM_MSG_SELECT_NODE"},
-    {0x304, "ZARIM_MSG_SET_HOSTRENDERER"},
-    {0x305, "ZARIM_MSG_GET_HOSTRENDERERS"},
-    {0x306, "ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM"},
-    {0x307, "ZARIM_MSG_IS_VISIBLE"},
-    {0x308, "ZARIM_MSG_TOGGLE_LIGHTPAINT"},
-    {0x400, "ZARIM_MSG_FREE_ZARIM_ALLOCATED_MEMORY"},
-    {0x401, "ZARIM_MSG_LOAD_SCENE_FILE"},
-    {0x402, "ZARIM_MSG_SHOW_RENDER_DIALOG"},
-    {0x501, "ZARIM_MSG_GET_CURRENT_NODE_POSITION"},
-    {0x502, "ZARIM_MSG_GET_HOSTRENDERER_SETTINGS"},
-    {0x503, "ZARIM_MSG_SELECT_SCENE_FILE_CAMERA"},
-    {0x504, "ZARIM_MSG_SET_SCENE_FILE_ZUP"},
-    {0x505, "ZARIM_MSG_SET_PROXY_FORMAT"},
-    {0x506, "ZARIM_MSG_NEW_PROJECT"},
-    {0x507, "ZARIM_MSG_LIGHTPAINT"},
 };
 
 constexpr Name kReturnCodes[] = {
@@ -100,8 +70,9 @@ const char* Find(const Name (&table)[N], uint32_t value)
 
 const char* GetDllMessage(eDllMsg id)
 {
-    const char* text = Find(kMessages, id);
-    return text ? text : UnknownText("UNKNOWN MSG", id);
+    const CZarimFrame::MessageInfo* info =
+        CZarimFrame::Find(id, CZarimFrame::eDirection::Request);
+    return info && info->listed ? info->name : UnknownText("UNKNOWN MSG", id);
 }
 
 const char* GetDllReturnCodeString(eDllReturn code)

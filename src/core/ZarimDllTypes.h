@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // Vocabulary of the host link, shared by the connection library and the studio program:
-// message ids (unique per direction), result codes and the request frame.
+// message ids (unique per direction) and result codes. The request frame and the table of
+// messages are CZarimFrame's.
 
 using eDllMsg = uint32_t;
 
@@ -105,11 +106,6 @@ enum eDllReturn : uint32_t
     ZARIM_CANNOT_FIND_PROCESS = 0x10000023,
     ZARIM_UNKNOWN_ERROR = 0x100000FF,
 };
-
-// The request frame: tag, i32 host API version, u32 id, i32 payload length, payload.
-constexpr char ZARIM_FRAME_TAG[] = "ZARIM_BIN";
-constexpr unsigned ZARIM_FRAME_TAG_SIZE = 9;
-constexpr unsigned ZARIM_FRAME_HEADER_SIZE = 21;
 
 // Name of a request id, or "<UNKNOWN MSG 0x%08x>". The text stays valid for the process.
 const char* GetDllMessage(eDllMsg id);

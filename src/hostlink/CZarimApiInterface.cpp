@@ -4,6 +4,7 @@
 #include "scene/project/IApiOutboundCommsCallbacks.h"
 #include "scene/shading/IGlobalDataController.h"
 #include "core/CZarimChannelNames.h"
+#include "core/CZarimFrame.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
 
@@ -12,7 +13,6 @@
 #include <QMetaType>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -190,8 +190,7 @@ void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
     const std::vector<char> reply = DecodeFrame(frame.get(), nDataSize);
     if (reply.size() >= 8) {
         uint32_t id = 0;
-        if (nDataSize >= 17)
-            std::memcpy(&id, frame.get() + 13, 4);
+        CZarimFrame::ReadU32(frame.get(), nDataSize, CZarimFrame::kIdOffset, id);
         SendReply(id, reply);
     }
     if (m_bExitRequested)

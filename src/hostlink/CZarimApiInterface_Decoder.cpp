@@ -1,5 +1,7 @@
 #include "hostlink/CZarimApiInterface.h"
 
+#include "core/CZarimFrame.h"
+
 #include <QDebug>
 
 #include <cstring>
@@ -7,19 +9,10 @@
 
 namespace {
 
-constexpr uint32_t kTagSize = 9;
-constexpr uint32_t kHeaderSize = 21;
 constexpr uint32_t kMaxHostLength = 256;
 constexpr uint32_t kHandshakeTextField = 288;
 constexpr uint32_t kNameField = 32;
 constexpr uint32_t kPathField = 260;
-
-void AppendU32(std::vector<char>& bytes, uint32_t value)
-{
-    const size_t at = bytes.size();
-    bytes.resize(at + 4);
-    std::memcpy(bytes.data() + at, &value, 4);
-}
 
 std::vector<char> Standard(eDllReturn code)
 {
@@ -38,8 +31,7 @@ struct Payload
     uint32_t U32(uint64_t offset) const
     {
         uint32_t value = 0;
-        if (offset + 4 <= size)
-            std::memcpy(&value, data + offset, 4);
+        CZarimFrame::ReadU32(data, size, offset, value);
         return value;
     }
     float F32(uint64_t offset) const
@@ -60,86 +52,6 @@ struct Payload
         return std::string(begin, end ? static_cast<const char*>(end) - begin : limit);
     }
 };
-
-std::string SizeMessage(int form, const char* name, uint64_t k, uint64_t n)
-{
-    const std::string least = std::to_string(k), got = std::to_string(n);
-    switch (form) {
-    case 1: return std::string(name) + " payload size incorrect. Expected " + least + " bytes, received [" + got + "] bytes";
-    case 2: return std::string(name) + " payload size incorrect. Expected at least " + least + " bytes, received [" + got + "] bytes";
-    case 3: return std::string(name) + " payload too small. Expected at least [" + least + "] bytes, received [" + got + "] bytes";
-    case 4: return std::string(name) + " payload size incorrect. Expected at least" + least + " bytes, received [" + got + "] bytes";
-    case 5: return std::string(name) + " payload size incorrect. Expected at least " + least + " bytes, received[" + got + "] bytes";
-    case 6: return std::string(name) + " payload size incorrect. Expected " + least + "bytes, received[" + got + "] bytes";
-    default: return std::string(name) + " payload size incorrect. Expected at least " + least + "bytes, received[" + got + "] bytes";
-    }
-}
-
-struct RequestInfo
-{
-    eDllMsg id;
-    const char* name;
-    const char* tag;
-    uint32_t least;
-    int form;
-    uint32_t k;
-};
-
-constexpr RequestInfo kRequests[] = {
-    {ZARIM_MSG_INIT, "ZARIM_MSG_INIT", "[AD]ZARIM_MSG_INIT", 9, 2, 4},
-    {ZARIM_MSG_SET_SETTINGS, "ZARIM_MSG_SET_SETTINGS", "[AD]ZARIM_MSG_SET_SETTINGS", 9, 3, 1},
-    {ZARIM_MSG_ISRUNNING, "ZARIM_MSG_ISRUNNING", "[AD]ZARIM_MSG_ISRUNNING", 0, 0, 0},
-    {ZARIM_MSG_SHOW, "ZARIM_MSG_SHOW", "[AD]ZARIM_MSG_SHOW", 0, 0, 0},
-    {ZARIM_MSG_HIDE, "ZARIM_MSG_HIDE", "[AD]ZARIM_MSG_HIDE", 0, 0, 0},
-    {ZARIM_MSG_LOAD_PROJECT, "ZARIM_MSG_LOAD_PROJECT", "[AD]ZARIM_MSG_LOAD_PROJECT", 2, 3, 1},
-    {ZARIM_MSG_SAVE_PROJECT, "ZARIM_MSG_SAVE_PROJECT", "[AD]ZARIM_MSG_SAVE_PROJECT", 0, 0, 0},
-    {ZARIM_MSG_ENABLE, "ZARIM_MSG_ENABLE", "[AD]ZARIM_MSG_ENABLE", 0, 0, 0},
-    {ZARIM_MSG_DISABLE, "ZARIM_MSG_DISABLE", "[AD]ZARIM_MSG_DISABLE", 0, 0, 0},
-    {ZARIM_MSG_EXIT, "ZARIM_MSG_EXIT", "[AD]ZARIM_MSG_EXIT", 0, 0, 0},
-    {ZARIM_MSG_FORCE_RENDER, "ZARIM_MSG_FORCE_RENDER", "[AD]ZARIM_MSG_FORCE_RENDER", 0, 0, 0},
-    {ZARIM_MSG_UPDATE_BACKGROUND, "ZARIM_MSG_UPDATE_BACKGROUND",
-     "[AD]ZARIM_MSG_UPDATE_BACKGROUND", 2, 3, 1},
-    {ZARIM_MSG_POSITION_NODE, "ZARIM_MSG_POSITION_NODE", "[AD]ZARIM_MSG_POSITION_NODE", 8, 1, 8},
-    {ZARIM_MSG_SELECT_NODE, "ZARIM_MSG_SELECT_NODE", "[AD]ZARIM_MSG_SELECT_NODE", 8, 1, 8},
-    {ZARIM_MSG_SET_HOSTRENDERER, "ZARIM_MSG_SET_HOSTRENDERER", "[AD]ZARIM_MSG_SET_HOSTRENDERER",
-     8, 4, 8},
-    {ZARIM_MSG_GET_HOSTRENDERERS, "ZARIM_MSG_GET_HOSTRENDERERS",
-     "[AD]ZARIM_MSG_GET_HOSTRENDERERS", 0, 0, 0},
-    {ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM, "ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM",
-     "[AD]ZARIM_MSG_SET_HOSTRENDERER_TRANSFORM", 8, 1, 8},
-    {ZARIM_MSG_IS_VISIBLE, "ZARIM_MSG_IS_VISIBLE", "[AD]ZARIM_MSG_ISVISIBLE", 0, 0, 0},
-    {ZARIM_MSG_TOGGLE_LIGHTPAINT, "ZARIM_MSG_TOGGLE_LIGHTPAINT",
-     "[AD]ZARIM_MSG_TOGGLE_LIGHTPAINT", 4, 1, 4},
-    {ZARIM_MSG_LOAD_SCENE_FILE, "ZARIM_MSG_LOAD_SCENE_FILE", "[AD]ZARIM_MSG_LOAD_SCENE_FILE", 8,
-     4, 8},
-    {ZARIM_MSG_SHOW_RENDER_DIALOG, "ZARIM_MSG_SHOW_RENDER_DIALOG",
-     "[AD]ZARIM_MSG_SHOW_RENDER_DIALOG", 0, 0, 0},
-    {ZARIM_MSG_GET_CURRENT_NODE_POSITION, "ZARIM_MSG_GET_CURRENT_NODE_POSITION",
-     "[AD]ZARIM_MSG_GET_CURRENT_NODE_POSITION", 0, 0, 0},
-    {ZARIM_MSG_GET_HOSTRENDERER_SETTINGS, "ZARIM_MSG_GET_HOSTRENDERER_SETTINGS",
-     "[AD]ZARIM_MSG_GET_HOSTRENDERER_SETTINGS", 16, 5, 8},
-    {ZARIM_MSG_SELECT_SCENE_FILE_CAMERA, "ZARIM_MSG_SELECT_SCENE_FILE_CAMERA",
-     "[AD]ZARIM_MSG_SELECT_SCENE_FILE_CAMERA", 2, 3, 1},
-    {ZARIM_MSG_SET_SCENE_FILE_ZUP, "ZARIM_MSG_SET_SCENE_FILE_ZUP",
-     "[AD]ZARIM_MSG_SET_SCENE_FILE_ZUP", 4, 1, 4},
-    {ZARIM_MSG_SET_PROXY_FORMAT, "ZARIM_MSG_SET_PROXY_FORMAT", "[AD]ZARIM_MSG_SET_PROXY_FORMAT",
-     4, 6, 4},
-    {ZARIM_MSG_NEW_PROJECT, "ZARIM_MSG_NEW_PROJECT", "[AD]ZARIM_MSG_NEW_PROJECT", 8, 7, 8},
-    {ZARIM_MSG_LIGHTPAINT, "ZARIM_MSG_LIGHTPAINT", "[AD]ZARIM_MSG_LIGHTPAINT", 36, 1, 36},
-    {ZARIM_MSG_INIT_EX, "ZARIM_MSG_INIT_EX", "[>A>D]ZARIM_MSG_INIT_EX", 9, 2, 4},
-    {ZARIM_MSG_FRAMEBUFFER_AVAILABLE, "ZARIM_MSG_FRAMEBUFFER_AVAILABLE",
-     "[AD]ZARIM_MSG_FRAMEBUFFER_AVAILABLE", 288, 1, 288},
-    {ZARIM_MSG_INIT_EX2, "ZARIM_MSG_INIT_EX2", "[>A>D]ZARIM_MSG_INIT_EX2", 9, 2, 4},
-    {ZARIM_MSG_PING, "0xffff", "[>A--]0xffff", 0, 0, 0},
-};
-
-const RequestInfo* FindRequest(eDllMsg id)
-{
-    for (const RequestInfo& info : kRequests)
-        if (info.id == id)
-            return &info;
-    return nullptr;
-}
 
 // Reads a counted name pair (0x304, 0x502); false when a count is 32 or more or a name lies
 // past the payload.
@@ -172,61 +84,63 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
         EmitListeningError(text);
         return Standard(code);
     };
-    if (!frame || size < kTagSize)
+    if (!frame || size < CZarimFrame::kTagSize)
         return error("Failed to read data from host for comms ID. Expected [9] bytes.",
                      ZARIM_COMMS_ERROR);
-    if (std::memcmp(frame, "ZARIM_STR", kTagSize) == 0) {
+    if (std::memcmp(frame, "ZARIM_STR", CZarimFrame::kTagSize) == 0) {
         // Text frames are not decoded; the answer keeps the sender from waiting.
         m_bBinaryMode = false;
         return Standard(ZARIM_UNSUPPORTED_VERSION);
     }
-    if (std::memcmp(frame, "ZARIM_BIN", kTagSize) != 0)
-        return error("Invalid header received from host [" + std::string(frame, kTagSize) + "]",
+    if (std::memcmp(frame, CZarimFrame::kTag, CZarimFrame::kTagSize) != 0)
+        return error("Invalid header received from host [" +
+                         std::string(frame, CZarimFrame::kTagSize) + "]",
                      ZARIM_COMMS_ERROR);
     m_bBinaryMode = true;
-    if (size < 13)
+    uint32_t versionBits = 0;
+    if (!CZarimFrame::ReadU32(frame, size, CZarimFrame::kVersionOffset, versionBits))
         return error("Failed to read data from host for API Version. Expected [4] bytes.",
                      ZARIM_COMMS_ERROR);
-    int32_t version = 0;
-    std::memcpy(&version, frame + 9, 4);
-    if (size < 17)
+    const int32_t version = static_cast<int32_t>(versionBits);
+    eDllMsg id = 0;
+    if (!CZarimFrame::ReadU32(frame, size, CZarimFrame::kIdOffset, id))
         return error("Failed to read data from host for Message ID. Expected [4] bytes.",
                      ZARIM_COMMS_ERROR);
-    eDllMsg id = 0;
-    std::memcpy(&id, frame + 13, 4);
     if ((version < kMinHostApiVersion || version > kMaxHostApiVersion) && id != ZARIM_MSG_EXIT)
         return error(std::string("This connection ") +
                          (version < kMinHostApiVersion ? "is too old to run " : "is too new to run ") +
                          "this version of Lumerin.\n\nPlease visit the support page for the "
                          "plug-ins that work with this version.",
                      ZARIM_UNSUPPORTED_VERSION);
-    if (size < kHeaderSize)
+    uint32_t lengthBits = 0;
+    if (!CZarimFrame::ReadU32(frame, size, CZarimFrame::kLengthOffset, lengthBits))
         return error("Failed to read data from host for payload for Message ID [" +
                          std::to_string(id) + "].",
                      ZARIM_COMMS_ERROR);
-    int32_t length = 0;
-    std::memcpy(&length, frame + 17, 4);
+    const int32_t length = static_cast<int32_t>(lengthBits);
+    const uint64_t header = CZarimFrame::kHeaderSize;
     // A negative length is refused before anything is allocated.
-    if (length < 0 || static_cast<uint64_t>(length) > size - kHeaderSize)
+    if (length < 0 || static_cast<uint64_t>(length) > size - header)
         return error("Failed to read payload from host for Message [" + std::to_string(id) + "].",
                      ZARIM_COMMS_ERROR);
     std::vector<char> copy;
     try {
-        copy.assign(frame + kHeaderSize, frame + kHeaderSize + length);
+        copy.assign(frame + header, frame + header + length);
     } catch (const std::bad_alloc&) {
         return error("Could not allocate [" + std::to_string(length) + "] to read in payload.",
                      ZARIM_OUTOFMEMORY);
     }
     const Payload p{copy.data(), copy.size()};
 
-    const RequestInfo* info = FindRequest(id);
-    if (!info) {
+    const CZarimFrame::MessageInfo* info =
+        CZarimFrame::Find(id, CZarimFrame::eDirection::Request);
+    if (!info || !info->logTag) {
         qDebug().noquote() << "<unknown>";
         return error("Unhandled API message received[" + std::to_string(id) + "]", ZARIM_FAILED);
     }
-    qDebug().noquote() << info->tag;
-    if (p.size < info->least)
-        return error(SizeMessage(info->form, info->name, info->k, p.size), ZARIM_COMMS_ERROR);
+    qDebug().noquote() << info->logTag;
+    if (p.size < info->leastPayload)
+        return error(CZarimFrame::PayloadSizeText(*info, p.size), ZARIM_COMMS_ERROR);
 
     const bool handshake = id == ZARIM_MSG_INIT || id == ZARIM_MSG_INIT_EX ||
                            id == ZARIM_MSG_INIT_EX2 || id == ZARIM_MSG_EXIT ||

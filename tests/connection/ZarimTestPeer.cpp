@@ -7,6 +7,7 @@
 
 #include "core/ZarimDllTypes.h"
 #include "core/CZarimChannelNames.h"
+#include "core/CZarimFrame.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
 
@@ -59,11 +60,6 @@ void Append(std::vector<char>& bytes, const void* data, size_t size)
 {
     bytes.insert(bytes.end(), static_cast<const char*>(data),
                  static_cast<const char*>(data) + size);
-}
-
-void AppendU32(std::vector<char>& bytes, uint32_t value)
-{
-    Append(bytes, &value, 4);
 }
 
 // {u32 total, u32 code, extra}

@@ -359,7 +359,9 @@ TEST_F(ZarimChannel, AnEndWithAnotherRuntimeFolderLeavesThePairAlone)
     EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
 }
 
-TEST_F(ZarimChannel, AShrunkBlockFailsATransferWithALogLine)
+// A block that a peer shrank is given up at the next request, with log lines, for a whole one
+// under the same name; the answerer, which polls the shrunk block, moves to it as well.
+TEST_F(ZarimChannel, AShrunkBlockIsLoggedAndReplacedAtTheNextRequest)
 {
     TestLog log;
     auto sender = RunningSender(1, &log);
@@ -372,14 +374,17 @@ TEST_F(ZarimChannel, AShrunkBlockFailsATransferWithALogLine)
     const int fd = shm_open(object.c_str(), O_RDWR, 0);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 4096), 0);
-    close(fd);
 
-    EXPECT_FALSE(GuardedExchange(*sender, Pattern(8, 1)));
+    EXPECT_TRUE(GuardedExchange(*sender, Pattern(8, 1)));
     EXPECT_TRUE(log.Contains(
         "CZarimSMS::SendData - Shared memory is smaller than the channel's block: channel broken"));
-    // The answerer kept polling the shrunk block: it ends for want of a request, not by a signal.
+    EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Shared memory reopened: the channel works again"));
+    struct stat shrunk;
+    ASSERT_EQ(fstat(fd, &shrunk), 0);
+    EXPECT_EQ(shrunk.st_size, 4096);
+    close(fd);
     answerer.CloseInput();
-    EXPECT_EQ(answerer.Wait(), 3);
+    EXPECT_EQ(answerer.Wait(), 0);
 }
 
 TEST_F(ZarimChannel, FlagExitEndsAWaitForALivePeer)

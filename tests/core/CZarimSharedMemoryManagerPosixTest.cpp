@@ -290,6 +290,35 @@ TEST_F(ZarimBlock, AccessesToAShrunkObjectBreakTheBlockWithoutASignal)
     EXPECT_FALSE(block.IsIntact());
 }
 
+TEST_F(ZarimBlock, ABlockReplacedUnderItsNameIsNoLongerCurrent)
+{
+    CZarimSharedMemoryManagerPosix block("/" + m_name);
+    ASSERT_TRUE(block.IsInitialised());
+    EXPECT_TRUE(block.IsCurrent());
+    ASSERT_EQ(shm_unlink(m_object.c_str()), 0);
+    EXPECT_FALSE(block.IsCurrent());
+    CreateObject(33554436, 0600);
+    EXPECT_FALSE(block.IsCurrent());
+    EXPECT_TRUE(block.IsIntact());
+}
+
+// Whether a name may be used, decided without creating, changing or removing anything.
+TEST_F(ZarimBlock, ExistingObjectsAreCheckedWithoutChangingThem)
+{
+    std::string error;
+    EXPECT_TRUE(CZarimSharedMemoryManagerPosix::CheckExistingObject("/" + m_name, error));
+    EXPECT_EQ(ObjectStat().st_size, 0); // still absent
+    CreateObject(4096, 0600);
+    EXPECT_TRUE(CZarimSharedMemoryManagerPosix::CheckExistingObject("/" + m_name, error));
+    shm_unlink(m_object.c_str());
+    CreateObject(4096, 0644);
+    EXPECT_FALSE(CZarimSharedMemoryManagerPosix::CheckExistingObject("/" + m_name, error));
+    EXPECT_EQ(error, "Refusing shared memory " + m_object + ": owner " +
+                         std::to_string(geteuid()) + ", mode 0644 (must be this user's, 0600)");
+    EXPECT_EQ(ObjectStat().st_mode & 0777, 0644u);
+    EXPECT_FALSE(CZarimSharedMemoryManagerPosix::CheckExistingObject("/a/b", error));
+}
+
 TEST_F(ZarimBlock, RefusesNamesThatAreNotSingleObjects)
 {
     for (const char* name : {"", "/", "NoSlash", "/a/b"}) {

@@ -5,7 +5,8 @@
 // "rawformat W H", "raw W H", "file W H [PATH]", "card ID W H", "cardfile ID W H",
 // "envmap PATH", "thumbnail ID PATH", "loaded", "hide", "paint U V OP"). Pixels are all 0.5;
 // live-update files go to the folder named by ZARIM_PEER_FILES, and the result of a file
-// live update is logged as "file -> CODE".
+// live update is logged as "file -> CODE". The program's own log lines are appended as
+// "log TEXT".
 
 #include "CTestRequestHandler.h"
 
@@ -84,6 +85,16 @@ void RunCommand(CZarimApiInterface& link, const std::string& line, const std::st
         link.slotZARIM_NOTIF_LIGHTPAINT_REQUEST(x, float(width), eZARIMLightPaintOperation(id));
 }
 
+FILE* g_log = nullptr;
+
+void LogLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (g_log) {
+        std::fprintf(g_log, "log %s\n", text.toLocal8Bit().constData());
+        std::fflush(g_log);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,6 +102,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     FILE* log = std::getenv("ZARIM_PEER_LOG") ? std::fopen(std::getenv("ZARIM_PEER_LOG"), "a")
                                               : nullptr;
+    g_log = log;
+    qInstallMessageHandler(LogLine);
     const auto event = [log](const std::string& line) {
         if (log) {
             std::fprintf(log, "%s\n", line.c_str());
@@ -128,6 +141,8 @@ int main(int argc, char** argv)
             result = app.exec();
     }
     event("ended");
+    qInstallMessageHandler(nullptr);
+    g_log = nullptr;
     if (log)
         std::fclose(log);
     return result;

@@ -6,6 +6,9 @@
 //   edit               the current light moved a little, as a panel edit does: one live update
 //   canvasdrag         a mouse drag of the current light on the canvas, from the middle to
 //                      three quarters across and a quarter down (logged where it lands)
+//   brightness press   a press on the handle of the Brightness row in the light properties
+//                      panel and a drag 10 pixels right (left every other time)
+//   brightness release the release 20 pixels from the press: one panel edit
 //   settle             waits until the canvas's renders are done, then moves the area light
 //                      (its transform reaches the host after every earlier live update)
 //   light        a new area light          drag STEPS   a mouse drag of the area light
@@ -16,6 +19,9 @@
 //   arealight    the current light switched to an area light in the light properties panel
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
+#include "kit/CSlider.h"
+#include "kit/CSliderSet.h"
+#include "panels/CSLMasterVisibilitySliders.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "panels/CSuperLightProperties.h"
 #include "render/CRenderManager.h"
@@ -92,12 +98,38 @@ private:
         }
     }
 
-    void SendMouse(CHdrCanvas& canvas, QEvent::Type type, const QPointF& position)
+    void SendMouse(QWidget& widget, QEvent::Type type, const QPointF& position)
     {
-        QMouseEvent event(type, position, canvas.mapToGlobal(position.toPoint()), Qt::LeftButton,
+        QMouseEvent event(type, position, widget.mapToGlobal(position.toPoint()), Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                           Qt::NoModifier);
-        QCoreApplication::sendEvent(&canvas, &event);
+        QCoreApplication::sendEvent(&widget, &event);
+    }
+
+    // The Brightness row's press and drag, or its release; false without a panel to edit.
+    bool BrightnessDrag(bool release)
+    {
+        auto* handler =
+            dynamic_cast<CSuperLightNodeGuiHandler*>(m_rController.GetNodeGuiHandler());
+        CSuperLightProperties* panel = handler ? handler->GetPanel() : nullptr;
+        CSLMasterVisibilitySliders* master = panel ? panel->GetMasterVisibilitySliders() : nullptr;
+        const CLNSuperLight* light = panel ? panel->GetCurrentSuperLightNode() : nullptr;
+        if (!master || !master->GetSliderSet() || !light)
+            return false;
+        CSliderSet& set = *master->GetSliderSet();
+        if (release)
+        {
+            SendMouse(set, QEvent::MouseButtonRelease,
+                      m_BrightnessPress + QPointF(m_fBrightnessStep, 0));
+            qDebug("CanvasStudio: brightness %.4f",
+                   static_cast<double>(light->m_RenderableNodeData.m_fValueMultiplier));
+            return true;
+        }
+        m_BrightnessPress = QPointF(set.m_nTrackLeft + set.m_pSliders[0].m_nScreenX + 1, 12);
+        m_fBrightnessStep = -m_fBrightnessStep;
+        SendMouse(set, QEvent::MouseButtonPress, m_BrightnessPress);
+        SendMouse(set, QEvent::MouseMove, m_BrightnessPress + QPointF(m_fBrightnessStep / 2, 0));
+        return true;
     }
 
     void CanvasDrag()
@@ -160,6 +192,13 @@ private:
         }
         else if (command == "canvasdrag")
             CanvasDrag();
+        else if (command == "brightness")
+        {
+            std::string phase;
+            in >> phase;
+            if (!BrightnessDrag(phase == "release"))
+                qDebug("CanvasStudio: no light properties panel to edit");
+        }
         else if (command == "settle")
         {
             Settle();
@@ -236,6 +275,8 @@ private:
     std::string m_strPending;
     CLNSuperLight* m_pLight = nullptr;
     float m_fLongitude = 1.0f;
+    QPointF m_BrightnessPress;
+    float m_fBrightnessStep = -20.0f;
 };
 } // namespace
 

@@ -289,6 +289,47 @@ TEST_F(LinkTest, BlocksUnderGuessableNamesDoNotDenyTheLink)
         shm_unlink(name.c_str());
 }
 
+// An object this user may not trust under a block's real name (made by a process that read the
+// key) is reported as what it is, left as it is, and no program is started.
+TEST_F(LinkTest, SquattedBlockNamesAreReportedAsSuch)
+{
+    const struct
+    {
+        const char* block;
+        const char* failure;
+    } cases[] = {
+        {"/ZARIMSharedMemory1", "\tFailed to Initialise SendingSharedMemoryManager"},
+        {"/ZARIMSharedMemory2", "\tFailed to Initialise ReceivingSharedMemoryManager"},
+    };
+    for (const auto& squat : cases) {
+        SCOPED_TRACE(squat.block);
+        const std::string dir = TempDir();
+        const std::string name = CZarimUserIpc::SharedMemoryObjectName(squat.block);
+        const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fchmod(fd, 0644), 0);
+        close(fd);
+        {
+            HostSim host(ZARIM_HOST_LIBRARY, dir);
+            host.Expect("loaded");
+            EXPECT_EQ(host.Run("init 15 maya"), "init -> ZARIM_CRITICAL_INTERNAL_ERR");
+            EXPECT_TRUE(host.LogHas(squat.failure));
+            EXPECT_TRUE(host.LogHas("Refusing shared memory " + name + ": owner " +
+                                    std::to_string(geteuid()) +
+                                    ", mode 0644 (must be this user's, 0600)"));
+            EXPECT_FALSE(host.LogHas("another host is also running"));
+            EXPECT_TRUE(host.PeerEvents("pid ").empty());
+        }
+        struct stat left;
+        const int kept = shm_open(name.c_str(), O_RDONLY, 0);
+        ASSERT_GE(kept, 0);
+        ASSERT_EQ(fstat(kept, &left), 0);
+        EXPECT_EQ(left.st_mode & 0777, 0644u);
+        close(kept);
+        shm_unlink(name.c_str());
+    }
+}
+
 TEST_F(LinkTest, MissingProgramIsReportedAndLogged)
 {
     HostSim host(ZARIM_NOPROGRAM_LIBRARY, m_dir);
