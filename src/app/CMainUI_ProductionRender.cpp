@@ -136,7 +136,7 @@ bool CMainUI::StoredProductionRenderWidth(unsigned& width)
 bool CMainUI::SettleProductionRenderWidth(bool repeat, unsigned& width)
 {
     const RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    const bool target = project.m_szFile[0] != '\0' || project.m_nTypeID == 2;
+    const bool target = project.m_szFile[0] != '\0' || project.m_nTypeID == eEFT_Live;
     if (repeat && project.m_bCanQuickRender && target && StoredProductionRenderWidth(width))
         return true;
     return RunProductionRenderDialog(width);
@@ -178,7 +178,7 @@ bool CMainUI::SettleProductionRenderOutput(std::string& output)
     case eEFT_RadianceHDR:
         output.assign(project.m_szFile, strnlen(project.m_szFile, sizeof project.m_szFile));
         return !output.empty();
-    case 2:
+    case eEFT_Live:
     {
         eExportFileTypes format = eEFT_OpenEXR;
         QueryProxyImageFormat(format);
@@ -228,7 +228,7 @@ bool CMainUI::FillProductionRenderParameters(CProductionRenderParameters& parame
         parameters.m_nTextureOptions = 3;
     }
     std::string reason;
-    if (project.m_nTypeID != 2 && !CheckRenderOutputDoesNotOverrideAssets(output, reason))
+    if (project.m_nTypeID != eEFT_Live && !CheckRenderOutputDoesNotOverrideAssets(output, reason))
     {
         CErrorDialog::ShowError(m_pMainWindow,
                                 "<p>The render would overwrite a file of the project:\n" +
@@ -353,7 +353,7 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     if (success)
     {
-        if (project.m_nTypeID != 2)
+        if (project.m_nTypeID != eEFT_Live)
         {
             emit signalZARIM_NOTIF_ENVMAP_UPDATE(output);
             renderedFile = output;

@@ -160,7 +160,7 @@ CRenderJob* CMainUI::RequestProductionRender(IRenderRequester& requester, eJobTy
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     const std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
     auto* job = new CRenderJob(requester, &m_mainRenderManager);
-    const bool toMemory = parameters.m_nOutputFileType == 2;
+    const bool toMemory = parameters.m_nOutputFileType == eEFT_Live;
     job->m_nPurpose = CRenderJob::sm_nPurposeProduction;
     job->m_nOutputKind = toMemory ? CRenderJob::sm_nOutputMemory : CRenderJob::sm_nOutputFile;
     job->m_nDuplicateKind = JT_PRODUCTION_RENDER;
@@ -313,7 +313,7 @@ void CMainUI::RenderComplete(CRenderJob* job)
 {
     const CProductionRenderParameters* parameters = job ? job->m_pProductionParameters : nullptr;
     if (job && job->m_nPurpose == CRenderJob::sm_nPurposeProduction && parameters &&
-        parameters->m_nOutputFileType == 2)
+        parameters->m_nOutputFileType == eEFT_Live)
     {
         CCacheColour* image = job->GetOutputImage();
         const std::string text = job->GetJobIdentifierText();

@@ -139,8 +139,8 @@ bool CRenderSettingsView::CreateControls()
     m_pFresnelList->addItem("None", 0);
     m_pFresnelList->addItem("Custom", 1);
     m_pFresnelList->addItem("IOR", 2);
-    m_pRenderViewList->addItem("Scaled To Fit", static_cast<int>(eRVS_ScaledToFit));
-    m_pRenderViewList->addItem("Actual Size", static_cast<int>(eRVS_ActualSize));
+    m_pRenderViewList->addItem("Scaled To Fit", static_cast<int>(RVS_SCALED_TO_FIT));
+    m_pRenderViewList->addItem("Actual Size", static_cast<int>(RVS_ACTUAL_SIZE));
     return true;
 }
 

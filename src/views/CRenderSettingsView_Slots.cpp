@@ -323,7 +323,7 @@ void CRenderSettingsView::slotSetRenderHeight()
 
 void CRenderSettingsView::slotSetVisualStyle(int index)
 {
-    uint32_t style = eRVS_ScaledToFit;
+    uint32_t style = RVS_SCALED_TO_FIT;
     if (!ZARIMGetComboBoxDataFromSlot(m_pRenderViewList, index, style))
         return;
     m_rProject.m_nRenderViewVisualStyle = style;

@@ -3,9 +3,11 @@
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include "core/TaggedText.h"
+#include "core/eFresnelStyle.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CNodeCreationParams.h"
 #include "scene/project/IGuiLoadProject.h"
+#include "scene/project/eRenderViewStyle.h"
 #include "scene/shading/PackedColour.h"
 
 #include <QtGlobal>
@@ -54,9 +56,9 @@ constexpr uint32_t g_nLargestSize = 32768;
 constexpr uint32_t g_nWidestCustomRender = 1000000;
 // The render view's choices: background modes, Fresnel styles, mouse modes and styles (from 1).
 constexpr uint32_t g_nLastBackgroundMode = 2;
-constexpr int g_nLastFresnelStyle = 2;
+constexpr int g_nLastFresnelStyle = FS_IOR;
 constexpr uint32_t g_nLastViewOperationMode = 7;
-constexpr uint32_t g_nLastVisualStyle = 2;
+constexpr uint32_t g_nLastVisualStyle = RVS_ACTUAL_SIZE;
 
 // Reads the settings part of one document. Each Mandatory... read fails the load when the key is
 // missing or its value is refused; each Optional... read keeps the field when the key is missing
