@@ -263,6 +263,10 @@ bool GlowvexObject::requestOpenFile(const QString& file)
                 frame.frameModel();
             });
         }
+        {
+            const std::lock_guard<std::mutex> lock(m_errorMutex);
+            m_openFileError = success ? QString() : QString::fromStdString(error);
+        }
         m_renderer->setLoading(false);
         Q_EMIT OpenFileStatus(file, success, up);
     });
@@ -272,6 +276,12 @@ bool GlowvexObject::requestOpenFile(const QString& file)
 bool GlowvexObject::isOpeningFile() const
 {
     return m_renderer->isLoading();
+}
+
+QString GlowvexObject::openFileError() const
+{
+    const std::lock_guard<std::mutex> lock(m_errorMutex);
+    return m_openFileError;
 }
 
 float GlowvexObject::getLoadPercentage() const

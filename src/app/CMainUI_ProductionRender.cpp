@@ -51,6 +51,15 @@ QString OutputFolder(const QFileInfo& output, const std::string& subfolder)
     return folder;
 }
 
+// Creates the folder with its parents; a folder that cannot be made is logged.
+bool MakeOutputFolder(const QString& folder)
+{
+    if (QDir().mkpath(folder))
+        return true;
+    qCritical("CMainUI::Render Cannot create folder \"%s\"", qUtf8Printable(folder));
+    return false;
+}
+
 // Two paths name the same file: compared through the links of existing files, else as
 // absolute clean paths.
 bool SameFile(const QString& a, const QString& b)
@@ -393,9 +402,11 @@ void CMainUI::WriteProductionExtras(const std::string& output)
         else
         {
             const std::unique_ptr<CCacheColour[]> pixels(data);
-            QDir().mkpath(folder);
-            CRenderManager::SaveCacheColourToPng(file.toStdString(), width, height, pixels.get(),
-                                                 1.0f);
+            if (MakeOutputFolder(folder) &&
+                !CRenderManager::SaveCacheColourToPng(file.toStdString(), width, height,
+                                                      pixels.get(), 1.0f))
+                qCritical("CMainUI::Render Failed to save the render view image \"%s\"",
+                         qUtf8Printable(file));
         }
     }
     if (project.m_bPrGenerateProjectFile)
@@ -403,7 +414,7 @@ void CMainUI::WriteProductionExtras(const std::string& output)
         SetProgressBarText("Saving Project File ....");
         const QString folder = OutputFolder(info, project.m_strPrSubfolderProjectFile);
         const std::string file = QString("%1%2%3.Qmb").arg(folder, separator, base).toStdString();
-        QDir().mkpath(folder);
+        MakeOutputFolder(folder);
         if (!SaveProject(file))
             qDebug("CMainUI::Render Failed to generate project file \"%s\"", file.c_str());
     }
