@@ -165,7 +165,7 @@ bool CMainUI::RunProductionRenderDialog(unsigned& width)
                                  settings, project, *this, *this);
     bool render = false;
     if (!dialog->Startup())
-        qDebug("Failed to create export dialog");
+        qCritical("Failed to create export dialog");
     else if (dialog->exec() == 1 && dialog)
     {
         dialog->WriteChoicesToProject();
@@ -194,11 +194,11 @@ bool CMainUI::SettleProductionRenderOutput(std::string& output)
         output.clear();
         GetNewRawFilename(output, format, true);
         if (output.empty())
-            qDebug("CMainUI::Render: no file for the live render");
+            qCritical("CMainUI::Render: no file for the live render");
         return !output.empty();
     }
     default:
-        qDebug("CMainUI::Render: unknown export file type %u", project.m_nTypeID);
+        qCritical("CMainUI::Render: unknown export file type %u", project.m_nTypeID);
         return false;
     }
 }
@@ -276,7 +276,7 @@ bool CMainUI::CheckRenderOutputDoesNotOverrideAssets(const std::string& file, st
         if (path.empty() || !SameFile(output, QString::fromStdString(path)))
             continue;
         reason = "The file is used by " + label + ".";
-        qDebug("CMainUI::Render: the output %s is used by %s", file.c_str(), label.c_str());
+        qCritical("CMainUI::Render: the output %s is used by %s", file.c_str(), label.c_str());
         return false;
     }
     return true;
@@ -305,7 +305,7 @@ bool CMainUI::WaitForProductionOutcome()
     QEventLoop loop;
     if (!connect(this, &CMainUI::itemProductionRenderComplete, &loop, &QEventLoop::quit))
     {
-        qDebug("Failed to connect production render complete signal!!!");
+        qCritical("Failed to connect production render complete signal!!!");
         m_bProductionOutcomePending = false;
         return false;
     }
@@ -398,7 +398,7 @@ void CMainUI::WriteProductionExtras(const std::string& output)
         int width = 0;
         int height = 0;
         if (!m_pRenderView || !m_pRenderView->GetTransformedRenderViewData(&data, width, height))
-            qDebug("CMainUI::Render Failed to retrieve Render View image data to save.");
+            qCritical("CMainUI::Render Failed to retrieve Render View image data to save.");
         else
         {
             const std::unique_ptr<CCacheColour[]> pixels(data);
@@ -416,7 +416,7 @@ void CMainUI::WriteProductionExtras(const std::string& output)
         const std::string file = QString("%1%2%3.Qmb").arg(folder, separator, base).toStdString();
         MakeOutputFolder(folder);
         if (!SaveProject(file))
-            qDebug("CMainUI::Render Failed to generate project file \"%s\"", file.c_str());
+            qCritical("CMainUI::Render Failed to generate project file \"%s\"", file.c_str());
     }
 }
 
@@ -428,7 +428,7 @@ void CMainUI::ShowProductionRenderFailure(const std::string& output)
         text += "File is in use by connected host\n";
     text += "Invalid file permissions\nThe file is open in another external "
             "application</blockquote></p>";
-    qDebug("CMainUI::Render Failed: Failed to write file %s", output.c_str());
+    qCritical("CMainUI::Render Failed: Failed to write file %s", output.c_str());
     CErrorDialog::ShowError(m_pMainWindow, text, CErrorDialog::EDF_LEFT);
 }
 

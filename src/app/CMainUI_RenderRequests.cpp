@@ -38,7 +38,7 @@ bool CMainUI::SetupRawTempFolder(CRenderJob& job)
     std::string folder;
     if (QueryProxyImageDirectory(folder) == eST_Failed)
     {
-        qDebug("Failed to get raw temp directory for job parameters");
+        qCritical("Failed to get raw temp directory for job parameters");
         return false;
     }
     job.m_strRawTempFolder = RUZOrAvaruziVazoridu::GetRawLiveTempDir(folder);
@@ -88,7 +88,7 @@ CRenderJob* CMainUI::RequestCanvasSliceRender(IRenderRequester& requester, eJobT
 {
     if (!node)
     {
-        qDebug("Invalid Node parameter in RequestCanvasSliceRender");
+        qCritical("Invalid Node parameter in RequestCanvasSliceRender");
         return nullptr;
     }
     CRenderManager& manager = forRenderer ? m_liveRenderManager : m_canvasRenderManager;
@@ -112,7 +112,7 @@ CRenderJob* CMainUI::RequestCanvasAreaLightRender(IRenderRequester& requester,
 {
     if (!node)
     {
-        qDebug("Invalid node passed to RequestCanvasAreaLightRender");
+        qCritical("Invalid node passed to RequestCanvasAreaLightRender");
         return nullptr;
     }
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
@@ -185,7 +185,7 @@ CRenderJob* CMainUI::RequestProductionAreaLightRender(IRenderRequester& requeste
 {
     if (!node)
     {
-        qDebug("Invalid node passed to RequestProductionAreaLightRender");
+        qCritical("Invalid node passed to RequestProductionAreaLightRender");
         return nullptr;
     }
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
@@ -318,7 +318,7 @@ void CMainUI::RenderComplete(CRenderJob* job)
         CCacheColour* image = job->GetOutputImage();
         const std::string text = job->GetJobIdentifierText();
         if (!image)
-            qDebug("No memory image to send over to live connection!");
+            qCritical("No memory image to send over to live connection!");
         else if (job->m_eJobType == JT_AREA_LIGHT_RENDER)
         {
             qDebug("Area Light production render to Live complete:\"%u\" - %s",

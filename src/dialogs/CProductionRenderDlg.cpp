@@ -388,8 +388,8 @@ void CProductionRenderDlg::CreatePresetSizes(std::vector<int>& sizes)
         const unsigned width = parts[i].toUInt();
         if (width > static_cast<unsigned>(kMostPixels))
         {
-            qDebug("CProductionRenderDlg: the export size %u is beyond %d pixels; 0 used",
-                   width, static_cast<int>(kMostPixels));
+            qCritical("CProductionRenderDlg: the export size %u is beyond %d pixels; 0 used",
+                      width, static_cast<int>(kMostPixels));
             sizes.push_back(0);
         }
         else
