@@ -41,10 +41,10 @@
 #include "scene/project/IGuiLoadProject.h"
 #include "scene/project/IGuiRefreshTimer.h"
 #include "scene/project/IOutputFileConversion.h"
-#include "scene/project/eExportFileTypes.h"
 #include "scene/project/eStartUpMode.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
 #include "scene/shading/IGlobalDataController.h"
+#include "scene/shading/eExportFileTypes.h"
 
 #include <QMainWindow>
 #include <QObject>

@@ -80,14 +80,14 @@ void CMainUI::SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTy
         !ExportRawDataToExr(data.GetWidth(), data.GetHeight(), data.GetImage(), path, LFS_RGBA,
                             kLatLongTexture))
     {
-        qDebug("SendRawDataViaFile: Failed to write to EXR file - %s", path.c_str());
+        qCritical("SendRawDataViaFile: Failed to write to EXR file - %s", path.c_str());
         return;
     }
     if (type == eEFT_RadianceHDR &&
         !ExportRawDataToHdr(data.GetWidth(), data.GetHeight(), data.GetImage(), path,
                             LFS_PREMULT_RGB))
     {
-        qDebug("SendRawDataViaFile: Failed to write to HDR file - %s", path.c_str());
+        qCritical("SendRawDataViaFile: Failed to write to HDR file - %s", path.c_str());
         return;
     }
     qDebug("SendRawDataViaFile:%s", path.c_str());
@@ -123,7 +123,7 @@ bool CMainUI::ExportRawDataToHdr(int width, int height, const CCacheColour* pixe
             error = "cannot write the file";
         }
     }
-    qDebug("Error exporting raw data to HDR file [%s]", error.c_str());
+    qCritical("Error exporting raw data to HDR file [%s]", error.c_str());
     return false;
 }
 
