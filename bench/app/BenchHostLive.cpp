@@ -1,7 +1,8 @@
-// Measures, end to end with the real connection library and the studio program (its stand-in
-// canvas fed through a pipe): the latency from a canvas change to the host callback of a raw
-// live update at 646, 1024 and 2048 wide and of an area-light transform, each next to a bare
-// channel message of the same size sent in the same run. Run it on an idle machine:
+// Measures, end to end with the real connection library and the studio program (its real canvas
+// driven through a pipe, 10 lights): the latency from an edit of the current light (its slices
+// re-rendered and composited, the host map derived) to the host callback of the raw live update
+// at 646, 1024 and 2048 wide, and of an area-light transform, each next to a bare channel
+// message of the same size sent in the same run. Run it on an idle machine:
 // bench_host_live [runs]
 
 #include "BareChannel.h"
@@ -37,42 +38,50 @@ Figures Summarise(const std::vector<int64_t>& samples)
     return {PercentileMs(samples, 0.5), PercentileMs(samples, 0.9)};
 }
 
-std::atomic<int64_t> gCallbackAt{0};
+// The callbacks a change waits for.
+enum eCallback
+{
+    eLiveUpdate,
+    eTransform,
+    eCreated,
+};
+std::atomic<int64_t> gCallbackAt[3];
 
 eDllReturn OnLiveUpdateRaw(const float*, unsigned, unsigned)
 {
-    gCallbackAt = NowNs();
+    gCallbackAt[eLiveUpdate] = NowNs();
     return ZARIM_OK;
 }
 
 eDllReturn OnLightTransformed(const CZARIMLightTransformed&)
 {
-    gCallbackAt = NowNs();
+    gCallbackAt[eTransform] = NowNs();
     return ZARIM_OK;
 }
 
 eDllReturn OnLightCreated(const CZARIMLightCreated&)
 {
-    gCallbackAt = NowNs();
+    gCallbackAt[eCreated] = NowNs();
     return ZARIM_OK;
 }
 
 std::string gControl;
 
-// Sends one canvas command and waits for the next callback; the time between, or -1.
-int64_t Change(const std::string& command)
+// Sends one canvas command and waits for the next callback of that kind; the time between, or -1.
+int64_t Change(const std::string& command, eCallback awaited)
 {
-    gCallbackAt = 0;
+    std::atomic<int64_t>& callbackAt = gCallbackAt[awaited];
+    callbackAt = 0;
     const int fd = open(gControl.c_str(), O_WRONLY);
     const std::string line = command + "\n";
     const int64_t start = NowNs();
     if (fd < 0 || write(fd, line.data(), line.size()) != ssize_t(line.size()))
         return -1;
     close(fd);
-    const int64_t deadline = start + int64_t(20) * 1000000000;
-    while (gCallbackAt == 0 && NowNs() < deadline)
+    const int64_t deadline = start + int64_t(120) * 1000000000;
+    while (callbackAt == 0 && NowNs() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
-    return gCallbackAt == 0 ? -1 : gCallbackAt - start;
+    return callbackAt == 0 ? -1 : callbackAt - start;
 }
 
 } // namespace
@@ -131,33 +140,37 @@ int main(int argc, char** argv)
 
     BareChannel bare(1000);
     bool failed = false;
+    // An area light whose moves mark the end of every earlier live update, and 10 lights of
+    // which the last is edited.
+    failed |= Change("light", eCreated) < 0;
+    failed |= Change("lights 10", eLiveUpdate) < 0;
+    failed |= Change("settle", eTransform) < 0;
     for (const int width : {646, 1024, 2048}) {
         const int height = width / 2;
         // The live-update message: frame header, size, format and the pixels.
         std::vector<char> message(32 + size_t(width) * height * 16, 1);
         std::vector<int64_t> studio, channel;
-        Change("live " + std::to_string(width) + " 0");
+        failed |= Change("live " + std::to_string(width), eLiveUpdate) < 0;
+        failed |= Change("settle", eTransform) < 0;
         for (int run = 0; run < runs; ++run) {
-            // Each update differs, so none is dropped as unchanged.
-            const int64_t latency =
-                Change("live " + std::to_string(width) + " " + std::to_string(run + 1));
+            const int64_t latency = Change("edit", eLiveUpdate);
             failed |= latency < 0;
             studio.push_back(latency < 0 ? 0 : latency);
+            failed |= Change("settle", eTransform) < 0;
             channel.push_back(bare.Exchange(message, true));
         }
         const Figures s = Summarise(studio), c = Summarise(channel);
-        std::printf("raw live update %4dx%-4d (%5.1f MB), %d runs (ms): canvas change to host "
-                    "callback median %6.2f p90 %6.2f | bare channel message median %6.2f p90 "
-                    "%6.2f\n",
+        std::printf("edit of the current light, 10 lights, %4dx%-4d (%5.1f MB), %d runs (ms): to "
+                    "host callback median %6.2f p90 %6.2f | bare channel message median %6.2f "
+                    "p90 %6.2f\n",
                     width, height, double(message.size()) / 1e6, runs, s.median, s.p90, c.median,
                     c.p90);
     }
     {
-        failed |= Change("light") < 0;
         std::vector<char> message(8 + 4 + 36, 1);
         std::vector<int64_t> studio, channel;
         for (int run = 0; run < runs; ++run) {
-            const int64_t latency = Change("move");
+            const int64_t latency = Change("move", eTransform);
             failed |= latency < 0;
             studio.push_back(latency < 0 ? 0 : latency);
             channel.push_back(bare.Exchange(message, true));

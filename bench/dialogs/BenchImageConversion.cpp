@@ -1,6 +1,8 @@
 // Converts a 4096x2048 float image into a texture through the conversion helper and through
-// OpenImageIO's texture maker alone, each in a child process of its own, and prints seconds,
-// peak memory and, for the helper, the GUI thread's timer rate during the conversion.
+// OpenImageIO's texture maker alone, each in a child process of its own, three times in turn, and
+// prints seconds, peak memory and, for the helper, the GUI thread's timer rate during the
+// conversion; then the best runs side by side (goal: the helper within 10% of the maker, and a
+// GUI timer rate of at least 10 Hz).
 #include "dialogs/CImageConversionHelperDlg.h"
 
 #include <OpenImageIO/imagebuf.h>
@@ -11,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <sys/resource.h>
@@ -23,6 +27,7 @@ namespace {
 
 constexpr int kWidth = 4096;
 constexpr int kHeight = 2048;
+constexpr int kRounds = 3;
 
 bool MakeSource(const std::string& path)
 {
@@ -34,9 +39,27 @@ bool MakeSource(const std::string& path)
     return buf.write(path);
 }
 
-// Runs in a child: converts and prints its figures on one line.
-int RunHelper(int argc, char** argv, const std::string& source, const std::string& output)
+// What a child measured: seconds and, for the helper, the GUI timer rate.
+struct CRun
 {
+    double m_dSeconds = 0.0;
+    double m_dTimerRate = 0.0;
+    double m_dPeakMB = 0.0;
+};
+
+void Report(const std::string& resultFile, double seconds, double rate)
+{
+    std::ofstream(resultFile) << seconds << ' ' << rate << '\n';
+}
+
+// Runs in a child: converts through the helper while a 10 ms timer ticks on the GUI thread.
+int RunHelper(char* program, const std::string& source, const std::string& output,
+              const std::string& resultFile)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char* argv[] = {program, nullptr};
     QApplication app(argc, argv);
     int ticks = 0;
     QTimer timer;
@@ -46,13 +69,12 @@ int RunHelper(int argc, char** argv, const std::string& source, const std::strin
     clock.start();
     const bool ok = CImageConversionHelperDlg::DoConversion(source, output, true);
     const double seconds = clock.elapsed() / 1000.0;
-    std::printf("helper:       %s %.2f s, GUI timer %.1f Hz", ok ? "ok" : "FAILED", seconds,
-                ticks / seconds);
-    std::fflush(stdout);
+    Report(resultFile, seconds, ticks / seconds);
     return ok ? 0 : 1;
 }
 
-int RunPlain(const std::string& source, const std::string& output)
+// Runs in a child: the texture maker alone with the helper's settings.
+int RunPlain(const std::string& source, const std::string& output, const std::string& resultFile)
 {
     OIIO::ImageSpec config(kWidth, kHeight, 3, OIIO::TypeDesc::FLOAT);
     config.tile_width = 64;
@@ -64,27 +86,27 @@ int RunPlain(const std::string& source, const std::string& output)
     clock.start();
     const bool ok = OIIO::ImageBufAlgo::make_texture(OIIO::ImageBufAlgo::MakeTxEnvLatl, source,
                                                      output, config, nullptr);
-    std::printf("make_texture: %s %.2f s", ok ? "ok" : "FAILED", clock.elapsed() / 1000.0);
-    std::fflush(stdout);
+    Report(resultFile, clock.elapsed() / 1000.0, 0.0);
     return ok ? 0 : 1;
 }
 
-// Runs this program again in the given mode (a fresh process: no threads inherited) and prints
-// the child's peak memory after its line.
-bool InChild(const char* mode, const std::string& source, const std::string& output)
+// Runs this program again in the given mode (a fresh process: no threads inherited); false when
+// the child failed.
+bool InChild(const char* mode, const std::string& source, const std::string& output,
+             const std::string& resultFile, CRun& run)
 {
     const pid_t pid = fork();
     if (pid == 0) {
         execl("/proc/self/exe", "bench_image_conversion", mode, source.c_str(), output.c_str(),
-              static_cast<char*>(nullptr));
+              resultFile.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     int status = 0;
     rusage usage{};
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
         return false;
-    std::printf(", peak memory %.1f MB\n", usage.ru_maxrss / 1024.0);
-    std::fflush(stdout);
+    run.m_dPeakMB = usage.ru_maxrss / 1024.0;
+    std::ifstream(resultFile) >> run.m_dSeconds >> run.m_dTimerRate;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -92,10 +114,10 @@ bool InChild(const char* mode, const std::string& source, const std::string& out
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "helper")
-        return RunHelper(1, argv, argv[2], argv[3]);
-    if (argc == 4 && std::string(argv[1]) == "plain")
-        return RunPlain(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "helper")
+        return RunHelper(argv[0], argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::string(argv[1]) == "plain")
+        return RunPlain(argv[2], argv[3], argv[4]);
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
@@ -105,9 +127,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", source.c_str());
         return 1;
     }
-    std::printf("%dx%d RGB float into a tiled MIP-mapped lat-long texture\n", kWidth, kHeight);
-    std::fflush(stdout);
-    const bool helper = InChild("helper", source, dir + "/helper.tx");
-    const bool plain = InChild("plain", source, dir + "/plain.tx");
-    return helper && plain ? 0 : 1;
+    std::printf("%dx%d RGB float into a tiled MIP-mapped lat-long texture, %d rounds\n", kWidth,
+                kHeight, kRounds);
+    CRun bestHelper{1e30, 0.0, 0.0};
+    CRun bestPlain{1e30, 0.0, 0.0};
+    double lowestRate = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        CRun helper;
+        CRun plain;
+        if (!InChild("helper", source, dir + "/helper.tx", dir + "/helper.txt", helper) ||
+            !InChild("plain", source, dir + "/plain.tx", dir + "/plain.txt", plain)) {
+            std::fprintf(stderr, "a conversion failed\n");
+            return 1;
+        }
+        std::printf("helper:       %.2f s, GUI timer %.1f Hz, peak memory %.1f MB\n",
+                    helper.m_dSeconds, helper.m_dTimerRate, helper.m_dPeakMB);
+        std::printf("make_texture: %.2f s, peak memory %.1f MB\n", plain.m_dSeconds,
+                    plain.m_dPeakMB);
+        std::fflush(stdout);
+        if (helper.m_dSeconds < bestHelper.m_dSeconds)
+            bestHelper = helper;
+        if (plain.m_dSeconds < bestPlain.m_dSeconds)
+            bestPlain = plain;
+        lowestRate = std::min(lowestRate, helper.m_dTimerRate);
+    }
+    std::printf("best: helper %.2f s / make_texture %.2f s = %.2f; peak memory %.1f / %.1f MB = "
+                "%.2f; lowest GUI timer rate %.1f Hz\n",
+                bestHelper.m_dSeconds, bestPlain.m_dSeconds,
+                bestHelper.m_dSeconds / bestPlain.m_dSeconds, bestHelper.m_dPeakMB,
+                bestPlain.m_dPeakMB, bestHelper.m_dPeakMB / bestPlain.m_dPeakMB, lowestRate);
+    return 0;
 }

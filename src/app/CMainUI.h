@@ -85,7 +85,6 @@ class CZarimApiInterface;
 class CZarimDockingWidget;
 class CZarimMainWindow;
 class CZarimToolbar;
-class ICanvasLiveView;
 class ICurrentNodeColourChange;
 class IGlowvex;
 class IGlowvexHost;
@@ -390,9 +389,6 @@ private:
     bool InitialiseDockingCanvas();
     bool InitialiseDockingLightControls();
     bool InitialiseDockingNodePreview();
-    // A dock holding a placeholder until the panel of its subsystem lands.
-    QDockWidget* DockifyStandin(const char* title, Qt::DockWidgetArea area, const QSize& size,
-                                QDockWidget* tabifyWith);
 
     int QueryFolder(const char* variable, const char* key, std::string& path) const;
     // A stored unsigned or float within the range the setting allows; a value that does not
@@ -1031,6 +1027,13 @@ private:
     void CanvasUpdateOverlay(bool first, bool second, bool third);
     void CanvasUpdateControls();
     void CanvasEnableUpdates(bool enable);
+    // The canvas after a project load or reset, and the canvas menu's check marks from the
+    // project (CMainUI_Canvas.cpp).
+    void RefreshCanvasAfterLoad();
+    void ResetCanvasView(bool overlayFlag);
+    void SyncCanvasMenuChecks();
+    // Frees the canvas page made by InitialiseDockingCanvas once its dock is gone.
+    void ForgetCanvasView();
     void RepaintMainWindow();
     INodeDialogs& NodeDialogs();
     // With a numeric box holding the keyboard focus, steps its value by sign single steps and
@@ -1050,6 +1053,8 @@ private:
 
     CNodeViews m_NodeViews;
     std::unique_ptr<CSuperLightNodeGuiHandler> m_pSuperLightNodeGuiHandler;
+    // The canvas page this controller made (the node views may be given another).
+    CCanvasView* m_pCanvasPage = nullptr;
     INodeDialogs* m_pNodeDialogs = nullptr;
     std::unique_ptr<INodeDialogs> m_pStandardNodeDialogs;
     IGlowvex* m_pLightCamRenderer = nullptr;
@@ -1069,8 +1074,8 @@ private:
 
     // Host requests, host settings, live updates and area lights.
 public:
-    // The canvas view's render data, plugged in by the canvas; null until it exists.
-    void SetCanvasLiveView(ICanvasLiveView* view) { m_pCanvasLiveView = view; }
+    // The canvas dock's page, which owns the canvas's three maps; null until it exists.
+    CCanvasView* GetCanvasView() const { return m_NodeViews.m_pCanvas; }
     CLightPaintController* GetLightPaintController() const
     {
         return m_pLightPaintController.get();
@@ -1183,7 +1188,6 @@ private:
                                 Imath::V2f& size, Imath::M44f& rotationWorld);
     void ApplyAreaLightProperties(CLightNodeBase& node);
 
-    ICanvasLiveView* m_pCanvasLiveView = nullptr;
     // Every temporary live-update file named so far; the outbound thread names files too.
     std::set<std::string> m_setRawFiles;
     std::mutex m_rawFilesMutex;

@@ -2,13 +2,13 @@
 // OK.
 #include "app/CMainUI.h"
 
-#include "app/ICanvasLiveView.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CApplicationProperties.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CZarimMainWindow.h"
 #include "render/CColorIoControl.h"
 #include "render/CRenderManager.h"
+#include "views/CCanvasView.h"
 
 void CMainUI::slotMenuHelpAbout()
 {
@@ -47,8 +47,9 @@ void CMainUI::ApplyPreferences()
     m_core.UpdateOCIOConfig();
     CColorIoControl::UpdateColourTransforms();
     unsigned resolution = 0;
-    if (QueryProxyImageResolution(resolution) != eST_Failed && resolution != 0 && m_pCanvasLiveView)
-        m_pCanvasLiveView->UpdateLiveResolution(resolution / 2);
+    if (QueryProxyImageResolution(resolution) != eST_Failed && resolution != 0 &&
+        m_NodeViews.m_pCanvas)
+        m_NodeViews.m_pCanvas->UpdateLiveResolution(resolution / 2);
     else
         UpdateCanvas(false, false);
     UpdateAreaLightVisibility();

@@ -214,6 +214,9 @@ void CMainUI::NotifyPossibleLightVisibility()
         if (!project.CanLightBeRendered(node))
             NotifyLightPropertiesChanged(*node);
     }
+    if (!nodes.empty())
+        CanvasUpdateOverlay(false, true,
+                            m_pGlowvexController && m_pGlowvexController->IsModelLoading());
 }
 
 void CMainUI::CreateAllAreaLights()

@@ -3,13 +3,13 @@
 #include "app/CMainUI.h"
 
 #include "app/CNodeDialogs.h"
-#include "app/ICanvasView.h"
 #include "panels/CLightControlPanel.h"
 #include "panels/CLightNodeListBox.h"
 #include "panels/CNodeGuiHandlerBase.h"
 #include "panels/ColorControlledLightNodePreview.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <QMainWindow>
 

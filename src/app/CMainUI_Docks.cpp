@@ -2,7 +2,6 @@
 // Panels that are not built yet stand in as placeholders of their size.
 #include "app/CMainUI.h"
 
-#include "kit/CWidgetStandin.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimGridLayout.h"
 #include "kit/CZarimMainWindow.h"
@@ -14,7 +13,6 @@
 namespace
 {
 const int kDockContentMargin = 4;
-const int kDefaultCanvasHeight = 323;
 } // namespace
 
 QDockWidget* CMainUI::DockifyWidget(const char* title, QWidget* widget, Qt::DockWidgetArea area,
@@ -46,30 +44,12 @@ QDockWidget* CMainUI::CreateDockableWindow(const char* title, CZarimDockingWidge
     return DockifyWidget(title, widget, area, tabifyWith, true);
 }
 
-QDockWidget* CMainUI::DockifyStandin(const char* title, Qt::DockWidgetArea area,
-                                     const QSize& size, QDockWidget* tabifyWith)
-{
-    auto* content = new CZarimDockingWidget(nullptr);
-    auto* standin = new CWidgetStandin(content);
-    standin->SetStandinSize(size);
-    new CZarimGridLayout(content, standin);
-    return CreateDockableWindow(title, content, area, tabifyWith);
-}
-
 QDockWidget* CMainUI::GetDock(const char* title) const
 {
     for (QDockWidget* dock : m_vecDocks)
         if (dock->objectName() == title)
             return dock;
     return nullptr;
-}
-
-bool CMainUI::InitialiseDockingCanvas()
-{
-    unsigned resolution = 0;
-    const int height =
-        GetSetting("TempFileRes", resolution) ? int(resolution / 2) : kDefaultCanvasHeight;
-    return DockifyStandin("Canvas", Qt::RightDockWidgetArea, QSize(height * 2, height), nullptr);
 }
 
 void CMainUI::ForgetMainWindowChildren()
@@ -89,6 +69,7 @@ void CMainUI::ForgetMainWindowChildren()
         m_pActionLoadUserPreset[i] = nullptr;
         m_pActionSaveUserPreset[i] = nullptr;
     }
+    ForgetCanvasView();
     m_pColourPicker = nullptr;
     m_pLuminosityPicker = nullptr;
     m_pColourGradientPicker = nullptr;

@@ -2,12 +2,12 @@
 // the host's choice of host and renderer.
 #include "app/CMainUI.h"
 
-#include "app/ICanvasLiveView.h"
 #include "core/CLiveSettings.h"
 #include "core/TaggedText.h"
 #include "dialogs/CInitialSettings.h"
 #include "kit/CErrorDialog.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <QFile>
 #include <QString>
@@ -151,8 +151,8 @@ void CMainUI::ApplyTextureProxyFormat()
 {
     unsigned resolution = 0;
     QueryProxyImageResolution(resolution);
-    if (resolution != 0 && m_pCanvasLiveView)
-        m_pCanvasLiveView->UpdateLiveResolution(resolution / 2);
+    if (resolution != 0 && m_NodeViews.m_pCanvas)
+        m_NodeViews.m_pCanvas->UpdateLiveResolution(resolution / 2);
     else if (resolution == 0)
         UpdateCanvas(false, false);
     CLiveSettings::sm_cSettings.RegisterSettingValue(kCustomExportPresets, kTextureExportPresets);

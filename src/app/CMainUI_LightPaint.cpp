@@ -4,13 +4,13 @@
 #include "app/CMainUI.h"
 
 #include "app/CNodeUndoStep.h"
-#include "app/ICanvasView.h"
 #include "core/CCoordinateTransforms.h"
 #include "render/IGlowvex.h"
 #include "render/IGlowvexHost.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "views/CRenderView.h"
+#include "views/CCanvasView.h"
 
 #include <mutex>
 
@@ -66,7 +66,7 @@ void CMainUI::LightPaintOperation(const CLightPaintMouseEvent& event)
     qDebug("LPO: Updating Node");
     if (m_NodeViews.m_pCanvas != nullptr)
         node->UpdateCurrentShaderViaLightPaint(controller,
-                                               m_NodeViews.m_pCanvas->GetLiveRenderSettings(),
+                                               m_NodeViews.m_pCanvas->GetGlowvexRenderSettings(),
                                                project.GetLightPaintMode());
     if (node->EndUndoForLightPaintOp(controller)) {
         qDebug("LPO: Finalise Undo Node");
@@ -96,7 +96,7 @@ bool CMainUI::SelectCanvasLightUsingLightPaint(float longitude, float latitude)
         return false;
     const float u = longitude / g_fTwoPi;
     const float v = latitude / g_fPi;
-    const CLiveRenderSettings& target = m_NodeViews.m_pCanvas->GetLiveRenderSettings();
+    const CLiveRenderSettings& target = m_NodeViews.m_pCanvas->GetGlowvexRenderSettings();
     std::vector<CLightNodeBase*> candidates;
     {
         RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();

@@ -2,9 +2,9 @@
 // remembered, and deleted at shut-down.
 #include "app/CMainUI.h"
 
-#include "app/ICanvasLiveView.h"
 #include "scene/lightnode/CLiveRenderData.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,11 +47,11 @@ void CMainUI::GetNewRawFilenames(std::string& first, std::string& second, eExpor
 
 bool CMainUI::ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour* pixels)
 {
-    if (!m_pCanvasLiveView)
+    if (!m_NodeViews.m_pCanvas)
         return false;
-    return pixels != m_pCanvasLiveView->GetCanvasData().GetImage() &&
-           pixels != m_pCanvasLiveView->GetRendererData().GetImage() &&
-           pixels != m_pCanvasLiveView->GetHostData().GetImage();
+    return pixels != m_NodeViews.m_pCanvas->GetCanvasRenderData().GetImage() &&
+           pixels != m_NodeViews.m_pCanvas->GetGlowvexRenderData().GetImage() &&
+           pixels != m_NodeViews.m_pCanvas->GetHostRenderData().GetImage();
 }
 
 void CMainUI::PurgeRawTempFiles()

@@ -2,13 +2,13 @@
 // the host as raw pixels or a temporary file; raw pixels reach files only through here.
 #include "app/CMainUI.h"
 
-#include "app/ICanvasLiveView.h"
 #include "render/CGlowvexController.h"
 #include "render/CPicFile.h"
 #include "render/CRenderManager.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "scene/lightnode/CLiveRenderData.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <QWidget>
 
@@ -62,18 +62,18 @@ void CMainUI::SendLiveDataToHost(const CLiveRenderData& hostData)
 
 void CMainUI::LiveUpdateComplete()
 {
-    if (!m_pCanvasLiveView)
+    if (!m_NodeViews.m_pCanvas)
         return;
     qDebug("About to call UpdateLiveData: in LiveUpdateComplete");
-    UpdateLiveData(m_pCanvasLiveView->GetRendererData(), m_pCanvasLiveView->GetHostData());
+    UpdateLiveData(m_NodeViews.m_pCanvas->GetGlowvexRenderData(), m_NodeViews.m_pCanvas->GetHostRenderData());
 }
 
 void CMainUI::SyncCanvasData()
 {
-    if (!m_pCanvasLiveView)
+    if (!m_NodeViews.m_pCanvas)
         return;
     qDebug("About to call UpdateLiveData: from SyncCanvasData");
-    UpdateLiveData(m_pCanvasLiveView->GetRendererData(), m_pCanvasLiveView->GetHostData());
+    UpdateLiveData(m_NodeViews.m_pCanvas->GetGlowvexRenderData(), m_NodeViews.m_pCanvas->GetHostRenderData());
     CreateAllAreaLights();
 }
 
@@ -100,9 +100,9 @@ void CMainUI::SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTy
 
 void CMainUI::slotZARIM_RawUpdateFailed()
 {
-    if (!m_pCanvasLiveView)
+    if (!m_NodeViews.m_pCanvas)
         return;
-    const CLiveRenderData& data = m_pCanvasLiveView->GetHostData();
+    const CLiveRenderData& data = m_NodeViews.m_pCanvas->GetHostRenderData();
     const eExportFileTypes type = m_core.GetProjectSettings().GetProxyImageFormat();
     std::string path;
     GetNewRawFilename(path, type, false);

@@ -9,6 +9,7 @@
 #include "panels/CLightNodeListBox.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -490,6 +491,8 @@ void CMainUI::slotMenuToggleCanvasGuides()
 {
     if (m_pActionCanvasGuides)
         m_core.GetProjectSettings().m_bRenderGuides = m_pActionCanvasGuides->isChecked();
+    if (m_NodeViews.m_pCanvas != nullptr)
+        m_NodeViews.m_pCanvas->UpdateGuides();
 }
 
 void CMainUI::slotMenuToggleCanvasSelection()

@@ -4,10 +4,10 @@
 
 #include "app/CNodeModifierLock.h"
 #include "app/CNodeUndoStep.h"
-#include "app/ICanvasView.h"
 #include "panels/CNodeGuiHandlerBase.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/shading/CGradient.h"
+#include "views/CCanvasView.h"
 
 #include <algorithm>
 

@@ -159,13 +159,13 @@ void CMainUI::DoPostLoad(const std::string& path)
         CheckAreaLightSupport();
     m_core.SetProjectModified(false);
     ResetNodeGuiHandlerToProject();
+    RefreshCanvasAfterLoad();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }
 
 void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool overlayFlag)
 {
-    Q_UNUSED(overlayFlag)
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     ResetUndoHistory();
     // The rows and the preview let go of the nodes before the nodes go.
@@ -193,6 +193,7 @@ void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool ov
     ResetNodeGuiHandlerToProject();
     UpdateCurrentlySelectedNode(nullptr);
     UpdateTitleText();
+    ResetCanvasView(overlayFlag);
     if (m_pMainWindow)
         m_pMainWindow->update();
     m_core.SetProjectModified(false);

@@ -254,7 +254,10 @@ void CMainUI::Get3DModelFilter(std::string& filter)
              "MentalRay Files (*.mi);;Alembic Files (*.abc);;COLLADA Files (*.dae)";
 }
 
-void CMainUI::ModelLoaded() {}
+void CMainUI::ModelLoaded()
+{
+    CanvasUpdateOverlay(false, true, false);
+}
 
 // IProjectAssets
 
@@ -277,14 +280,20 @@ void CMainUI::Update3DModel(const char* file)
         m_core.GetProjectSettings().m_strGlowvexModel = file ? file : "";
     SyncCanvasData();
     m_pGlowvexController->StartRendering();
+    UpdateNodeProperties();
+    RefreshCanvas();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }
 
 void CMainUI::UpdateReferencedImages(int nodeId, unsigned assetIndex, const char* path)
 {
-    if (CLightNodeBase* node = m_core.GetProjectSettings().GetNode(nodeId))
-        node->UpdateAssetPath(assetIndex, path);
+    CLightNodeBase* node = m_core.GetProjectSettings().GetNode(nodeId);
+    if (!node)
+        return;
+    node->UpdateAssetPath(assetIndex, path);
+    UpdateNodeProperties();
+    CanvasUpdateOverlay(false, true, false);
 }
 
 const char* CMainUI::GetCurrentGlowvexBackplate()

@@ -26,7 +26,11 @@ void CMainUI::CreateInitialGradientBackground()
     CLightNodeBase* node = nullptr;
     if (LoadLightNodeFromFile(kDefaultBackgroundPreset, &node) && node &&
         node->GetNodeType() == eLNT_SuperLight)
+    {
         static_cast<CLNSuperLight*>(node)->m_RenderableNodeData.m_fValueMultiplier = 0.5f;
+        UpdateNodeProperties();
+        CanvasUpdateOverlay(false, false, false);
+    }
     m_core.SetProjectModified(false);
 }
 

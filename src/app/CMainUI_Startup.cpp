@@ -217,10 +217,7 @@ bool CMainUI::StartupGui()
     m_core.SetForceRenderState(true);
     if (m_pActionAlwaysOnTop)
         m_pActionAlwaysOnTop->setChecked(m_bAlwaysOnTop);
-    if (m_pActionCanvasGuides)
-        m_pActionCanvasGuides->setChecked(m_core.GetProjectSettings().m_bRenderGuides);
-    if (m_pActionCanvasSelection)
-        m_pActionCanvasSelection->setChecked(m_core.GetProjectSettings().m_bRenderSelectionMarks);
+    SyncCanvasMenuChecks();
     if (m_bAlwaysOnTop)
         SetApplicationTopmost(true);
     InitialiseOnlineUpdater();

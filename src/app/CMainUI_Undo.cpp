@@ -3,12 +3,12 @@
 
 #include "app/CMainUI.h"
 
-#include "app/ICanvasView.h"
 #include "app/INodeDialogs.h"
 #include "panels/CLightNodeListBox.h"
 #include "panels/CNodeGuiHandlerBase.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <QTimer>
 

@@ -47,7 +47,10 @@ void CMainUI::EnableGUI(bool enable)
         if (QMenuBar* bar = m_pZarimMainWindow->menuBar())
             bar->setEnabled(enable);
         if (enable)
+        {
+            CanvasUpdateOverlay(true, true, true);
             m_pZarimMainWindow->repaint();
+        }
     }
 }
 

@@ -73,6 +73,15 @@ std::string ReserveTemporaryName(const std::string& output)
     return pattern;
 }
 
+// Both names lead to one file (a link, or another spelling of the same path).
+bool IsSameFile(const std::string& first, const std::string& second)
+{
+    if (first == second)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(first, second, error) && !error;
+}
+
 } // namespace
 
 CImageConversionHelperDlg::CImageConversionChunk::CImageConversionChunk(const std::string& source,
@@ -111,7 +120,7 @@ bool CImageConversionHelperDlg::PerformConversionIfNeeded(QWidget* parent,
         return false;
     if (dialog.exec() == 0)
         return false;
-    if (dialog.m_strOutputFile == source)
+    if (IsSameFile(dialog.m_strOutputFile, source))
         return true;
 
     QProgressDialog progress("Converting " + FileNameOf(source) + " Into " +
@@ -200,7 +209,7 @@ bool CImageConversionHelperDlg::DoConversion(const std::string& source, const st
     watcher.setFuture(
         QtConcurrent::map(chunks, &CImageConversionChunk::ProcessImageConversionChunk));
     if (!watcher.isFinished())
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     watcher.waitForFinished();
     const bool succeeded = chunk->m_bSucceeded;
     delete chunk;
@@ -212,6 +221,11 @@ bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latL
 {
     std::string temporary;
     try {
+        if (IsSameFile(source, output)) {
+            qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: The texture would replace "
+                                  "its source " + Utf8(source);
+            return false;
+        }
         auto input = OpenHeader(source, "ConvertFile");
         if (!input)
             return false;

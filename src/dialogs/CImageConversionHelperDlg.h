@@ -41,9 +41,12 @@ public:
                                       uint64_t pixelBytes);
     // latLong: the data window is twice as wide as high. False when the header cannot be read.
     static bool DoesFileLookLikeLatLongImage(const std::string& file, bool& latLong);
+    // Converts on a worker of the global thread pool while this thread runs a local event loop
+    // that takes no user input: timers, painting and queued signals go on.
     static bool DoConversion(const std::string& source, const std::string& output, bool latLong);
     // Writes the texture under a temporary name beside the output and moves it into place only
-    // when it is complete, so a failure leaves neither a partial file nor a changed output.
+    // when it is complete, so a failure leaves neither a partial file nor a changed output. An
+    // output that is the source itself (also through a link) is refused.
     static bool ConvertFile(const std::string& source, bool latLong, const std::string& output);
 
     bool Startup(const std::string& source);

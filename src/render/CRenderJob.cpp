@@ -44,8 +44,11 @@ bool CRenderJob::IsPotentialDuplicateJob(const CRenderJob& incoming) const
 {
     if (m_nDuplicateKind == JT_CANVAS_UPDATE && m_bForceAllNodes)
         return false;
+    // A production card and a canvas card of the same light are both needed: the production
+    // render waits for its own.
     if (m_nDuplicateKind == JT_AREA_LIGHT_RENDER)
-        return incoming.m_pNode && m_pNode && incoming.m_pNode->m_nNodeId == m_pNode->m_nNodeId;
+        return incoming.m_nPurpose == m_nPurpose && incoming.m_pNode && m_pNode &&
+               incoming.m_pNode->m_nNodeId == m_pNode->m_nNodeId;
     return m_nDuplicateKind == incoming.m_nDuplicateKind;
 }
 

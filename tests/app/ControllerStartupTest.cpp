@@ -12,6 +12,8 @@
 #include "panels/ColorControlledLightNodePreview.h"
 #include "render/CGlowvexController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
+#include "views/CHdrCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +71,7 @@ protected:
     QTemporaryDir m_data;
 };
 
-TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownRepeatedly)
+TEST_F(ControllerStartupTest, StartsHiddenWithDocksAndMenusAndShutsDownRepeatedly)
 {
     for (int run = 0; run < 3; ++run)
     {
@@ -88,12 +90,8 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
             ASSERT_NE(scroll, nullptr) << title;
             EXPECT_STREQ(scroll->widget()->metaObject()->className(), "CZarimDockingWidget")
                 << title;
-            // Docks whose panel is built hold it; the others a placeholder.
-            const std::string name = title;
-            const bool built = name == "Light Properties" || name == "Light List" ||
-                               name == "Light Controls" || name == "Light Preview" ||
-                               name == "Render View" || name == "Render Settings";
-            EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>() == nullptr, built) << title;
+            // Every dock holds its panel: no placeholder is left.
+            EXPECT_EQ(scroll->widget()->findChild<CWidgetStandin*>(), nullptr) << title;
         }
         EXPECT_NE(DockContent<CSuperLightProperties>(*controller, "Light Properties"), nullptr);
         EXPECT_NE(DockContent<CLightNodeListBox>(*controller, "Light List"), nullptr);
@@ -101,10 +99,15 @@ TEST_F(ControllerStartupTest, StartsHiddenWithDocksMenusAndStandinsAndShutsDownR
         EXPECT_NE(DockContent<ColorControlledLightNodePreview>(*controller, "Light Preview"),
                   nullptr);
         // The canvas is twice as wide as high: 323 rows without a stored resolution.
-        const QWidget* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())
-                                    ->widget()
-                                    ->findChild<CWidgetStandin*>();
-        EXPECT_EQ(canvas->minimumSize(), QSize(646, 323));
+        CHdrCanvas* canvas = qobject_cast<QScrollArea*>(controller->GetDock("Canvas")->widget())
+                                 ->widget()
+                                 ->findChild<CHdrCanvas*>();
+        ASSERT_NE(canvas, nullptr);
+        ASSERT_NE(controller->GetCanvasView(), nullptr);
+        EXPECT_EQ(controller->GetCanvasView()->GetCanvas(), canvas);
+        EXPECT_EQ(canvas->GetCanvasWidth(), 646);
+        EXPECT_EQ(canvas->GetCanvasHeight(), 323);
+        EXPECT_EQ(canvas->GetGlowvexRenderData().GetHeight(), 323);
 
         QStringList menus;
         for (QAction* action : window->menuBar()->actions())

@@ -2,13 +2,13 @@
 // lights, called directly on a controller started in this process, headless.
 #include "CleanSettings.h"
 #include "app/CMainUI.h"
-#include "app/ICanvasLiveView.h"
 #include "core/CLiveSettings.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "scene/lightnode/CLiveRenderData.h"
 #include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
 
 #include <gtest/gtest.h>
 
@@ -38,26 +38,6 @@ Q_DECLARE_METATYPE(Imath::V2f)
 
 namespace
 {
-// The canvas view's three render targets, 2:1 maps of the given height.
-class CFakeCanvas final : public ICanvasLiveView
-{
-public:
-    explicit CFakeCanvas(unsigned height)
-        : m_renderer(height, true, nullptr), m_host(height, true, nullptr),
-          m_canvas(height, false, nullptr)
-    {
-    }
-    CLiveRenderData& GetRendererData() override { return m_renderer; }
-    CLiveRenderData& GetHostData() override { return m_host; }
-    CLiveRenderData& GetCanvasData() override { return m_canvas; }
-    void UpdateLiveResolution(unsigned height) override { m_nResolution = height; }
-
-    CLiveRenderData m_renderer;
-    CLiveRenderData m_host;
-    CLiveRenderData m_canvas;
-    unsigned m_nResolution = 0;
-};
-
 class HostRequestsTest : public ::testing::Test
 {
 protected:
@@ -597,24 +577,26 @@ TEST_F(HostRequestsTest, TextureProxyFormatNamesExrLiveFilesAsTextures)
 TEST_F(HostRequestsTest, LiveUpdatesFollowTheWindowTheGestureAndTheMode)
 {
     CMainUI& controller = Start(eSUM_Live);
-    CFakeCanvas canvas(8);
-    controller.SetCanvasLiveView(&canvas);
+    ASSERT_NE(controller.GetCanvasView(), nullptr);
+    CCanvasView& canvas = *controller.GetCanvasView();
+    const CLiveRenderData& renderer = canvas.GetGlowvexRenderData();
+    const CLiveRenderData& host = canvas.GetHostRenderData();
     QSignalSpy updates(&controller, &CMainUI::signalZARIM_NOTIF_LIVEUPDATE);
     // Hidden window: nothing happens.
-    EXPECT_EQ(controller.UpdateLiveData(canvas.m_renderer, canvas.m_host),
+    EXPECT_EQ(controller.UpdateLiveData(renderer, host),
               ZARIM_CANNOT_DO_FUNCTION_NOW);
     controller.ShowWindow(true);
     controller.EnableGUI(false);
-    EXPECT_EQ(controller.UpdateLiveData(canvas.m_renderer, canvas.m_host),
+    EXPECT_EQ(controller.UpdateLiveData(renderer, host),
               ZARIM_CANNOT_DO_FUNCTION_NOW);
     controller.EnableGUI(true);
     EXPECT_EQ(updates.count(), 0);
 
     controller.LiveUpdateComplete();
     ASSERT_EQ(updates.count(), 1);
-    EXPECT_EQ(updates[0][0].value<const CCacheColour*>(), canvas.m_host.GetImage());
-    EXPECT_EQ(updates[0][1].toUInt(), 16u);
-    EXPECT_EQ(updates[0][2].toUInt(), 8u);
+    EXPECT_EQ(updates[0][0].value<const CCacheColour*>(), host.GetImage());
+    EXPECT_EQ(updates[0][1].toUInt(), unsigned(host.GetWidth()));
+    EXPECT_EQ(updates[0][2].toUInt(), unsigned(host.GetHeight()));
     EXPECT_TRUE(QString::fromStdString(updates[0][6].value<std::string>())
                     .contains("ZarimTempRawFile"));
 
@@ -631,20 +613,20 @@ TEST_F(HostRequestsTest, LiveUpdatesFollowTheWindowTheGestureAndTheMode)
     controller.LiveUpdateComplete();
     EXPECT_EQ(updates.count(), 2);
 
-    EXPECT_FALSE(controller.ShouldThisRawUpdateMemoryBeDeleted(canvas.m_host.GetImage()));
-    EXPECT_FALSE(controller.ShouldThisRawUpdateMemoryBeDeleted(canvas.m_canvas.GetImage()));
+    EXPECT_FALSE(controller.ShouldThisRawUpdateMemoryBeDeleted(host.GetImage()));
+    EXPECT_FALSE(controller.ShouldThisRawUpdateMemoryBeDeleted(renderer.GetImage()));
+    EXPECT_FALSE(
+        controller.ShouldThisRawUpdateMemoryBeDeleted(canvas.GetCanvasRenderData().GetImage()));
     CCacheColour copy{};
     EXPECT_TRUE(controller.ShouldThisRawUpdateMemoryBeDeleted(&copy));
-    controller.SetCanvasLiveView(nullptr);
-    EXPECT_FALSE(controller.ShouldThisRawUpdateMemoryBeDeleted(&copy));
 }
 
 TEST_F(HostRequestsTest, ForcedLiveFilesAreWrittenInNormalModeOnly)
 {
     CMainUI& controller = Start(eSUM_Standalone);
     controller.ShowWindow(true);
-    CFakeCanvas canvas(8);
-    controller.SetCanvasLiveView(&canvas);
+    ASSERT_NE(controller.GetCanvasView(), nullptr);
+    const CLiveRenderData& host = controller.GetCanvasView()->GetHostRenderData();
     const QDir folder(QString::fromStdString(controller.GetRawFileFolder()));
     controller.LiveUpdateComplete();
     EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
@@ -662,7 +644,10 @@ TEST_F(HostRequestsTest, ForcedLiveFilesAreWrittenInNormalModeOnly)
     ASSERT_EQ(files.size(), 1);
     QFile hdr(folder.filePath(files[0]));
     ASSERT_TRUE(hdr.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(hdr.readAll().contains("-Y 8 +X 16\n"));
+    EXPECT_TRUE(hdr.readAll().contains(QString("-Y %1 +X %2\n")
+                                           .arg(host.GetHeight())
+                                           .arg(host.GetWidth())
+                                           .toLatin1()));
     controller.Cleanup();
     EXPECT_FALSE(folder.exists());
 }

@@ -241,20 +241,20 @@ TEST_F(NodeControllerTest, SwitchingTheCurrentNodeRefreshesEveryView)
 {
     CreateLights(2);
     const std::vector<CLightNodeBase*> nodes = Nodes();
-    EXPECT_EQ(m_canvas.m_pSelected, nodes[1]);
+    EXPECT_EQ(Canvas().GetCurrentlySelectedNode(), nodes[1]);
     const int renders = m_previewRenders.m_nRenders;
     const int updates = m_handler->m_nUpdates;
     QObject opener;
     m_handler->SetColourInstigator(&opener);
 
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);
-    EXPECT_EQ(m_canvas.m_pSelected, nodes[0]);
+    EXPECT_EQ(Canvas().GetCurrentlySelectedNode(), nodes[0]);
     EXPECT_EQ(PreviewNode(), nodes[0]);
     EXPECT_EQ(m_previewRenders.m_nRenders, renders + 1);
     EXPECT_EQ(m_handler->GetColourInstigator(), nullptr) << "the colour tools are forgotten";
     EXPECT_GT(m_handler->m_nUpdates, updates);
     EXPECT_TRUE(ControlsActive());
-    EXPECT_TRUE(m_canvas.m_bUpdatesEnabled);
+    EXPECT_TRUE(Canvas().AreUpdatesEnabled());
 
     m_handler->SetColourInstigator(&opener);
     m_controller->UpdateCurrentlySelectedNode(nodes[0]);
@@ -272,7 +272,7 @@ TEST_F(NodeControllerTest, SwitchingTheCurrentNodeRefreshesEveryView)
     EXPECT_EQ(m_controller->GetCurrentNode(), nodes[0]);
 
     m_controller->UpdateCurrentlySelectedNode(nullptr);
-    EXPECT_EQ(m_canvas.m_pSelected, nullptr);
+    EXPECT_EQ(Canvas().GetCurrentlySelectedNode(), nullptr);
     EXPECT_FALSE(ControlsActive());
 }
 

@@ -5,12 +5,15 @@
 #include "CleanSettings.h"
 #include "app/CMainUI.h"
 #include "kit/CDragButton.h"
+#include "kit/CZarimDockingWidget.h"
 #include "panels/CLightControlPanel.h"
 #include "panels/CLightNodeListBox.h"
 #include "panels/CLightNodePreview.h"
 #include "panels/ColorControlledLightNodePreview.h"
 #include "render/CGlowvexController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
+#include "views/CHdrCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +61,8 @@ inline std::ostream& operator<<(std::ostream& out, const CNodeState& state)
     return out;
 }
 
-// A controller with fakes for every view, not started: the node commands need no window.
+// A controller with fakes for every view but the canvas, not started: the node commands need
+// no window. The canvas's renders stay queued on the stopped render managers.
 class NodeControllerTest : public ::testing::Test
 {
 protected:
@@ -83,9 +87,13 @@ protected:
             nullptr, m_previewRenders, controller, controller, controller);
         ASSERT_TRUE(m_preview->Startup());
         m_preview->show();
+        m_pCanvasDock = std::make_unique<CZarimDockingWidget>(nullptr);
+        m_pCanvas = std::make_unique<CCanvasView>(Project(), controller, controller, controller,
+                                                  controller, controller, controller, controller);
+        ASSERT_TRUE(m_pCanvas->Startup(*m_pCanvasDock, nullptr, 64));
         CNodeViews views;
         views.m_pLightList = m_list.get();
-        views.m_pCanvas = &m_canvas;
+        views.m_pCanvas = m_pCanvas.get();
         views.m_pNodeGuiHandler = m_handler.get();
         views.m_pLightControlPanel = m_panel.get();
         views.m_pNodePreview = m_preview.get();
@@ -103,12 +111,31 @@ protected:
         m_list.reset();
         m_panel.reset();
         m_preview.reset();
+        m_pCanvasDock.reset();
+        m_pCanvas.reset();
         m_controller.reset();
         m_renderController.reset();
         QSettings("Tessmoor", "LumerinV5").clear();
     }
 
     RUZOrAvaruziVazoridu& Project() { return m_controller->GetLightCore().GetProjectSettings(); }
+
+    CHdrCanvas& Canvas() { return *m_pCanvas->GetCanvas(); }
+    // The radians of one canvas pixel across and down.
+    float Across()
+    {
+        float across = 0.0f;
+        float down = 0.0f;
+        m_pCanvas->GetAnglesPerPixel(across, down);
+        return across;
+    }
+    float Down()
+    {
+        float across = 0.0f;
+        float down = 0.0f;
+        m_pCanvas->GetAnglesPerPixel(across, down);
+        return down;
+    }
 
     std::vector<CLightNodeBase*> Nodes()
     {
@@ -165,7 +192,8 @@ protected:
     // The node the preview shows.
     CLightNodeBase* PreviewNode() const { return m_preview->GetPreview()->GetNode(); }
 
-    CFakeCanvas m_canvas;
+    std::unique_ptr<CZarimDockingWidget> m_pCanvasDock;
+    std::unique_ptr<CCanvasView> m_pCanvas;
     std::unique_ptr<CFakeNodeGuiHandler> m_handler;
     CCountingRenderManager m_previewRenders;
     CFakeNodeDialogs m_dialogs;

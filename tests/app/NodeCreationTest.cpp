@@ -57,7 +57,7 @@ TEST_P(CreationPresetTest, CreatesTheNamedLightAtTheCanvasCentreAsOneStep)
     EXPECT_TRUE(node->IsLightOn());
     EXPECT_EQ(m_controller->GetCurrentNode(), node);
     EXPECT_EQ(m_list->GetCurrentItemNode(), node);
-    EXPECT_TRUE(m_canvas.m_bUpdatesEnabled);
+    EXPECT_TRUE(Canvas().AreUpdatesEnabled());
     EXPECT_TRUE(StepsClosed());
     ExpectListMirrorsProject();
 
@@ -87,7 +87,7 @@ TEST_F(NodeControllerTest, UnreadableNodeTextCreatesNothingAndLeavesTheCanvasUpd
     EXPECT_EQ(node, nullptr);
     EXPECT_TRUE(Nodes().empty());
     EXPECT_TRUE(m_list->GetNodesFromTop().empty());
-    EXPECT_TRUE(m_canvas.m_bUpdatesEnabled);
+    EXPECT_TRUE(Canvas().AreUpdatesEnabled());
     EXPECT_EQ(m_controller->GetLightCore().GetCurrentUndoNode(), nullptr);
 }
 

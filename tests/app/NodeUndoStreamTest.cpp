@@ -57,7 +57,7 @@ TEST_F(NodeControllerTest, NudgeThenDeselectClosesTheStepAtOnce)
     const float longitude = node->GetLongitude();
     m_controller->slotCanvas_move_node_left();
     m_controller->slotCanvas_move_node_left();
-    EXPECT_NEAR(node->GetLongitude(), longitude + 2 * m_canvas.m_fAcross, 1e-6f);
+    EXPECT_NEAR(node->GetLongitude(), longitude + 2 * Across(), 1e-6f);
     EXPECT_TRUE(m_controller->DraggingMouse());
     EXPECT_FALSE(StepsClosed());
 
@@ -78,7 +78,7 @@ TEST_F(NodeControllerTest, NudgeThenSelectingAnotherNodeKeepsTheStepOpenForItsOw
     CLightNodeBase* second = Nodes()[1];
     const float latitude = second->GetLatitude();
     m_controller->slotCanvas_move_node_down();
-    EXPECT_NEAR(second->GetLatitude(), latitude + m_canvas.m_fDown, 1e-6f);
+    EXPECT_NEAR(second->GetLatitude(), latitude + Down(), 1e-6f);
 
     m_controller->CanvasLightNodeSelected(static_cast<int>(first->m_nNodeId));
     EXPECT_EQ(m_controller->GetCurrentNode(), first);
@@ -100,7 +100,7 @@ TEST_F(NodeControllerTest, NudgesWrapTheLongitudeAndClampTheLatitude)
     CLightNodeBase* node = Nodes()[0];
     node->UpdatePosition(0.0f, 0.0f);
     m_controller->NudgeItem(CMainUI::eKNN_Right);
-    EXPECT_NEAR(node->GetLongitude(), g_fTwoPi - m_canvas.m_fAcross, 1e-5f);
+    EXPECT_NEAR(node->GetLongitude(), g_fTwoPi - Across(), 1e-5f);
     m_controller->NudgeItem(CMainUI::eKNN_Up);
     EXPECT_FLOAT_EQ(node->GetLatitude(), 0.0f);
     node->UpdatePosition(1.0f, g_fPi);

@@ -1,10 +1,9 @@
 #pragma once
 
-// Stand-ins for the canvas, property panel, dialogs and render view, recording what the
+// Stand-ins for the property panel, dialogs and render view, recording what the
 // controller tells them, and a render manager counting the node preview's renders.
 
 #include "app/CMainUI.h"
-#include "app/ICanvasView.h"
 #include "app/INodeDialogs.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "scene/lightnode/CLightNodeBase.h"
@@ -19,29 +18,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-class CFakeCanvas final : public ICanvasView
-{
-public:
-    void EnableUpdates(bool enable) override { m_bUpdatesEnabled = enable; }
-    void UpdateOverlay(bool, bool, bool) override { ++m_nOverlays; }
-    void UpdateControls() override {}
-    void RefreshControlImage() override {}
-    void SetCurrentlySelectedNode(CLightNodeBase* node) override { m_pSelected = node; }
-    void GetAnglesPerPixel(float& across, float& down) const override
-    {
-        across = m_fAcross;
-        down = m_fDown;
-    }
-    const CLiveRenderSettings& GetLiveRenderSettings() const override { return m_Target; }
-
-    CLiveRenderSettings m_Target{64, false};
-    float m_fAcross = 0.01f;
-    float m_fDown = 0.02f;
-    bool m_bUpdatesEnabled = true;
-    int m_nOverlays = 0;
-    CLightNodeBase* m_pSelected = nullptr;
-};
 
 // The controller's own node GUI handler over the controller, counting the panel refreshes.
 class CFakeNodeGuiHandler final : public CSuperLightNodeGuiHandler

@@ -3,7 +3,6 @@
 #include "CleanSettings.h"
 
 #include "app/CMainUI.h"
-#include "app/ICanvasLiveView.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CApplicationProperties.h"
 #include "dialogs/CPreferenceCtrl.h"
@@ -11,7 +10,8 @@
 #include "kit/CErrorDialog.h"
 #include "kit/CZarimComboBox2.h"
 #include "render/CRenderManager.h"
-#include "scene/lightnode/CLiveRenderData.h"
+#include "views/CCanvasView.h"
+#include "views/CHdrCanvas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,21 +30,6 @@
 #include <functional>
 
 namespace {
-
-class CResolutionCanvas final : public ICanvasLiveView
-{
-public:
-    CResolutionCanvas() : m_renderer(8, true, nullptr), m_host(8, true, nullptr), m_canvas(8, false, nullptr) {}
-    CLiveRenderData& GetRendererData() override { return m_renderer; }
-    CLiveRenderData& GetHostData() override { return m_host; }
-    CLiveRenderData& GetCanvasData() override { return m_canvas; }
-    void UpdateLiveResolution(unsigned height) override { m_nResolution = height; }
-
-    CLiveRenderData m_renderer;
-    CLiveRenderData m_host;
-    CLiveRenderData m_canvas;
-    unsigned m_nResolution = 0;
-};
 
 // Finds the first visible dialog of the type as soon as it runs and hands it to answer.
 template <typename Dialog>
@@ -76,12 +61,10 @@ protected:
         UseCleanSettings(m_data.path());
         m_controller = std::make_unique<CMainUI>();
         ASSERT_TRUE(m_controller->Startup(eSUM_Standalone));
-        m_controller->SetCanvasLiveView(&m_canvas);
     }
 
     void TearDown() override
     {
-        m_controller->SetCanvasLiveView(nullptr);
         m_controller.reset();
         QSettings("Tessmoor", "LumerinV5").clear();
     }
@@ -100,7 +83,12 @@ protected:
 
     QTemporaryDir m_data;
     QTemporaryDir m_config;
-    CResolutionCanvas m_canvas;
+    // Rows of the renderer's map the canvas keeps for the live updates.
+    unsigned LiveHeight() const
+    {
+        return m_controller->GetCanvasView()->GetCanvas()->GetGlowvexRenderData().GetHeight();
+    }
+
     std::unique_ptr<CMainUI> m_controller;
 };
 
@@ -171,7 +159,8 @@ TEST_F(PreferencesControllerTest, OkStoresTheProxySizeAndTheProgramAppliesIt)
     store.sync();
     QSettings file(store.fileName(), QSettings::IniFormat);
     EXPECT_EQ(file.value("TempFileRes").toString(), "3000");
-    EXPECT_EQ(m_canvas.m_nResolution, 1500u);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return LiveHeight() == 1500u; }, 30000))
+        << LiveHeight();
     EXPECT_FALSE(m_controller->GetMainRenderManager().IsPaused());
     EXPECT_FALSE(m_controller->GetCanvasRenderManager().IsPaused());
     EXPECT_FALSE(m_controller->GetLiveRenderManager().IsPaused());
@@ -185,7 +174,7 @@ TEST_F(PreferencesControllerTest, CancelLeavesTheProgramAlone)
     });
     m_controller->slotMenuProjectPreferences();
     EXPECT_FALSE(QSettings("Tessmoor", "LumerinV5").contains("TempFileRes"));
-    EXPECT_EQ(m_canvas.m_nResolution, 0u);
+    EXPECT_EQ(LiveHeight(), 323u);
 }
 
 TEST_F(PreferencesControllerTest, RowsShowTheirSourcesAndResetRemovesTheStoredFolder)

@@ -328,6 +328,46 @@ TEST_F(ImageConversionHelperTest, ChoosingTheSourceAsOutputConvertsNothing)
     EXPECT_EQ(Files(), QStringList{"same.tx"});
 }
 
+TEST_F(ImageConversionHelperTest, TheSourceIsNeverReplacedThroughAnotherNameForIt)
+{
+    const std::string source = Path("h\xC3\xBCgel.tif");
+    ASSERT_TRUE(WriteImage(source, 2048, 1024, 3, OIIO::TypeDesc::FLOAT, Layout::Scanline));
+    const std::string link = Path("link.tx");
+    ASSERT_TRUE(QFile::link(QString::fromUtf8(source.c_str()), QString::fromUtf8(link.c_str())));
+    const QByteArray before = [&] {
+        QFile file(QString::fromUtf8(source.c_str()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    EXPECT_FALSE(Dlg::ConvertFile(source, true, link));
+    EXPECT_FALSE(Dlg::ConvertFile(source, true, Path(".") + "/h\xC3\xBCgel.tif"));
+
+    // Choosing the link as output in the flow uses the source unconverted.
+    Answer([&] {
+        QPointer<QFileDialog> files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files)
+            return false;
+        files->setOption(QFileDialog::DontConfirmOverwrite);
+        files->selectFile(QString::fromUtf8(link.c_str()));
+        static_cast<QDialog*>(files.data())->accept();
+        return true;
+    });
+    Answer([&] { return Helper() && Click("Convert"); });
+    std::string output;
+    EXPECT_TRUE(Dlg::PerformConversionIfNeeded(nullptr, source, output));
+    EXPECT_EQ(output, source);
+
+    QFile file(QString::fromUtf8(source.c_str()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(Files().filter("partial").size(), 0);
+
+    // A UTF-8 name converts like any other.
+    const std::string texture = Path("h\xC3\xBCgel.tx");
+    EXPECT_TRUE(Dlg::ConvertFile(source, true, texture));
+    EXPECT_TRUE(QFile::exists(QString::fromUtf8(texture.c_str())));
+}
+
 TEST_F(ImageConversionHelperTest, EscapeIsSwallowedByTheFilter)
 {
     Dlg dialog(nullptr);

@@ -66,6 +66,24 @@ INSTANTIATE_TEST_SUITE_P(
                     DuplicateCase{"PreviewAfterCanvas", 3, false, 0, 1, 12, false}),
     [](const testing::TestParamInfo<DuplicateCase>& info) { return info.param.m_szName; });
 
+TEST_F(CManagerFixture, ProductionAndCanvasCardsOfOneLightNeverReplaceEachOther)
+{
+    CScriptedLight light(m_Test.m_Notifier, m_Test.m_Controller, 12, {});
+    const auto card = [&](unsigned purpose) {
+        auto job = std::make_unique<CRenderJob>(m_Requester, &m_Manager);
+        job->m_nDuplicateKind = JT_AREA_LIGHT_RENDER;
+        job->m_nPurpose = purpose;
+        job->m_pNode = &light;
+        return job;
+    };
+    const auto production = card(CRenderJob::sm_nPurposeProduction);
+    const auto canvas = card(CRenderJob::sm_nPurposePreview);
+    EXPECT_FALSE(production->IsPotentialDuplicateJob(*canvas));
+    EXPECT_FALSE(canvas->IsPotentialDuplicateJob(*production));
+    EXPECT_TRUE(canvas->IsPotentialDuplicateJob(*card(CRenderJob::sm_nPurposePreview)));
+    EXPECT_TRUE(production->IsPotentialDuplicateJob(*card(CRenderJob::sm_nPurposeProduction)));
+}
+
 struct SizeCase
 {
     int m_nType;

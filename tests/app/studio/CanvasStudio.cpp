@@ -1,7 +1,13 @@
-// The studio program with a stand-in canvas: the real controller, started by the connection
-// library as ../bin/Lumerin5, whose canvas changes come as lines from the pipe named by
-// LUMERIN_CANVAS_CONTROL:
-//   live WIDTH [VALUE]   a finished canvas render of WIDTH x WIDTH/2 pixels (all VALUE, 0.5)
+// The studio program with its real canvas, started by the connection library as ../bin/Lumerin5,
+// driven by lines from the pipe named by LUMERIN_CANVAS_CONTROL:
+//   live WIDTH [TURN]  the renderer map at WIDTH x WIDTH/2 pixels re-rendered, the host map
+//                      turned by TURN degrees: one live update
+//   lights COUNT       COUNT new lights made through the Create menu; the last is current
+//   edit               the current light moved a little, as a panel edit does: one live update
+//   canvasdrag         a mouse drag of the current light on the canvas, from the middle to
+//                      three quarters across and a quarter down (logged where it lands)
+//   settle             waits until the canvas's renders are done, then moves the area light
+//                      (its transform reaches the host after every earlier live update)
 //   light        a new area light          drag STEPS   a mouse drag of the area light
 //   release      the end of the drag       move         a single move of the area light
 //   change       new falloff and name      card         a card render of the area light
@@ -9,14 +15,19 @@
 //   light planar a new card-rendering light with the planar projection (no card geometry)
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
-#include "app/ICanvasLiveView.h"
+#include "render/CRenderManager.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderData.h"
 #include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasGeometry.h"
+#include "views/CCanvasView.h"
+#include "views/CHdrCanvas.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -29,19 +40,14 @@
 
 namespace
 {
-class CCanvasStandin final : public QObject, public ICanvasLiveView
+class CCanvasDriver final : public QObject
 {
 public:
-    CCanvasStandin(CMainUI& controller, int fd)
+    CCanvasDriver(CMainUI& controller, int fd)
         : m_rController(controller), m_nFd(fd), m_notifier(fd, QSocketNotifier::Read)
     {
-        connect(&m_notifier, &QSocketNotifier::activated, this, &CCanvasStandin::ReadCommands);
+        connect(&m_notifier, &QSocketNotifier::activated, this, &CCanvasDriver::ReadCommands);
     }
-
-    CLiveRenderData& GetRendererData() override { return m_renderer; }
-    CLiveRenderData& GetHostData() override { return m_host; }
-    CLiveRenderData& GetCanvasData() override { return m_canvas; }
-    void UpdateLiveResolution(unsigned) override {}
 
 private:
     void ReadCommands()
@@ -54,9 +60,64 @@ private:
         size_t end = 0;
         while ((end = m_strPending.find('\n')) != std::string::npos)
         {
-            Run(m_strPending.substr(0, end));
+            const std::string line = m_strPending.substr(0, end);
             m_strPending.erase(0, end + 1);
+            Run(line);
         }
+    }
+
+    // The canvas and renderer maps have no render queued or running.
+    bool RendersDone()
+    {
+        for (CRenderManager* manager :
+             {&m_rController.GetCanvasRenderManager(), &m_rController.GetLiveRenderManager()})
+            if (manager->GetQueueLength() != 0 || manager->IsBusy())
+                return false;
+        return true;
+    }
+
+    void Settle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int quiet = 0;
+        while (quiet < 3 && clock.elapsed() < 60000)
+        {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            quiet = RendersDone() ? quiet + 1 : 0;
+        }
+    }
+
+    void SendMouse(CHdrCanvas& canvas, QEvent::Type type, const QPointF& position)
+    {
+        QMouseEvent event(type, position, canvas.mapToGlobal(position.toPoint()), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas, &event);
+    }
+
+    void CanvasDrag()
+    {
+        CCanvasView* view = m_rController.GetCanvasView();
+        CLightNodeBase* light = m_rController.GetCurrentNode();
+        if (!view || !view->GetCanvas() || !light)
+            return;
+        CHdrCanvas& canvas = *view->GetCanvas();
+        const CCanvasGeometry geometry = canvas.Geometry();
+        const float h = geometry.DisplayHeight();
+        // Display points plus the pointer's hot spot (one right, three down).
+        const auto at = [&](float u, float v) {
+            return QPointF(geometry.DisplayOffsetX() + 2.0f * h * u + 1.0f,
+                           geometry.DisplayOffsetY() + h * v + 3.0f);
+        };
+        canvas.UpdateCurrentOperationMode(CHdrCanvas::COMMove);
+        SendMouse(canvas, QEvent::MouseButtonPress, at(0.5f, 0.5f));
+        SendMouse(canvas, QEvent::MouseMove, at(0.6f, 0.4f));
+        SendMouse(canvas, QEvent::MouseMove, at(0.7f, 0.3f));
+        SendMouse(canvas, QEvent::MouseButtonRelease, at(0.75f, 0.25f));
+        qDebug("CanvasStudio: dragged light at longitude %.4f latitude %.4f",
+                 static_cast<double>(light->GetLongitude()),
+                 static_cast<double>(light->GetLatitude()));
     }
 
     void Run(const std::string& line)
@@ -65,17 +126,45 @@ private:
         std::string command;
         in >> command;
         RUZOrAvaruziVazoridu& project = *g_pProjectSettings;
-        if (command == "live")
+        CCanvasView* view = m_rController.GetCanvasView();
+        if (command == "live" && view)
         {
             int width = 0;
-            float value = 0.5f;
-            in >> width >> value;
-            const int height = std::max(1, width / 2);
-            m_host.Initialise(height, 0.0f, 0.0f, 1.0f, false);
-            m_renderer.Initialise(height, 0.0f, 0.0f, 1.0f, false);
-            std::fill_n(reinterpret_cast<float*>(m_host.GetImage()), size_t(width) * height * 4,
-                        value);
-            m_rController.LiveUpdateComplete();
+            float turn = 0.0f;
+            in >> width >> turn;
+            const int height = std::max(50, width / 2);
+            project.m_fCustomRotation = turn;
+            if (view->GetGlowvexRenderData().GetHeight() != height)
+                view->UpdateLiveResolution(unsigned(height));
+            else
+                view->UpdateOverlay(false, true, true);
+        }
+        else if (command == "lights")
+        {
+            int count = 0;
+            in >> count;
+            for (int i = 0; i < count; ++i)
+                m_rController.slotMenuCreateNewSuperLight();
+        }
+        else if (command == "edit")
+        {
+            if (CLightNodeBase* light = m_rController.GetCurrentNode())
+            {
+                light->UpdatePosition(light->GetLongitude() + 0.02f, light->GetLatitude());
+                m_rController.UpdateCanvas(false, false);
+            }
+        }
+        else if (command == "canvasdrag")
+            CanvasDrag();
+        else if (command == "settle")
+        {
+            Settle();
+            if (m_pLight)
+            {
+                m_fLongitude += 0.01f;
+                m_pLight->SetPosition(m_fLongitude, 1.0f);
+                m_rController.CheckForAreaLightNotifyLightTransformed(*m_pLight);
+            }
         }
         else if (command == "light")
         {
@@ -134,9 +223,6 @@ private:
     int m_nFd;
     QSocketNotifier m_notifier;
     std::string m_strPending;
-    CLiveRenderData m_renderer{1u, true, nullptr};
-    CLiveRenderData m_host{1u, true, nullptr};
-    CLiveRenderData m_canvas{1u, false, nullptr};
     CLNSuperLight* m_pLight = nullptr;
     float m_fLongitude = 1.0f;
 };
@@ -160,12 +246,9 @@ int main(int argc, char** argv)
     // Read and write, so that the pipe never reports its end between two writers.
     const char* control = std::getenv("LUMERIN_CANVAS_CONTROL");
     const int fd = control ? open(control, O_RDWR | O_NONBLOCK) : -1;
-    CCanvasStandin* canvas = fd >= 0 ? new CCanvasStandin(*mainUI, fd) : nullptr;
-    if (canvas)
-        mainUI->SetCanvasLiveView(canvas);
+    CCanvasDriver* driver = fd >= 0 ? new CCanvasDriver(*mainUI, fd) : nullptr;
     const int result = QApplication::exec();
-    mainUI->SetCanvasLiveView(nullptr);
-    delete canvas;
+    delete driver;
     if (fd >= 0)
         close(fd);
     CMainApplication::ShutdownLogging();

@@ -1,5 +1,5 @@
 // A host session end to end: hostsim drives the real connection library, which starts the studio
-// program (the real controller with a stand-in canvas fed through a pipe) under offscreen.
+// program (the real controller and canvas, driven through a pipe) under offscreen.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -233,6 +233,52 @@ TEST_F(HostSessionTest, HostWithoutRawUpdatesGetsFilesThatGoAtShutdown)
     while (QDir(Path("proxy/ZarimBuckets")).exists() && clock.elapsed() < 20000)
         QThread::msleep(50);
     EXPECT_FALSE(QDir(Path("proxy/ZarimBuckets")).exists());
+}
+
+// The number after "count cb LiveUpdateRaw -> " in the output, from the given position on; -1
+// when there is none. The position moves past the line.
+int LiveUpdateCount(const std::string& text, size_t& from)
+{
+    const std::string mark = "count cb LiveUpdateRaw -> ";
+    const size_t at = text.find(mark, from);
+    if (at == std::string::npos)
+        return -1;
+    from = at + mark.size();
+    return std::atoi(text.c_str() + from);
+}
+
+// A light dragged on the studio's canvas with the mouse reaches the host as exactly one live
+// update, once the drag is over. Each "settle" waits for the canvas's renders to finish and then
+// moves an area light, whose transform reaches the host after every earlier live update.
+TEST_F(HostSessionTest, LightDraggedOnTheCanvasIsOneLiveUpdate)
+{
+    const QByteArray output = Session("init 15 TestHost 1.0\n"
+                                      "callbacks\n"
+                                      "show\n"
+                                      "waitfor 30000 cb LiveUpdateRaw 646 323\n"
+                                      "canvas light\n"
+                                      "waitfor 10000 cb LightCreated\n"
+                                      "canvas lights 1\n"
+                                      "canvas settle\n"
+                                      "waitfor 90000 cb LightTransformed\n"
+                                      "count cb LiveUpdateRaw\n"
+                                      "canvas canvasdrag\n"
+                                      "canvas settle\n"
+                                      "waitfor 90000 cb LightTransformed\n"
+                                      "count cb LiveUpdateRaw\n"
+                                      "exit\n"
+                                      "quit\n");
+    const std::string text = output.toStdString();
+    size_t at = 0;
+    const int before = LiveUpdateCount(text, at);
+    const int after = LiveUpdateCount(text, at);
+    ASSERT_GT(before, 0) << text;
+    EXPECT_EQ(after, before + 1) << text;
+    // From the middle of the map to three quarters across (longitude 90 degrees) and a quarter
+    // down (latitude 45 degrees).
+    const QByteArray log = Log();
+    EXPECT_TRUE(log.contains("CanvasStudio: dragged light at longitude 1.5708 latitude 0.7854"))
+        << log.mid(log.indexOf("CanvasStudio"), 300).constData();
 }
 
 TEST_F(HostSessionTest, BadHostPresetsAreReportedAtStartup)

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "core/CCacheColour.h"
+#include "kit/CZarimCursor.h"
+#include "kit/CZarimCursorControl.h"
+#include "kit/CZarimPresetDropTarget.h"
+#include "render/CColorIoControl.h"
+#include "render/IRenderRequester.h"
+#include "scene/lightnode/CLiveRenderSettings.h"
+#include "scene/lightnode/eChannels.h"
+#include "views/CCanvasGeometry.h"
+
+#include <QPointF>
+#include <QRect>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class CLightNodeBase;
+class CRenderJob;
+class ICanvasHandler;
+class IGlobalData;
+class INodeHighlight;
+class IPixelProbe;
+class IPresetHandler;
+class IProjectNodeAccessor;
+class IRenderManager;
+class QAction;
+class QImage;
+class QPixmap;
+class QTimer;
+class RUZOrAvaruziVazoridu;
+
+// The lat-long canvas: shows the environment map with its light nodes, lets the user move the
+// current light, pick lights, pan and zoom, and drop presets; owns the three maps that the
+// screen ("Canvas Data"), the real-time renderer ("Glowvex Data") and the host ("Host Data")
+// receive, adopting each light's rendered slice and compositing the slices in row bands.
+class CHdrCanvas : public QWidget, public CZarimPresetDropTarget, public IRenderRequester
+{
+    Q_OBJECT
+
+public:
+    enum eCanvasOperationalMode
+    {
+        COMDefault = 0,
+        COMMove = 1,
+        COMSelect = 2,
+        COMPan = 3,
+        COMZoom = 4,
+        COMRectZoom = 5,
+    };
+
+    // The drag under way; at most one at a time.
+    enum eCanvasGesture
+    {
+        CG_None,
+        CG_MoveLight,
+        CG_Pan,
+        CG_Zoom,
+        CG_RectZoom,
+    };
+
+    static const CZarimCursor<eCanvasOperationalMode> sm_cCursors[6];
+
+    CHdrCanvas(QWidget* parent, int height, RUZOrAvaruziVazoridu& project, IGlobalData& globalData,
+               ICanvasHandler& canvasHandler, INodeHighlight& nodeHighlight,
+               IProjectNodeAccessor& nodeAccessor, IRenderManager& renderManager,
+               IPresetHandler& presetHandler, IPixelProbe& pixelProbe);
+    ~CHdrCanvas() override;
+    CHdrCanvas(const CHdrCanvas&) = delete;
+    CHdrCanvas& operator=(const CHdrCanvas&) = delete;
+
+    // IRenderRequester.
+    void RenderComplete(CRenderJob* job) override;
+    void RenderFailed(CRenderJob* job) override;
+    void RenderSkipped(CRenderJob* job) override;
+
+    // Geometry of the display area and the map (display pixels).
+    CCanvasGeometry Geometry() const;
+    void CalculateDisplaySize(float& width, float& height) const;
+    void CalculateDisplaySize(int& width, int& height) const;
+    void ClampToCanvas(QPointF& point) const;
+    void CalcDisplaySpacePos(float x, float y, float& u, float& v);
+    void CalcLatLong(float x, float y, float& latitude, float& longitude);
+    void GetAnglesPerPixel(float& across, float& down) const;
+    void GetCanvasRectangleMetrics(const QPointF& start, const QPointF& end, QPointF& topLeft,
+                                   float& size) const;
+
+    // Rendering: with updates enabled, PerformMultiSliceRender with the same flags.
+    void UpdateOverlay(bool rerenderAll, bool canvasOnly, bool force);
+    void PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool force);
+    void UpdateLiveResolution(unsigned height);
+    void EnableUpdates(bool enable) { m_bUpdatesEnabled = enable; }
+    bool AreUpdatesEnabled() const { return m_bUpdatesEnabled; }
+    bool IsEnabled() const { return m_bEnabled; }
+    void SetCurrentlySelectedNode(CLightNodeBase* node);
+    CLightNodeBase* GetCurrentlySelectedNode() const { return m_pCurrentNode; }
+    void RefreshControlImage(bool repaintOnly);
+    void GetCanvasPreviewCopy(QImage& image) const;
+    void ExposureChanged(float exposure);
+    void ColourChannelChanged(eChannels channel);
+    void ViewSpaceChanged(const char* display, const char* view);
+    void UpdateColorSpaceTransform();
+    void RequestCanvasGeometryChange(unsigned height, float u0, float v0, float scale,
+                                     CLiveRenderSettings& target, bool flag);
+    void ResetZoom();
+    void InitialiseOffscreenMemory();
+
+    int GetCanvasWidth() const { return m_nCanvasWidth; }
+    int GetCanvasHeight() const { return m_nCanvasHeight; }
+    int GetRenderLockerCount() const { return m_nRenderLocker; }
+    CCanvasZoomWindow GetZoomWindow() const;
+    CLiveRenderSettings& GetCanvasRenderData() { return m_CanvasData; }
+    CLiveRenderSettings& GetGlowvexRenderData() { return m_GlowvexData; }
+    CLiveRenderSettings& GetHostRenderData() { return m_HostData; }
+
+    // Interaction.
+    void UpdateCurrentOperationMode(eCanvasOperationalMode mode) { m_eMode = mode; }
+    eCanvasOperationalMode GetCurrentOperationMode() const { return m_eMode; }
+    eCanvasGesture GetGesture() const { return m_eGesture; }
+    void SelectNodeAtPosition(const QPointF& displayPoint, const QPoint& widgetPoint);
+
+public slots:
+    void slotResizeTimer();
+    void slotMenuItemSelected(QAction* action);
+    void slotMenuAboutToHide();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void StartGesture(eCanvasGesture gesture, const QPointF& press, QMouseEvent* event);
+    void MoveCurrentNodeTo(const CCanvasMapPosition& position, int originator);
+    void PaintGuides(QPainter& painter, const CCanvasGeometry& geometry) const;
+    void PaintNodeOverlays(QPainter& painter, const CCanvasGeometry& geometry);
+
+    void PerformSliceComp(CRenderJob* job);
+    bool SyncUpLightNodeSlices(CLiveRenderSettings& target);
+    void CompositeSlices(CLiveRenderSettings& target);
+    void PerformHostRender();
+    void IncrementRenderLocker();
+    void DecrementRenderLocker();
+    void ResetPreviewTransform();
+    bool IsOwnTarget(const CLiveRenderDataBase* target) const;
+
+    // Geometry (size rectangle = the widget's own size).
+    QRect m_rcSize;
+    int m_nCanvasWidth;
+    int m_nCanvasHeight;
+
+    // Interaction.
+    eCanvasGesture m_eGesture = CG_None;
+    // The light a move drag started on, and whether its press opened an undo step.
+    CLightNodeBase* m_pDragNode = nullptr;
+    bool m_bUndoOpen = false;
+    QPointF m_ptCurrent;
+    QPointF m_ptPress;
+    eCanvasOperationalMode m_eMode = COMDefault;
+    CZarimCursorControl<eCanvasOperationalMode> m_CursorControl;
+
+    // Rendering.
+    CLightNodeBase* m_pCurrentNode = nullptr;
+    bool m_bEnabled = true;
+    bool m_bUpdatesEnabled = true;
+    QPixmap* m_pOffscreen = nullptr;
+    // The canvas copied for the display conversion.
+    std::vector<CCacheColour> m_vecDisplayBuffer;
+    QImage* m_pDisplayImage = nullptr;
+    // The display image changed since it was last drawn into the pixmap.
+    bool m_bOffscreenDirty = true;
+    unsigned m_nBufferWidth = 0;
+    QTimer* m_pResizeTimer = nullptr;
+    CLiveRenderSettings m_CanvasData;
+    CLiveRenderSettings m_GlowvexData;
+    CLiveRenderSettings m_HostData;
+    int m_nRenderLocker = 0;
+    float m_fPreviewOffsetX = 0.0f;
+    float m_fPreviewOffsetY = 0.0f;
+    float m_fPreviewScale = 1.0f;
+    CColorIoControl::ProcessorPtr m_pProcessor;
+    float m_fExposure = 1.0f;
+    int m_anChannelMask[4] = {1, 1, 1, 1};
+    eChannels m_eChannel = eCH_HSVAChecker;
+    std::string m_strDisplay;
+    std::string m_strView;
+
+    RUZOrAvaruziVazoridu& m_rProject;
+    IGlobalData& m_rGlobalData;
+    ICanvasHandler& m_rCanvasHandler;
+    INodeHighlight& m_rNodeHighlight;
+    IProjectNodeAccessor& m_rNodeAccessor;
+    IRenderManager& m_rRenderManager;
+    IPresetHandler& m_rPresetHandler;
+    IPixelProbe& m_rPixelProbe;
+};

@@ -1,0 +1,448 @@
+// The canvas's maps: slice requests, adopting finished slices, compositing, the host map and the
+// 8-bit display image.
+#include "views/CHdrCanvas.h"
+
+#include "core/CCacheColour.h"
+#include "interfaces/ICanvasHandler.h"
+#include "render/CCanvasSliceCompChunk.h"
+#include "render/CHostConvertionChunk.h"
+#include "render/CRenderJob.h"
+#include "render/CRowBandRule.h"
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
+#include "scene/lightnode/IRenderManager.h"
+#include "scene/project/CLightNodeLocker.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <QImage>
+#include <QList>
+#include <QMutexLocker>
+#include <QPixmap>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// One band of rows of the display image: linear floats to 8-bit red, green and blue.
+struct CDisplayBand
+{
+    const CCacheColour* m_pSource;
+    uchar* m_pBits;
+    qsizetype m_nBytesPerLine;
+    int m_nWidth;
+    int m_nFirstRow;
+    int m_nEndRow;
+};
+
+unsigned char ToByte(float value)
+{
+    const float scaled = std::min(value * 255.0f, 255.0f);
+    return scaled > 0.0f ? static_cast<unsigned char>(scaled) : 0;
+}
+
+void ConvertDisplayBand(CDisplayBand& band)
+{
+    for (int row = band.m_nFirstRow; row < band.m_nEndRow; ++row) {
+        const CCacheColour* source = band.m_pSource + static_cast<size_t>(row) * band.m_nWidth;
+        uchar* line = band.m_pBits + static_cast<qsizetype>(row) * band.m_nBytesPerLine;
+        for (int x = 0; x < band.m_nWidth; ++x) {
+            line[3 * x] = ToByte(source[x].r);
+            line[3 * x + 1] = ToByte(source[x].g);
+            line[3 * x + 2] = ToByte(source[x].b);
+        }
+    }
+}
+
+} // namespace
+
+void CHdrCanvas::UpdateOverlay(bool rerenderAll, bool canvasOnly, bool force)
+{
+    if (m_bUpdatesEnabled)
+        PerformMultiSliceRender(rerenderAll, canvasOnly, force);
+}
+
+void CHdrCanvas::PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool force)
+{
+    if (rerenderAll) {
+        qDebug("CHdrCanvas::PerformMultiSliceRender Rerendering all slices on CanvasData");
+        m_CanvasData.FreeNodeSliceCache();
+        IncrementRenderLocker();
+        m_rRenderManager.RequestCanvasRender(*this, JT_CANVAS_UPDATE, m_CanvasData, false, force);
+        if (canvasOnly)
+            return;
+        qDebug("CHdrCanvas::PerformMultiSliceRender Rerendering all slices on GlowvexData");
+        m_GlowvexData.FreeNodeSliceCache();
+        m_rRenderManager.RequestCanvasRender(*this, JT_CANVAS_UPDATE, m_GlowvexData, true, force);
+        m_rRenderManager.RequestCanvasAreaLightRenders(*this, force);
+        return;
+    }
+    if (m_pCurrentNode) {
+        IncrementRenderLocker();
+        qDebug("CHdrCanvas::PerformMultiSliceRender Requesting canvas slice update on CanvasData");
+        m_rRenderManager.RequestCanvasSliceRender(*this, JT_CANVAS_SLICE_UPDATE, m_CanvasData,
+                                                  false, m_pCurrentNode);
+        if (canvasOnly)
+            return;
+        qDebug("CHdrCanvas::PerformMultiSliceRender Requesting canvas slice update on "
+               "GlowvexData");
+        m_rRenderManager.RequestCanvasSliceRender(*this, JT_CANVAS_SLICE_UPDATE, m_GlowvexData,
+                                                  true, m_pCurrentNode);
+        if (m_pCurrentNode->GetRenderToCard())
+            m_rRenderManager.RequestCanvasAreaLightRender(*this, m_pCurrentNode, force);
+        return;
+    }
+    qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node selected - "
+           "sync up CanvasData slices");
+    if (!SyncUpLightNodeSlices(m_CanvasData)) {
+        qDebug("Forcing a re-sync of all slices");
+        PerformMultiSliceRender(true, canvasOnly, false);
+        return;
+    }
+    qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node selected - "
+           "composite up CanvasData slices");
+    CompositeSlices(m_CanvasData);
+    if (!canvasOnly) {
+        qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node "
+               "selected - sync up GlowvexData slices");
+        SyncUpLightNodeSlices(m_GlowvexData);
+        qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node "
+               "selected - composite up GlowvexData slices");
+        CompositeSlices(m_GlowvexData);
+    }
+    qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node selected - "
+           "Canvas Update Complete notification coming up");
+    RefreshControlImage(false);
+    m_rCanvasHandler.CanvasUpdateComplete();
+    if (canvasOnly)
+        return;
+    PerformHostRender();
+    qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node selected - "
+           "Glowvex Update Complete notification coming up");
+    m_rCanvasHandler.LiveUpdateComplete();
+}
+
+bool CHdrCanvas::IsOwnTarget(const CLiveRenderDataBase* target) const
+{
+    return target == &m_CanvasData || target == &m_GlowvexData || target == &m_HostData;
+}
+
+void CHdrCanvas::RenderComplete(CRenderJob* job)
+{
+    if (!job)
+        return;
+    qDebug("CHdrCanvas::RenderComplete \"%u\" - %s", job->m_nUniqueId,
+           job->GetJobIdentifierText().c_str());
+    if (job->m_eJobType == JT_RESIZE_REQUEST) {
+        qDebug("Canvas resize complete.");
+        if (m_bUpdatesEnabled)
+            PerformMultiSliceRender(true, true, true);
+        return;
+    }
+    if (job->m_eJobType == JT_AREA_LIGHT_RENDER) {
+        if (auto* card = dynamic_cast<CLiveRenderSettingsAreaLight*>(job->m_pTargetRenderData))
+            m_rCanvasHandler.LiveCardUpdateComplete(*card);
+        return;
+    }
+    CLiveRenderSettings* target = job->GetTargetRenderData();
+    if (!target || !IsOwnTarget(target))
+        return;
+    const bool live = job->m_bForRenderer;
+    if (job->IsHeight(target->GetHeight())) {
+        qDebug("CHdrCanvas::RenderComplete - call PerformSliceComp");
+        PerformSliceComp(job);
+        if (live) {
+            qDebug("CHdrCanvas::RenderComplete - call PerformHostRender");
+            PerformHostRender();
+            qDebug("CHdrCanvas::RenderComplete - call LiveUpdateComplete");
+            m_rCanvasHandler.LiveUpdateComplete();
+            return;
+        }
+        qDebug("CHdrCanvas::RenderComplete - not a live update");
+        DecrementRenderLocker();
+        RefreshControlImage(false);
+        m_rCanvasHandler.CanvasUpdateComplete();
+        return;
+    }
+    qDebug("Resize during canvas render - cannot copy - requesting full refresh. ");
+    if (!live)
+        DecrementRenderLocker();
+    if (job->m_bForceAllNodes) {
+        qDebug("Resize during canvas render - was forcing all nodes to re-render so requesting "
+               "new multislice render. ");
+        PerformMultiSliceRender(true, false, true);
+    }
+}
+
+void CHdrCanvas::RenderFailed(CRenderJob* job)
+{
+    qWarning("*** CANVAS RENDER FAILED");
+    // Released as a skipped job is, so the display does not stay in its pan or zoom preview.
+    RenderSkipped(job);
+}
+
+void CHdrCanvas::RenderSkipped(CRenderJob* job)
+{
+    if (job && !job->m_bForRenderer && job->m_eJobType != JT_RESIZE_REQUEST
+        && job->m_eJobType != JT_AREA_LIGHT_RENDER)
+        DecrementRenderLocker();
+}
+
+void CHdrCanvas::IncrementRenderLocker()
+{
+    ++m_nRenderLocker;
+    qWarning("*** LOCKER COUNT INCREMENTED TO: %d", m_nRenderLocker);
+}
+
+void CHdrCanvas::DecrementRenderLocker()
+{
+    if (m_nRenderLocker > 0)
+        --m_nRenderLocker;
+    qWarning("*** LOCKER COUNT DECREMENTED TO: %d", m_nRenderLocker);
+    if (m_nRenderLocker == 0)
+        ResetPreviewTransform();
+}
+
+void CHdrCanvas::ResetPreviewTransform()
+{
+    m_fPreviewOffsetX = 0.0f;
+    m_fPreviewOffsetY = 0.0f;
+    m_fPreviewScale = 1.0f;
+}
+
+void CHdrCanvas::PerformSliceComp(CRenderJob* job)
+{
+    CLiveRenderSettings& target = *job->GetTargetRenderData();
+    if (job->m_eJobType == JT_CANVAS_SLICE_UPDATE) {
+        CCacheColour* slice = job->m_ppOutputImage ? *job->m_ppOutputImage : nullptr;
+        if (job->m_ppOutputImage)
+            *job->m_ppOutputImage = nullptr;
+        auto* node = dynamic_cast<CLNSuperLight*>(job->m_pNode);
+        const QString name = node ? QString::fromWCharArray(node->GetName()) : QString();
+        qDebug() << "PerformSliceComp (canvas slice)" << job->m_nUniqueId << name
+                 << "being searched for in render params";
+        if (!node || !slice) {
+            delete[] slice;
+        } else if (target.ReplaceNodeSlice(node, slice)) {
+            qDebug() << " *** PerformSliceComp:" << name << "found and replaced in render params.";
+        } else {
+            qDebug() << " *** PerformSliceComp:" << name
+                     << "not in render params so checking node it's based on is still in project.";
+            bool found = false;
+            {
+                const std::lock_guard<std::recursive_mutex> lock(m_rProject.GetNodeListMutex());
+                const std::vector<CLightNodeBase*>& nodes = m_rProject.GetLightNodes();
+                found = std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+            }
+            if (found) {
+                qDebug() << name << "found in main node list so adding new render param node slice";
+                target.AddNodeSlice(node, slice, node->GetMasterBlend());
+            } else {
+                qDebug() << name
+                         << "not found in main list so ignoring it and clearing out the memory the "
+                            "job has been using.";
+                delete[] slice;
+            }
+        }
+    } else if (job->m_eJobType == JT_CANVAS_UPDATE) {
+        qDebug("PerformSliceComp (canvas) \"%u\" With %zu slices in cache", job->m_nUniqueId,
+               target.AccessSliceSet().size());
+        for (CRenderJob::SliceEntry& entry : job->m_vecSliceList) {
+            CCacheColour* slice = entry.first.second;
+            entry.first.second = nullptr;
+            auto* node = dynamic_cast<CLNSuperLight*>(entry.first.first);
+            CLiveRenderData::SliceSet& set = target.AccessSliceSet();
+            if (node && slice && CLiveRenderData::FindLightNodeFromSliceSet(set, node) == set.end()) {
+                qDebug() << QString::fromWCharArray(node->GetName())
+                         << "in light list not in render params so adding new render param node "
+                            "slice";
+                target.AddNodeSlice(node, slice, entry.second);
+            } else {
+                delete[] slice;
+            }
+        }
+        job->m_vecSliceList.clear();
+    }
+    SyncUpLightNodeSlices(target);
+    qDebug("CHdrCanvas::PerformSliceComp Performing slice comp on non-card render");
+    CompositeSlices(target);
+}
+
+bool CHdrCanvas::SyncUpLightNodeSlices(CLiveRenderSettings& target)
+{
+    CLightNodeLocker locker(m_rProject);
+    std::vector<CLNSuperLight*> lights;
+    locker.GetCurrentSuperlightList(lights);
+    if (!target.SyncSliceSet(lights)) {
+        qDebug(" *** SyncUpLightNodeSlices: Failed to sync up render slice set!");
+        return false;
+    }
+    return true;
+}
+
+void CHdrCanvas::CompositeSlices(CLiveRenderSettings& target)
+{
+    const CLiveRenderData::SliceSet& set = target.AccessSliceSet();
+    size_t renderable = 0;
+    for (const CLiveRenderData::SliceEntry& entry : set)
+        renderable += m_rProject.CanLightBeRendered(entry.first.first) ? 1 : 0;
+    qDebug("CHdrCanvas::CompositeSlices %s With %zu renderable out of %zu slices",
+           target.GetName().c_str(), renderable, set.size());
+    CCanvasSliceCompChunk::CompositeSlices(target, &m_rProject);
+}
+
+void CHdrCanvas::PerformHostRender()
+{
+    if (m_HostData.GetHeight() != m_GlowvexData.GetHeight()) {
+        qDebug("Resizing host live data to height [%d] from height [%d]", m_GlowvexData.GetHeight(),
+               m_HostData.GetHeight());
+        m_HostData.UpdateRenderSize(m_GlowvexData.GetHeight());
+    }
+    bool finite = true;
+    const int shift = CCanvasGeometry::HostColumnShift(m_rProject.m_fCustomRotation,
+                                                       m_HostData.GetWidth(), finite);
+    if (!finite)
+        qWarning("Host map rotation is not a number: no rotation applied");
+    if (m_HostData.GetWidth() <= 0)
+        return;
+    CHostConvertionChunk::ConvertImage(m_GlowvexData, m_HostData, m_rProject.m_bFlipLongitude,
+                                       shift);
+}
+
+void CHdrCanvas::RefreshControlImage(bool repaintOnly)
+{
+    if (repaintOnly) {
+        update();
+        return;
+    }
+    if (m_nCanvasHeight != m_CanvasData.GetHeight()) {
+        qDebug("Skipping control image refresh - widget height is [%d] compared to canvas data "
+               "height [%d]",
+               m_nCanvasHeight, m_CanvasData.GetHeight());
+        return;
+    }
+    if (static_cast<unsigned>(m_nCanvasWidth) != m_nBufferWidth) {
+        qDebug("Offscreen image buffer need resizing - buffer width is [%u] compared to canvas "
+               "width [%d]",
+               m_nBufferWidth, m_nCanvasWidth);
+        InitialiseOffscreenMemory();
+    }
+    const size_t pixels = static_cast<size_t>(m_nCanvasWidth) * m_nCanvasHeight;
+    // Kept between refreshes: a new buffer of a large canvas costs more than the copy.
+    m_vecDisplayBuffer.resize(pixels);
+    CCacheColour* buffer = m_vecDisplayBuffer.data();
+    {
+        QMutexLocker lock(&m_CanvasData.GetMutex());
+        // The size again under the lock: a resize job may have changed it since the test above.
+        if (m_CanvasData.GetWidth() != m_nCanvasWidth || m_CanvasData.GetHeight() != m_nCanvasHeight)
+            return;
+        if (m_CanvasData.GetImage())
+            std::copy_n(m_CanvasData.GetImage(), pixels, buffer);
+        else
+            std::fill_n(buffer, pixels, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
+    }
+    const unsigned width = static_cast<unsigned>(m_nCanvasWidth);
+    const unsigned height = static_cast<unsigned>(m_nCanvasHeight);
+    CColorIoControl::PerformTransform(m_pProcessor, buffer, width, height);
+    CColorIoControl::ReduceChannelData(buffer, width, height, 0, m_eChannel);
+    qWarning("Converting to 8-bit for canvas update");
+    const CRowBandLayout layout = CRowBandRule::ForHeight(height);
+    // bits() detaches a shared image once here; the bands then write disjoint rows.
+    uchar* bits = m_pDisplayImage->bits();
+    const qsizetype bytesPerLine = m_pDisplayImage->bytesPerLine();
+    QList<CDisplayBand> bands;
+    for (int i = 0; i < layout.m_nBandCount; ++i)
+        bands.append({buffer, bits, bytesPerLine, m_nCanvasWidth, layout.FirstRow(i),
+                      layout.EndRow(i)});
+    QtConcurrent::blockingMap(bands, &ConvertDisplayBand);
+    m_bOffscreenDirty = true;
+    update();
+}
+
+void CHdrCanvas::GetCanvasPreviewCopy(QImage& image) const
+{
+    if (m_pDisplayImage)
+        image = *m_pDisplayImage;
+}
+
+void CHdrCanvas::ExposureChanged(float exposure)
+{
+    m_fExposure = exposure;
+    UpdateColorSpaceTransform();
+}
+
+void CHdrCanvas::ColourChannelChanged(eChannels channel)
+{
+    m_eChannel = channel;
+    CColorIoControl::SetChannels(channel, m_anChannelMask);
+    UpdateColorSpaceTransform();
+}
+
+void CHdrCanvas::ViewSpaceChanged(const char* display, const char* view)
+{
+    m_strDisplay = display ? display : "";
+    m_strView = view ? view : "";
+    UpdateColorSpaceTransform();
+}
+
+void CHdrCanvas::UpdateColorSpaceTransform()
+{
+    const char* view = m_strView.empty() ? nullptr : m_strView.c_str();
+    const char* display = m_strDisplay.empty() ? nullptr : m_strDisplay.c_str();
+    try {
+        CColorIoControl::UpdateColourSpaceTransform(m_pProcessor, view, display, nullptr,
+                                                    m_fExposure, m_anChannelMask);
+    } catch (const OCIO_NAMESPACE::Exception& exception) {
+        qWarning("CHdrCanvas::UpdateColorSpaceTransform: %s", exception.what());
+        m_pProcessor.reset();
+    }
+    RefreshControlImage(false);
+}
+
+void CHdrCanvas::InitialiseOffscreenMemory()
+{
+    qWarning("InitialiseOffscreenMemory");
+    delete m_pOffscreen;
+    delete m_pDisplayImage;
+    m_nBufferWidth = static_cast<unsigned>(m_nCanvasWidth);
+    m_pOffscreen = new QPixmap(m_nCanvasWidth, m_nCanvasHeight);
+    m_pDisplayImage = new QImage(m_nCanvasWidth, m_nCanvasHeight, QImage::Format_RGB888);
+    m_pDisplayImage->fill(0);
+    m_bOffscreenDirty = true;
+}
+
+void CHdrCanvas::RequestCanvasGeometryChange(unsigned height, float u0, float v0, float scale,
+                                             CLiveRenderSettings& target, bool flag)
+{
+    qWarning("RequestCanvasGeometryChange");
+    target.Initialise(target.GetHeight(), u0, v0, scale, flag);
+    if (static_cast<int>(height) != target.GetHeight())
+        m_rRenderManager.RequestCanvasResize(*this, height, flag, target);
+}
+
+void CHdrCanvas::UpdateLiveResolution(unsigned height)
+{
+    qDebug("CHdrCanvas::UpdateLiveResolution to new height %u", height);
+    if (height == 0)
+        return;
+    m_rRenderManager.RequestProxyResize(*this, height, m_GlowvexData, true);
+    m_GlowvexData.FreeNodeSliceCache();
+    m_rRenderManager.RequestSpecificSizeCanvasRender(*this, JT_CANVAS_UPDATE, m_GlowvexData, true,
+                                                     height, true);
+}
+
+void CHdrCanvas::ResetZoom()
+{
+    RequestCanvasGeometryChange(static_cast<unsigned>(m_nCanvasHeight), 0.0f, 0.0f, 1.0f,
+                                m_CanvasData, false);
+    if (m_bUpdatesEnabled)
+        PerformMultiSliceRender(true, true, false);
+}
+
+void CHdrCanvas::SetCurrentlySelectedNode(CLightNodeBase* node)
+{
+    m_pCurrentNode = node;
+    RefreshControlImage(false);
+}

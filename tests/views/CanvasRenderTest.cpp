@@ -1,0 +1,338 @@
+// The canvas's maps: adopting slices, compositing against hand-computed pixels, the host map,
+// render bookkeeping, the resize debounce and the display image.
+#include "CanvasTestSupport.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr float kTolerance = 1e-5f;
+
+void ExpectPixel(const CCacheColour& actual, const CCacheColour& expected)
+{
+    EXPECT_NEAR(actual.r, expected.r, kTolerance);
+    EXPECT_NEAR(actual.g, expected.g, kTolerance);
+    EXPECT_NEAR(actual.b, expected.b, kTolerance);
+    EXPECT_NEAR(actual.a, expected.a, kTolerance);
+}
+
+} // namespace
+
+using CanvasRenderTest = CanvasFixture;
+
+TEST_F(CanvasRenderTest, TwoOverlappingLightsCompositeByTheTopLightsBlendMode)
+{
+    struct Case
+    {
+        const char* name;
+        eBlendModeTypes mode;
+        bool invert;
+        bool bottomOn;
+        CCacheColour expected;
+    };
+    // Bottom light: add of (0.5, 0.25, 0, 1), giving (0.5, 0.25, 0, 1) on black. Top light:
+    // (0.2, 0.4, 1, 0.5) by the mode, worked by hand:
+    const Case cases[] = {
+        // add: d + s a; alpha d.a + s.a, at most 1
+        {"add", eBMT_Add, false, true, {0.6f, 0.45f, 0.5f, 1.0f}},
+        // inverted add: d - s a, negative colour clamped to 0; alpha 1 - 0.5
+        {"inverted add", eBMT_Add, true, true, {0.4f, 0.05f, 0.0f, 0.5f}},
+        // over: d (1 - s.a) + s s.a; alpha d.a (1 - s.a) + s.a
+        {"over", eBMT_Over, false, true, {0.35f, 0.325f, 0.5f, 1.0f}},
+        // multiply: d s s.a; alpha d.a s.a
+        {"multiply", eBMT_Multiply, false, true, {0.05f, 0.05f, 0.0f, 0.5f}},
+        // the bottom light switched off: over black
+        {"over alone", eBMT_Over, false, false, {0.1f, 0.2f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLNSuperLight* bottom = AddLight(L"Bottom", eBMT_Add);
+        CLNSuperLight* top = AddLight(L"Top", c.mode);
+        top->m_bMasterInverseBlend = c.invert;
+        bottom->SetToLightOn(c.bottomOn);
+        m_Fake.ClearLog();
+        m_pCanvas->UpdateOverlay(true, true, false);
+        EXPECT_EQ(m_Fake.m_vecCalls, std::vector<std::string>{"RequestCanvasRender(3,0,0)"});
+        EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 1);
+        CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+        CFinishedCanvasJob job(*m_pCanvas, canvas,
+                               {{bottom, CFinishedCanvasJob::Flat({0.5f, 0.25f, 0.0f, 1.0f})},
+                                {top, CFinishedCanvasJob::Flat({0.2f, 0.4f, 1.0f, 0.5f})}},
+                               false, false);
+        m_pCanvas->RenderComplete(job.Get());
+        EXPECT_TRUE(job->m_vecSliceList.empty());
+        for (const auto& at : {std::make_pair(0, 0), std::make_pair(15, 7), std::make_pair(9, 3)})
+            ExpectPixel(Pixel(canvas, at.first, at.second), c.expected);
+        EXPECT_EQ(m_Fake.Count("CanvasUpdateComplete"), 1);
+        EXPECT_EQ(m_Fake.Count("LiveUpdateComplete"), 0);
+        EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 0);
+        m_Project.DeleteNode(*bottom);
+        m_Project.DeleteNode(*top);
+    }
+}
+
+TEST_F(CanvasRenderTest, EveryLiveRenderEndsInOneLiveUpdateWithTheTurnedHostMap)
+{
+    struct Case
+    {
+        float degrees;
+        bool flip;
+        int shift; // of a 16-pixel-wide map
+    };
+    const Case cases[] = {{0.0f, false, 0},       {90.0f, false, 4},
+                          {90.0f, true, 4},       {-90.0f, false, 12},
+                          {450.0f, true, 4},      {std::nanf(""), false, 0},
+                          {std::numeric_limits<float>::infinity(), true, 0}};
+    CLNSuperLight* light = AddLight(L"Coded");
+    // Each pixel names its own column and row.
+    const auto coded = [](int x, int y) {
+        return CCacheColour{static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees, flip " << c.flip);
+        m_Project.m_fCustomRotation = c.degrees;
+        m_Project.m_bFlipLongitude = c.flip;
+        m_Fake.ClearLog();
+        CLiveRenderSettings& renderer = m_pCanvas->GetGlowvexRenderData();
+        CFinishedCanvasJob job(*m_pCanvas, renderer, {{light, coded}}, true, false);
+        m_pCanvas->RenderComplete(job.Get());
+        EXPECT_EQ(m_Fake.Count("LiveUpdateComplete"), 1);
+        EXPECT_EQ(m_Fake.Count("CanvasUpdateComplete"), 0);
+        const CLiveRenderData& host = m_pCanvas->GetHostRenderData();
+        ASSERT_EQ(host.GetWidth(), 16);
+        for (int y = 0; y < 8; ++y)
+            for (int j = 0; j < 16; ++j) {
+                const int column = c.flip ? ((16 - 1 - j - c.shift) % 16 + 16) % 16
+                                          : (j + c.shift) % 16;
+                ASSERT_EQ(Pixel(host, column, y).r, static_cast<float>(j)) << j << "," << y;
+                ASSERT_EQ(Pixel(host, column, y).g, static_cast<float>(y));
+            }
+    }
+}
+
+TEST_F(CanvasRenderTest, SlicesReplaceCachedOnesAndADeletedLightsSliceIsDropped)
+{
+    CLNSuperLight* first = AddLight(L"First", eBMT_Add);
+    CLNSuperLight* second = AddLight(L"Second", eBMT_Add);
+    CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+    CFinishedCanvasJob full(*m_pCanvas, canvas,
+                            {{first, CFinishedCanvasJob::Flat({0.1f, 0.0f, 0.0f, 1.0f})},
+                             {second, CFinishedCanvasJob::Flat({0.0f, 0.1f, 0.0f, 1.0f})}},
+                            false, false);
+    m_pCanvas->RenderComplete(full.Get());
+    ExpectPixel(Pixel(canvas, 3, 3), {0.1f, 0.1f, 0.0f, 1.0f});
+
+    CFinishedCanvasJob slice(*m_pCanvas, canvas, first,
+                             CFinishedCanvasJob::Flat({0.3f, 0.0f, 0.0f, 1.0f}), false);
+    m_pCanvas->RenderComplete(slice.Get());
+    EXPECT_EQ(slice->m_pOwnImage, nullptr); // taken over by the canvas
+    ExpectPixel(Pixel(canvas, 3, 3), {0.3f, 0.1f, 0.0f, 1.0f});
+    EXPECT_EQ(canvas.AccessSliceSet().size(), 2u);
+
+    // The second light is deleted while its new slice renders: the slice is freed and the
+    // composite no longer holds the light.
+    m_Project.DeleteNode(*second);
+    CFinishedCanvasJob late(*m_pCanvas, canvas, second,
+                            CFinishedCanvasJob::Flat({0.0f, 0.7f, 0.0f, 1.0f}), false);
+    m_pCanvas->RenderComplete(late.Get());
+    EXPECT_EQ(late->m_pOwnImage, nullptr);
+    ExpectPixel(Pixel(canvas, 3, 3), {0.3f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(canvas.AccessSliceSet().size(), 1u);
+}
+
+TEST_F(CanvasRenderTest, SwitchedOffLightKeepsItsSliceAndReturnsWithoutARender)
+{
+    CLNSuperLight* first = AddLight(L"First", eBMT_Add);
+    CLNSuperLight* second = AddLight(L"Second", eBMT_Add);
+    for (CLiveRenderSettings* target :
+         {&m_pCanvas->GetCanvasRenderData(), &m_pCanvas->GetGlowvexRenderData()}) {
+        CFinishedCanvasJob full(*m_pCanvas, *target,
+                                {{first, CFinishedCanvasJob::Flat({0.1f, 0.0f, 0.0f, 1.0f})},
+                                 {second, CFinishedCanvasJob::Flat({0.0f, 0.2f, 0.0f, 1.0f})}},
+                                target == &m_pCanvas->GetGlowvexRenderData(), false);
+        m_pCanvas->RenderComplete(full.Get());
+    }
+    second->SetToLightOn(false);
+    m_Fake.ClearLog();
+    m_pCanvas->UpdateOverlay(false, false, false);
+    ExpectPixel(Pixel(m_pCanvas->GetCanvasRenderData(), 5, 5), {0.1f, 0.0f, 0.0f, 1.0f});
+    ExpectPixel(Pixel(m_pCanvas->GetGlowvexRenderData(), 5, 5), {0.1f, 0.0f, 0.0f, 1.0f});
+    ExpectPixel(Pixel(m_pCanvas->GetHostRenderData(), 5, 5), {0.1f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(m_Fake.CallsOf({"CanvasUpdateComplete", "LiveUpdateComplete", "RequestCanvasRender",
+                              "RequestCanvasSliceRender"}),
+              (std::vector<std::string>{"CanvasUpdateComplete()", "LiveUpdateComplete()"}));
+
+    second->SetToLightOn(true);
+    m_Fake.ClearLog();
+    m_pCanvas->UpdateOverlay(false, false, false);
+    ExpectPixel(Pixel(m_pCanvas->GetCanvasRenderData(), 5, 5), {0.1f, 0.2f, 0.0f, 1.0f});
+    EXPECT_EQ(m_Fake.Count("Request"), 0);
+}
+
+TEST_F(CanvasRenderTest, AMissingSliceRerendersEverySlice)
+{
+    AddLight(L"Unrendered");
+    m_Fake.ClearLog();
+    m_pCanvas->UpdateOverlay(false, false, false);
+    EXPECT_EQ(m_Fake.CallsOf({"RequestCanvasRender", "RequestCanvasAreaLightRenders",
+                              "CanvasUpdateComplete", "LiveUpdateComplete"}),
+              (std::vector<std::string>{"RequestCanvasRender(3,0,0)", "RequestCanvasRender(3,1,0)",
+                                        "RequestCanvasAreaLightRenders(0)"}));
+}
+
+TEST_F(CanvasRenderTest, ARenderForAnOldHeightIsDiscardedAndAForcedOneRequestedAgain)
+{
+    CLNSuperLight* light = AddLight(L"Light");
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced" : "not forced");
+        m_pCanvas->UpdateOverlay(true, true, force);
+        ASSERT_EQ(m_pCanvas->GetRenderLockerCount(), 1);
+        CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+        CFinishedCanvasJob job(*m_pCanvas, canvas,
+                               {{light, CFinishedCanvasJob::Flat({1.0f, 1.0f, 1.0f, 1.0f})}},
+                               false, force);
+        canvas.UpdateRenderSize(10); // resized while the job ran
+        m_Fake.ClearLog();
+        m_pCanvas->RenderComplete(job.Get());
+        EXPECT_TRUE(canvas.AccessSliceSet().empty());
+        EXPECT_EQ(job->m_vecSliceList.size(), 1u); // not adopted
+        EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), force ? 1 : 0);
+        EXPECT_EQ(m_Fake.CallsOf({"RequestCanvasRender", "RequestCanvasAreaLightRenders",
+                                  "CanvasUpdateComplete"}),
+                  force ? (std::vector<std::string>{"RequestCanvasRender(3,0,1)",
+                                                    "RequestCanvasRender(3,1,1)",
+                                                    "RequestCanvasAreaLightRenders(1)"})
+                        : std::vector<std::string>{});
+        canvas.UpdateRenderSize(8);
+        m_pCanvas->RenderSkipped(job.Get());
+        EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 0);
+    }
+}
+
+TEST_F(CanvasRenderTest, FailedAndSkippedRendersReleaseTheLocker)
+{
+    CLNSuperLight* light = AddLight(L"Light");
+    m_pCanvas->SetCurrentlySelectedNode(light);
+    m_pCanvas->UpdateOverlay(false, false, false);
+    m_pCanvas->UpdateOverlay(false, true, false);
+    EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 2);
+    CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+    CFinishedCanvasJob first(*m_pCanvas, canvas, light, CFinishedCanvasJob::Flat({}), false);
+    CFinishedCanvasJob second(*m_pCanvas, canvas, light, CFinishedCanvasJob::Flat({}), false);
+    CFinishedCanvasJob live(*m_pCanvas, m_pCanvas->GetGlowvexRenderData(), light,
+                            CFinishedCanvasJob::Flat({}), true);
+    m_pCanvas->RenderFailed(live.Get()); // renderer jobs hold no lock
+    EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 2);
+    m_pCanvas->RenderFailed(first.Get());
+    EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 1);
+    m_pCanvas->RenderSkipped(second.Get());
+    EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 0);
+}
+
+TEST_F(CanvasRenderTest, CurrentLightRendersItsSlicesAndItsCard)
+{
+    CLNSuperLight* light = AddLight(L"Light");
+    m_pCanvas->SetCurrentlySelectedNode(light);
+    m_Fake.ClearLog();
+    m_pCanvas->UpdateOverlay(false, true, false);
+    m_pCanvas->UpdateOverlay(false, false, false);
+    light->m_RenderableNodeData.m_bRenderToCard = true;
+    m_pCanvas->UpdateOverlay(false, false, true);
+    const std::string id = std::to_string(light->m_nNodeId);
+    EXPECT_EQ(m_Fake.m_vecCalls,
+              (std::vector<std::string>{
+                  "RequestCanvasSliceRender(4,0," + id + ")",
+                  "RequestCanvasSliceRender(4,0," + id + ")",
+                  "RequestCanvasSliceRender(4,1," + id + ")",
+                  "RequestCanvasSliceRender(4,0," + id + ")",
+                  "RequestCanvasSliceRender(4,1," + id + ")",
+                  "RequestCanvasAreaLightRender(" + id + ",1)"}));
+}
+
+TEST_F(CanvasRenderTest, UpdatesDisabledRenderNothingButZoomStillResets)
+{
+    CLNSuperLight* light = AddLight(L"Light");
+    m_pCanvas->SetCurrentlySelectedNode(light);
+    m_pCanvas->RequestCanvasGeometryChange(8, 0.25f, 0.25f, 0.5f,
+                                           m_pCanvas->GetCanvasRenderData(), false);
+    m_pCanvas->EnableUpdates(false);
+    m_Fake.ClearLog();
+    m_pCanvas->UpdateOverlay(true, false, true);
+    m_pCanvas->UpdateOverlay(false, false, false);
+    m_pCanvas->ResetZoom();
+    EXPECT_EQ(m_Fake.m_vecCalls, std::vector<std::string>{});
+    EXPECT_EQ(m_pCanvas->GetZoomWindow(), CCanvasZoomWindow());
+    m_pCanvas->EnableUpdates(true);
+    m_pCanvas->UpdateOverlay(false, true, false);
+    EXPECT_EQ(m_Fake.Count("RequestCanvasSliceRender"), 1);
+}
+
+TEST_F(CanvasRenderTest, LiveResolutionResizesAndRerendersTheRendererMap)
+{
+    CLNSuperLight* light = AddLight(L"Light");
+    CLiveRenderSettings& renderer = m_pCanvas->GetGlowvexRenderData();
+    CFinishedCanvasJob full(*m_pCanvas, renderer,
+                            {{light, CFinishedCanvasJob::Flat({1.0f, 1.0f, 1.0f, 1.0f})}}, true,
+                            false);
+    m_pCanvas->RenderComplete(full.Get());
+    ASSERT_EQ(renderer.AccessSliceSet().size(), 1u);
+    m_Fake.ClearLog();
+    m_pCanvas->UpdateLiveResolution(8); // the height it has: still a full re-render
+    EXPECT_TRUE(renderer.AccessSliceSet().empty());
+    EXPECT_EQ(m_Fake.m_vecCalls,
+              (std::vector<std::string>{"RequestProxyResize(8,1)",
+                                        "RequestSpecificSizeCanvasRender(3,1,8,1)"}));
+}
+
+TEST_F(CanvasRenderTest, AResizeBurstMakesOneRequestAndItsCompletionRerenders)
+{
+    m_pCanvas->resize(200, 100);
+    m_pCanvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pCanvas.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_Fake.Count("RequestCanvasResize"), 1, 20000);
+    m_Fake.ClearLog();
+    for (const int width : {300, 340, 380, 420, 460})
+        m_pCanvas->resize(width, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_Fake.Count("RequestCanvasResize"), 1, 20000);
+    QTest::qWait(700); // no second request follows
+    EXPECT_EQ(m_Fake.m_vecCalls, std::vector<std::string>{"RequestCanvasResize(200,0)"});
+    EXPECT_EQ(m_pCanvas->GetCanvasHeight(), 200);
+    EXPECT_EQ(m_pCanvas->GetCanvasWidth(), 400);
+
+    // Until the target has the new height the display image is not rebuilt.
+    m_pCanvas->RefreshControlImage(false);
+    QImage preview;
+    m_pCanvas->GetCanvasPreviewCopy(preview);
+    EXPECT_NE(preview.height(), 200);
+    CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+    canvas.UpdateRenderSize(200);
+    CFinishedCanvasJob resize(*m_pCanvas, canvas);
+    m_Fake.ClearLog();
+    m_pCanvas->RenderComplete(resize.Get());
+    EXPECT_EQ(m_Fake.m_vecCalls, std::vector<std::string>{"RequestCanvasRender(3,0,1)"});
+}
+
+TEST_F(CanvasRenderTest, DisplayImageIsTheClampedEightBitCanvas)
+{
+    CLNSuperLight* light = AddLight(L"Light");
+    m_pCanvas->ColourChannelChanged(eCH_HSV); // colour unchanged, alpha 1
+    CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+    // Column 0: above 1 and a fraction; column 1: a colour that the blend leaves negative.
+    CFinishedCanvasJob job(*m_pCanvas, canvas,
+                           {{light, [](int x, int) {
+                                 return x == 0 ? CCacheColour{2.0f, 0.5f, 0.003f, 1.0f}
+                                               : CCacheColour{-1.0f, 1.0f, 0.25f, 1.0f};
+                             }}},
+                           false, false);
+    m_pCanvas->RenderComplete(job.Get());
+    QImage image;
+    m_pCanvas->GetCanvasPreviewCopy(image);
+    ASSERT_EQ(image.size(), QSize(16, 8));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(image.pixel(0, 4), qRgb(255, 127, 0));
+    EXPECT_EQ(image.pixel(1, 4), qRgb(0, 255, 63));
+}
