@@ -12,22 +12,41 @@ float luminance(const Imath::V3f& c)
     return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
 }
 
-// Index of the cell [cdf[i], cdf[i + 1]) that holds x, skipping empty cells.
-int findCell(const double* cdf, int count, double x)
+} // namespace
+
+void GlowvexEnvironment::fillGuide(const double* cdf, int count, int* guide)
 {
-    const double* it = std::upper_bound(cdf, cdf + count + 1, x);
-    const int i = static_cast<int>(it - cdf) - 1;
-    return std::clamp(i, 0, count - 1);
+    for (int b = 0; b <= kGuideBuckets; ++b)
+        guide[b] = static_cast<int>(
+            std::upper_bound(cdf, cdf + count + 1, static_cast<double>(b) / kGuideBuckets) - cdf);
 }
 
-} // namespace
+int GlowvexEnvironment::findCell(const double* cdf, const int* guide, int count, double x)
+{
+    // The first entry above x lies between the guide entries of x's bucket.
+    const double* first = cdf;
+    const double* last = cdf + count + 1;
+    if (x >= 0.0 && x < 1.0) {
+        int b = std::min(static_cast<int>(x * kGuideBuckets), kGuideBuckets - 1);
+        if (x < static_cast<double>(b) / kGuideBuckets)
+            --b;
+        else if (x >= static_cast<double>(b + 1) / kGuideBuckets)
+            ++b;
+        first = cdf + guide[b];
+        last = cdf + guide[b + 1];
+    }
+    const int i = static_cast<int>(std::upper_bound(first, last, x) - cdf) - 1;
+    return std::clamp(i, 0, count - 1);
+}
 
 GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int height)
     : m_width(width), m_height(height),
       m_pixels(static_cast<size_t>(width) * static_cast<size_t>(height)),
       m_rowCdf(static_cast<size_t>(height) + 1, 0.0),
       m_columnCdf(static_cast<size_t>(height) * (static_cast<size_t>(width) + 1), 0.0),
-      m_pixelPdf(m_pixels.size(), 0.0f)
+      m_pixelPdf(m_pixels.size(), 0.0f),
+      m_rowGuide(kGuideBuckets + 1, 0),
+      m_columnGuide(static_cast<size_t>(height) * (kGuideBuckets + 1), 0)
 {
     std::vector<double> rowWeight(static_cast<size_t>(height), 0.0);
     for (int row = 0; row < height; ++row) {
@@ -69,6 +88,10 @@ GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int heigh
         m_rowCdf[row] /= total;
     }
     m_rowCdf[height] = 1.0;
+    fillGuide(m_rowCdf.data(), height, m_rowGuide.data());
+    for (int row = 0; row < height; ++row)
+        fillGuide(&m_columnCdf[static_cast<size_t>(row) * (width + 1)], width,
+                  &m_columnGuide[static_cast<size_t>(row) * (kGuideBuckets + 1)]);
 }
 
 void GlowvexEnvironment::pixelOf(const Imath::V3f& direction, int& column, int& row) const
@@ -100,15 +123,23 @@ Imath::V3f GlowvexEnvironment::radiance(const Imath::V3f& direction) const
 
 bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf) const
 {
+    Imath::V3f radiance;
+    return sample(u1, u2, direction, pdf, radiance);
+}
+
+bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf,
+                                Imath::V3f& radiance) const
+{
     if (m_rowCdf[m_height] <= 0.0)
         return false;
-    const int row = findCell(m_rowCdf.data(), m_height, u1);
+    const int row = findCell(m_rowCdf.data(), m_rowGuide.data(), m_height, u1);
     const double rowLow = m_rowCdf[row];
     const double rowSpan = m_rowCdf[row + 1] - rowLow;
     if (rowSpan <= 0.0)
         return false;
     const double* cdf = &m_columnCdf[static_cast<size_t>(row) * (m_width + 1)];
-    const int column = findCell(cdf, m_width, u2);
+    const int column =
+        findCell(cdf, &m_columnGuide[static_cast<size_t>(row) * (kGuideBuckets + 1)], m_width, u2);
     const double columnSpan = cdf[column + 1] - cdf[column];
     if (columnSpan <= 0.0)
         return false;
@@ -125,8 +156,10 @@ bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float
     direction = Imath::V3f(static_cast<float>(std::cos(theta) * sinPhi),
                            static_cast<float>(-std::sin(theta) * sinPhi),
                            static_cast<float>(std::cos(phi)));
-    const double p = m_pixelPdf[static_cast<size_t>(row) * m_width + column];
+    const size_t pixel = static_cast<size_t>(row) * m_width + column;
+    const double p = m_pixelPdf[pixel];
     pdf = static_cast<float>(p * m_width * m_height / (2.0 * kPi * kPi * sinPhi));
+    radiance = m_pixels[pixel];
     return pdf > 0.0f;
 }
 

@@ -21,11 +21,20 @@ public:
     // Draws a direction from two uniform numbers in [0, 1); false when the map is black.
     // pdf is per unit solid angle.
     bool sample(float u1, float u2, Imath::V3f& direction, float& pdf) const;
+    // The same, with the radiance of the drawn pixel (what radiance() gives along the direction,
+    // but for rounding at the pixel's edges).
+    bool sample(float u1, float u2, Imath::V3f& direction, float& pdf, Imath::V3f& radiance) const;
     // The density sample() draws a direction with, per unit solid angle.
     float pdf(const Imath::V3f& direction) const;
 
 private:
+    // Buckets of the guide tables that start the searches of the cumulative distributions.
+    static constexpr int kGuideBuckets = 64;
+
     void pixelOf(const Imath::V3f& direction, int& column, int& row) const;
+    // Index of the cell [cdf[i], cdf[i + 1]) of count cells that holds x, skipping empty cells.
+    static int findCell(const double* cdf, const int* guide, int count, double x);
+    static void fillGuide(const double* cdf, int count, int* guide);
 
     int m_width;
     int m_height;
@@ -33,4 +42,7 @@ private:
     std::vector<double> m_rowCdf;    // height + 1 entries, 0 to 1
     std::vector<double> m_columnCdf; // height rows of width + 1 entries, 0 to 1
     std::vector<float> m_pixelPdf;   // probability of each pixel
+    // For bucket b of each distribution, the first entry above b / kGuideBuckets.
+    std::vector<int> m_rowGuide;     // kGuideBuckets + 1 entries
+    std::vector<int> m_columnGuide;  // height rows of kGuideBuckets + 1 entries
 };

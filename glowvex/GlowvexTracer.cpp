@@ -196,17 +196,17 @@ Imath::V3f GlowvexTracer::diffuseLight(const Imath::V3f& position,
     const Imath::V3f origin = position + geometricNormal * m_epsilon;
     if (m_frame.environment) {
         Imath::V3f canvasDirection;
+        Imath::V3f radiance;
         float pdf = 0.0f;
         const float u1 = random.uniform();
         const float u2 = random.uniform();
-        if (m_frame.environment->sample(u1, u2, canvasDirection, pdf)) {
+        if (m_frame.environment->sample(u1, u2, canvasDirection, pdf, radiance)) {
             const Imath::V3f direction = m_frame.fromCanvasDirection(canvasDirection);
             const float cosine = shadingNormal.dot(direction);
             if (cosine > 0.0f && geometricNormal.dot(direction) > 0.0f) {
                 const float through = transmittance(origin, direction, kInfinity);
                 if (through > 0.0f)
-                    result += m_frame.environment->radiance(canvasDirection) *
-                              (cosine * kInvPi * through / pdf);
+                    result += radiance * (cosine * kInvPi * through / pdf);
             }
         }
     }

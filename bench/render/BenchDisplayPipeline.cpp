@@ -1,5 +1,6 @@
 // Prints the display pipeline's throughput on a 2048x1024 RGBA float image with one thread and
-// with all threads, next to OpenColorIO's CPU processor applied to the whole image in one call.
+// with all threads, next to OpenColorIO's CPU processor applied to the whole image in one call
+// (one thread): the one-thread pair compares like with like, the all-thread line shows the gain.
 #include "render/CColorIoControl.h"
 #include "render/CRowBandRule.h"
 
@@ -72,7 +73,8 @@ int main(int argc, char** argv)
 
     std::printf("display pipeline, %ux%u RGBA float, exposure + sRGB view\n", scWidth, scHeight);
     std::printf("  OCIO CPU processor, one call      %8.1f Mpx/s\n", whole);
-    std::printf("  row bands, 1 thread               %8.1f Mpx/s\n", one);
+    std::printf("  row bands, 1 thread               %8.1f Mpx/s  (%.2fx the one call)\n", one,
+                one / whole);
     std::printf("  row bands, %2d threads (%d bands)  %8.1f Mpx/s  (%.2fx the one call)\n",
                 threads, CRowBandRule::ForHeight(scHeight).m_nBandCount, all, all / whole);
     return 0;

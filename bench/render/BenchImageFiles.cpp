@@ -1,7 +1,8 @@
-// Writes and reads a 4096 x 2048 picture with our Radiance codec and with OpenImageIO's own
-// Radiance writer and reader (MB/s of float pixels), then times writing the final map from a
-// temporary file at 4096, 8192 and 15000 wide as an EXR texture and as a Radiance file, printing
-// seconds and the peak resident memory of each conversion against the size of the float image.
+// Writes a 4096 x 2048 picture with our Radiance writer (flat) and OpenImageIO's (run-length)
+// and reads both files with both readers (MB/s of float pixels), then times writing the final
+// map from a temporary file at 4096, 8192 and 15000 wide as an EXR texture and as a Radiance
+// file, printing seconds and the peak resident memory of each conversion against the size of
+// the float image.
 // Each conversion runs in a child process of its own so its peak memory is its own.
 #include "ProjectFakes.h"
 
@@ -47,54 +48,75 @@ std::vector<CCacheColour> Picture(unsigned width, unsigned height)
     return pixels;
 }
 
+double ReadOurs(const std::string& path)
+{
+    const auto start = Clock::now();
+    int w = 0, h = 0;
+    CCacheColour* data = nullptr;
+    std::string error;
+    if (!LoadHDR(path.c_str(), w, h, &data, error))
+        std::printf("our reader failed: %s\n", error.c_str());
+    const double seconds = Seconds(start);
+    delete[] data;
+    return seconds;
+}
+
+double ReadOiio(const std::string& path, size_t pixels)
+{
+    const auto start = Clock::now();
+    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path);
+    std::vector<CCacheColour> back(pixels);
+    if (!in || !in->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, back.data(), sizeof(CCacheColour)))
+        std::printf("OpenImageIO's reader failed on %s\n", path.c_str());
+    if (in)
+        in->close();
+    return Seconds(start);
+}
+
+// Our writer writes flat records, OpenImageIO's run-length encoded scanlines; each reader reads
+// both files, so the reads compare on the same bytes.
 void CompareCodecs(const std::string& folder)
 {
     const unsigned width = 4096, height = 2048;
     const std::vector<CCacheColour> pixels = Picture(width, height);
     const double megabytes = pixels.size() * 12.0 / (1024.0 * 1024.0); // RGB floats
-    const std::string ours = folder + "/ours.hdr";
-    const std::string theirs = folder + "/theirs.hdr";
+    const std::string flat = folder + "/flat.hdr";
+    const std::string encoded = folder + "/run-length.hdr";
     const int runs = 3;
 
-    double write = 1e9, read = 1e9, writeOiio = 1e9, readOiio = 1e9;
+    double write = 1e9, writeOiio = 1e9;
+    double readFlat = 1e9, readEncoded = 1e9, readFlatOiio = 1e9, readEncodedOiio = 1e9;
     for (int run = 0; run < runs; ++run) {
         auto start = Clock::now();
         std::string error;
         CPicFile writer;
-        if (!(writer.InitialiseForWriting(ours.c_str(), error) && writer.WriteHeader(width, height, error)
+        if (!(writer.InitialiseForWriting(flat.c_str(), error) && writer.WriteHeader(width, height, error)
               && writer.WriteData(pixels.data(), error, LFS_RGB) && writer.Close()))
             std::printf("our writer failed: %s\n", error.c_str());
         write = std::min(write, Seconds(start));
 
-        start = Clock::now();
-        int w = 0, h = 0;
-        CCacheColour* data = nullptr;
-        if (!LoadHDR(ours.c_str(), w, h, &data, error))
-            std::printf("our reader failed: %s\n", error.c_str());
-        read = std::min(read, Seconds(start));
-        delete[] data;
-
         // OpenImageIO from the same RGBA floats (the 4th channel skipped by the stride).
         start = Clock::now();
-        std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(theirs);
-        out->open(theirs, OIIO::ImageSpec(width, height, 3, OIIO::TypeDesc::FLOAT));
+        std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(encoded);
+        out->open(encoded, OIIO::ImageSpec(width, height, 3, OIIO::TypeDesc::FLOAT));
         out->write_image(OIIO::TypeDesc::FLOAT, pixels.data(), sizeof(CCacheColour));
         out->close();
         writeOiio = std::min(writeOiio, Seconds(start));
 
-        start = Clock::now();
-        std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(theirs);
-        std::vector<CCacheColour> back(pixels.size());
-        in->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, back.data(), sizeof(CCacheColour));
-        in->close();
-        readOiio = std::min(readOiio, Seconds(start));
+        readFlat = std::min(readFlat, ReadOurs(flat));
+        readFlatOiio = std::min(readFlatOiio, ReadOiio(flat, pixels.size()));
+        readEncoded = std::min(readEncoded, ReadOurs(encoded));
+        readEncodedOiio = std::min(readEncodedOiio, ReadOiio(encoded, pixels.size()));
     }
     std::printf("Radiance %ux%u (%.0f MB of RGB floats), best of %d\n", width, height, megabytes,
                 runs);
-    std::printf("  write: ours %7.1f MB/s   OpenImageIO %7.1f MB/s\n", megabytes / write,
-                megabytes / writeOiio);
-    std::printf("  read:  ours %7.1f MB/s   OpenImageIO %7.1f MB/s\n", megabytes / read,
-                megabytes / readOiio);
+    std::printf("  write:            ours (flat) %7.1f MB/s   OpenImageIO (run-length) %7.1f MB/s\n",
+                megabytes / write, megabytes / writeOiio);
+    std::printf("  read flat:        ours %7.1f MB/s   OpenImageIO %7.1f MB/s   ours/theirs %.2fx\n",
+                megabytes / readFlat, megabytes / readFlatOiio, readFlatOiio / readFlat);
+    std::printf("  read run-length:  ours %7.1f MB/s   OpenImageIO %7.1f MB/s   ours/theirs %.2fx\n",
+                megabytes / readEncoded, megabytes / readEncodedOiio,
+                readEncodedOiio / readEncoded);
 }
 
 class CNoRequester : public IRenderRequester

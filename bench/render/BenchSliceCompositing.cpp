@@ -1,7 +1,8 @@
 // Re-composites 20 light slices onto a canvas at 646 x 323 and 2048 x 1024, with one thread and
 // with all threads, for an additive and an HSV (hue) blend, and times beside it a plain pass that
 // reads the 20 slices and writes one image (the memory-bound floor). Prints milliseconds per
-// composite, the ratio to the floor and the scaling from one thread to all.
+// composite, the ratio to the floor (wall clock, and CPU time of every thread, which a busy
+// machine disturbs less) and the scaling from one thread to all.
 #include "LightNodeFakes.h"
 
 #include "core/CCacheColour.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -47,18 +49,32 @@ void FloorPass(CFloorBand& band)
     }
 }
 
-template <class F> double MillisecondsPerRun(F&& run)
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+struct CTimes
+{
+    double m_fWall; // milliseconds per run
+    double m_fCpu;  // CPU milliseconds of every thread per run
+};
+
+template <class F> CTimes MillisecondsPerRun(F&& run)
 {
     run();
     int runs = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     double elapsed = 0.0;
     while (runs < 5 || elapsed < 0.5) {
         run();
         ++runs;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    return elapsed * 1000.0 / runs;
+    return {elapsed * 1000.0 / runs, (ProcessCpuSeconds() - cpuStart) * 1000.0 / runs};
 }
 
 } // namespace
@@ -72,8 +88,8 @@ int main()
         lights.push_back(std::make_unique<CLNSuperLight>(eLNT_SuperLight, notifier, controller));
     const int allThreads = QThread::idealThreadCount();
     std::printf("slice compositing, %d slices, ideal thread count %d\n", kSlices, allThreads);
-    std::printf("%-10s %-8s %8s %12s %10s %8s %9s\n", "size", "mode", "threads", "ms/composite",
-                "floor ms", "ratio", "scaling");
+    std::printf("%-10s %-8s %8s %12s %10s %8s %9s %9s\n", "size", "mode", "threads",
+                "ms/composite", "floor ms", "ratio", "cpu ratio", "scaling");
 
     for (const int height : {323, 1024}) {
         const int width = 2 * height;
@@ -108,24 +124,25 @@ int main()
                                           static_cast<size_t>(layout.FirstRow(i)) * width,
                                           static_cast<size_t>(layout.EndRow(i)) * width});
                 }
-                const double composite = MillisecondsPerRun([&] {
+                const CTimes composite = MillisecondsPerRun([&] {
                     std::fill(destination.begin(), destination.end(), CCacheColour{0, 0, 0, 0});
                     QtConcurrent::blockingMap(bands, &CCanvasSliceCompChunk::ProcessSliceCompChunk);
                 });
-                const double floor = MillisecondsPerRun([&] {
+                const CTimes floor = MillisecondsPerRun([&] {
                     QtConcurrent::blockingMap(floorBands, +[](CFloorBand& band) { FloorPass(band); });
                 });
                 if (threads == 1)
-                    single = composite;
+                    single = composite.m_fWall;
                 char size[16];
                 std::snprintf(size, sizeof size, "%dx%d", width, height);
-                std::printf("%-10s %-8s %8d %12.2f %10.2f %8.2f", size,
-                            mode == eBMT_Add ? "add" : "hue", layout.m_nBandCount, composite,
-                            floor, composite / floor);
+                std::printf("%-10s %-8s %8d %12.2f %10.2f %8.2f %9.2f", size,
+                            mode == eBMT_Add ? "add" : "hue", layout.m_nBandCount,
+                            composite.m_fWall, floor.m_fWall, composite.m_fWall / floor.m_fWall,
+                            composite.m_fCpu / floor.m_fCpu);
                 if (threads == 1)
                     std::printf(" %9s\n", "-");
                 else
-                    std::printf(" %9.2f\n", single / composite / layout.m_nBandCount);
+                    std::printf(" %9.2f\n", single / composite.m_fWall / layout.m_nBandCount);
             }
         }
     }

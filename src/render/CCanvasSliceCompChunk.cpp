@@ -3,7 +3,7 @@
 #include "core/CCacheColour.h"
 #include "render/CBandMap.h"
 #include "render/CRowBandRule.h"
-#include "render/HsvConversion.h"
+#include "render/HsvFour.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -14,8 +14,9 @@
 
 namespace {
 
-// One blend of slice pixel s onto destination pixel d; w is -1 for an inverted blend. The
-// light's flags are template arguments so the row loops carry no per-pixel tests of them.
+// One blend of slice pixel s onto destination pixel d (the modes that need no HSV); w is -1 for
+// an inverted blend. The light's flags are template arguments so the row loops carry no
+// per-pixel tests of them.
 template <eBlendModeTypes Mode, bool Invert, bool PreserveAlpha>
 void BlendPixel(CCacheColour& d, const CCacheColour& s)
 {
@@ -48,47 +49,6 @@ void BlendPixel(CCacheColour& d, const CCacheColour& s)
         d.b = d.b * (1.0f - s.a) + s.b * s.a;
         if (!PreserveAlpha)
             d.a = d.a * (1.0f - s.a) + s.a;
-    } else if constexpr (Mode == eBMT_LowPass) {
-        const Imath::V3f hD = RgbToHsv(d.r, d.g, d.b);
-        const Imath::V3f hS = RgbToHsv(s.r, s.g, s.b);
-        if (Invert ? hS.z > hD.z : hD.z > hS.z) {
-            const Imath::V3f rgb = HsvToRgb(hD.x, hD.y, hS.z);
-            d.r = rgb.x;
-            d.g = rgb.y;
-            d.b = rgb.z;
-        }
-        return;
-    } else if constexpr (Mode == eBMT_Colour) {
-        const float m = std::max({d.r, d.g, d.b});
-        const float k[3] = {s.r * s.a + 1.0f, s.g * s.a + 1.0f, s.b * s.a + 1.0f};
-        const float t[3] = {Invert ? d.r / k[0] : d.r * k[0], Invert ? d.g / k[1] : d.g * k[1],
-                            Invert ? d.b / k[2] : d.b * k[2]};
-        const Imath::V3f hT = RgbToHsv(t[0], t[1], t[2]);
-        const Imath::V3f rgb = HsvToRgb(hT.x, hT.y, m);
-        d.r = rgb.x;
-        d.g = rgb.y;
-        d.b = rgb.z;
-        if (!PreserveAlpha)
-            d.a = Invert ? d.a / (s.a + 1.0f) : d.a * (s.a + 1.0f);
-    } else if constexpr (Mode == eBMT_Saturation) {
-        const Imath::V3f hD = RgbToHsv(d.r, d.g, d.b);
-        const float f = RgbToHsv(s.r * s.a, s.g * s.a, s.b * s.a).z + 1.0f;
-        const float sat = std::clamp(Invert ? hD.y / f : hD.y * f, 0.0f, 1.0f);
-        const Imath::V3f rgb = HsvToRgb(hD.x, sat, hD.z);
-        d.r = rgb.x;
-        d.g = rgb.y;
-        d.b = rgb.z;
-        return;
-    } else if constexpr (Mode == eBMT_Hue) {
-        const Imath::V3f hD = RgbToHsv(d.r, d.g, d.b);
-        const Imath::V3f hM = RgbToHsv(d.r * (1.0f - s.a) + s.r * s.a,
-                                       d.g * (1.0f - s.a) + s.g * s.a,
-                                       d.b * (1.0f - s.a) + s.b * s.a);
-        const Imath::V3f rgb = HsvToRgb(hM.x, hD.y, hD.z);
-        d.r = rgb.x;
-        d.g = rgb.y;
-        d.b = rgb.z;
-        return;
     } else if constexpr (Mode == eBMT_Amplify) {
         const float k[3] = {s.r * s.a + 1.0f, s.g * s.a + 1.0f, s.b * s.a + 1.0f};
         d.r = Invert ? d.r / k[0] : d.r * k[0];
@@ -100,11 +60,81 @@ void BlendPixel(CCacheColour& d, const CCacheColour& s)
     d.a = std::min(1.0f, d.a);
 }
 
+constexpr bool IsHsvMode(eBlendModeTypes mode)
+{
+    return mode == eBMT_LowPass || mode == eBMT_Colour || mode == eBMT_Saturation
+        || mode == eBMT_Hue;
+}
+
+// The HSV blends of four slice pixels s onto four destination pixels d, in single precision.
+template <eBlendModeTypes Mode, bool Invert, bool PreserveAlpha>
+void BlendFour(CCacheColour* d, const CCacheColour* s)
+{
+    using namespace HsvFour;
+    Pixels4 D = Load(d);
+    const Pixels4 S = Load(s);
+    if constexpr (Mode == eBMT_LowPass) {
+        const Float4 sourceValue = Largest(S.r, S.g, S.b);
+        const Hsv4 hD = RgbToHsv(D.r, D.g, D.b);
+        const Mask4 pass = Invert ? sourceValue > hD.value : hD.value > sourceValue;
+        const Rgb4 rgb = HsvToRgb(hD.hue6, hD.saturation, sourceValue);
+        D.r = pass ? rgb.r : D.r;
+        D.g = pass ? rgb.g : D.g;
+        D.b = pass ? rgb.b : D.b;
+    } else if constexpr (Mode == eBMT_Colour) {
+        const Float4 m = Largest(D.r, D.g, D.b);
+        const Float4 kr = S.r * S.a + 1.0f, kg = S.g * S.a + 1.0f, kb = S.b * S.a + 1.0f;
+        const Hsv4 hT = Invert ? RgbToHsv(D.r / kr, D.g / kg, D.b / kb)
+                               : RgbToHsv(D.r * kr, D.g * kg, D.b * kb);
+        const Rgb4 rgb = HsvToRgb(hT.hue6, hT.saturation, m);
+        D.r = rgb.r;
+        D.g = rgb.g;
+        D.b = rgb.b;
+        if (!PreserveAlpha)
+            D.a = Invert ? D.a / (S.a + 1.0f) : D.a * (S.a + 1.0f);
+        D.a = D.a > 1.0f ? Splat(1.0f) : D.a;
+    } else if constexpr (Mode == eBMT_Saturation) {
+        const Hsv4 hD = RgbToHsv(D.r, D.g, D.b);
+        const Float4 f = Largest(S.r * S.a, S.g * S.a, S.b * S.a) + 1.0f;
+        const Float4 scaled = Invert ? hD.saturation / f : hD.saturation * f;
+        const Float4 saturation =
+            scaled < 0.0f ? Splat(0.0f) : (scaled > 1.0f ? Splat(1.0f) : scaled);
+        const Rgb4 rgb = HsvToRgb(hD.hue6, saturation, hD.value);
+        D.r = rgb.r;
+        D.g = rgb.g;
+        D.b = rgb.b;
+    } else if constexpr (Mode == eBMT_Hue) {
+        const Hsv4 hD = RgbToHsv(D.r, D.g, D.b);
+        const Float4 keep = 1.0f - S.a;
+        const Hsv4 hM = RgbToHsv(D.r * keep + S.r * S.a, D.g * keep + S.g * S.a,
+                                 D.b * keep + S.b * S.a);
+        const Rgb4 rgb = HsvToRgb(hM.hue6, hD.saturation, hD.value);
+        D.r = rgb.r;
+        D.g = rgb.g;
+        D.b = rgb.b;
+    }
+    Store(D, d);
+}
+
 template <eBlendModeTypes Mode, bool Invert, bool PreserveAlpha>
 void BlendRowsWith(CCacheColour* d, const CCacheColour* s, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-        BlendPixel<Mode, Invert, PreserveAlpha>(d[i], s[i]);
+    if constexpr (IsHsvMode(Mode)) {
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4)
+            BlendFour<Mode, Invert, PreserveAlpha>(d + i, s + i);
+        if (i == count)
+            return;
+        // The last pixels of the row padded to four, so every pixel takes the same arithmetic.
+        CCacheColour dt[4] = {}, st[4] = {};
+        std::copy(d + i, d + count, dt);
+        std::copy(s + i, s + count, st);
+        BlendFour<Mode, Invert, PreserveAlpha>(dt, st);
+        std::copy(dt, dt + (count - i), d + i);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            BlendPixel<Mode, Invert, PreserveAlpha>(d[i], s[i]);
+    }
 }
 
 template <eBlendModeTypes Mode>

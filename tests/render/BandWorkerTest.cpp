@@ -390,3 +390,103 @@ TEST(HsvConversion, MatchesImath)
 }
 
 } // namespace
+
+namespace {
+
+// The HSV blends by Imath's double-precision conversions, the blend's own operands (the mix,
+// the factors) in single precision as the compositor defines them.
+CCacheColour HsvBlendByImath(eBlendModeTypes mode, bool invert, bool preserveAlpha,
+                             const CCacheColour& d, const CCacheColour& s)
+{
+    using Imath::V3d;
+    const V3d hD = Imath::rgb2hsv_d(V3d(d.r, d.g, d.b));
+    V3d rgb(d.r, d.g, d.b);
+    double alpha = d.a;
+    switch (mode) {
+    case eBMT_LowPass: {
+        const double value = std::max({s.r, s.g, s.b});
+        if (invert ? value > hD.z : hD.z > value)
+            rgb = Imath::hsv2rgb_d(V3d(hD.x, hD.y, value));
+        break;
+    }
+    case eBMT_Colour: {
+        const float k[3] = {s.r * s.a + 1.0f, s.g * s.a + 1.0f, s.b * s.a + 1.0f};
+        const V3d t = invert ? V3d(d.r / k[0], d.g / k[1], d.b / k[2])
+                             : V3d(d.r * k[0], d.g * k[1], d.b * k[2]);
+        const V3d hT = Imath::rgb2hsv_d(t);
+        rgb = Imath::hsv2rgb_d(V3d(hT.x, hT.y, std::max({d.r, d.g, d.b})));
+        if (!preserveAlpha)
+            alpha = invert ? d.a / (s.a + 1.0f) : d.a * (s.a + 1.0f);
+        alpha = std::min(1.0, alpha);
+        break;
+    }
+    case eBMT_Saturation: {
+        const float f = std::max({s.r * s.a, s.g * s.a, s.b * s.a}) + 1.0f;
+        const double saturation = std::clamp(invert ? hD.y / f : hD.y * f, 0.0, 1.0);
+        rgb = Imath::hsv2rgb_d(V3d(hD.x, saturation, hD.z));
+        break;
+    }
+    default: {
+        const float keep = 1.0f - s.a;
+        const V3d hM = Imath::rgb2hsv_d(
+            V3d(d.r * keep + s.r * s.a, d.g * keep + s.g * s.a, d.b * keep + s.b * s.a));
+        rgb = Imath::hsv2rgb_d(V3d(hM.x, hD.y, hD.z));
+        break;
+    }
+    }
+    return {static_cast<float>(std::max(0.0, rgb.x)), static_cast<float>(std::max(0.0, rgb.y)),
+            static_cast<float>(std::max(0.0, rgb.z)),
+            static_cast<float>(std::clamp(alpha, 0.0, 1.0))};
+}
+
+// The HSV blends run in single precision: every pixel, the row's last ones past a multiple of
+// four too, stays within 1e-6 of Imath's double results, relative to the pixel's largest channel.
+TEST_F(CManagerFixture, HsvBlendsMatchImathDoublesInSinglePrecision)
+{
+    CLNSuperLight light(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    const int width = 503;
+    std::vector<CCacheColour> destination(width), slice(width);
+    unsigned seed = 977;
+    auto next = [&seed](float scale) {
+        seed = seed * 1103515245u + 12345u;
+        return scale * static_cast<float>((seed >> 8) % 100001) / 100000.0f;
+    };
+    for (int i = 0; i < width; ++i) {
+        destination[i] = {next(4.0f), next(4.0f), next(4.0f), next(1.0f)};
+        slice[i] = {next(2.0f), next(2.0f), next(2.0f), next(1.0f)};
+    }
+    // Greys, black, primaries, equal largest channels and a full-alpha slice.
+    const CCacheColour special[] = {{0, 0, 0, 1},       {0.5f, 0.5f, 0.5f, 1}, {1, 0, 0, 0.5f},
+                                    {0, 1, 0, 0.5f},    {0, 0, 1, 0.5f},       {1, 1, 0, 1},
+                                    {0, 2, 2, 0.25f},   {3, 0, 3, 0.75f},      {1e-30f, 0, 0, 1}};
+    for (size_t i = 0; i < std::size(special); ++i) {
+        destination[i] = special[i];
+        slice[width - 1 - i] = special[i];
+        slice[i] = {0.2f, 0.9f, 0.4f, 1.0f};
+    }
+    const std::vector<char> renderable = {1};
+    for (const eBlendModeTypes mode : {eBMT_LowPass, eBMT_Colour, eBMT_Saturation, eBMT_Hue}) {
+        for (const bool invert : {false, true}) {
+            for (const bool preserveAlpha : {false, true}) {
+                light.m_bMasterInverseBlend = invert;
+                light.m_bMasterPreserveAlphaBlend = preserveAlpha;
+                CLiveRenderData::SliceSet set = {{{&light, slice.data()}, mode}};
+                std::vector<CCacheColour> image = destination;
+                CCanvasSliceCompChunk band(&set, width, 0, 1, image.data(), nullptr, &renderable);
+                CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
+                for (int i = 0; i < width; ++i) {
+                    const CCacheColour e = HsvBlendByImath(mode, invert, preserveAlpha,
+                                                           destination[i], slice[i]);
+                    const float scale = std::max({e.r, e.g, e.b, 1e-30f}) * 1e-6f;
+                    const CCacheColour& got = image[i];
+                    EXPECT_NEAR(got.r, e.r, scale) << mode << invert << preserveAlpha << " " << i;
+                    EXPECT_NEAR(got.g, e.g, scale) << mode << invert << preserveAlpha << " " << i;
+                    EXPECT_NEAR(got.b, e.b, scale) << mode << invert << preserveAlpha << " " << i;
+                    EXPECT_NEAR(got.a, e.a, 1e-6f) << mode << invert << preserveAlpha << " " << i;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
