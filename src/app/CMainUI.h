@@ -1095,6 +1095,8 @@ public:
                               const CLiveRenderData& hostData) override;
     void LiveUpdateComplete() override;
     void SyncCanvasData();
+    // Raw pixels to the host in live mode, else a file when the environment forces files.
+    void SendLiveDataToHost(const CLiveRenderData& hostData);
     void SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTypes type);
     void PurgeRawTempFiles();
 

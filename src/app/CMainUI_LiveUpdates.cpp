@@ -30,10 +30,16 @@ eDllReturn CMainUI::UpdateLiveData(const CLiveRenderData& rendererData,
 {
     if (!m_pMainWindow || !m_pMainWindow->isVisible() || !m_bGuiEnabled)
         return ZARIM_CANNOT_DO_FUNCTION_NOW;
+    // The host's copy is taken first: the renderer's update takes far longer than the send.
+    if (m_pLightPaintController && !IsLightPaintGestureUnderWay())
+        SendLiveDataToHost(hostData);
     if (m_pGlowvexController)
         m_pGlowvexController->UpdateGlowvexDirect(rendererData);
-    if (!m_pLightPaintController || IsLightPaintGestureUnderWay())
-        return ZARIM_OK;
+    return ZARIM_OK;
+}
+
+void CMainUI::SendLiveDataToHost(const CLiveRenderData& hostData)
+{
     const eExportFileTypes type = m_core.GetProjectSettings().GetProxyImageFormat();
     if (IsInLiveMode())
     {
@@ -44,7 +50,7 @@ eDllReturn CMainUI::UpdateLiveData(const CLiveRenderData& rendererData,
                                           static_cast<unsigned>(hostData.GetHeight()),
                                           DoesLiveSupportRawUpdates(), type, eRawFormatRGBAFloat,
                                           path);
-        return ZARIM_OK;
+        return;
     }
     unsigned force = 0;
     if (QueryForceLiveFiles(force) == eST_Environment)
@@ -52,7 +58,6 @@ eDllReturn CMainUI::UpdateLiveData(const CLiveRenderData& rendererData,
         qDebug("CMainUI::UpdateLiveData: in Live Mode - forcing raw updates to disk");
         SaveRawCanvasDataToFile(hostData, type);
     }
-    return ZARIM_OK;
 }
 
 void CMainUI::LiveUpdateComplete()
