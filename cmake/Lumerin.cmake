@@ -7,12 +7,13 @@ function(lumerin_warnings target)
   endif()
 endfunction()
 
-# lumerin_library(NAME [DEPS targets...]): a static library of every source in the calling folder;
-# a folder without .cpp files (header-only, or nothing yet) is an interface library, so that the
-# folders above can always name it. Further build steps of the folder (generated sources and the
-# like) live in *.cmake files beside it, included after the target exists.
+# lumerin_library(NAME [DEPS targets...] [PARTS names...]): a static library of every source in
+# the calling folder; a folder without .cpp files (header-only, or nothing yet) is an interface
+# library, so that the folders above can always name it. Further build steps of the folder
+# (generated sources and the like) live in *.cmake files beside it, named in PARTS and included
+# in that order after the target exists.
 function(lumerin_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PARTS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(NOT sources)
@@ -25,20 +26,32 @@ function(lumerin_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   lumerin_warnings(${name})
-  lumerin_include_parts()
+  lumerin_include_parts(${ARG_PARTS})
 endfunction()
 
+# lumerin_include_parts(names...): includes NAME.cmake of the calling folder for each name, in
+# the order given. A *.cmake file of the folder that is not named stops the configuration, so
+# that none is left out unnoticed.
 macro(lumerin_include_parts)
-  file(GLOB _lumerin_parts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cmake")
+  set(_lumerin_parts ${ARGN})
+  file(GLOB _lumerin_found RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cmake")
+  foreach(_found IN LISTS _lumerin_found)
+    string(REGEX REPLACE "\\.cmake$" "" _found "${_found}")
+    if(NOT _found IN_LIST _lumerin_parts)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${_found}.cmake is not named as a part")
+    endif()
+  endforeach()
   foreach(_part IN LISTS _lumerin_parts)
-    include(${_part})
+    include("${CMAKE_CURRENT_SOURCE_DIR}/${_part}.cmake")
   endforeach()
 endmacro()
 
-# lumerin_folder_tests(NAME [LIBS targets...] [QT] [SPLIT]): one test program of every *Test.cpp
-# in the calling folder; further test programs and peers go in *.cmake files beside it.
+# lumerin_folder_tests(NAME [LIBS targets...] [QT] [SPLIT] [PARTS names...]): one test program of
+# every *Test.cpp in the calling folder; further test programs and peers go in *.cmake files
+# beside it, named in PARTS and included in that order.
 function(lumerin_folder_tests name)
-  cmake_parse_arguments(ARG "QT;SPLIT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;SPLIT" "" "LIBS;PARTS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
   if(sources)
     set(flags "")
@@ -49,7 +62,7 @@ function(lumerin_folder_tests name)
     endforeach()
     lumerin_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS} ${flags})
   endif()
-  lumerin_include_parts()
+  lumerin_include_parts(${ARG_PARTS})
 endfunction()
 
 # lumerin_test(NAME SOURCES files... [LIBS targets...] [QT] [SPLIT]): a GoogleTest program run by

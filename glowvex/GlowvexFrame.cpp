@@ -16,11 +16,12 @@ Imath::V3f rowTimes(const Imath::V3f& d, const float* m)
 void GlowvexFrame::cameraRay(float x, float y, Imath::V3f& origin, Imath::V3f& direction) const
 {
     const float* m = camera;
-    const float aperture = camera[16];
-    const float focal = camera[19];
-    const float aspect = camera[20] > 0.0f ? camera[20] : 1.0f;
-    const float sx = ((x / width - 0.5f) / zoom + camera[17]) * aperture / focal;
-    const float sy = ((0.5f - y / height) / zoom + camera[18]) * aperture / (focal * aspect);
+    const float aperture = camera[CD_APERTURE];
+    const float focal = camera[CD_FOCAL_LENGTH];
+    const float aspect = camera[CD_ASPECT] > 0.0f ? camera[CD_ASPECT] : 1.0f;
+    const float sx = ((x / width - 0.5f) / zoom + camera[CD_FILM_BACK_X]) * aperture / focal;
+    const float sy =
+        ((0.5f - y / height) / zoom + camera[CD_FILM_BACK_Y]) * aperture / (focal * aspect);
     const Imath::V3f local(sx, sy, -1.0f);
     direction = Imath::V3f(local.x * m[0] + local.y * m[4] + local.z * m[8],
                            local.x * m[1] + local.y * m[5] + local.z * m[9],
@@ -53,8 +54,8 @@ bool GlowvexFrame::frameModel()
     const Imath::Box3f& box = model->bounds();
     const Imath::V3f centre = (box.min + box.max) * 0.5f;
     const float radius = std::max(1e-3f, (box.max - box.min).length() * 0.5f);
-    const float aspect = camera[20] > 0.0f ? camera[20] : 1.0f;
-    const float halfWidth = camera[16] / (2.0f * camera[19] * zoom);
+    const float aspect = camera[CD_ASPECT] > 0.0f ? camera[CD_ASPECT] : 1.0f;
+    const float halfWidth = camera[CD_APERTURE] / (2.0f * camera[CD_FOCAL_LENGTH] * zoom);
     const float halfTan = std::max(1e-3f, std::min(halfWidth, halfWidth / aspect));
     const float distance = radius / std::sin(std::atan(halfTan));
     Imath::V3f back(camera[8], camera[9], camera[10]);

@@ -5,6 +5,8 @@
 #include "GlowvexImage.h"
 #include "GlowvexModel.h"
 
+#include "core/eCameraDetails.h"
+
 #include <Imath/ImathVec.h>
 
 #include <map>
@@ -20,7 +22,7 @@ struct GlowvexFrame
 
     // Camera details: 4 x 4 row-major matrix (camera looks along its -Z), aperture, film back
     // x and y (film offsets as fractions of the image), focal length and aspect.
-    float camera[21] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1, 36, 0, 0, 50, 1};
+    float camera[CD_COUNT] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1, 36, 0, 0, 50, 1};
     float zoom = 1.0f; // film-back zoom
 
     // Scene up axis: 2 Z up, anything else Y up.
@@ -33,7 +35,7 @@ struct GlowvexFrame
     // Shader.
     Imath::V3f diffuse{0.5f};
     Imath::V3f reflection{0.5f};
-    int fresnelStyle = 0; // 0 constant, 1 facing/grazing blend, 2 dielectric
+    int fresnelStyle = 0; // eFresnelStyle: none (constant), custom (facing/grazing blend), IOR
     float facing = 100.0f;
     float grazing = 100.0f;
     float exponent = 5.0f;

@@ -194,11 +194,11 @@ void readCameras(const aiScene& scene, std::vector<GlowvexModelCamera>& cameras)
                              -look.x, -look.y, -look.z, 0, position.x, position.y, position.z, 1};
         std::memcpy(out.details, m, sizeof(m));
         const float halfFov = std::clamp(camera->mHorizontalFOV, 0.01f, 1.5f);
-        out.details[16] = 36.0f;                              // aperture (film width)
-        out.details[17] = 0.0f;                               // film back x
-        out.details[18] = 0.0f;                               // film back y
-        out.details[19] = 18.0f / std::tan(halfFov);          // focal length
-        out.details[20] = camera->mAspect > 0.0f ? camera->mAspect : 16.0f / 9.0f;
+        out.details[CD_APERTURE] = 36.0f; // film width
+        out.details[CD_FILM_BACK_X] = 0.0f;
+        out.details[CD_FILM_BACK_Y] = 0.0f;
+        out.details[CD_FOCAL_LENGTH] = 18.0f / std::tan(halfFov);
+        out.details[CD_ASPECT] = camera->mAspect > 0.0f ? camera->mAspect : 16.0f / 9.0f;
         bool finite = true;
         for (float value : out.details)
             finite = finite && std::isfinite(value);

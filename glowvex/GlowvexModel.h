@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/eCameraDetails.h"
+
 #include <embree3/rtcore.h>
 
 #include <Imath/ImathBox.h>
@@ -16,7 +18,7 @@
 struct GlowvexModelCamera
 {
     std::string name;
-    float details[21];
+    float details[CD_COUNT];
 };
 
 // A loaded 3D model: one triangle mesh in world space, flattened from the file's node tree, with

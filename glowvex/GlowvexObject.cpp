@@ -6,6 +6,8 @@
 #include "GlowvexRenderer.h"
 #include "GlowvexTracer.h"
 
+#include "core/eCameraDetails.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -169,8 +171,9 @@ bool GlowvexObject::getCameraDetails(float* details, int layout) const
 
 bool GlowvexObject::setCameraDetails(const float* details, int layout)
 {
-    if (!details || layout != kLayoutRowMajor || !allFinite(details, 21) || details[16] <= 0.0f ||
-        details[19] <= 0.0f || details[20] <= 0.0f)
+    if (!details || layout != kLayoutRowMajor || !allFinite(details, CD_COUNT) ||
+        details[CD_APERTURE] <= 0.0f || details[CD_FOCAL_LENGTH] <= 0.0f ||
+        details[CD_ASPECT] <= 0.0f)
         return false;
     m_renderer->update([&](GlowvexFrame& frame) {
         std::memcpy(frame.camera, details, sizeof(frame.camera));
@@ -222,8 +225,9 @@ void GlowvexObject::getAllFixedCameraInstances(QStringList& names, int& count) c
 void GlowvexObject::AlterProjectionOffset(int dx, int dy)
 {
     m_renderer->update([&](GlowvexFrame& frame) {
-        frame.camera[17] -= static_cast<float>(dx) / (static_cast<float>(frame.width) * frame.zoom);
-        frame.camera[18] +=
+        frame.camera[CD_FILM_BACK_X] -=
+            static_cast<float>(dx) / (static_cast<float>(frame.width) * frame.zoom);
+        frame.camera[CD_FILM_BACK_Y] +=
             static_cast<float>(dy) / (static_cast<float>(frame.height) * frame.zoom);
     });
 }
@@ -259,6 +263,10 @@ bool GlowvexObject::requestOpenFile(const QString& file)
                 frame.frameModel();
             });
         }
+        {
+            const std::lock_guard<std::mutex> lock(m_errorMutex);
+            m_openFileError = success ? QString() : QString::fromStdString(error);
+        }
         m_renderer->setLoading(false);
         Q_EMIT OpenFileStatus(file, success, up);
     });
@@ -268,6 +276,12 @@ bool GlowvexObject::requestOpenFile(const QString& file)
 bool GlowvexObject::isOpeningFile() const
 {
     return m_renderer->isLoading();
+}
+
+QString GlowvexObject::openFileError() const
+{
+    const std::lock_guard<std::mutex> lock(m_errorMutex);
+    return m_openFileError;
 }
 
 float GlowvexObject::getLoadPercentage() const
@@ -370,7 +384,7 @@ bool GlowvexObject::requestResize(int width, int height)
     m_renderer->update([&](GlowvexFrame& frame) {
         frame.width = width;
         frame.height = height;
-        frame.camera[20] = static_cast<float>(width) / static_cast<float>(height);
+        frame.camera[CD_ASPECT] = static_cast<float>(width) / static_cast<float>(height);
     });
     return true;
 }

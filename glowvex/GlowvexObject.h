@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class GlowvexRenderer;
@@ -61,6 +62,8 @@ public:
     // the previous model.
     bool requestOpenFile(const QString& file);
     bool isOpeningFile() const;
+    // Why the last scene file did not open; empty after a file that opened.
+    QString openFileError() const;
     float getLoadPercentage() const;
     bool getTimeRange(double* range, int count) const;
     // Models are static: the time changes nothing.
@@ -115,5 +118,7 @@ private:
     int m_mapHeight = 0;
     float m_envMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::atomic<float> m_loadPercentage{0.0f};
+    mutable std::mutex m_errorMutex;
+    QString m_openFileError;
     std::thread m_loader;
 };

@@ -1,6 +1,7 @@
 #include "GlowvexTracer.h"
 
 #include "core/CCoordinateTransforms.h"
+#include "core/eFresnelStyle.h"
 
 #include <embree3/rtcore.h>
 
@@ -15,6 +16,14 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kInvPi = 1.0f / kPi;
 constexpr float kFloorAlbedo = 0.8f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// A secondary ray starts this far off its surface so that it does not hit the surface it
+// leaves; the lift grows with the model's extent, where float positions are coarser.
+constexpr float kMinRayOffset = 1e-4f;
+constexpr float kRayOffsetPerExtent = 2e-5f;
+// A shadow ray ends this fraction short of its light, so the light's own face does not shade it.
+constexpr float kShadowRayShortening = 1e-4f;
+// Below this roughness the glossy lobe is a perfect mirror.
+constexpr float kMirrorRoughness = 1e-3f;
 
 float luminance(const Imath::V3f& c)
 {
@@ -54,7 +63,7 @@ float dielectricFresnel(float cosine, float ior)
 
 } // namespace
 
-GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame) : m_frame(frame), m_epsilon(1e-4f)
+GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame) : m_frame(frame), m_epsilon(kMinRayOffset)
 {
     for (const auto& entry : frame.lights) {
         if (entry.second->enabled)
@@ -66,7 +75,7 @@ GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame) : m_frame(frame), m_epsi
         const Imath::Box3f& b = frame.model->bounds();
         const float extent = std::max({std::fabs(b.min.x), std::fabs(b.min.y), std::fabs(b.min.z),
                                        std::fabs(b.max.x), std::fabs(b.max.y), std::fabs(b.max.z)});
-        m_epsilon = std::max(1e-4f, extent * 2e-5f);
+        m_epsilon = std::max(kMinRayOffset, extent * kRayOffsetPerExtent);
     }
 }
 
@@ -177,11 +186,11 @@ Imath::V3f GlowvexTracer::environment(const Imath::V3f& direction) const
 float GlowvexTracer::fresnel(float cosine) const
 {
     float f = 1.0f;
-    if (m_frame.fresnelStyle == 1) {
+    if (m_frame.fresnelStyle == FS_CUSTOM) {
         const float f0 = m_frame.facing / 100.0f;
         const float f90 = m_frame.grazing / 100.0f;
         f = f0 + (f90 - f0) * std::pow(1.0f - cosine, std::max(0.0f, m_frame.exponent));
-    } else if (m_frame.fresnelStyle == 2) {
+    } else if (m_frame.fresnelStyle == FS_IOR) {
         f = dielectricFresnel(cosine, m_frame.ior);
     }
     return std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
@@ -227,7 +236,8 @@ Imath::V3f GlowvexTracer::diffuseLight(const Imath::V3f& position,
                 const float falloff = light.falloff == 1   ? 1.0f / distance
                                       : light.falloff == 2 ? 1.0f
                                                            : 1.0f / (distance * distance);
-                const float through = transmittance(origin, toLight, distance * (1.0f - 1e-4f));
+                const float through =
+                    transmittance(origin, toLight, distance * (1.0f - kShadowRayShortening));
                 result += light.emission(s, t) *
                           (m_frame.lightsGlobal * cosine * cosLight * light.area() * falloff *
                            ((1.0f - glancing) + glancing * cosLight) * static_cast<float>(count) *
@@ -261,7 +271,7 @@ Imath::V3f GlowvexTracer::shade(const Hit& hit, const Imath::V3f& toViewer, int 
 
     Imath::V3f direction = reflect(toViewer, ns);
     const float roughness = std::clamp(m_frame.roughness, 0.0f, 1.0f);
-    if (roughness > 1e-3f) {
+    if (roughness > kMirrorRoughness) {
         const float exponent = std::max(0.0f, 2.0f / (roughness * roughness) - 2.0f);
         const float u1 = random.uniform();
         direction = sampleLobe(direction, exponent, u1, random.uniform());

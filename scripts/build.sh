@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the project: scripts/build.sh BUILD_DIR BUILD_TYPE [cmake args...]
+#   JOBS=n sets the build jobs (default CMAKE_BUILD_PARALLEL_LEVEL, else every core);
+#   TARGETS="a b" builds only those targets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:?build folder}
@@ -10,4 +12,9 @@ if command -v ccache >/dev/null; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root" -B "$dir" "${args[@]}" "$@"
-cmake --build "$dir" --parallel "$(nproc)"
+build=(--parallel "${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}")
+if [[ -n ${TARGETS:-} ]]; then
+  read -ra targets <<<"$TARGETS"
+  build+=(--target "${targets[@]}")
+fi
+cmake --build "$dir" "${build[@]}"

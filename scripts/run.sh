@@ -5,11 +5,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/run"
 "$root/scripts/setup.sh"
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMERIN_TESTS=OFF \
-      -DLUMERIN_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" --target Lumerin5 Lumerin5Connection
+TARGETS="Lumerin5 Lumerin5Connection" "$root/scripts/build.sh" "$build" Release \
+  -DLUMERIN_TESTS=OFF -DLUMERIN_BENCH=OFF
 exec "$build/bin/Lumerin5" "$@"

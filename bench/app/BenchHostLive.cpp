@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -88,9 +89,18 @@ int64_t Change(const std::string& command, eCallback awaited)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    char folder[] = "/tmp/bench-host-live.XXXXXX";
-    if (!mkdtemp(folder))
+    // The run's folder goes under TMPDIR (else /tmp) and is removed at the end.
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/bench-host-live.XXXXXX";
+    char* folder = mkdtemp(pattern.data());
+    if (!folder) {
+        std::fprintf(stderr, "cannot make a folder from %s\n", pattern.c_str());
         return 1;
+    }
+    const auto removeFolder = [&pattern]() {
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+    };
     gControl = std::string(folder) + "/canvas";
     mkfifo(gControl.c_str(), 0600);
     setenv("LUMERIN_CANVAS_CONTROL", gControl.c_str(), 1);
@@ -107,6 +117,7 @@ int main(int argc, char** argv)
     void* library = dlopen(STUDIO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         std::fprintf(stderr, "cannot load %s\n", STUDIO_LIBRARY);
+        removeFolder();
         return 1;
     }
     const auto initialise = reinterpret_cast<eDllReturn (*)(unsigned, const std::string&)>(
@@ -115,6 +126,9 @@ int main(int argc, char** argv)
     const auto exitLink = reinterpret_cast<eDllReturn (*)()>(dlsym(library, "Exit"));
     if (initialise(15, "bench") != ZARIM_OK || show() != ZARIM_OK) {
         std::fprintf(stderr, "the studio did not start\n");
+        exitLink();
+        dlclose(library);
+        removeFolder();
         return 1;
     }
     reinterpret_cast<void (*)(PfnLiveUpdateRaw)>(dlsym(library, "SetCbLiveUpdateRaw"))(
@@ -169,7 +183,7 @@ int main(int argc, char** argv)
     }
     exitLink();
     dlclose(library);
-    unlink(gControl.c_str());
+    removeFolder();
     if (failed)
         std::fprintf(stderr, "some changes never reached the host\n");
     return failed ? 1 : 0;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,11 +57,19 @@ eDllReturn OnLiveUpdateRaw(const float* pixels, unsigned, unsigned)
 
 int main(int argc, char** argv)
 {
-    const int requests = argc > 1 ? std::atoi(argv[1]) : 1000;
-    char folder[] = "/tmp/bench-connection.XXXXXX";
-    if (!mkdtemp(folder))
+    const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    // The run's folder goes under TMPDIR (else /tmp) and is removed at the end.
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/bench-connection.XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "cannot make a folder from %s\n", pattern.c_str());
         return 1;
-    const std::string control = std::string(folder) + "/control";
+    }
+    const auto removeFolder = [&pattern]() {
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+    };
+    const std::string control = pattern + "/control";
     mkfifo(control.c_str(), 0600);
     setenv("ZARIM_PEER_CONTROL", control.c_str(), 1);
     unsetenv("ZARIM_PEER_LOG");
@@ -69,6 +78,7 @@ int main(int argc, char** argv)
     void* library = dlopen(ZARIM_HOST_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         std::fprintf(stderr, "cannot load %s\n", ZARIM_HOST_LIBRARY);
+        removeFolder();
         return 1;
     }
     const auto initialise = reinterpret_cast<eDllReturn (*)(unsigned, const std::string&)>(
@@ -77,9 +87,16 @@ int main(int argc, char** argv)
     const auto exitLink = reinterpret_cast<eDllReturn (*)()>(dlsym(library, "Exit"));
     const auto setRaw =
         reinterpret_cast<void (*)(PfnLiveUpdateRaw)>(dlsym(library, "SetCbLiveUpdateRaw"));
+    // Every way out closes the link, so that the channels' blocks go with it.
+    const auto finish = [&](int code) {
+        exitLink();
+        dlclose(library);
+        removeFolder();
+        return code;
+    };
     if (initialise(15, "bench") != ZARIM_OK) {
         std::fprintf(stderr, "the link did not open\n");
-        return 1;
+        return finish(1);
     }
     setRaw(&OnLiveUpdateRaw);
 
@@ -102,14 +119,20 @@ int main(int argc, char** argv)
         std::vector<char> target(kPixelBytes);
         for (int i = 0; i < kUpdates; ++i) {
             gUpdateLatency = 0;
-            const int fd = open(control.c_str(), O_WRONLY);
+            const int fd = open(control.c_str(), O_WRONLY | O_NONBLOCK);
             const std::string command =
                 "raw " + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
-            if (write(fd, command.data(), command.size()) < 0)
-                return 1;
-            close(fd);
-            while (gUpdateLatency == 0)
+            const bool written =
+                fd >= 0 && write(fd, command.data(), command.size()) == ssize_t(command.size());
+            if (fd >= 0)
+                close(fd);
+            const int64_t deadline = NowNs() + int64_t(60) * 1000000000;
+            while (written && gUpdateLatency == 0 && NowNs() < deadline)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (gUpdateLatency == 0) {
+                std::fprintf(stderr, "the live update never reached the host\n");
+                return finish(1);
+            }
             library_update.push_back(gUpdateLatency);
             bare_update.push_back(bare.Exchange(message, true));
             const int64_t start = NowNs();
@@ -117,10 +140,7 @@ int main(int argc, char** argv)
             copy.push_back(NowNs() - start);
         }
     }
-    exitLink();
-    dlclose(library);
-    unlink(control.c_str());
-    rmdir(folder);
+    finish(0);
 
     const Figures lp = Summarise(library_ping), bp = Summarise(bare_ping);
     const Figures lu = Summarise(library_update), bu = Summarise(bare_update),

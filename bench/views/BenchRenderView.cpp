@@ -54,7 +54,7 @@ void BenchRefresh(int width, int height)
     CRenderViewBridge bridge;
     CRenderViewCtrl ctrl(nullptr, bridge.m_Controller, bridge.m_Comms, bridge.m_Controller);
     ctrl.Startup();
-    ctrl.UpdateRenderView(eRVS_ScaledToFit, static_cast<unsigned>(width),
+    ctrl.UpdateRenderView(RVS_SCALED_TO_FIT, static_cast<unsigned>(width),
                           static_cast<unsigned>(height));
     ctrl.resize(width, height);
     std::mt19937 random(7);

@@ -41,10 +41,10 @@
 #include "scene/project/IGuiLoadProject.h"
 #include "scene/project/IGuiRefreshTimer.h"
 #include "scene/project/IOutputFileConversion.h"
-#include "scene/project/eExportFileTypes.h"
 #include "scene/project/eStartUpMode.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
 #include "scene/shading/IGlobalDataController.h"
+#include "scene/shading/eExportFileTypes.h"
 
 #include <QMainWindow>
 #include <QObject>
@@ -1095,6 +1095,8 @@ public:
                               const CLiveRenderData& hostData) override;
     void LiveUpdateComplete() override;
     void SyncCanvasData();
+    // Raw pixels to the host in live mode, else a file when the environment forces files.
+    void SendLiveDataToHost(const CLiveRenderData& hostData);
     void SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTypes type);
     void PurgeRawTempFiles();
 

@@ -524,24 +524,25 @@ void CMainUI::slotMenuEditDeselect()
 void CMainUI::slotListBoxEventRaised(int event, int parameter)
 {
     switch (event) {
-    case 4096:
+    case CLightNodeListBox::eLM_Select:
         if (CLightNodeBase* node = CurrentRowNode("Row click"))
             UpdateCurrentlySelectedNode(node);
         break;
-    case 4097: {
+    case CLightNodeListBox::eLM_Rename: {
         CLightNodeBase* node = CurrentRowNode("Row double click");
         if (node != nullptr && !node->m_bLocked)
             RenameLightNode(node);
         break;
     }
-    case 4098:
-    case 4099: {
-        CLightNodeBase* node = CurrentRowNode(event == 4098 ? "Solo box" : "On/off box");
+    case CLightNodeListBox::eLM_Solo:
+    case CLightNodeListBox::eLM_OnOff: {
+        const bool solo = event == CLightNodeListBox::eLM_Solo;
+        CLightNodeBase* node = CurrentRowNode(solo ? "Solo box" : "On/off box");
         if (node == nullptr)
             break;
         {
             CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
-            if (event == 4098)
+            if (solo)
                 node->SetToSolo(!node->IsSolo());
             else
                 node->SetToLightOn(!node->IsLightOn());
@@ -552,13 +553,13 @@ void CMainUI::slotListBoxEventRaised(int event, int parameter)
         UpdateCurrentlySelectedNode(node);
         break;
     }
-    case 4100:
+    case CLightNodeListBox::eLM_Pickable:
         ToggleLightPickable(static_cast<unsigned>(parameter));
         break;
-    case 4101:
+    case CLightNodeListBox::eLM_Lock:
         ToggleLock(static_cast<unsigned>(parameter));
         break;
-    case 4102:
+    case CLightNodeListBox::eLM_ContextMenu:
         CreateLightListContextMenu(static_cast<unsigned>(parameter));
         break;
     default:

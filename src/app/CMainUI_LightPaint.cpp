@@ -5,6 +5,7 @@
 
 #include "app/CNodeUndoStep.h"
 #include "core/CCoordinateTransforms.h"
+#include "core/eCameraDetails.h"
 #include "render/IGlowvex.h"
 #include "render/IGlowvexHost.h"
 #include "scene/lightnode/CLightNodeBase.h"
@@ -213,11 +214,11 @@ void CMainUI::UpdateLightCam(CLightNodeBase* node)
     Imath::M44f converted;
     CCoordinateTransforms::FromWorld(camera, converted, CCoordinateTransforms::eHostRendererSpace,
                                      project.m_eGlowvexUpVector);
-    float details[21] = {};
+    float details[CD_COUNT] = {};
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             details[row * 4 + column] = converted[row][column];
-    details[16] = g_fLightCamAperture;
+    details[CD_APERTURE] = g_fLightCamAperture;
     m_pLightCamHost->MoveCamera(details);
     SetToPotentialInvalidViewState();
 }

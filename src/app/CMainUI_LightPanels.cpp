@@ -32,7 +32,7 @@ bool CMainUI::InitialiseDockingLightControls()
     new CZarimGridLayout(content, panel);
     // A panel that cannot start is left out.
     if (!panel->Startup()) {
-        qDebug("Failed to start the light control panel");
+        qCritical("Failed to start the light control panel");
         delete content;
         return true;
     }
@@ -52,7 +52,7 @@ bool CMainUI::InitialiseDockingNodePreview()
     new CZarimGridLayout(content, preview);
     // A preview that cannot start is left out.
     if (!preview->Startup()) {
-        qDebug("Failed to start the light preview");
+        qCritical("Failed to start the light preview");
         delete content;
         return true;
     }

@@ -30,10 +30,16 @@ eDllReturn CMainUI::UpdateLiveData(const CLiveRenderData& rendererData,
 {
     if (!m_pMainWindow || !m_pMainWindow->isVisible() || !m_bGuiEnabled)
         return ZARIM_CANNOT_DO_FUNCTION_NOW;
+    // The host's copy is taken first: the renderer's update takes far longer than the send.
+    if (m_pLightPaintController && !IsLightPaintGestureUnderWay())
+        SendLiveDataToHost(hostData);
     if (m_pGlowvexController)
         m_pGlowvexController->UpdateGlowvexDirect(rendererData);
-    if (!m_pLightPaintController || IsLightPaintGestureUnderWay())
-        return ZARIM_OK;
+    return ZARIM_OK;
+}
+
+void CMainUI::SendLiveDataToHost(const CLiveRenderData& hostData)
+{
     const eExportFileTypes type = m_core.GetProjectSettings().GetProxyImageFormat();
     if (IsInLiveMode())
     {
@@ -44,7 +50,7 @@ eDllReturn CMainUI::UpdateLiveData(const CLiveRenderData& rendererData,
                                           static_cast<unsigned>(hostData.GetHeight()),
                                           DoesLiveSupportRawUpdates(), type, eRawFormatRGBAFloat,
                                           path);
-        return ZARIM_OK;
+        return;
     }
     unsigned force = 0;
     if (QueryForceLiveFiles(force) == eST_Environment)
@@ -52,7 +58,6 @@ eDllReturn CMainUI::UpdateLiveData(const CLiveRenderData& rendererData,
         qDebug("CMainUI::UpdateLiveData: in Live Mode - forcing raw updates to disk");
         SaveRawCanvasDataToFile(hostData, type);
     }
-    return ZARIM_OK;
 }
 
 void CMainUI::LiveUpdateComplete()
@@ -80,14 +85,14 @@ void CMainUI::SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTy
         !ExportRawDataToExr(data.GetWidth(), data.GetHeight(), data.GetImage(), path, LFS_RGBA,
                             kLatLongTexture))
     {
-        qDebug("SendRawDataViaFile: Failed to write to EXR file - %s", path.c_str());
+        qCritical("SendRawDataViaFile: Failed to write to EXR file - %s", path.c_str());
         return;
     }
     if (type == eEFT_RadianceHDR &&
         !ExportRawDataToHdr(data.GetWidth(), data.GetHeight(), data.GetImage(), path,
                             LFS_PREMULT_RGB))
     {
-        qDebug("SendRawDataViaFile: Failed to write to HDR file - %s", path.c_str());
+        qCritical("SendRawDataViaFile: Failed to write to HDR file - %s", path.c_str());
         return;
     }
     qDebug("SendRawDataViaFile:%s", path.c_str());
@@ -123,7 +128,7 @@ bool CMainUI::ExportRawDataToHdr(int width, int height, const CCacheColour* pixe
             error = "cannot write the file";
         }
     }
-    qDebug("Error exporting raw data to HDR file [%s]", error.c_str());
+    qCritical("Error exporting raw data to HDR file [%s]", error.c_str());
     return false;
 }
 

@@ -53,7 +53,7 @@ void CMainUI::InitialiseOnlineUpdater()
 {
     if (!connect(m_pInternetUpdater, &CInternetUpdater::signalPageReceived, this,
                  &CMainUI::slotProductUpdateRecieved)) {
-        qDebug("Failed to connect online updater.");
+        qCritical("Failed to connect online updater.");
         return;
     }
     if (m_bCheckForUpdates)
@@ -69,7 +69,7 @@ void CMainUI::DoOnlineUpdateCheck()
         QCryptographicHash::hash(machine, QCryptographicHash::Sha256).toHex().left(32).toStdString();
     qDebug("Checking online for updates ...");
     if (!m_pInternetUpdater->FetchVersioning(scProduct, pluginName, token))
-        qDebug("Failed to start Internet Updater.");
+        qCritical("Failed to start Internet Updater.");
 }
 
 bool CMainUI::DoOnlineFeatureRecord(const std::string& feature, const std::string& data)

@@ -51,6 +51,15 @@ QString OutputFolder(const QFileInfo& output, const std::string& subfolder)
     return folder;
 }
 
+// Creates the folder with its parents; a folder that cannot be made is logged.
+bool MakeOutputFolder(const QString& folder)
+{
+    if (QDir().mkpath(folder))
+        return true;
+    qCritical("CMainUI::Render Cannot create folder \"%s\"", qUtf8Printable(folder));
+    return false;
+}
+
 // Two paths name the same file: compared through the links of existing files, else as
 // absolute clean paths.
 bool SameFile(const QString& a, const QString& b)
@@ -136,7 +145,7 @@ bool CMainUI::StoredProductionRenderWidth(unsigned& width)
 bool CMainUI::SettleProductionRenderWidth(bool repeat, unsigned& width)
 {
     const RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    const bool target = project.m_szFile[0] != '\0' || project.m_nTypeID == 2;
+    const bool target = project.m_szFile[0] != '\0' || project.m_nTypeID == eEFT_Live;
     if (repeat && project.m_bCanQuickRender && target && StoredProductionRenderWidth(width))
         return true;
     return RunProductionRenderDialog(width);
@@ -156,7 +165,7 @@ bool CMainUI::RunProductionRenderDialog(unsigned& width)
                                  settings, project, *this, *this);
     bool render = false;
     if (!dialog->Startup())
-        qDebug("Failed to create export dialog");
+        qCritical("Failed to create export dialog");
     else if (dialog->exec() == 1 && dialog)
     {
         dialog->WriteChoicesToProject();
@@ -178,18 +187,18 @@ bool CMainUI::SettleProductionRenderOutput(std::string& output)
     case eEFT_RadianceHDR:
         output.assign(project.m_szFile, strnlen(project.m_szFile, sizeof project.m_szFile));
         return !output.empty();
-    case 2:
+    case eEFT_Live:
     {
         eExportFileTypes format = eEFT_OpenEXR;
         QueryProxyImageFormat(format);
         output.clear();
         GetNewRawFilename(output, format, true);
         if (output.empty())
-            qDebug("CMainUI::Render: no file for the live render");
+            qCritical("CMainUI::Render: no file for the live render");
         return !output.empty();
     }
     default:
-        qDebug("CMainUI::Render: unknown export file type %u", project.m_nTypeID);
+        qCritical("CMainUI::Render: unknown export file type %u", project.m_nTypeID);
         return false;
     }
 }
@@ -228,7 +237,7 @@ bool CMainUI::FillProductionRenderParameters(CProductionRenderParameters& parame
         parameters.m_nTextureOptions = 3;
     }
     std::string reason;
-    if (project.m_nTypeID != 2 && !CheckRenderOutputDoesNotOverrideAssets(output, reason))
+    if (project.m_nTypeID != eEFT_Live && !CheckRenderOutputDoesNotOverrideAssets(output, reason))
     {
         CErrorDialog::ShowError(m_pMainWindow,
                                 "<p>The render would overwrite a file of the project:\n" +
@@ -267,7 +276,7 @@ bool CMainUI::CheckRenderOutputDoesNotOverrideAssets(const std::string& file, st
         if (path.empty() || !SameFile(output, QString::fromStdString(path)))
             continue;
         reason = "The file is used by " + label + ".";
-        qDebug("CMainUI::Render: the output %s is used by %s", file.c_str(), label.c_str());
+        qCritical("CMainUI::Render: the output %s is used by %s", file.c_str(), label.c_str());
         return false;
     }
     return true;
@@ -296,7 +305,7 @@ bool CMainUI::WaitForProductionOutcome()
     QEventLoop loop;
     if (!connect(this, &CMainUI::itemProductionRenderComplete, &loop, &QEventLoop::quit))
     {
-        qDebug("Failed to connect production render complete signal!!!");
+        qCritical("Failed to connect production render complete signal!!!");
         m_bProductionOutcomePending = false;
         return false;
     }
@@ -353,7 +362,7 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     if (success)
     {
-        if (project.m_nTypeID != 2)
+        if (project.m_nTypeID != eEFT_Live)
         {
             emit signalZARIM_NOTIF_ENVMAP_UPDATE(output);
             renderedFile = output;
@@ -389,13 +398,15 @@ void CMainUI::WriteProductionExtras(const std::string& output)
         int width = 0;
         int height = 0;
         if (!m_pRenderView || !m_pRenderView->GetTransformedRenderViewData(&data, width, height))
-            qDebug("CMainUI::Render Failed to retrieve Render View image data to save.");
+            qCritical("CMainUI::Render Failed to retrieve Render View image data to save.");
         else
         {
             const std::unique_ptr<CCacheColour[]> pixels(data);
-            QDir().mkpath(folder);
-            CRenderManager::SaveCacheColourToPng(file.toStdString(), width, height, pixels.get(),
-                                                 1.0f);
+            if (MakeOutputFolder(folder) &&
+                !CRenderManager::SaveCacheColourToPng(file.toStdString(), width, height,
+                                                      pixels.get(), 1.0f))
+                qCritical("CMainUI::Render Failed to save the render view image \"%s\"",
+                         qUtf8Printable(file));
         }
     }
     if (project.m_bPrGenerateProjectFile)
@@ -403,9 +414,9 @@ void CMainUI::WriteProductionExtras(const std::string& output)
         SetProgressBarText("Saving Project File ....");
         const QString folder = OutputFolder(info, project.m_strPrSubfolderProjectFile);
         const std::string file = QString("%1%2%3.Qmb").arg(folder, separator, base).toStdString();
-        QDir().mkpath(folder);
+        MakeOutputFolder(folder);
         if (!SaveProject(file))
-            qDebug("CMainUI::Render Failed to generate project file \"%s\"", file.c_str());
+            qCritical("CMainUI::Render Failed to generate project file \"%s\"", file.c_str());
     }
 }
 
@@ -417,7 +428,7 @@ void CMainUI::ShowProductionRenderFailure(const std::string& output)
         text += "File is in use by connected host\n";
     text += "Invalid file permissions\nThe file is open in another external "
             "application</blockquote></p>";
-    qDebug("CMainUI::Render Failed: Failed to write file %s", output.c_str());
+    qCritical("CMainUI::Render Failed: Failed to write file %s", output.c_str());
     CErrorDialog::ShowError(m_pMainWindow, text, CErrorDialog::EDF_LEFT);
 }
 

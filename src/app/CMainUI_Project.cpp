@@ -4,6 +4,7 @@
 
 #include "core/CLiveSettings.h"
 #include "core/SpecialFile.h"
+#include "core/eCameraDetails.h"
 #include "hostlink/CCommsCRCManager.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
@@ -284,16 +285,16 @@ bool CMainUI::SaveProjectToStream(char** text, unsigned int& size)
 
 void CMainUI::ReadRenderViewCamera()
 {
-    float details[21];
-    if (!m_pGlowvexController || !m_pGlowvexController->GetCameraMatrix(details, 21))
+    float details[CD_COUNT];
+    if (!m_pGlowvexController || !m_pGlowvexController->GetCameraMatrix(details, CD_COUNT))
         return;
     CProjectCamera& camera = m_core.GetProjectSettings().m_Camera;
-    std::copy(details, details + 16, camera.m_mMatrix.getValue());
-    camera.m_fAperture = details[16];
-    camera.m_fFilmBackX = details[17];
-    camera.m_fFilmBackY = details[18];
-    camera.m_fFocalLength = details[19];
-    camera.m_fAspect = details[20];
+    std::copy(details, details + CD_APERTURE, camera.m_mMatrix.getValue());
+    camera.m_fAperture = details[CD_APERTURE];
+    camera.m_fFilmBackX = details[CD_FILM_BACK_X];
+    camera.m_fFilmBackY = details[CD_FILM_BACK_Y];
+    camera.m_fFocalLength = details[CD_FOCAL_LENGTH];
+    camera.m_fAspect = details[CD_ASPECT];
 }
 
 void CMainUI::slotMenuProjectExit()

@@ -8,6 +8,6 @@ void CMainUI::slotMenuProjectAssets()
 {
     CProjectAssetsDlg dialog("MW", m_pZarimMainWindow, *this, *this, *this);
     if (!dialog.Startup())
-        qDebug("The project assets dialog could not be fully built");
+        qCritical("The project assets dialog could not be fully built");
     dialog.exec();
 }

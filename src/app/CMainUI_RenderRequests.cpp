@@ -38,7 +38,7 @@ bool CMainUI::SetupRawTempFolder(CRenderJob& job)
     std::string folder;
     if (QueryProxyImageDirectory(folder) == eST_Failed)
     {
-        qDebug("Failed to get raw temp directory for job parameters");
+        qCritical("Failed to get raw temp directory for job parameters");
         return false;
     }
     job.m_strRawTempFolder = RUZOrAvaruziVazoridu::GetRawLiveTempDir(folder);
@@ -88,7 +88,7 @@ CRenderJob* CMainUI::RequestCanvasSliceRender(IRenderRequester& requester, eJobT
 {
     if (!node)
     {
-        qDebug("Invalid Node parameter in RequestCanvasSliceRender");
+        qCritical("Invalid Node parameter in RequestCanvasSliceRender");
         return nullptr;
     }
     CRenderManager& manager = forRenderer ? m_liveRenderManager : m_canvasRenderManager;
@@ -112,7 +112,7 @@ CRenderJob* CMainUI::RequestCanvasAreaLightRender(IRenderRequester& requester,
 {
     if (!node)
     {
-        qDebug("Invalid node passed to RequestCanvasAreaLightRender");
+        qCritical("Invalid node passed to RequestCanvasAreaLightRender");
         return nullptr;
     }
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
@@ -160,7 +160,7 @@ CRenderJob* CMainUI::RequestProductionRender(IRenderRequester& requester, eJobTy
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     const std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
     auto* job = new CRenderJob(requester, &m_mainRenderManager);
-    const bool toMemory = parameters.m_nOutputFileType == 2;
+    const bool toMemory = parameters.m_nOutputFileType == eEFT_Live;
     job->m_nPurpose = CRenderJob::sm_nPurposeProduction;
     job->m_nOutputKind = toMemory ? CRenderJob::sm_nOutputMemory : CRenderJob::sm_nOutputFile;
     job->m_nDuplicateKind = JT_PRODUCTION_RENDER;
@@ -185,7 +185,7 @@ CRenderJob* CMainUI::RequestProductionAreaLightRender(IRenderRequester& requeste
 {
     if (!node)
     {
-        qDebug("Invalid node passed to RequestProductionAreaLightRender");
+        qCritical("Invalid node passed to RequestProductionAreaLightRender");
         return nullptr;
     }
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
@@ -313,12 +313,12 @@ void CMainUI::RenderComplete(CRenderJob* job)
 {
     const CProductionRenderParameters* parameters = job ? job->m_pProductionParameters : nullptr;
     if (job && job->m_nPurpose == CRenderJob::sm_nPurposeProduction && parameters &&
-        parameters->m_nOutputFileType == 2)
+        parameters->m_nOutputFileType == eEFT_Live)
     {
         CCacheColour* image = job->GetOutputImage();
         const std::string text = job->GetJobIdentifierText();
         if (!image)
-            qDebug("No memory image to send over to live connection!");
+            qCritical("No memory image to send over to live connection!");
         else if (job->m_eJobType == JT_AREA_LIGHT_RENDER)
         {
             qDebug("Area Light production render to Live complete:\"%u\" - %s",

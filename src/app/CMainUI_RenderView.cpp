@@ -71,7 +71,7 @@ bool CMainUI::StartupGlowvex()
         return false;
     if (!m_pGlowvexController)
     {
-        qDebug("Glowvex controller not initialised! Aborting ");
+        qCritical("Glowvex controller not initialised! Aborting ");
         return false;
     }
     return m_pGlowvexController->StartupGlowvex();
@@ -129,7 +129,7 @@ void CMainUI::slotMenuProjectSaveRenderView()
     }
     const std::unique_ptr<CCacheColour[]> pixels(data);
     if (!CRenderManager::SaveCacheColourToExr(path, width, height, pixels.get()))
-        qDebug("Failed to save the render view image to %s", path.c_str());
+        qCritical("Failed to save the render view image to %s", path.c_str());
 }
 
 void CMainUI::slotMenuProjectLoad3DModel()

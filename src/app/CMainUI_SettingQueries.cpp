@@ -304,7 +304,7 @@ void CMainUI::CheckOCIOValid() const
     QueryOCIOConfig(path);
     qDebug("OCIO Path: %s", path.empty() ? "<INVALID>" : path.c_str());
     if (!QFileInfo(QString::fromLocal8Bit(path.c_str())).isFile()) {
-        qDebug("OCIO Path: File does not exist!");
+        qCritical("OCIO Path: File does not exist!");
         CErrorDialog::ShowError(m_pMainWindow, "OCIO configuration not found!",
                                 CErrorDialog::EDF_CENTRE);
     }

@@ -50,7 +50,7 @@ void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
     image.m_szPhotoBaseName[CImageLightData::sm_nPhotoBaseNameLength - 1] = L'\0';
     std::string error;
     if (!imagePath.empty() && !image.SetTextureFilename(imagePath, error))
-        qDebug("%s", error.c_str());
+        qCritical("%s", error.c_str());
     std::string name;
     node->m_nNodeId = RUZOrAvaruziVazoridu::GetNewNodeName(name);
 
@@ -81,5 +81,5 @@ void CMainUI::LoadPresets()
             paths.push_back(QFile::encodeName(path).toStdString());
     }
     if (!m_core.GetProjectSettings().PopulatePresets(paths))
-        qDebug("Some errors occurred reading preset files");
+        qCritical("Some errors occurred reading preset files");
 }

@@ -39,7 +39,7 @@ INodeDialogs::eChoice CNodeDialogs::ChooseLight(const std::vector<CLightNodeBase
         auto* dialog = new CLightListSelectionDlg("MW", m_rParent, m_rSettings, m_rHighlight,
                                                   m_rAccessor, candidates);
         if (!dialog->Startup()) {
-            qDebug("Failed to create the light selection dialog");
+            qCritical("Failed to create the light selection dialog");
             delete dialog;
             return eC_Failed;
         }

@@ -10,9 +10,8 @@ set_target_properties(Lumerin5 PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINA
 lumerin_warnings(Lumerin5)
 lumerin_ship_ocio_configs(Lumerin5)
 lumerin_ship_host_presets(Lumerin5)
-# The renderer's folder is configured after this one: its model is named by path here.
 add_custom_command(TARGET Lumerin5 POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/glowvex/default.mi"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${GLOWVEX_DEFAULT_MODEL}"
           "$<TARGET_FILE_DIR:Lumerin5>/"
   VERBATIM)
 install(TARGETS Lumerin5 RUNTIME DESTINATION bin)

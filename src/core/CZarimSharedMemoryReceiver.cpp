@@ -2,11 +2,15 @@
 
 #include "core/CZarimMutex.h"
 
+#include <chrono>
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kLockTimeoutMs = 5000;
 // How long a poll that finds nothing pending waits for a request to arrive.
-constexpr unsigned kPollWaitUs = 1000;
+constexpr std::chrono::microseconds kPollWait(1000);
 
 } // namespace
 
@@ -36,13 +40,22 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
     }
     CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
     if (!block.IsPending()) {
-        // Nothing yet: wait a moment for a request, so that one sent now is taken at once.
+        // Nothing yet: wait a moment for a request, so that one sent now is taken at once. A
+        // wake that brings no request (the other end closing its last exchange) waits on.
         m_pControlMutex->Unlock();
-        const uint32_t seen = block.FlagWord();
-        if (!block.IsPending())
-            block.WaitForFlagChange(seen, kPollWaitUs);
-        if (!CheckBlock(function) || !block.IsPending())
-            return false;
+        const auto end = Clock::now() + kPollWait;
+        for (;;) {
+            const uint32_t seen = block.FlagWord();
+            if (!CheckBlock(function))
+                return false;
+            if (block.IsPending())
+                break;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now());
+            if (left.count() <= 0)
+                return false;
+            block.WaitForFlagChange(seen, unsigned(left.count()));
+        }
         if (m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
             OutputToLog(function, "Failed to lock control mutex", true);
             return false;

@@ -78,8 +78,8 @@ int Number(const std::string& key, const std::string& value, int fallback, int l
         return fallback;
     if (number < lowest || number > highest)
     {
-        qDebug() << " Render setting override out of range, default used - Param:" << Text(key)
-                 << " Value:" << Text(value);
+        qCritical() << " Render setting override out of range, default used - Param:"
+                    << Text(key) << " Value:" << Text(value);
         return fallback;
     }
     return number;
@@ -99,8 +99,8 @@ void SetProjectFile(RUZOrAvaruziVazoridu* project, const std::string& key,
         return;
     if (path.size() >= sizeof project->m_szFile)
     {
-        qDebug() << " Render setting override too long for the project's file name - Param:"
-                 << Text(key) << " Value:" << Text(path);
+        qCritical() << " Render setting override too long for the project's file name - Param:"
+                    << Text(key) << " Value:" << Text(path);
         return;
     }
     std::memcpy(project->m_szFile, path.c_str(), path.size() + 1);

@@ -42,7 +42,7 @@ public:
     int m_nPresetSizeIndex = 0;
     bool m_bSuperSample = true;
     bool m_bRenderGuides = false;
-    // eExportFileTypes, 2 the live output.
+    // eExportFileTypes.
     int m_eExportFileType = 0;
     int m_nCustomWidth = 0;
     bool m_bFlipLongitude = false;

@@ -184,5 +184,5 @@ void CPreferenceCtrl::slotOpenButtonPressed()
     if (m_strCurrentText.empty())
         return;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Local(m_strCurrentText))))
-        qDebug("Could not open the folder \"%s\"", m_strCurrentText.c_str());
+        qCritical("Could not open the folder \"%s\"", m_strCurrentText.c_str());
 }

@@ -388,8 +388,8 @@ void CProductionRenderDlg::CreatePresetSizes(std::vector<int>& sizes)
         const unsigned width = parts[i].toUInt();
         if (width > static_cast<unsigned>(kMostPixels))
         {
-            qDebug("CProductionRenderDlg: the export size %u is beyond %d pixels; 0 used",
-                   width, static_cast<int>(kMostPixels));
+            qCritical("CProductionRenderDlg: the export size %u is beyond %d pixels; 0 used",
+                      width, static_cast<int>(kMostPixels));
             sizes.push_back(0);
         }
         else
@@ -431,7 +431,7 @@ void CProductionRenderDlg::InitialiseFileTypeCombo()
         m_pFormatCombo->addItem("EXR (OpenEXR)", 0);
         m_pFormatCombo->addItem("HDR (Radiance)", 1);
     }
-    m_pFormatCombo->addItem("Live", sm_nLiveFormat);
+    m_pFormatCombo->addItem("Live", eEFT_Live);
 }
 
 void CProductionRenderDlg::InitialiseFileOptionsCombo()
@@ -549,9 +549,9 @@ void CProductionRenderDlg::ShowTargetRows(int hostId)
 
 void CProductionRenderDlg::ShowFormatRows(int format)
 {
-    if (format < 0 || format > sm_nLiveFormat)
+    if (format < 0 || format > eEFT_Live)
         return;
-    const bool file = format != sm_nLiveFormat;
+    const bool file = format != eEFT_Live;
     const bool exr = format == eEFT_OpenEXR;
     file ? m_pMasterFileRow->show() : m_pMasterFileRow->hide();
     m_pBrowse->setVisible(file);

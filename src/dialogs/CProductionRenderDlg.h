@@ -118,8 +118,6 @@ public slots:
     void slotClickedGenerateQmbProjectFile(bool state);
 
 private:
-    static constexpr int sm_nLiveFormat = 2;
-
     // The integer data of the combo's current item; false without one.
     static bool CurrentData(const CZarimComboBox& combo, int& data);
     static int Truncated(const CFloatingPointEditBox& box);

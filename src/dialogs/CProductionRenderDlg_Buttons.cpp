@@ -66,7 +66,7 @@ auto ExportSettings(const RUZOrAvaruziVazoridu& p)
 
 void CProductionRenderDlg::SetCorrectRenderButtonState()
 {
-    m_pRender->setVisible(GetExportFileType() == sm_nLiveFormat ||
+    m_pRender->setVisible(GetExportFileType() == eEFT_Live ||
                           !m_pMasterFile->text().isEmpty());
 }
 
@@ -160,9 +160,9 @@ void CProductionRenderDlg::slotPresetSizeChanged(int)
 void CProductionRenderDlg::slotRenderFormatChanged(int index)
 {
     const int format = GetExportFileType(index);
-    if (format == eEFT_OpenEXR || format == eEFT_RadianceHDR || format == sm_nLiveFormat)
+    if (format == eEFT_OpenEXR || format == eEFT_RadianceHDR || format == eEFT_Live)
     {
-        const bool file = format != sm_nLiveFormat;
+        const bool file = format != eEFT_Live;
         file ? m_pMasterFileRow->show() : m_pMasterFileRow->hide();
         m_pBrowse->setVisible(file);
     }

@@ -6,8 +6,8 @@
 
 #include "hostlink/CCommsCRCManager.h"
 #include "hostlink/COutboundComms.h"
-#include "scene/project/eExportFileTypes.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
+#include "scene/shading/eExportFileTypes.h"
 #include "core/CCacheColour.h"
 #include "core/CHugePageAllocator.h"
 #include "core/ZarimApiRecords.h"

@@ -11,6 +11,7 @@
 
 namespace {
 
+// The longest an idle thread waits before it looks at the queue again.
 constexpr unsigned long kTurnMs = 5;
 
 } // namespace
@@ -48,6 +49,14 @@ void COutboundCommsThread::AddMessage(COutboundComms* message, bool inject)
         m_rQueue.prepend(message);
     else
         m_rQueue.enqueue(message);
+    m_wake.wakeOne();
+}
+
+void COutboundCommsThread::Stop()
+{
+    const QMutexLocker lock(&m_rMutex);
+    m_bStop = true;
+    m_wake.wakeOne();
 }
 
 void COutboundCommsThread::run()
@@ -56,11 +65,12 @@ void COutboundCommsThread::run()
     if (sender)
         sender->MarkRunning();
     while (!m_bStop) {
-        msleep(kTurnMs);
         std::unique_ptr<COutboundComms> message;
         {
             const QMutexLocker lock(&m_rMutex);
-            if (!m_rQueue.isEmpty()) {
+            if (m_rQueue.isEmpty() && !m_bStop)
+                m_wake.wait(&m_rMutex, kTurnMs);
+            if (!m_bStop && !m_rQueue.isEmpty()) {
                 message.reset(m_rQueue.dequeue());
                 qDebug().noquote() << QString::fromStdString("[*AA*] " + message->GetName());
             }

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QQueue>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <vector>
@@ -13,7 +14,8 @@ class COutboundComms;
 class CZarimApiInterface;
 
 // Sends queued notifications one at a time, skipping unchanged content, and hands the
-// library's answer to the message.
+// library's answer to the message. A queued message wakes the thread at once; an idle thread
+// looks at the queue once a turn all the same.
 class COutboundCommsThread : public QThread, public IApiOutboundControllerCallback
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ public:
     // Replaces a queued message that the new one matches, else queues it at the tail (or the
     // head with inject). Refused once the exit flag is set.
     void AddMessage(COutboundComms* message, bool inject) override;
-    void Stop() { m_bStop = true; }
+    void Stop();
     // No further message is accepted.
     void SetExit() { m_bExit = true; }
     void ProcessMessage(COutboundComms* message);
@@ -38,6 +40,8 @@ private:
     CZarimApiInterface* m_pLink;
     QQueue<COutboundComms*>& m_rQueue;
     QMutex& m_rMutex;
+    // Signalled under m_rMutex when a message is queued or the thread is stopped.
+    QWaitCondition m_wake;
     // Every frame is built here, so that a large one reuses the pages of the one before.
     std::vector<char> m_frame;
 };

@@ -3,8 +3,8 @@
 #include "hostlink/COutboundCommsThread.h"
 #include "hostlink/CSharedMemoryManagerThread.h"
 #include "hostlink/ZarimHostLinkTypes.h"
-#include "scene/project/eExportFileTypes.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
+#include "scene/shading/eExportFileTypes.h"
 #include "core/ILoggingRedirector.h"
 
 #include <Imath/ImathVec.h>

@@ -12,7 +12,7 @@ CDynamicListBoxItem::CDynamicListBoxItem(void* itemData, unsigned clickMsg, unsi
     , m_pAbove(nullptr)
     , m_nClickMsg(clickMsg)
     , m_nDblClickMsg(dblClickMsg)
-    , m_nRightClickMsg(4102)
+    , m_nRightClickMsg(sm_nContextMenuMsg)
     , m_nHighlightFade(0)
     , m_bHovered(false)
     , m_pItemData(itemData)

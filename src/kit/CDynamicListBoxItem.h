@@ -14,6 +14,9 @@ class QPainter;
 class CDynamicListBoxItem
 {
 public:
+    // The event a right click on a row raises unless the row says otherwise.
+    static constexpr unsigned sm_nContextMenuMsg = 4102;
+
     CDynamicListBoxItem(void* itemData, unsigned clickMsg, unsigned dblClickMsg);
     virtual ~CDynamicListBoxItem() = default;
 

@@ -34,7 +34,7 @@ public:
         eLM_OnOff = 4099,
         eLM_Pickable = 4100,
         eLM_Lock = 4101,
-        eLM_ContextMenu = 4102,
+        eLM_ContextMenu = CDynamicListBoxItem::sm_nContextMenuMsg,
     };
 
     CLightNodeListBox(QWidget* parent, const QRect& rect, INodeHighlight& highlight,

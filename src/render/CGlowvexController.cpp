@@ -1,7 +1,9 @@
 #include "render/CGlowvexController.h"
 
 #include "core/CCoordinateTransforms.h"
+#include "core/eCameraDetails.h"
 #include "kit/IGlobalData.h"
+#include "kit/eBackgroundMode.h"
 #include "render/IFunctionalGlowvex.h"
 #include "render/IGuiGlowvex.h"
 #include "scene/lightnode/CLightPaintData.h"
@@ -79,7 +81,7 @@ void CGlowvexController::ResetCachedParameters()
 {
     m_fReflectivity = 0.5f;
     m_fLuminosity = 0.5f;
-    m_eFresnelStyle = static_cast<eFresnelStyle>(0);
+    m_eFresnelStyle = FS_NONE;
     m_afFresnel[0] = m_afFresnel[1] = m_afFresnel[2] = 99.9f;
     m_afFresnel[3] = 2.0f;
     m_afFresnel[4] = 0.0f;
@@ -392,7 +394,7 @@ bool CGlowvexController::GetCameraMatrix(float* details, int count)
 {
     if (!m_bStarted)
         return false;
-    if (!details || count != 21) {
+    if (!details || count != CD_COUNT) {
         Error("Camera matrix destination is incorrect size.");
         return false;
     }
@@ -410,8 +412,8 @@ bool CGlowvexController::GetCameraWorldLookDirection(Imath::V3f& direction)
 
 bool CGlowvexController::GetCameraPosition(Imath::V3f& position)
 {
-    float details[21];
-    if (!GetCameraMatrix(details, 21))
+    float details[CD_COUNT];
+    if (!GetCameraMatrix(details, CD_COUNT))
         return false;
     position = Imath::V3f(details[12], details[13], details[14]);
     return true;
@@ -471,7 +473,7 @@ bool CGlowvexController::InitialiseCameraMatrix(float* details, int count)
 {
     if (!m_bStarted)
         return false;
-    if (!details || count != 21) {
+    if (!details || count != CD_COUNT) {
         Error("Camera matrix is invalid.");
         return false;
     }
@@ -821,7 +823,7 @@ bool CGlowvexController::SyncToProjectCamera()
     const int id = m_rProject.m_nGlowvexCameraId;
     if (id == kFreeCam) {
         m_rProject.m_nGlowvexLightCamMode = 0;
-        result = InitialiseCameraMatrix(reinterpret_cast<float*>(&m_rProject.m_Camera), 21);
+        result = InitialiseCameraMatrix(reinterpret_cast<float*>(&m_rProject.m_Camera), CD_COUNT);
     } else if (id == kLightCam) {
         m_rProject.m_nGlowvexLightCamMode = 1;
         result = true;
@@ -862,11 +864,11 @@ void CGlowvexController::UpdateGlowvexFromProject(bool force)
                              static_cast<unsigned>(p.m_nRenderViewHeight));
     const unsigned long colour = static_cast<unsigned long>(p.m_nGlowvexSolidBgColour);
     switch (p.m_nGlowvexBackgroundMode) {
-    case 0:
+    case BM_ENVIRONMENT:
         SetEnvironmentVisibility(true, colour);
         InitialiseBackplate("");
         break;
-    case 2:
+    case BM_IMAGE_FILE:
         SetEnvironmentVisibility(false, colour);
         if (!p.m_strGlowvexBackplateConverted.empty()) {
             InitialiseBackplate(p.m_strGlowvexBackplateConverted.c_str());
@@ -876,7 +878,7 @@ void CGlowvexController::UpdateGlowvexFromProject(bool force)
             InitialiseBackplate(p.m_strGlowvexBackplate.c_str());
         }
         break;
-    case 1:
+    case BM_SOLID_COLOUR:
         SetEnvironmentVisibility(false, colour);
         InitialiseBackplate("");
         break;
@@ -889,7 +891,7 @@ void CGlowvexController::UpdateGlowvexFromProject(bool force)
 void CGlowvexController::MoveCamera(float* details)
 {
     StopRendering();
-    InitialiseCameraMatrix(details, 21);
+    InitialiseCameraMatrix(details, CD_COUNT);
     StartRendering();
 }
 

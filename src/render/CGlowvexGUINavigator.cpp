@@ -1,5 +1,6 @@
 #include "render/CGlowvexGUINavigator.h"
 
+#include "core/eCameraDetails.h"
 #include "glowvex/GlowvexMatrix.h"
 #include "render/IGlowvexViewState.h"
 #include "scene/lightnode/CLightPaintData.h"
@@ -45,7 +46,7 @@ void CGlowvexGUINavigator::zeroInputs()
 
 void CGlowvexGUINavigator::readCameraDetails()
 {
-    float details[21];
+    float details[CD_COUNT];
     if (!m_rComms.RequestGetCameraMatrix(details)) {
         m_bCaptured = false;
         return;
@@ -53,9 +54,9 @@ void CGlowvexGUINavigator::readCameraDetails()
     std::memcpy(m_afCurrent, details, sizeof(m_afCurrent));
     std::memcpy(m_afStart, details, sizeof(m_afStart));
     std::memcpy(m_afReset, details, sizeof(m_afReset));
-    m_fFocalLength = details[19];
-    m_fAperture = details[16];
-    m_fAspect = details[20];
+    m_fFocalLength = details[CD_FOCAL_LENGTH];
+    m_fAperture = details[CD_APERTURE];
+    m_fAspect = details[CD_ASPECT];
     m_bFocusFound = false;
     m_bCaptured = true;
 }

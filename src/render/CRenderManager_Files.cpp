@@ -342,7 +342,8 @@ void CRenderManager::WriteThumbnail(const CRenderJob& job, const CCacheColour* i
     const QString source = QString::fromStdString(
         FieldText(card ? parameters.m_szFirstCardPath : parameters.m_szOutputPath));
     const QString folder = QString::fromStdString(parameters.m_strThumbnailFolder);
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder))
+        qCritical("Cannot create the thumbnail folder [%s]", qUtf8Printable(folder));
     const std::string path =
         (folder + QDir::separator() + BaseName(source) + "_thumb.png").toStdString();
     const float scale = parameters.m_nMapWidth

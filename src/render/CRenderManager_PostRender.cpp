@@ -83,11 +83,11 @@ bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
         ok = ConvertCardRenderJob(*job);
     } else if (parameters) {
         unsigned type = parameters->m_nOutputFileType;
-        if (type == 2)
+        if (type == eEFT_Live)
             type = static_cast<unsigned>(m_pProjectSettings->m_eProxyImageFormat);
-        if (type == 0)
+        if (type == eEFT_OpenEXR)
             ok = ConvertJobToEXR(*job, nullptr);
-        else if (type == 1)
+        else if (type == eEFT_RadianceHDR)
             ok = ConvertJobToHDR(*job, nullptr);
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/CCacheColour.h"
 #include "core/CCoordinateTransforms.h"
+#include "core/eCameraDetails.h"
 #include "glowvex/GlowvexTypes.h"
 #include "render/CGlowvexCamera.h"
 #include "render/CGlowvexShader.h"
@@ -141,7 +142,7 @@ bool CRenditionController::RequestGetCameraWorldTranslation(Imath::V3f& position
 {
     if (!m_pGlowvex)
         return false;
-    float details[21];
+    float details[CD_COUNT];
     int up = 0;
     if (!RequestGetCameraMatrix(details) || !RequestGetUpVector(up))
         return false;
@@ -155,7 +156,7 @@ bool CRenditionController::RequestGetCameraWorldLookPos(Imath::V3f& direction)
 {
     if (!m_pGlowvex)
         return false;
-    float m[21];
+    float m[CD_COUNT];
     if (!RequestGetCameraMatrix(m))
         return false;
     const float x = m[12] - m[8], y = m[13] - m[9], z = m[14] - m[10], w = m[15] - m[11];
@@ -592,6 +593,8 @@ void CRenditionController::slotOpenFileStatus(QString qstrFilename, bool bSucces
                                               unsigned int nUpVector)
 {
     Verbose("OpenFileCallback");
+    if (!bSuccess && m_pGlowvex)
+        Error(("Model load failed: " + m_pGlowvex->openFileError().toStdString()).c_str());
     if (m_pCallbacks)
         m_pCallbacks->ModelLoaded(qstrFilename.toLatin1().toStdString(), bSuccess,
                                   static_cast<eUpVector>(nUpVector));

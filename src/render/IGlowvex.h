@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CCacheColour.h"
+#include "core/eFresnelStyle.h"
 #include "core/eUpVector.h"
-#include "render/eFresnelStyle.h"
 #include "scene/lightnode/LightNodeTypes.h"
 
 #include <Imath/ImathMatrix.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/eUpVector.h"
-#include "render/eRenderViewStyle.h"
 #include "scene/lightnode/LightNodeTypes.h"
+#include "scene/project/eRenderViewStyle.h"
 
 #include <string>
 

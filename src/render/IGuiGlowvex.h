@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/eUpVector.h"
-#include "render/eRenderViewStyle.h"
+#include "scene/project/eRenderViewStyle.h"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "views/CRenderSettingsView.h"
 
+#include "core/eFresnelStyle.h"
 #include "interfaces/IColourPicker.h"
 #include "kit/CButtonsBrowse.h"
 #include "kit/CCollapsibleDivider.h"
@@ -136,11 +137,11 @@ bool CRenderSettingsView::CreateControls()
     m_pBackgroundList->addItem("DIDO Env", static_cast<int>(BM_ENVIRONMENT));
     m_pBackgroundList->addItem("Solid Color", static_cast<int>(BM_SOLID_COLOUR));
     m_pBackgroundList->addItem("Image File", static_cast<int>(BM_IMAGE_FILE));
-    m_pFresnelList->addItem("None", 0);
-    m_pFresnelList->addItem("Custom", 1);
-    m_pFresnelList->addItem("IOR", 2);
-    m_pRenderViewList->addItem("Scaled To Fit", static_cast<int>(eRVS_ScaledToFit));
-    m_pRenderViewList->addItem("Actual Size", static_cast<int>(eRVS_ActualSize));
+    m_pFresnelList->addItem("None", static_cast<int>(FS_NONE));
+    m_pFresnelList->addItem("Custom", static_cast<int>(FS_CUSTOM));
+    m_pFresnelList->addItem("IOR", static_cast<int>(FS_IOR));
+    m_pRenderViewList->addItem("Scaled To Fit", static_cast<int>(RVS_SCALED_TO_FIT));
+    m_pRenderViewList->addItem("Actual Size", static_cast<int>(RVS_ACTUAL_SIZE));
     return true;
 }
 

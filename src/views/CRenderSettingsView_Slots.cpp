@@ -1,6 +1,7 @@
 // The render settings dock: loading the controls from the project and writing each edit back.
 #include "views/CRenderSettingsView.h"
 
+#include "core/eFresnelStyle.h"
 #include "interfaces/IColourPicker.h"
 #include "kit/CButtonsBrowse.h"
 #include "kit/CFileHelper.h"
@@ -106,10 +107,10 @@ void CRenderSettingsView::ShowFresnelRows()
 {
     const int style = m_rProject.m_nGlowvexFresnelStyle;
     ShowSlider(SR_Roughness, true);
-    ShowSlider(SR_Degree0, style == 1);
-    ShowSlider(SR_Degree90, style == 1);
-    ShowSlider(SR_BrdfCurve, style == 1);
-    ShowSlider(SR_Ior, style == 2);
+    ShowSlider(SR_Degree0, style == FS_CUSTOM);
+    ShowSlider(SR_Degree90, style == FS_CUSTOM);
+    ShowSlider(SR_BrdfCurve, style == FS_CUSTOM);
+    ShowSlider(SR_Ior, style == FS_IOR);
 }
 
 void CRenderSettingsView::SyncBackgroundControls()
@@ -323,7 +324,7 @@ void CRenderSettingsView::slotSetRenderHeight()
 
 void CRenderSettingsView::slotSetVisualStyle(int index)
 {
-    uint32_t style = eRVS_ScaledToFit;
+    uint32_t style = RVS_SCALED_TO_FIT;
     if (!ZARIMGetComboBoxDataFromSlot(m_pRenderViewList, index, style))
         return;
     m_rProject.m_nRenderViewVisualStyle = style;

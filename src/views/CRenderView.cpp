@@ -213,7 +213,7 @@ bool CRenderView::UpdateRenderView(eRenderViewStyle style, unsigned width, unsig
         widget->setParent(nullptr);
     }
     m_pScrollArea->setAlignment(Qt::AlignCenter);
-    if (style == eRVS_ActualSize) {
+    if (style == RVS_ACTUAL_SIZE) {
         m_pScrollArea->setWidget(m_pCtrl);
         m_pMiddle = m_pScrollArea;
     } else {

@@ -3,9 +3,9 @@
 #include "core/CCacheColour.h"
 #include "core/eUpVector.h"
 #include "kit/CSingleToggleButtonStripItem.h"
-#include "render/eRenderViewStyle.h"
 #include "scene/lightnode/LightNodeTypes.h"
 #include "scene/lightnode/eChannels.h"
+#include "scene/project/eRenderViewStyle.h"
 
 #include <QWidget>
 

@@ -91,7 +91,7 @@ CRenderViewCtrl::CRenderViewCtrl(QWidget* parent, IGlowvexExternalComms& externa
                                  IGlowvexInternalComms& internal, IGlowvexViewState& viewState)
     : QWidget(parent), CZarimPresetDropTarget(QStringList() << "lightnode"),
       m_rExternal(external), m_rInternal(internal), m_rViewState(viewState),
-      m_brBackground(Qt::black, Qt::SolidPattern), m_eStyle(eRVS_ScaledToFit),
+      m_brBackground(Qt::black, Qt::SolidPattern), m_eStyle(RVS_SCALED_TO_FIT),
       m_Navigator(internal, viewState),
       m_CursorControl(WithResources(this), sm_cCursors, 8),
       m_eChannels(eCH_PremultipliedRGBA)
@@ -116,7 +116,7 @@ bool CRenderViewCtrl::Startup()
 bool CRenderViewCtrl::UpdateRenderView(eRenderViewStyle style, unsigned width, unsigned height)
 {
     m_eStyle = style;
-    if (style == eRVS_ActualSize) {
+    if (style == RVS_ACTUAL_SIZE) {
         setMinimumSize(static_cast<int>(width), static_cast<int>(height));
         setMaximumSize(static_cast<int>(width), static_cast<int>(height));
     } else {
@@ -311,11 +311,11 @@ void CRenderViewCtrl::GetBitmapDisplaySize(int& width, int& height, float& scale
         return;
     const int iw = m_pImage->width();
     const int ih = m_pImage->height();
-    if (m_eStyle == eRVS_ActualSize) {
+    if (m_eStyle == RVS_ACTUAL_SIZE) {
         width = iw;
         height = ih;
         scale = 1.0f;
-    } else if (m_eStyle == eRVS_ScaledToFit) {
+    } else if (m_eStyle == RVS_SCALED_TO_FIT) {
         scale = static_cast<float>(this->width()) / static_cast<float>(iw);
         if (this->height() < static_cast<int>(static_cast<float>(ih) * scale))
             scale = static_cast<float>(this->height()) / static_cast<float>(ih);
@@ -328,12 +328,12 @@ QRect CRenderViewCtrl::FittedImageRect() const
 {
     if (!m_pImage)
         return QRect();
-    if (m_eStyle == eRVS_ActualSize) {
+    if (m_eStyle == RVS_ACTUAL_SIZE) {
         const int w = m_bReducedImage ? static_cast<int>(m_nRenderWidth) : m_pImage->width();
         const int h = m_bReducedImage ? static_cast<int>(m_nRenderHeight) : m_pImage->height();
         return QRect(std::max(0, (width() - w) / 2), std::max(0, (height() - h) / 2), w, h);
     }
-    if (m_eStyle != eRVS_ScaledToFit)
+    if (m_eStyle != RVS_SCALED_TO_FIT)
         return QRect();
     int w = 0;
     int h = 0;
@@ -349,7 +349,7 @@ void CRenderViewCtrl::GetImageSpacePosition(int x, int y, int& ix, int& iy, int&
     ix = x;
     iy = y;
     iyBottom = height() - 1 - y;
-    if (m_eStyle != eRVS_ScaledToFit || !m_pImage)
+    if (m_eStyle != RVS_SCALED_TO_FIT || !m_pImage)
         return;
     int w = 0;
     int h = 0;
@@ -379,10 +379,10 @@ void CRenderViewCtrl::GetZoomDisplaySize(int& zw, int& zh) const
     GetBitmapDisplaySize(w, h, scale);
     int offX = 0;
     int offY = 0;
-    if (m_eStyle == eRVS_ScaledToFit) {
+    if (m_eStyle == RVS_SCALED_TO_FIT) {
         offX = w < width() ? (width() - w) / 2 : 0;
         offY = h < height() ? (height() - h) / 2 : 0;
-    } else if (m_eStyle == eRVS_ActualSize) {
+    } else if (m_eStyle == RVS_ACTUAL_SIZE) {
         offX = std::max(0, (width() - m_pImage->width()) / 2);
         offY = std::max(0, (height() - m_pImage->height()) / 2);
     }
@@ -550,7 +550,7 @@ void CRenderViewCtrl::dropEvent(QDropEvent* event)
     const QPointF at = event->posF();
     float px = static_cast<float>(at.x());
     float py = static_cast<float>(height() - 1) - static_cast<float>(at.y());
-    if (m_eStyle == eRVS_ScaledToFit && m_pImage) {
+    if (m_eStyle == RVS_SCALED_TO_FIT && m_pImage) {
         int w = 0;
         int h = 0;
         float scale = 1.0f;

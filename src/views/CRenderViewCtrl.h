@@ -8,8 +8,8 @@
 #include "kit/eRenderViewOperationMode.h"
 #include "render/CColorIoControl.h"
 #include "render/CGlowvexGUINavigator.h"
-#include "render/eRenderViewStyle.h"
 #include "scene/lightnode/eChannels.h"
+#include "scene/project/eRenderViewStyle.h"
 
 #include <QBrush>
 #include <QImage>

@@ -144,7 +144,7 @@ void CRenderViewCtrl::mouseMoveEvent(QMouseEvent* mouse)
     if (m_bRubberBand)
         m_ptBandCurrent = QPoint(x, y);
 
-    const float s = m_eStyle == eRVS_ScaledToFit && width() > 0
+    const float s = m_eStyle == RVS_SCALED_TO_FIT && width() > 0
                         ? static_cast<float>(m_nRenderWidth) / static_cast<float>(width())
                         : 1.0f;
     const float dx = static_cast<float>(x - m_nLastX) * s + m_fRemainderX;

@@ -2,8 +2,6 @@
 // the current node's switch keeping the views in line.
 #include "NodeControllerFixture.h"
 
-#include "core/CCoordinateTransforms.h"
-
 #include <cmath>
 
 namespace
@@ -224,17 +222,23 @@ TEST_F(NodeControllerTest, PositioningSkipsLockedNodesAndIsOneStep)
 TEST_F(NodeControllerTest, LightCamPlacesTheCurrentNodeOppositeTheCameraLook)
 {
     CreateLights(1);
-    // Looking along world -Z puts the light on +Z.
-    m_renderView.m_vLook = Imath::V3f(0.0f, 0.0f, -1.0f);
-    ASSERT_TRUE(m_controller->PositionCurrentNodeUsingLightCam());
-    Imath::V2f uv;
-    CCoordinateTransforms::GetCanvasUVFromWorldVector(Imath::V3f(0.0f, 0.0f, 1.0f), uv);
-    float longitude = 0.0f;
-    float latitude = 0.0f;
-    CCoordinateTransforms::CanvasUVToThetaPhi(uv, longitude, latitude);
-    EXPECT_NEAR(Nodes()[0]->GetLongitude(), longitude, 1e-5f);
-    EXPECT_NEAR(Nodes()[0]->GetLatitude(), latitude, 1e-5f);
-    EXPECT_TRUE(StepsClosed());
+    const struct {
+        Imath::V3f look;
+        float longitude; // by hand from the reversed look direction
+        float latitude;
+    } cases[] = {
+        // Looking along world -Z puts the light on the +Z pole, whose azimuth is pi.
+        {Imath::V3f(0.0f, 0.0f, -1.0f), g_fPi, 0.0f},
+        // Reversed: (0.5, 0.5, 0.7071), 45 degrees from the pole; azimuth -atan(1) + 2 pi.
+        {Imath::V3f(-0.5f, -0.5f, -0.70710678f), 1.75f * g_fPi, 0.25f * g_fPi},
+    };
+    for (const auto& c : cases) {
+        m_renderView.m_vLook = c.look;
+        ASSERT_TRUE(m_controller->PositionCurrentNodeUsingLightCam());
+        EXPECT_NEAR(Nodes()[0]->GetLongitude(), c.longitude, 1e-5f);
+        EXPECT_NEAR(Nodes()[0]->GetLatitude(), c.latitude, 1e-5f);
+        EXPECT_TRUE(StepsClosed());
+    }
 }
 
 TEST_F(NodeControllerTest, SwitchingTheCurrentNodeRefreshesEveryView)

@@ -2,6 +2,7 @@
 // the map, its cards, the snapshot and the project copy, the settings it renders with, its
 // failures and what may happen while it waits.
 #include "RenderControllerFixture.h"
+#include "../scene/QtMessageLog.h"
 
 #include "dialogs/CProductionRenderDlg.h"
 #include "kit/CButtonsApply.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -267,6 +269,30 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
     EXPECT_TRUE(m_pController->Render(true));
     EXPECT_EQ(m_driver.m_nRuns, 1);
     EXPECT_EQ(ImageSize(MapPath()), std::make_pair(64, 32));
+}
+
+// A folder for the extras that cannot be made is named in the log; the map is still written.
+TEST_F(ProductionRenderTest, ExtraFolderThatCannotBeMadeIsLogged)
+{
+    QFile blocker(QString::fromStdString(Path("maps/blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_driver.m_fnEdit = [](CProductionRenderDlg& dialog) {
+        Tick(dialog, "projectBox");
+        dialog.findChild<CEditBox*>("projectFolder")->setText("blocked");
+    };
+    CQtMessageLog log;
+    std::string rendered;
+    ASSERT_TRUE(m_pController->Render(false, rendered));
+    EXPECT_EQ(ImageSize(MapPath()), std::make_pair(64, 32));
+    const std::string folder = Path("maps/blocked");
+    const auto logged = [&log](const std::string& line) {
+        return std::find(log.m_vecLines.begin(), log.m_vecLines.end(), line) !=
+               log.m_vecLines.end();
+    };
+    EXPECT_TRUE(logged("CMainUI::Render Cannot create folder \"" + folder + "\""));
+    EXPECT_TRUE(logged("CMainUI::Render Failed to generate project file \"" + folder +
+                       "/sky.Qmb\""));
 }
 
 TEST_F(ProductionRenderTest, RadianceMapOfTheChosenWidth)

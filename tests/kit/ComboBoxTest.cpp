@@ -1,11 +1,11 @@
 #include "LogCapture.h"
+#include "core/eFresnelStyle.h"
 #include "kit/CZarimComboBox.h"
 #include "kit/CZarimComboBox2.h"
 #include "kit/ZarimComboBoxTemplates.h"
 #include "kit/eBackgroundMode.h"
 #include "kit/eFileFormatOptions.h"
-#include "kit/eFresnelStyle.h"
-#include "kit/eRenderViewStyle.h"
+#include "scene/project/eRenderViewStyle.h"
 
 #include <gtest/gtest.h>
 

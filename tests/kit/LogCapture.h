@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Collects the debug messages logged while it lives.
+// Collects the debug and critical messages logged while it lives.
 class LogCapture
 {
 public:
@@ -31,7 +31,7 @@ private:
     }
     static void Handle(QtMsgType type, const QMessageLogContext&, const QString& text)
     {
-        if (type == QtDebugMsg)
+        if (type == QtDebugMsg || type == QtCriticalMsg)
             Store().append(text);
     }
 

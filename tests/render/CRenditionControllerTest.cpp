@@ -229,6 +229,20 @@ TEST_F(RenditionBridge, ModelLoadAnswersThroughTheCallbacks)
     EXPECT_FALSE(callbacks.m_vecLoads.back().success);
 }
 
+// The reader's reason for a failed load reaches the log.
+TEST_F(RenditionBridge, FailedModelLoadLogsTheReason)
+{
+    QTemporaryDir folder;
+    const std::string missing = folder.filePath("missing.mi").toStdString();
+    EXPECT_FALSE(Load(missing));
+    ASSERT_FALSE(callbacks.m_vecErrors.empty());
+    EXPECT_EQ(callbacks.m_vecErrors.back(), "Model load failed: Cannot open " + missing);
+    EXPECT_EQ(bridge.GetGlowvexObject()->openFileError().toStdString(), "Cannot open " + missing);
+
+    ASSERT_TRUE(Load(GLOWVEX_DEFAULT_MODEL));
+    EXPECT_TRUE(bridge.GetGlowvexObject()->openFileError().isEmpty());
+}
+
 TEST_F(RenditionBridge, TraceRayFillsTheLightPaintData)
 {
     ASSERT_TRUE(Load(GLOWVEX_DEFAULT_MODEL));

@@ -1,3 +1,4 @@
+#include "QtMessageLog.h"
 #include "RenderFakes.h"
 
 #include "core/CLiveSettings.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -511,6 +513,37 @@ TEST_F(JobConversionTest, ProductionThumbnail)
     EXPECT_EQ(thumbnail.m_Spec.width, 8);
     EXPECT_EQ(thumbnail.m_Spec.height, 4);
     EXPECT_FALSE(QFile::exists(work.filePath("PD-TMP.exr")));
+}
+
+// A thumbnail folder that cannot be made is logged with the write that then fails; the
+// thumbnail is announced all the same.
+TEST_F(JobConversionTest, ThumbnailFolderThatCannotBeMadeIsLogged)
+{
+    QTemporaryDir work;
+    SetOutput("map.final.exr");
+    m_Parameters.m_bThumbnails = true;
+    m_Parameters.m_nMapWidth = 16;
+    m_Parameters.m_nThumbnailSize = 8;
+    QFile blocker(m_Dir.filePath("thumbs"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_Parameters.m_strThumbnailFolder = m_Dir.filePath("thumbs").toStdString();
+    AddLight({0.5f, 0.5f, 0.5f, 1});
+    int announced = 0;
+    QObject::connect(&m_Manager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL,
+                     [&](unsigned, eZARIMThumbnailType, const std::string&) { ++announced; });
+    CQtMessageLog log;
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewProduction(m_Parameters, work.path().toStdString())));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(announced, 1);
+    const std::vector<std::string>& lines = log.m_vecLines;
+    const auto logged = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(logged("Cannot create the thumbnail folder [" +
+                       m_Dir.filePath("thumbs").toStdString() + "]"));
+    EXPECT_TRUE(logged("Failed to save thumbnail [" +
+                       m_Dir.filePath("thumbs/map_thumb.png").toStdString() + "]"));
 }
 
 } // namespace

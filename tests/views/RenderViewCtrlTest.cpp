@@ -28,12 +28,12 @@ protected:
     // The picture at its actual size: the widget is exactly the image.
     void ActualSize(unsigned width, unsigned height)
     {
-        ASSERT_TRUE(m_pCtrl->UpdateRenderView(eRVS_ActualSize, width, height));
+        ASSERT_TRUE(m_pCtrl->UpdateRenderView(RVS_ACTUAL_SIZE, width, height));
         m_pCtrl->resize(static_cast<int>(width), static_cast<int>(height));
     }
     void Fitted(unsigned width, unsigned height, int widgetWidth, int widgetHeight)
     {
-        ASSERT_TRUE(m_pCtrl->UpdateRenderView(eRVS_ScaledToFit, width, height));
+        ASSERT_TRUE(m_pCtrl->UpdateRenderView(RVS_SCALED_TO_FIT, width, height));
         m_pCtrl->resize(widgetWidth, widgetHeight);
     }
     void Mode(eRenderViewOperationMode mode) { Project().m_nGlowvexViewOpMode = mode; }
@@ -359,15 +359,15 @@ TEST_F(RenderViewCtrlTest, TransformedDataIsAFloatCopyThroughTheExposure)
 
 TEST_F(RenderViewCtrlTest, ActualSizeFixesTheWidgetAndARefusedSizeTakesTheRenderers)
 {
-    ASSERT_TRUE(m_pCtrl->UpdateRenderView(eRVS_ActualSize, 250, 120));
+    ASSERT_TRUE(m_pCtrl->UpdateRenderView(RVS_ACTUAL_SIZE, 250, 120));
     EXPECT_EQ(m_pCtrl->minimumSize(), QSize(250, 120));
     EXPECT_EQ(m_pCtrl->maximumSize(), QSize(250, 120));
-    ASSERT_TRUE(m_pCtrl->UpdateRenderView(eRVS_ScaledToFit, 250, 120));
+    ASSERT_TRUE(m_pCtrl->UpdateRenderView(RVS_SCALED_TO_FIT, 250, 120));
     EXPECT_EQ(m_pCtrl->minimumSize(), QSize(0, 0));
 
     Comms().m_bResizeAccepted = false;
     Comms().SetImage(64, 32, 0.0f);
-    ASSERT_TRUE(m_pCtrl->UpdateRenderView(eRVS_ScaledToFit, 100, 50));
+    ASSERT_TRUE(m_pCtrl->UpdateRenderView(RVS_SCALED_TO_FIT, 100, 50));
     EXPECT_EQ(m_pCtrl->GetDisplayImage()->size(), QSize(64, 32));
 }
 

@@ -150,7 +150,7 @@ TEST_F(RenderViewPanelTest, ChannelListOffersTheColourPictureBack)
     EXPECT_LT(channels->findText("Alpha"), 0);
 
     CRenderViewCtrl& ctrl = *m_pPage->GetSiteForGlowvexCtrl();
-    ASSERT_TRUE(ctrl.UpdateRenderView(eRVS_ActualSize, 2, 1));
+    ASSERT_TRUE(ctrl.UpdateRenderView(RVS_ACTUAL_SIZE, 2, 1));
     // A red picture; the "Red" view shows the red channel as grey.
     Comms().m_vecImage = {0.5f, 0.02f, 0.02f, 1.0f, 0.5f, 0.02f, 0.02f, 1.0f};
     const auto green = [&] {
@@ -251,7 +251,7 @@ TEST_F(RenderViewPanelTest, ActualSizeSitsInACentredScrollAreaAndFitFillsTheRow)
 {
     m_pPage->resize(600, 400);
     m_pPage->show();
-    ASSERT_TRUE(m_pPage->UpdateRenderView(eRVS_ActualSize, 250, 120));
+    ASSERT_TRUE(m_pPage->UpdateRenderView(RVS_ACTUAL_SIZE, 250, 120));
     QApplication::processEvents();
     CRenderViewCtrl* ctrl = m_pPage->GetSiteForGlowvexCtrl();
     EXPECT_EQ(m_pPage->GetScrollArea()->widget(), ctrl);
@@ -259,7 +259,7 @@ TEST_F(RenderViewPanelTest, ActualSizeSitsInACentredScrollAreaAndFitFillsTheRow)
     EXPECT_EQ(m_pPage->GetScrollArea()->alignment(), Qt::AlignCenter);
     EXPECT_EQ(ctrl->size(), QSize(250, 120));
 
-    ASSERT_TRUE(m_pPage->UpdateRenderView(eRVS_ScaledToFit, 250, 120));
+    ASSERT_TRUE(m_pPage->UpdateRenderView(RVS_SCALED_TO_FIT, 250, 120));
     QApplication::processEvents();
     EXPECT_EQ(ctrl->parentWidget(), m_pPage.get());
     EXPECT_FALSE(m_pPage->GetScrollArea()->isVisible());

@@ -15,7 +15,7 @@
 #include "kit/ZarimComboBoxTemplates.h"
 #include "kit/ZarimText.h"
 #include "kit/eFileFormatOptions.h"
-#include "kit/eRenderViewStyle.h"
+#include "scene/project/eRenderViewStyle.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -21,7 +21,7 @@ public:
     char m_szFirstCardPath[sm_nPathLength] = {};   // written by the card conversion
     char m_szSecondCardPath[sm_nPathLength] = {};
     unsigned m_nFinalImageFormat = 1;   // 1 16-bit half, 2 32-bit float
-    unsigned m_nOutputFileType = 0;     // 0 OpenEXR, 1 Radiance HDR, 2 the host's proxy format
+    unsigned m_nOutputFileType = 0;     // eExportFileTypes
     bool m_bMipmap = false;
     bool m_bTiled = false;              // 64 x 64 tiles
     ILightNodeProjectSettings* m_pProjectSettings = nullptr;

@@ -94,7 +94,7 @@ void CRenderJobChunk::ProcessRenderChunk(CRenderJobChunk* band)
         return;
     IRenderJob* job = band->m_pJob;
     if (!job) {
-        qDebug("Invalid Job Chunk Trying To Start: No job pointer!");
+        qCritical("Invalid Job Chunk Trying To Start: No job pointer!");
         return;
     }
     const CLightNodeBase* node = job->GetLightNode();
@@ -107,9 +107,9 @@ void CRenderJobChunk::ProcessRenderChunk(CRenderJobChunk* band)
         || type == JT_CANVAS_SLICE_UPDATE) {
         std::string error;
         if (!band->RenderRows(error))
-            qDebug("Failed to render %s chunk with range [%u-%u]. Error: %s",
-                   type == JT_PRODUCTION_RENDER ? "production" : "canvas", band->m_nFirstRow,
-                   band->m_nEndRow, error.c_str());
+            qCritical("Failed to render %s chunk with range [%u-%u]. Error: %s",
+                      type == JT_PRODUCTION_RENDER ? "production" : "canvas", band->m_nFirstRow,
+                      band->m_nEndRow, error.c_str());
     }
     qWarning(" *** Job Chunk Complete \"%u\" - %s from %u to %u", job->GetUniqueId(),
              text.c_str(), band->m_nFirstRow, band->m_nEndRow);
@@ -122,7 +122,7 @@ void CRenderJobChunk::ProcessPreviewChunk(CRenderJobChunk* band)
         return;
     IRenderJob* job = band->m_pJob;
     if (!job) {
-        qDebug("Invalid Job Chunk Trying To Start: No job pointer!");
+        qCritical("Invalid Job Chunk Trying To Start: No job pointer!");
         return;
     }
     const std::string text = job->GetJobIdentifierText();
@@ -131,8 +131,8 @@ void CRenderJobChunk::ProcessPreviewChunk(CRenderJobChunk* band)
              band->m_nFirstRow, band->m_nEndRow);
     std::string error;
     if (!job->GetOutputImage() || !band->RenderRows(error))
-        qDebug("Failed to render preview float with range [%u-%u].", band->m_nFirstRow,
-               band->m_nEndRow);
+        qCritical("Failed to render preview float with range [%u-%u].", band->m_nFirstRow,
+                  band->m_nEndRow);
     job->FinishPreviewRows(band->m_nFirstRow, band->m_nEndRow);
     const CProductionRenderParameters* parameters = job->GetProductionParameters();
     if (parameters && parameters->m_pProgressCallback)

@@ -1,5 +1,7 @@
 #include "scene/lightnode/ProductionBlend.h"
 
+#include "scene/lightnode/LightNodeTypes.h"
+
 #include <Imath/ImathColorAlgo.h>
 
 #include <algorithm>
@@ -59,7 +61,7 @@ void BlendProductionPixel(CCacheColour& d, float r, float g, float b, float a, u
                           bool inverse, bool preserveAlpha)
 {
     switch (mode) {
-    case 0: { // add
+    case eBMT_Add: {
         const float f = inverse ? -1.0f : 1.0f;
         d.r += f * a * r;
         d.g += f * a * g;
@@ -69,7 +71,7 @@ void BlendProductionPixel(CCacheColour& d, float r, float g, float b, float a, u
         d.a = Clamp01(d.a);
         break;
     }
-    case 1: // multiply
+    case eBMT_Multiply:
         if (inverse) {
             d.r = DivideOrZero(d.r, a * r);
             d.g = DivideOrZero(d.g, a * g);
@@ -85,7 +87,7 @@ void BlendProductionPixel(CCacheColour& d, float r, float g, float b, float a, u
         }
         d.a = Clamp01(d.a);
         break;
-    case 2: // over
+    case eBMT_Over:
         d.r = a * r + (1.0f - a) * d.r;
         d.g = a * g + (1.0f - a) * d.g;
         d.b = a * b + (1.0f - a) * d.b;
@@ -93,14 +95,14 @@ void BlendProductionPixel(CCacheColour& d, float r, float g, float b, float a, u
             d.a = (1.0f - a) * d.a + a;
         d.a = Clamp01(d.a);
         break;
-    case 3: { // low pass
+    case eBMT_LowPass: {
         const double m = std::max({r, g, b});
         const Imath::V3d hsv = ToHsv(d);
         if (inverse ? m > hsv.z : hsv.z > m)
             SetFromHsv(d, Imath::V3d(hsv.x, hsv.y, m));
         break;
     }
-    case 4: { // colour
+    case eBMT_Colour: {
         const double vMax = std::max({d.r, d.g, d.b});
         Amplify(d, r, g, b, a, inverse);
         const Imath::V3d tinted = ToHsv(d);
@@ -110,7 +112,7 @@ void BlendProductionPixel(CCacheColour& d, float r, float g, float b, float a, u
         d.a = std::min(1.0f, d.a);
         break;
     }
-    case 5: { // saturation
+    case eBMT_Saturation: {
         const Imath::V3d hsv = ToHsv(d);
         const double factor =
             1.0 + Imath::rgb2hsv_d(Imath::V3d(double(a) * r, double(a) * g, double(a) * b)).z;
@@ -118,14 +120,14 @@ void BlendProductionPixel(CCacheColour& d, float r, float g, float b, float a, u
         SetFromHsv(d, Imath::V3d(hsv.x, std::min(1.0, std::max(0.0, s)), hsv.z));
         break;
     }
-    case 6: { // hue
+    case eBMT_Hue: {
         const Imath::V3d hsv = ToHsv(d);
         const Imath::V3d mix(a * r + (1.0f - a) * d.r, a * g + (1.0f - a) * d.g,
                              a * b + (1.0f - a) * d.b);
         SetFromHsv(d, Imath::V3d(Imath::rgb2hsv_d(mix).x, hsv.y, hsv.z));
         break;
     }
-    case 7: // amplify
+    case eBMT_Amplify:
         Amplify(d, r, g, b, a, inverse);
         if (!preserveAlpha)
             d.a = AmplifiedAlpha(d.a, a, inverse);

@@ -194,10 +194,10 @@ bool CAreaLightHelpers::ExportRawDataToFile(IApiOutboundCommsCallbacks& callback
 eExportFileTypes CAreaLightHelpers::MapInternalFileFormatToApiFormat(eExportFileTypes type)
 {
     switch (static_cast<int>(type)) {
-    case 0:
+    case eEFT_OpenEXR:
         return eEFT_OpenEXR;
-    case 1:
-    case 2:
+    case eEFT_RadianceHDR:
+    case eEFT_Live:
     case -1:
         return eEFT_RadianceHDR;
     default:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CCacheColour.h"
-#include "scene/project/eExportFileTypes.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
+#include "scene/shading/eExportFileTypes.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/project/eExportFileTypes.h"
+#include "scene/shading/eExportFileTypes.h"
 
 #include <string>
 

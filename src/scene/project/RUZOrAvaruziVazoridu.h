@@ -1,14 +1,15 @@
 #pragma once
 
 #include "core/CCacheColour.h"
+#include "core/eCameraDetails.h"
 #include "core/eUpVector.h"
 #include "scene/project/CHdrImageSource.h"
 #include "scene/project/CHostPresetData.h"
 #include "scene/project/ILightNodeImporter.h"
 #include "scene/lightnode/ILightNodeProjectSettings.h"
 #include "scene/lightnode/LightNodeTypes.h"
-#include "scene/project/eExportFileTypes.h"
 #include "scene/project/eStartUpMode.h"
+#include "scene/shading/eExportFileTypes.h"
 
 #include <Imath/ImathMatrix.h>
 #include <Imath/ImathVec.h>
@@ -40,7 +41,7 @@ struct CProjectCamera
     float m_fFocalLength;
     float m_fAspect;
 };
-static_assert(sizeof(CProjectCamera) == 21 * sizeof(float), "the camera is one block of floats");
+static_assert(sizeof(CProjectCamera) == CD_COUNT * sizeof(float), "the camera is one block of floats");
 
 // The open project: the settings the project file carries besides the light nodes, the light
 // nodes in list order under one recursive lock, the host presets, the backplate images and the

@@ -3,9 +3,11 @@
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include "core/TaggedText.h"
+#include "core/eFresnelStyle.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CNodeCreationParams.h"
 #include "scene/project/IGuiLoadProject.h"
+#include "scene/project/eRenderViewStyle.h"
 #include "scene/shading/PackedColour.h"
 
 #include <QtGlobal>
@@ -54,13 +56,13 @@ constexpr uint32_t g_nLargestSize = 32768;
 constexpr uint32_t g_nWidestCustomRender = 1000000;
 // The render view's choices: background modes, Fresnel styles, mouse modes and styles (from 1).
 constexpr uint32_t g_nLastBackgroundMode = 2;
-constexpr int g_nLastFresnelStyle = 2;
+constexpr int g_nLastFresnelStyle = FS_IOR;
 constexpr uint32_t g_nLastViewOperationMode = 7;
-constexpr uint32_t g_nLastVisualStyle = 2;
+constexpr uint32_t g_nLastVisualStyle = RVS_ACTUAL_SIZE;
 
 // Reads the settings part of one document. Each Mandatory... read fails the load when the key is
 // missing or its value is refused; each Optional... read keeps the field when the key is missing
-// and fails the load only when the value is refused.
+// and fails the load only when the value is refused. A failed read logs the key.
 class CSettingsReader
 {
 public:
@@ -70,7 +72,7 @@ public:
     {
         T value = field;
         if (!ReadDataString(m_ppCursor, key, value) || !Accept(value))
-            return false;
+            return Refuse(key);
         field = value;
         return true;
     }
@@ -79,12 +81,21 @@ public:
     {
         const char* before = *m_ppCursor;
         T value = field;
-        if (!ReadDataString(m_ppCursor, key, value))
-            return *m_ppCursor == before; // a bool of another text has moved the cursor
+        if (!ReadDataString(m_ppCursor, key, value)) {
+            // A bool of another text has moved the cursor.
+            return *m_ppCursor == before || Refuse(key);
+        }
         if (!Accept(value))
-            return false;
+            return Refuse(key);
         field = value;
         return true;
+    }
+
+    // Logs why the load fails; always false.
+    static bool Refuse(const char* key)
+    {
+        qCritical("Project file: \"%s\" is missing or its value is refused", key);
+        return false;
     }
 
     // A size that is used only when it lies within [low, high]: any other value keeps the field
@@ -95,7 +106,7 @@ public:
         uint32_t value = field;
         const char* before = *m_ppCursor;
         if (!ReadDataString(m_ppCursor, key, value))
-            return !mandatory && *m_ppCursor == before;
+            return (!mandatory && *m_ppCursor == before) || Refuse(key);
         if (value < low || value > high) {
             qWarning("Project file: %s %u cannot be rendered, keeping %u", key, value, field);
             return true;
@@ -110,8 +121,10 @@ public:
                          typename std::common_type<T>::type high)
     {
         T value = field;
-        if (!Optional(key, value) || value < low || value > high)
+        if (!Optional(key, value))
             return false;
+        if (value < low || value > high)
+            return Refuse(key);
         field = value;
         return true;
     }
@@ -367,10 +380,10 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
     uint32_t version = 0;
     if (!ReadDataString(cursor, "magic", magic, sizeof(magic)) ||
         std::strcmp(magic, sm_szMagic) != 0)
-        return false;
+        return in.Refuse("magic");
     if (!ReadDataString(cursor, "version", version) || version < sm_nOldestVersion ||
         version > static_cast<uint32_t>(std::numeric_limits<int>::max()))
-        return false;
+        return in.Refuse("version");
     std::memcpy(m_szMagic, magic, sizeof(m_szMagic));
     m_nVersion = version;
     const uint32_t v = version;
@@ -382,7 +395,7 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
         std::string text;
         if (ReadDataString(cursor, "file", text))
             load.InternalProjectLoadError("Malformed project file. Output file path too long.");
-        return false;
+        return in.Refuse("file");
     }
     std::memcpy(m_szFile, file, sizeof(m_szFile));
     if (!in.Mandatory("sizeID", m_nSizeID) || !in.Mandatory("quickrender", m_bQuickRender) ||
@@ -398,8 +411,10 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
         return false;
     uint32_t typeId = m_nTypeID;
     // Types above 2 came with version 22 documents.
-    if (!in.Mandatory("typeID", typeId) || (v < 22 && typeId > 2))
+    if (!in.Mandatory("typeID", typeId))
         return false;
+    if (v < 22 && typeId > static_cast<uint32_t>(eEFT_Live))
+        return in.Refuse("typeID");
     m_nTypeID = typeId;
     if (!in.RenderableSize("customwidth", m_nCustomWidth, 0, g_nWidestCustomRender, true))
         return false;
@@ -458,9 +473,10 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
     if (!in.Optional("glowvexmodel", m_strGlowvexModel))
         return false;
     uint32_t upVector = eUpVector_Z;
-    if (!in.Optional("glowvexupvector", upVector) ||
-        (upVector != eUpVector_Y && upVector != eUpVector_Z))
+    if (!in.Optional("glowvexupvector", upVector))
         return false;
+    if (upVector != eUpVector_Y && upVector != eUpVector_Z)
+        return in.Refuse("glowvexupvector");
     m_eGlowvexUpVector = static_cast<eUpVector>(upVector);
     m_nGlowvexBackgroundMode = 0;
     if (!in.OptionalInRange("glowvexbackgroundmode", m_nGlowvexBackgroundMode, 0,
@@ -489,8 +505,10 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
         !in.Optional("glowvexcameraid", m_nGlowvexCameraId))
         return false;
     uint32_t paintMode = 0;
-    if (!in.Optional("glowvexlightpaintmode", paintMode) || paintMode > eLPM_Illumination)
+    if (!in.Optional("glowvexlightpaintmode", paintMode))
         return false;
+    if (paintMode > eLPM_Illumination)
+        return in.Refuse("glowvexlightpaintmode");
     m_eGlowvexLightPaintMode =
         paintMode == 0 ? eLPM_Reflection : static_cast<eLightPaintMode>(paintMode);
     m_nGlowvexLightCamMode = 0;
@@ -544,9 +562,10 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
     if (v >= 24 && !in.Optional("renderviewalembictime", m_fRenderViewAlembicTime))
         return false;
     m_fRenderViewAnimationFps = 24.0f;
-    if (v >= 25 && (!in.Optional("renderviewanimationfps", m_fRenderViewAnimationFps) ||
-                    !(m_fRenderViewAnimationFps > 0.0f)))
+    if (v >= 25 && !in.Optional("renderviewanimationfps", m_fRenderViewAnimationFps))
         return false;
+    if (!(m_fRenderViewAnimationFps > 0.0f))
+        return in.Refuse("renderviewanimationfps");
     m_fDefaultDAScaler = sm_fDefaultDAScaler;
     if (v >= 25 && !in.Optional("defaultdascaler", m_fDefaultDAScaler))
         return false;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "scene/shading/eExportFileTypes.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-enum eExportFileTypes : int32_t;
 
 // Settings queries the scene model makes of the application controller.
 class IGlobalDataController

@@ -1,4 +1,3 @@
-#include "core/CCoordinateTransforms.h"
 #include "scene/lightnode/CCookieProps.h"
 
 #include <gtest/gtest.h>
@@ -112,23 +111,26 @@ TEST(CookiePropsTest, WorldLocationsAreTheDirectionsOfTheTransformedBackRing)
 {
     CCookieProps props;
     props.InitialiseAs(eCT_Hexagon);
+    // Scaled by 2, then lifted by 2 along z: a back-ring corner (x, y, 0) lands on
+    // (2x, 2y, 2), the direction of (x, y, 1), 45 degrees from the pole.
     Imath::M44f world;
-    world.scale(Imath::V3f(0.3f, 0.2f, 1.0f));
-    world *= Imath::M44f().rotate(Imath::V3f(0.2f, 1.0f, -0.4f));
-    world *= Imath::M44f().translate(Imath::V3f(-1.5f, 0.3f, 0.4f));
+    world.scale(Imath::V3f(2.0f, 2.0f, 2.0f));
+    world *= Imath::M44f().translate(Imath::V3f(0.0f, 0.0f, 2.0f));
     props.UpdateTestPointsWorld(world);
-    const auto& points = props.GetTestPoints();
-    for (int k = 0; k < props.GetTestPointCount(); ++k) {
-        Imath::V3f expected;
-        world.multVecMatrix(points[props.GetTestPointCount() + k], expected);
-        float u = 0, v = 0;
-        CCoordinateTransforms::GetCanvasUVFromWorldVector(expected, u, v);
+    const struct {
+        int k;       // back-ring test point: 32 per edge from corner (0, 1)
+        float theta; // by hand from the unit direction (x, y, z)
+    } cases[] = {
+        {0, 1.5f * g_fPi},          // (0, 1): asin(1) - pi, brought into [0, 2 pi]
+        {32, 11.0f / 6.0f * g_fPi}, // (0.866, 0.5): pi - (asin(0.5) - pi)
+        {96, 0.5f * g_fPi},         // (0, -1): asin(-1) - pi + 2 pi
+        {128, 5.0f / 6.0f * g_fPi}, // (-0.866, -0.5): asin(-0.5) - pi + 2 pi
+    };
+    for (const auto& c : cases) {
         float theta = 0, phi = 0;
-        ASSERT_TRUE(props.GetTestPointLocationWorld(k, theta, phi)) << k;
-        EXPECT_NEAR(phi, v * g_fPi, 1e-4f) << k;
-        EXPECT_NEAR(std::remainder(theta - u * g_fTwoPi, g_fTwoPi), 0.0f, 1e-4f) << k;
-        EXPECT_GE(theta, 0.0f);
-        EXPECT_LE(theta, g_fTwoPi);
+        ASSERT_TRUE(props.GetTestPointLocationWorld(c.k, theta, phi)) << c.k;
+        EXPECT_NEAR(theta, c.theta, 1e-4f) << c.k;
+        EXPECT_NEAR(phi, 0.25f * g_fPi, 1e-4f) << c.k;
     }
 
     // A matrix that collapses the ring onto the centre leaves no direction to find.

@@ -281,6 +281,36 @@ TEST_F(ProjectSettingsTest, MissingMandatoryKeysAndRefusedValuesFail)
     }
 }
 
+// A refused document names the key that failed it in the log.
+TEST_F(ProjectSettingsTest, RefusedLoadLogsTheKey)
+{
+    const std::string good = ChangedDocument();
+    const struct {
+        const char* key;
+        const char* value; // null: the key is removed
+    } cases[] = {
+        {"magic", "Qmc"},
+        {"version", "7"},
+        {"build", nullptr},
+        {"canquickrender", "yes"},
+        {"customwidth", nullptr},
+        {"glowvexupvector", "3"},
+        {"glowvexlightpaintmode", "4"},
+        {"glowvexfresnelstyle", "3"},
+        {"renderviewanimationfps", "0"},
+        {"aspect", "1e999"},
+        {"nodecount", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string bad = c.value ? WithValue(good, c.key, c.value) : Without(good, c.key);
+        CQtMessageLog log;
+        EXPECT_EQ(m_Test.Load(bad), RUZOrAvaruziVazoridu::eLPR_Failure) << c.key;
+        const std::string line =
+            std::string("Project file: \"") + c.key + "\" is missing or its value is refused";
+        EXPECT_EQ(log.m_vecLines, std::vector<std::string>{line});
+    }
+}
+
 // Sizes the production settings or a host can store never fail a load; one that cannot be
 // rendered keeps the field's value and is logged.
 TEST_F(ProjectSettingsTest, StoredSizesAlwaysLoad)
