@@ -3,6 +3,7 @@
 // rendering the map into memory and writing that map as the same texture.
 //
 // Usage: bench_production_render [widths...]   (default 4096 8192)
+#include "PrivateStudioFolders.h"
 #include "app/CMainUI.h"
 #include "core/CCacheColour.h"
 #include "render/CRenderJob.h"
@@ -117,10 +118,7 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return 1;
     const std::string folder = home.path().toStdString();
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    setenv("ZARIM_TEMPRENDER_DIR", (folder + "/proxy/").c_str(), 1);
+    UsePrivateStudioFolders(folder);
     setenv("OCIO", LUMERIN_OCIO_CONFIG, 0);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

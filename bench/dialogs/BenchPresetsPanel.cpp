@@ -2,6 +2,7 @@
 // until every preset's thumbnail is shown, and the longest the GUI thread went without running
 // its event loop meanwhile. Usage: bench_presets_panel [pool threads] (default: Qt's); for two
 // cores run it under `taskset -c 0,1`.
+#include "PrivateStudioFolders.h"
 #include "app/CMainUI.h"
 #include "dialogs/CPresetPanel.h"
 #include "dialogs/CPresetWidget.h"
@@ -71,10 +72,7 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return 1;
     const std::string folder = home.path().toStdString();
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    setenv("ZARIM_TEMPRENDER_DIR", (folder + "/proxy/").c_str(), 1);
+    UsePrivateStudioFolders(folder);
     setenv("ZARIM_PRESETS_DIR", (folder + "/presets/").c_str(), 1);
     setenv("OCIO", LUMERIN_OCIO_CONFIG, 0);
     if (!getenv("QT_QPA_PLATFORM"))
