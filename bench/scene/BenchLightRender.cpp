@@ -186,8 +186,9 @@ void MeasureImage(const char* what, CFakeRenderJob& job, const std::string& imag
     const CRates lookups = Rates(Megapixels(job), threads, bareOne, bareAll);
     Print(what, light, threads);
     Print("  bare lookups", lookups, threads);
-    std::printf("  %-22s %8.2fx (1 thread) %8.2fx (%u threads)\n", "  bare / light",
-                lookups.m_fOne / light.m_fOne, lookups.m_fAll / light.m_fAll, threads);
+    std::printf("  %-22s %8.2fx (1 thread) %8.2fx (%u threads) %8.2fx (CPU time, 1 thread)\n",
+                "  bare / light", lookups.m_fOne / light.m_fOne, lookups.m_fAll / light.m_fAll,
+                threads, lightOne.m_fCpu / bareOne.m_fCpu);
 }
 
 } // namespace
