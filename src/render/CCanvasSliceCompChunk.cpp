@@ -73,46 +73,36 @@ void BlendFour(CCacheColour* d, const CCacheColour* s)
     using namespace HsvFour;
     Pixels4 D = Load(d);
     const Pixels4 S = Load(s);
+    const Rgb4 dRgb = {D.r, D.g, D.b};
+    Rgb4 rgb;
     if constexpr (Mode == eBMT_LowPass) {
         const Float4 sourceValue = Largest(S.r, S.g, S.b);
-        const Hsv4 hD = RgbToHsv(D.r, D.g, D.b);
-        const Mask4 pass = Invert ? sourceValue > hD.value : hD.value > sourceValue;
-        const Rgb4 rgb = HsvToRgb(hD.hue6, hD.saturation, sourceValue);
-        D.r = pass ? rgb.r : D.r;
-        D.g = pass ? rgb.g : D.g;
-        D.b = pass ? rgb.b : D.b;
+        const Float4 value = Largest(D.r, D.g, D.b);
+        const Mask4 pass = Invert ? sourceValue > value : value > sourceValue;
+        const Rgb4 passed = WithValue(dRgb, sourceValue);
+        rgb = {pass ? passed.r : D.r, pass ? passed.g : D.g, pass ? passed.b : D.b};
     } else if constexpr (Mode == eBMT_Colour) {
-        const Float4 m = Largest(D.r, D.g, D.b);
         const Float4 kr = S.r * S.a + 1.0f, kg = S.g * S.a + 1.0f, kb = S.b * S.a + 1.0f;
-        const Hsv4 hT = Invert ? RgbToHsv(D.r / kr, D.g / kg, D.b / kb)
-                               : RgbToHsv(D.r * kr, D.g * kg, D.b * kb);
-        const Rgb4 rgb = HsvToRgb(hT.hue6, hT.saturation, m);
-        D.r = rgb.r;
-        D.g = rgb.g;
-        D.b = rgb.b;
+        const Rgb4 tinted = Invert ? Rgb4{D.r / kr, D.g / kg, D.b / kb}
+                                   : Rgb4{D.r * kr, D.g * kg, D.b * kb};
+        rgb = WithValue(tinted, Largest(D.r, D.g, D.b));
         if (!PreserveAlpha)
             D.a = Invert ? D.a / (S.a + 1.0f) : D.a * (S.a + 1.0f);
         D.a = D.a > 1.0f ? Splat(1.0f) : D.a;
     } else if constexpr (Mode == eBMT_Saturation) {
-        const Hsv4 hD = RgbToHsv(D.r, D.g, D.b);
         const Float4 f = Largest(S.r * S.a, S.g * S.a, S.b * S.a) + 1.0f;
-        const Float4 scaled = Invert ? hD.saturation / f : hD.saturation * f;
-        const Float4 saturation =
-            scaled < 0.0f ? Splat(0.0f) : (scaled > 1.0f ? Splat(1.0f) : scaled);
-        const Rgb4 rgb = HsvToRgb(hD.hue6, saturation, hD.value);
-        D.r = rgb.r;
-        D.g = rgb.g;
-        D.b = rgb.b;
+        rgb = WithSaturation(dRgb, [f](Float4 saturation) {
+            const Float4 scaled = Invert ? saturation / f : saturation * f;
+            return scaled < 0.0f ? Splat(0.0f) : (scaled > 1.0f ? Splat(1.0f) : scaled);
+        });
     } else if constexpr (Mode == eBMT_Hue) {
-        const Hsv4 hD = RgbToHsv(D.r, D.g, D.b);
         const Float4 keep = 1.0f - S.a;
-        const Hsv4 hM = RgbToHsv(D.r * keep + S.r * S.a, D.g * keep + S.g * S.a,
-                                 D.b * keep + S.b * S.a);
-        const Rgb4 rgb = HsvToRgb(hM.hue6, hD.saturation, hD.value);
-        D.r = rgb.r;
-        D.g = rgb.g;
-        D.b = rgb.b;
+        rgb = WithHueOf(dRgb, {D.r * keep + S.r * S.a, D.g * keep + S.g * S.a,
+                               D.b * keep + S.b * S.a});
     }
+    D.r = rgb.r;
+    D.g = rgb.g;
+    D.b = rgb.b;
     Store(D, d);
 }
 

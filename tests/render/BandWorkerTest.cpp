@@ -395,8 +395,14 @@ namespace {
 
 // The HSV blends by Imath's double-precision conversions, the blend's own operands (the mix,
 // the factors) in single precision as the compositor defines them.
-CCacheColour HsvBlendByImath(eBlendModeTypes mode, bool invert, bool preserveAlpha,
-                             const CCacheColour& d, const CCacheColour& s)
+struct CImathBlend
+{
+    Imath::V3d m_Rgb;
+    double m_fAlpha;
+};
+
+CImathBlend HsvBlendByImathUnclamped(eBlendModeTypes mode, bool invert, bool preserveAlpha,
+                                     const CCacheColour& d, const CCacheColour& s)
 {
     using Imath::V3d;
     const V3d hD = Imath::rgb2hsv_d(V3d(d.r, d.g, d.b));
@@ -434,9 +440,18 @@ CCacheColour HsvBlendByImath(eBlendModeTypes mode, bool invert, bool preserveAlp
         break;
     }
     }
-    return {static_cast<float>(std::max(0.0, rgb.x)), static_cast<float>(std::max(0.0, rgb.y)),
-            static_cast<float>(std::max(0.0, rgb.z)),
-            static_cast<float>(std::clamp(alpha, 0.0, 1.0))};
+    return {rgb, alpha};
+}
+
+// Below 0 and past 1 clamped, as the compositor leaves a row.
+CCacheColour HsvBlendByImath(eBlendModeTypes mode, bool invert, bool preserveAlpha,
+                             const CCacheColour& d, const CCacheColour& s)
+{
+    const CImathBlend e = HsvBlendByImathUnclamped(mode, invert, preserveAlpha, d, s);
+    return {static_cast<float>(std::max(0.0, e.m_Rgb.x)),
+            static_cast<float>(std::max(0.0, e.m_Rgb.y)),
+            static_cast<float>(std::max(0.0, e.m_Rgb.z)),
+            static_cast<float>(std::clamp(e.m_fAlpha, 0.0, 1.0))};
 }
 
 // The HSV blends run in single precision: every pixel, the row's last ones past a multiple of
@@ -455,10 +470,13 @@ TEST_F(CManagerFixture, HsvBlendsMatchImathDoublesInSinglePrecision)
         destination[i] = {next(4.0f), next(4.0f), next(4.0f), next(1.0f)};
         slice[i] = {next(2.0f), next(2.0f), next(2.0f), next(1.0f)};
     }
-    // Greys, black, primaries, equal largest channels and a full-alpha slice.
+    // Greys, black, primaries, equal largest channels and a full-alpha slice; negative channels
+    // too, as an inverted add below leaves them until the row's end.
     const CCacheColour special[] = {{0, 0, 0, 1},       {0.5f, 0.5f, 0.5f, 1}, {1, 0, 0, 0.5f},
                                     {0, 1, 0, 0.5f},    {0, 0, 1, 0.5f},       {1, 1, 0, 1},
-                                    {0, 2, 2, 0.25f},   {3, 0, 3, 0.75f},      {1e-30f, 0, 0, 1}};
+                                    {0, 2, 2, 0.25f},   {3, 0, 3, 0.75f},      {1e-30f, 0, 0, 1},
+                                    {-0.5f, 0.25f, 0, 1}, {0, -1, -2, 0.5f},   {-1, -2, -3, 0.5f},
+                                    {2, -1, 2, 0.25f},  {0.25f, 0.25f, -0.5f, 1}};
     for (size_t i = 0; i < std::size(special); ++i) {
         destination[i] = special[i];
         slice[width - 1 - i] = special[i];
@@ -484,6 +502,43 @@ TEST_F(CManagerFixture, HsvBlendsMatchImathDoublesInSinglePrecision)
                     EXPECT_NEAR(got.b, e.b, scale) << mode << invert << preserveAlpha << " " << i;
                     EXPECT_NEAR(got.a, e.a, 1e-6f) << mode << invert << preserveAlpha << " " << i;
                 }
+            }
+        }
+    }
+}
+
+// Channels below 0 stay until the row's end, so the layer above sees them: each HSV blend over
+// destinations with negative channels (a largest channel of 0 among them), a mix of largest
+// channel 0 too, then an add of 4 match Imath's unclamped results plus 4.
+TEST_F(CManagerFixture, HsvBlendsPassNegativeChannelsToTheLayerAbove)
+{
+    CLNSuperLight light(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    CLNSuperLight add(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    std::vector<CCacheColour> destination = {
+        {0, -1, -2, 1}, {-1, -2, -3, 1}, {0.5f, -1, 0.25f, 1}, {0.4f, 0.2f, 0.1f, 1}};
+    std::vector<CCacheColour> slice = {
+        {0.2f, 0.9f, 0.4f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.3f, 0.1f, 0.6f, 0.75f},
+        {0, -0.5f, -0.25f, 1}};
+    std::vector<CCacheColour> lift(destination.size(), {4, 4, 4, 1});
+    const std::vector<char> renderable = {1, 1};
+    for (const eBlendModeTypes mode : {eBMT_LowPass, eBMT_Colour, eBMT_Saturation, eBMT_Hue}) {
+        for (const bool invert : {false, true}) {
+            light.m_bMasterInverseBlend = invert;
+            CLiveRenderData::SliceSet set = {{{&light, slice.data()}, mode},
+                                             {{&add, lift.data()}, eBMT_Add}};
+            std::vector<CCacheColour> image = destination;
+            const int width = static_cast<int>(image.size());
+            CCanvasSliceCompChunk band(&set, width, 0, 1, image.data(), nullptr, &renderable);
+            CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
+            for (int i = 0; i < width; ++i) {
+                const Imath::V3d e =
+                    HsvBlendByImathUnclamped(mode, invert, false, destination[i], slice[i]).m_Rgb
+                    + Imath::V3d(4.0);
+                const double scale = std::max({e.x, e.y, e.z}) * 1e-6;
+                EXPECT_NEAR(image[i].r, std::max(0.0, e.x), scale) << mode << invert << " " << i;
+                EXPECT_NEAR(image[i].g, std::max(0.0, e.y), scale) << mode << invert << " " << i;
+                EXPECT_NEAR(image[i].b, std::max(0.0, e.z), scale) << mode << invert << " " << i;
+                EXPECT_EQ(image[i].a, 1.0f) << mode << invert << " " << i;
             }
         }
     }
