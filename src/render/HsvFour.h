@@ -29,15 +29,18 @@ inline Float4 Splat(float x)
     return Float4{x, x, x, x};
 }
 
-// The largest channel, chosen as Imath chooses it.
+// The largest channel, chosen as Imath chooses it (the same for not-a-number too), by two
+// selects that compile to single max instructions.
 inline Float4 Largest(Float4 r, Float4 g, Float4 b)
 {
-    return r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const Float4 rg = r > g ? r : g;
+    return rg > b ? rg : b;
 }
 
 inline Float4 Smallest(Float4 r, Float4 g, Float4 b)
 {
-    return r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const Float4 rg = r < g ? r : g;
+    return rg < b ? rg : b;
 }
 
 // c at its own hue and saturation with the given value. Its largest channel takes the value
