@@ -1,6 +1,7 @@
 // Re-composites 20 light slices onto a canvas at 646 x 323 and 2048 x 1024, with one thread and
-// with all threads, for an additive and an HSV (hue) blend, and times beside it a plain pass that
-// reads the 20 slices and writes one image (the memory-bound floor). Prints milliseconds per
+// with all threads, for the additive blend and each HSV blend (hue, saturation, colour, low pass),
+// and times beside it a plain pass that reads the 20 slices and writes one image (the
+// memory-bound floor). Prints milliseconds per
 // composite, the ratio to the floor (wall clock, and CPU time of every thread, which a busy
 // machine disturbs less) and the scaling from one thread to all.
 #include "LightNodeFakes.h"
@@ -25,6 +26,18 @@
 namespace {
 
 constexpr int kSlices = 20;
+
+struct CMode
+{
+    eBlendModeTypes m_eMode;
+    const char* m_szName;
+};
+
+constexpr CMode kModes[] = {{eBMT_Add, "add"},
+                            {eBMT_Hue, "hue"},
+                            {eBMT_Saturation, "sat"},
+                            {eBMT_Colour, "colour"},
+                            {eBMT_LowPass, "lowpass"}};
 
 struct CFloorBand
 {
@@ -103,10 +116,10 @@ int main()
         std::vector<CCacheColour> destination(pixels);
         const std::vector<char> renderable(kSlices, 1);
 
-        for (const eBlendModeTypes mode : {eBMT_Add, eBMT_Hue}) {
+        for (const CMode& mode : kModes) {
             CLiveRenderData::SliceSet set;
             for (int s = 0; s < kSlices; ++s)
-                set.push_back({{lights[s].get(), slices[s].data()}, mode});
+                set.push_back({{lights[s].get(), slices[s].data()}, mode.m_eMode});
             double single = 0.0;
             for (const int threads : {1, allThreads}) {
                 CRowBandRule::SetIdealThreadCount(threads);
@@ -135,8 +148,8 @@ int main()
                     single = composite.m_fWall;
                 char size[16];
                 std::snprintf(size, sizeof size, "%dx%d", width, height);
-                std::printf("%-10s %-8s %8d %12.2f %10.2f %8.2f %9.2f", size,
-                            mode == eBMT_Add ? "add" : "hue", layout.m_nBandCount,
+                std::printf("%-10s %-8s %8d %12.2f %10.2f %8.2f %9.2f", size, mode.m_szName,
+                            layout.m_nBandCount,
                             composite.m_fWall, floor.m_fWall, composite.m_fWall / floor.m_fWall,
                             composite.m_fCpu / floor.m_fCpu);
                 if (threads == 1)
