@@ -213,6 +213,44 @@ TEST_F(CManagerFixture, CompositingClearsAndStacksTheRenderableSlices)
     EXPECT_FLOAT_EQ(p.a, 1.0f);
 }
 
+// A band from a row in the middle blends each of its own pixels with the same pixel of every
+// slice, its rows past runs and past a multiple of four too, and leaves the rows outside alone.
+TEST_F(CManagerFixture, BandBlendsItsOwnPixelsOnly)
+{
+    CLNSuperLight added(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    CLNSuperLight multiplied(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    const int width = 301, height = 4;
+    const size_t count = static_cast<size_t>(width) * height;
+    std::vector<CCacheColour> image(count), add(count), multiply(count);
+    for (size_t i = 0; i < count; ++i) {
+        const float x = static_cast<float>(i);
+        image[i] = {-0.5f, 0.001f * x, 2.0f, 0.25f};
+        add[i] = {0.002f * x, 1.0f, 0.5f, 0.5f};
+        multiply[i] = {1.0f, 0.5f, 0.0005f * x, 1.0f};
+    }
+    const std::vector<CCacheColour> before = image;
+    CLiveRenderData::SliceSet set = {{{&added, add.data()}, eBMT_Add},
+                                     {{&multiplied, multiply.data()}, eBMT_Multiply}};
+    const std::vector<char> renderable = {1, 1};
+    CCanvasSliceCompChunk band(&set, width, 1, 3, image.data(), nullptr, &renderable);
+    CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t row = i / width;
+        if (row != 1 && row != 2) {
+            EXPECT_EQ(image[i].r, before[i].r) << i;
+            EXPECT_EQ(image[i].g, before[i].g) << i;
+            continue;
+        }
+        const CCacheColour& d = before[i];
+        const CCacheColour& a = add[i];
+        const CCacheColour& m = multiply[i];
+        EXPECT_FLOAT_EQ(image[i].r, std::max(0.0f, (d.r + a.r * a.a) * m.r)) << i;
+        EXPECT_FLOAT_EQ(image[i].g, (d.g + a.g * a.a) * m.g) << i;
+        EXPECT_FLOAT_EQ(image[i].b, (d.b + a.b * a.a) * m.b * m.a) << i;
+        EXPECT_FLOAT_EQ(image[i].a, 0.75f) << i;
+    }
+}
+
 struct HostCase
 {
     const char* m_szName;
