@@ -200,10 +200,11 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
     // A run of pixels at a time through every layer, its destination side by side by channel
     // (the band's rows lie one after the other in memory). The band's last pixels are padded to
     // four, so every pixel takes the same arithmetic.
-    const size_t end = static_cast<size_t>(band->m_nEndRow) * static_cast<size_t>(band->m_nWidth);
+    const size_t width = static_cast<size_t>(band->m_nWidth);
+    const size_t end = static_cast<size_t>(band->m_nEndRow) * width;
     CCacheColour* const destination = band->m_pDestination;
     Pixels4 run[kRunPixels / 4];
-    for (size_t first = static_cast<size_t>(band->m_nFirstRow) * band->m_nWidth; first < end;
+    for (size_t first = static_cast<size_t>(band->m_nFirstRow) * width; first < end;
          first += kRunPixels) {
         CCacheColour* const d = destination + first;
         const size_t count = std::min(kRunPixels, end - first);
