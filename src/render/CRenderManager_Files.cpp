@@ -52,7 +52,8 @@ QString BaseName(const QString& path)
 }
 
 // A tiled writer hangs on a full disk instead of failing, so the map is written only where it
-// fits uncompressed (with its smaller levels). Unknown sizes are left to the writer.
+// fits uncompressed (with its smaller levels). A disk of unknown free space is left to the
+// writer.
 bool RoomForTexture(int width, int height, const std::string& output,
                     const OIIO::ImageSpec& config, bool mipmap, std::string& error)
 {
@@ -105,6 +106,13 @@ bool CRenderManager::ConvertJobToEXR(const CRenderJob& job, const std::string* o
     if (!SelectTextureMode(parameters->m_nTextureOptions, mode))
         return true;
     const std::string path = outputPath ? *outputPath : FieldText(parameters->m_szOutputPath);
+    const int width = static_cast<int>(job.GetRenderWidth());
+    const int height = static_cast<int>(job.GetRenderHeight());
+    std::string error;
+    if (!RoomForTexture(width, height, path, config, parameters->m_bMipmap, error)) {
+        qDebug("ConvertJobToEXR: %s", error.c_str());
+        return false;
+    }
     try {
         // The rendered image when the job still holds it, its temporary file otherwise.
         std::unique_ptr<CCacheColour[]> read;
@@ -115,13 +123,6 @@ bool CRenderManager::ConvertJobToEXR(const CRenderJob& job, const std::string* o
                 return false;
             read.reset(image);
             pixels = image;
-        }
-        const int width = static_cast<int>(job.GetRenderWidth());
-        const int height = static_cast<int>(job.GetRenderHeight());
-        std::string error;
-        if (!RoomForTexture(width, height, path, config, parameters->m_bMipmap, error)) {
-            qDebug("ConvertJobToEXR: %s", error.c_str());
-            return false;
         }
         CStagedOutputFile staged(path);
         CMipTextureWriter writer(config, mode);

@@ -191,7 +191,8 @@ TEST(MipTextureWriter, RefusesWhatItCannotWrite)
     EXPECT_FALSE(writer.Write(nullptr, 4, 2, path));
     EXPECT_FALSE(writer.Write(pixels.data(), 0, 2, path));
     EXPECT_FALSE(writer.Write(pixels.data(), 4, -2, path));
-    EXPECT_FALSE(writer.Write(pixels.data(), 4, 2, folder.filePath("no/such/map.exr").toStdString()));
+    const std::string nowhere = folder.filePath("no/such/map.exr").toStdString();
+    EXPECT_FALSE(writer.Write(pixels.data(), 4, 2, nowhere));
     EXPECT_FALSE(writer.GetError().empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
     EXPECT_TRUE(writer.Write(pixels.data(), 4, 2, path)) << writer.GetError();
