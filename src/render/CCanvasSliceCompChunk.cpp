@@ -169,7 +169,8 @@ CCanvasSliceCompChunk::CCanvasSliceCompChunk(const CLiveRenderData::SliceSet* sl
                                              int width, int firstRow, int endRow,
                                              CCacheColour* destination,
                                              RUZOrAvaruziVazoridu* settings,
-                                             const std::vector<char>* renderable)
+                                             const std::vector<char>* renderable,
+                                             const CStack* stack)
     : m_pSliceSet(sliceSet)
     , m_nWidth(width)
     , m_nFirstRow(firstRow)
@@ -177,6 +178,7 @@ CCanvasSliceCompChunk::CCanvasSliceCompChunk(const CLiveRenderData::SliceSet* sl
     , m_pDestination(destination)
     , m_pProjectSettings(settings)
     , m_pRenderable(renderable)
+    , m_pStack(stack)
 {
 }
 
@@ -186,6 +188,7 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
         return;
     struct CLayer
     {
+        size_t m_nIndex;
         const CCacheColour* m_pSlice;
         eBlendModeTypes m_eMode;
         bool m_bInvert;
@@ -193,14 +196,15 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
     };
     std::vector<CLayer> layers;
     const CLiveRenderData::SliceSet& slices = *band->m_pSliceSet;
-    for (size_t i = 0; i < slices.size(); ++i) {
+    const CStack stack = band->m_pStack ? *band->m_pStack : CStack();
+    for (size_t i = stack.m_nFirst; i < slices.size(); ++i) {
         const CLNSuperLight* light = slices[i].first.first;
         const bool renderable =
             band->m_pRenderable && i < band->m_pRenderable->size()
                 ? (*band->m_pRenderable)[i] != 0
                 : band->m_pProjectSettings && band->m_pProjectSettings->CanLightBeRendered(light);
         if (light && slices[i].first.second && renderable)
-            layers.push_back({slices[i].first.second, slices[i].second,
+            layers.push_back({i, slices[i].first.second, slices[i].second,
                               light->GetMasterInvertBlend(), light->m_bMasterPreserveAlphaBlend});
     }
     // Row by row, so the destination row stays in cache while every slice is blended onto it.
@@ -208,9 +212,19 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
     for (int row = band->m_nFirstRow; row < band->m_nEndRow; ++row) {
         const size_t first = static_cast<size_t>(row) * width;
         CCacheColour* destination = band->m_pDestination + first;
-        for (const CLayer& layer : layers)
+        if (stack.m_pBase)
+            std::copy_n(stack.m_pBase + first, width, destination);
+        bool captured = !stack.m_pCapture;
+        for (const CLayer& layer : layers) {
+            if (!captured && layer.m_nIndex >= stack.m_nCaptureEnd) {
+                std::copy_n(destination, width, stack.m_pCapture + first);
+                captured = true;
+            }
             BlendRowsByMode(layer.m_eMode, destination, layer.m_pSlice + first, width,
                             layer.m_bInvert, layer.m_bPreserveAlpha);
+        }
+        if (!captured)
+            std::copy_n(destination, width, stack.m_pCapture + first);
         for (size_t x = 0; x < width; ++x) {
             CCacheColour& d = destination[x];
             d.r = std::max(0.0f, d.r);
@@ -224,8 +238,15 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
 void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
                                             RUZOrAvaruziVazoridu* settings)
 {
+    CompositeSlices(data, settings, CStack());
+}
+
+void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
+                                            RUZOrAvaruziVazoridu* settings, const CStack& stack)
+{
     QMutexLocker lock(&data.GetMutex());
-    data.ZeroImageData();
+    if (!stack.m_pBase)
+        data.ZeroImageData();
     const CLiveRenderData::SliceSet& slices = data.AccessSliceSet();
     std::vector<char> renderable(slices.size(), 0);
     for (size_t i = 0; i < slices.size(); ++i)
@@ -236,7 +257,7 @@ void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
     QList<CCanvasSliceCompChunk*> bands;
     for (int i = 0; i < layout.m_nBandCount; ++i) {
         storage.emplace_back(&slices, data.GetWidth(), layout.FirstRow(i), layout.EndRow(i),
-                             data.GetImage(), settings, &renderable);
+                             data.GetImage(), settings, &renderable, &stack);
         bands.append(&storage.back());
     }
     CBandMap::Run(bands, &CCanvasSliceCompChunk::ProcessSliceCompChunk);
