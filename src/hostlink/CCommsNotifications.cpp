@@ -141,7 +141,19 @@ CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks
     : COutboundComms(callbacks, ZARIM_NOTIF_LIVEUPDATE_RAW, "ZARIM_NOTIF_LIVEUPDATE_RAW"),
       m_rConversion(conversion), m_rQueue(queue), m_nWidth(width), m_nHeight(height)
 {
-    const size_t bytes = pixels ? size_t(width) * height * sizeof(CCacheColour) : 0;
+    BuildFrame(pixels);
+    m_nCounter = m_rCallbacks.GetNewLiveUpdateCounter();
+    qWarning().noquote() << "CCommsNotifRawUpdate New Counter [" + QString::number(m_nCounter) +
+                                "]";
+}
+
+void CCommsNotifRawUpdate::BuildFrame(const CCacheColour* pixels)
+{
+    // A frame the channel's 32-bit sizes cannot carry is not built, and fails when sent.
+    const uint64_t count = uint64_t(m_nWidth) * m_nHeight;
+    if (pixels && count > (UINT_MAX - kRawFrameHead) / sizeof(CCacheColour))
+        return;
+    const size_t bytes = pixels ? size_t(count) * sizeof(CCacheColour) : 0;
     const size_t size = kRawFrameHead + bytes;
     m_pFrame.reset(new (std::nothrow) char[size]);
     if (m_pFrame) {
@@ -158,9 +170,12 @@ CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks
             m_nCRC = Crc(to + at, piece, m_nCRC);
         }
     }
-    m_nCounter = m_rCallbacks.GetNewLiveUpdateCounter();
-    qWarning().noquote() << "CCommsNotifRawUpdate New Counter [" + QString::number(m_nCounter) +
-                                "]";
+}
+
+std::string CCommsNotifRawUpdate::FrameFailureText() const
+{
+    return "Cannot build " + m_strName + " of " + std::to_string(m_nWidth) + "x" +
+           std::to_string(m_nHeight) + " pixels: out of memory or too large for the channel";
 }
 
 const CCacheColour* CCommsNotifRawUpdate::Pixels() const
@@ -185,7 +200,7 @@ bool CCommsNotifRawUpdate::WritePayload(std::vector<char>& payload, eDllReturn& 
 {
     if (!m_pFrame) {
         code = ZARIM_OUTOFMEMORY;
-        error = "Out of memory building " + m_strName;
+        error = FrameFailureText();
         return false;
     }
     try {
@@ -204,7 +219,7 @@ eDllReturn CCommsNotifRawUpdate::WritePayloadToSocket(bool binary,
                                                       std::string& error, std::vector<char>&)
 {
     if (!m_pFrame) {
-        error = "Out of memory building " + m_strName;
+        error = FrameFailureText();
         return ZARIM_OUTOFMEMORY;
     }
     unsigned char* frame = reinterpret_cast<unsigned char*>(m_pFrame.get());

@@ -75,6 +75,9 @@ public:
                       std::string& error) const override;
 
 private:
+    // Copies the pixels into a new frame and takes their CRC; no frame when it cannot be had.
+    void BuildFrame(const CCacheColour* pixels);
+    std::string FrameFailureText() const;
     // The pixels in the frame, or null for an update without them.
     const CCacheColour* Pixels() const;
 
