@@ -103,8 +103,6 @@ bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
             continue;
         const auto entry = FindLightNodeFromSliceSet(m_vecSliceSet, light);
         if (entry != m_vecSliceSet.end()) {
-            qDebug(" *** SyncSliceSet: (%s) Light \"%s\"added to working set.", GetName().c_str(),
-                   LightName(light).constData());
             entry->second = light->GetMasterBlend();
             working.push_back(*entry);
             serials.push_back(m_vecSliceSerials[size_t(entry - m_vecSliceSet.begin())]);
