@@ -157,6 +157,7 @@ Pixels4 Clamped(const Pixels4& p)
 
 struct CLayer
 {
+    size_t m_nIndex;
     const CCacheColour* m_pSlice;
     BlendFunction m_pBlend;
 };
@@ -167,7 +168,8 @@ CCanvasSliceCompChunk::CCanvasSliceCompChunk(const CLiveRenderData::SliceSet* sl
                                              int width, int firstRow, int endRow,
                                              CCacheColour* destination,
                                              RUZOrAvaruziVazoridu* settings,
-                                             const std::vector<char>* renderable)
+                                             const std::vector<char>* renderable,
+                                             const CStack* stack)
     : m_pSliceSet(sliceSet)
     , m_nWidth(width)
     , m_nFirstRow(firstRow)
@@ -175,6 +177,7 @@ CCanvasSliceCompChunk::CCanvasSliceCompChunk(const CLiveRenderData::SliceSet* sl
     , m_pDestination(destination)
     , m_pProjectSettings(settings)
     , m_pRenderable(renderable)
+    , m_pStack(stack)
 {
 }
 
@@ -185,7 +188,8 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
         return;
     std::vector<CLayer> layers;
     const CLiveRenderData::SliceSet& slices = *band->m_pSliceSet;
-    for (size_t i = 0; i < slices.size(); ++i) {
+    const CStack stack = band->m_pStack ? *band->m_pStack : CStack();
+    for (size_t i = stack.m_nFirst; i < slices.size(); ++i) {
         const CLNSuperLight* light = slices[i].first.first;
         const bool renderable =
             band->m_pRenderable && i < band->m_pRenderable->size()
@@ -195,7 +199,7 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
             continue;
         if (const BlendFunction blend = BlendByMode(slices[i].second, light->GetMasterInvertBlend(),
                                                     light->m_bMasterPreserveAlphaBlend))
-            layers.push_back({slices[i].first.second, blend});
+            layers.push_back({i, slices[i].first.second, blend});
     }
     // A run of pixels at a time through every layer, its destination side by side by channel
     // (the band's rows lie one after the other in memory). The band's last pixels are padded to
@@ -209,14 +213,31 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
         CCacheColour* const d = destination + first;
         const size_t count = std::min(kRunPixels, end - first);
         const size_t whole = count / 4 * 4;
+        const CCacheColour* const from = stack.m_pBase ? stack.m_pBase + first : d;
         for (size_t i = 0; i < whole; i += 4)
-            run[i / 4] = Load(d + i);
+            run[i / 4] = Load(from + i);
         CCacheColour padded[4] = {};
         if (whole < count) {
-            std::copy(d + whole, d + count, padded);
+            std::copy(from + whole, from + count, padded);
             run[whole / 4] = Load(padded);
         }
+        // The unclamped result under the first layer from the capture's end is kept for the
+        // next composite.
+        bool captured = !stack.m_pCapture;
+        const auto capture = [&] {
+            CCacheColour* const c = stack.m_pCapture + first;
+            for (size_t i = 0; i < whole; i += 4)
+                Store(run[i / 4], c + i);
+            if (whole < count) {
+                CCacheColour tail[4];
+                Store(run[whole / 4], tail);
+                std::copy(tail, tail + (count - whole), c + whole);
+            }
+            captured = true;
+        };
         for (const CLayer& layer : layers) {
+            if (!captured && layer.m_nIndex >= stack.m_nCaptureEnd)
+                capture();
             const CCacheColour* slice = layer.m_pSlice + first;
             layer.m_pBlend(run, slice, whole);
             if (whole < count) {
@@ -225,6 +246,8 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
                 layer.m_pBlend(run + whole / 4, paddedSlice, 4);
             }
         }
+        if (!captured)
+            capture();
         for (size_t i = 0; i < whole; i += 4)
             Store(Clamped(run[i / 4]), d + i);
         if (whole < count) {
@@ -237,8 +260,15 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
 void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
                                             RUZOrAvaruziVazoridu* settings)
 {
+    CompositeSlices(data, settings, CStack());
+}
+
+void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
+                                            RUZOrAvaruziVazoridu* settings, const CStack& stack)
+{
     QMutexLocker lock(&data.GetMutex());
-    data.ZeroImageData();
+    if (!stack.m_pBase)
+        data.ZeroImageData();
     const CLiveRenderData::SliceSet& slices = data.AccessSliceSet();
     std::vector<char> renderable(slices.size(), 0);
     for (size_t i = 0; i < slices.size(); ++i)
@@ -249,7 +279,7 @@ void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
     QList<CCanvasSliceCompChunk*> bands;
     for (int i = 0; i < layout.m_nBandCount; ++i) {
         storage.emplace_back(&slices, data.GetWidth(), layout.FirstRow(i), layout.EndRow(i),
-                             data.GetImage(), settings, &renderable);
+                             data.GetImage(), settings, &renderable, &stack);
         bands.append(&storage.back());
     }
     CBandMap::Run(bands, &CCanvasSliceCompChunk::ProcessSliceCompChunk);
