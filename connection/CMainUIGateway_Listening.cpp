@@ -86,8 +86,10 @@ void CMainUIGateway::ListeningLoop()
             receiver->MarkRunning();
         char* message = nullptr;
         unsigned size = 0;
+        const auto polled = std::chrono::steady_clock::now();
         if (!receiver || !receiver->GetData(&message, size)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPollStepMs));
+            // A receive waits for a request itself: only one that gave up at once is paced.
+            std::this_thread::sleep_until(polled + std::chrono::milliseconds(kPollStepMs));
             continue;
         }
         const std::unique_ptr<char[]> owned(message);
@@ -113,6 +115,4 @@ void CMainUIGateway::HandleMessage(CZarimSharedMemoryReceiver* receiver, const c
         LogChannelError(result.error, false);
     if (!receiver->SendResponse(result.reply.data(), static_cast<unsigned>(result.reply.size())))
         LogChannelError("Failed to send response back to Lumerin", false);
-    if (result.delivered)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollStepMs));
 }

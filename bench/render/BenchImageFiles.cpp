@@ -1,8 +1,8 @@
 // Writes a 4096 x 2048 picture with our Radiance writer (flat) and OpenImageIO's (run-length)
 // and reads both files with both readers (MB/s of float pixels), then times writing the final
-// map from a temporary file at 4096, 8192 and 15000 wide as an EXR texture and as a Radiance
-// file, printing seconds and the peak resident memory of each conversion against the size of
-// the float image.
+// map of a render at 4096, 8192 and 15000 wide as a streamed EXR texture, through make_texture
+// from the temporary file and as a Radiance file, printing seconds and the growth of resident
+// memory of each conversion against the size of the float image.
 // Each conversion runs in a child process of its own so its peak memory is its own.
 #include "ProjectFakes.h"
 
@@ -12,6 +12,7 @@
 #include "render/CRenderManager.h"
 #include "scene/project/IOutputFileConversion.h"
 #include "render/IRenderRequester.h"
+#include "render/RenderTextureMode.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 
 #include <OpenImageIO/imageio.h>
@@ -21,10 +22,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -135,8 +136,31 @@ public:
     bool ExportRawDataToTiff(int, int, const CCacheColour*, const std::string&, eRawFileFormatFlags, unsigned) override { return false; }
 };
 
-// Runs work in a child process; its seconds and peak resident memory in MB.
-template <class F> bool InChild(F&& work, double& seconds, double& peakMegabytes)
+// A figure of /proc/self/status in MB (VmRSS, VmHWM); 0 when missing.
+double StatusMegabytes(const char* key)
+{
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file)
+        return 0.0;
+    char line[256];
+    double kilobytes = 0.0;
+    const size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, file))
+        if (std::strncmp(line, key, length) == 0 && line[length] == ':')
+            kilobytes = std::atof(line + length + 1);
+    std::fclose(file);
+    return kilobytes / 1024.0;
+}
+
+struct CChildFigures
+{
+    double m_dSeconds = -1.0;
+    double m_dGrowthMegabytes = 0.0;
+};
+
+// Runs prepare and then work in a child process: the seconds of work and how far the resident
+// memory peaked above what prepare left (a forked child's peak starts at its resident size).
+template <class P, class F> bool InChild(P&& prepare, F&& work, CChildFigures& figures)
 {
     int pipes[2];
     if (pipe(pipes) != 0)
@@ -144,78 +168,128 @@ template <class F> bool InChild(F&& work, double& seconds, double& peakMegabytes
     const pid_t child = fork();
     if (child == 0) {
         close(pipes[0]);
-        const auto start = Clock::now();
-        const bool ok = work();
-        const double elapsed = ok ? Seconds(start) : -1.0;
-        if (write(pipes[1], &elapsed, sizeof elapsed) != sizeof elapsed)
+        CChildFigures measured;
+        if (prepare()) {
+            const double before = StatusMegabytes("VmRSS");
+            const auto start = Clock::now();
+            if (work()) {
+                measured.m_dSeconds = Seconds(start);
+                measured.m_dGrowthMegabytes = StatusMegabytes("VmHWM") - before;
+            }
+        }
+        if (write(pipes[1], &measured, sizeof measured) != sizeof measured)
             _exit(2);
         _exit(0);
     }
     close(pipes[1]);
-    double elapsed = -1.0;
-    const bool got = read(pipes[0], &elapsed, sizeof elapsed) == sizeof elapsed;
+    const bool got = read(pipes[0], &figures, sizeof figures) == sizeof figures;
     close(pipes[0]);
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    seconds = elapsed;
-    peakMegabytes = usage.ru_maxrss / 1024.0;
-    return got && elapsed >= 0.0;
+    waitpid(child, &status, 0);
+    return got && figures.m_dSeconds >= 0.0;
 }
 
+// The final map settings of a production render: tiled, MIP-mapped half lat-long EXR.
+CProductionRenderParameters MapParameters(const std::string& output)
+{
+    CProductionRenderParameters parameters;
+    parameters.m_nFinalImageFormat = 1;
+    parameters.m_bTiled = true;
+    parameters.m_bMipmap = true;
+    parameters.m_nTextureOptions = 2;
+    std::strncpy(parameters.m_szOutputPath, output.c_str(), 259);
+    return parameters;
+}
+
+void PrintRow(unsigned width, const char* format, const CChildFigures& figures,
+              double imageMegabytes)
+{
+    std::printf("%-7u %-22s %9.2f %10.0f %10.0f %7.2f\n", width, format, figures.m_dSeconds,
+                figures.m_dGrowthMegabytes, imageMegabytes,
+                figures.m_dGrowthMegabytes / imageMegabytes);
+}
+
+// Each conversion in a child of its own holding the rendered image, as the program does when a
+// production render ends: the streamed EXR texture from that image, make_texture from the
+// temporary file with the same settings, and the Radiance file.
 void TimeFinalMaps(const std::string& folder)
 {
-    std::printf("final map from the temporary file (float image = width x height x 16 bytes)\n");
-    std::printf("%-7s %-12s %9s %10s %10s %7s\n", "width", "format", "seconds", "peak MB",
+    std::printf("final map of a render (float image = width x height x 16 bytes held in memory;\n"
+                "peak MB = resident memory growth during the conversion)\n");
+    std::printf("%-7s %-22s %9s %10s %10s %7s\n", "width", "format", "seconds", "peak MB",
                 "image MB", "ratio");
     for (const unsigned width : {4096u, 8192u, 15000u}) {
         const unsigned height = width / 2;
         const std::string temporary = folder + "/PD-TMP.exr";
-        double seconds = 0.0, peak = 0.0;
+        CChildFigures written;
+        std::vector<CCacheColour> pixels;
         if (!InChild(
+                [] { return true; },
                 [&] {
-                    const std::vector<CCacheColour> pixels = Picture(width, height);
+                    pixels = Picture(width, height);
                     std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(temporary);
                     OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::FLOAT);
                     spec.attribute("compression", "zip");
                     return out && out->open(temporary, spec)
                         && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) && out->close();
                 },
-                seconds, peak)) {
+                written)) {
             std::printf("could not write the %u-wide temporary file\n", width);
             continue;
         }
         const double imageMegabytes = static_cast<double>(width) * height * 16.0 / (1024.0 * 1024.0);
-        for (const bool exr : {true, false}) {
-            const bool ok = InChild(
-                [&] {
-                    CNoRequester requester;
-                    CNoConversion conversion;
-                    CTestProject project;
-                    CRenderManager manager(project.m_Project, "Bench", conversion);
-                    CProductionRenderParameters parameters;
-                    parameters.m_nFinalImageFormat = 1;
-                    parameters.m_bTiled = true;
-                    parameters.m_bMipmap = true;
-                    parameters.m_nTextureOptions = 2;
-                    const std::string output = folder + (exr ? "/map.exr" : "/map.hdr");
-                    std::strncpy(parameters.m_szOutputPath, output.c_str(), 259);
-                    CRenderJob job(requester, &manager);
-                    job.m_eJobType = JT_PRODUCTION_RENDER;
-                    job.m_pProductionParameters = &parameters;
-                    job.m_strTempOutputFile = temporary;
-                    job.InitialiseSize(static_cast<int>(height));
-                    return exr ? manager.ConvertJobToEXR(job, nullptr)
-                               : manager.ConvertJobToHDR(job, nullptr);
-                },
-                seconds, peak);
-            if (ok)
-                std::printf("%-7u %-12s %9.2f %10.0f %10.0f %7.2f\n", width,
-                            exr ? "EXR texture" : "HDR", seconds, peak, imageMegabytes,
-                            peak / imageMegabytes);
-            else
-                std::printf("%-7u %-12s failed\n", width, exr ? "EXR texture" : "HDR");
-        }
+        const auto holdImage = [&] {
+            pixels = Picture(width, height);
+            return true;
+        };
+        const auto convert = [&](bool exr) {
+            CNoRequester requester;
+            CNoConversion conversion;
+            CTestProject project;
+            CRenderManager manager(project.m_Project, "Bench", conversion);
+            CProductionRenderParameters parameters =
+                MapParameters(folder + (exr ? "/map.exr" : "/map.hdr"));
+            CRenderJob job(requester, &manager);
+            job.m_eJobType = JT_PRODUCTION_RENDER;
+            job.m_pProductionParameters = &parameters;
+            job.m_strTempOutputFile = temporary;
+            job.InitialiseSize(static_cast<int>(height));
+            CCacheColour* image = pixels.data();
+            job.m_ppOutputImage = &image;
+            return exr ? manager.ConvertJobToEXR(job, nullptr)
+                       : manager.ConvertJobToHDR(job, nullptr);
+        };
+        CChildFigures streamed, reference, radiance;
+        const bool streamedOk = InChild(holdImage, [&] { return convert(true); }, streamed);
+        const bool referenceOk = InChild(
+            holdImage,
+            [&] {
+                const CProductionRenderParameters parameters = MapParameters("");
+                OIIO::ImageSpec config;
+                OIIO::ImageBufAlgo::MakeTextureMode mode;
+                return CRenderManager::MakeFinalTextureConfig(parameters, config)
+                    && SelectTextureMode(parameters.m_nTextureOptions, mode)
+                    && OIIO::ImageBufAlgo::make_texture(mode, temporary,
+                                                        folder + "/make_texture.exr", config);
+            },
+            reference);
+        const bool radianceOk = InChild(holdImage, [&] { return convert(false); }, radiance);
+        if (streamedOk)
+            PrintRow(width, "EXR texture, streamed", streamed, imageMegabytes);
+        else
+            std::printf("%-7u EXR texture, streamed failed\n", width);
+        if (referenceOk)
+            PrintRow(width, "EXR make_texture", reference, imageMegabytes);
+        else
+            std::printf("%-7u EXR make_texture failed\n", width);
+        if (streamedOk && referenceOk)
+            std::printf("%-7u streamed / make_texture: time %.2fx, peak %.2fx\n", width,
+                        streamed.m_dSeconds / reference.m_dSeconds,
+                        streamed.m_dGrowthMegabytes / reference.m_dGrowthMegabytes);
+        if (radianceOk)
+            PrintRow(width, "HDR", radiance, imageMegabytes);
+        else
+            std::printf("%-7u HDR failed\n", width);
     }
 }
 

@@ -1,13 +1,15 @@
 // Re-composites 20 light slices onto a canvas at 646 x 323 and 2048 x 1024, with one thread and
-// with all threads, for an additive and an HSV (hue) blend, and times beside it a plain pass that
-// reads the 20 slices and writes one image (the memory-bound floor). Prints milliseconds per
-// composite, the ratio to the floor (wall clock, and CPU time of every thread, which a busy
-// machine disturbs less) and the scaling from one thread to all.
+// with all threads, for the additive blend and each HSV blend (hue, saturation, colour, low pass),
+// and times beside it a plain pass that reads the 20 slices as the compositor reads them and
+// writes their sum (the memory-bound floor). Prints milliseconds per composite, the ratio to the
+// floor (wall clock, and CPU time of every thread, which a busy machine disturbs less) and the
+// scaling from one thread to all.
 #include "LightNodeFakes.h"
 
 #include "core/CCacheColour.h"
 #include "render/CCanvasSliceCompChunk.h"
 #include "render/CRowBandRule.h"
+#include "render/PixelsFour.h"
 #include "scene/lightnode/CLNSuperLight.h"
 
 #include <QList>
@@ -17,6 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <memory>
@@ -26,6 +30,18 @@ namespace {
 
 constexpr int kSlices = 20;
 
+struct CMode
+{
+    eBlendModeTypes m_eMode;
+    const char* m_szName;
+};
+
+constexpr CMode kModes[] = {{eBMT_Add, "add"},
+                            {eBMT_Hue, "hue"},
+                            {eBMT_Saturation, "sat"},
+                            {eBMT_Colour, "colour"},
+                            {eBMT_LowPass, "lowpass"}};
+
 struct CFloorBand
 {
     const std::vector<std::vector<CCacheColour>>* m_pSlices;
@@ -34,18 +50,28 @@ struct CFloorBand
     size_t m_nEnd;
 };
 
+// Sums the slices a run of pixels at a time, each slice's run read as one stretch of memory with
+// its next run fetched ahead, as the compositor reads them.
 void FloorPass(CFloorBand& band)
 {
-    const auto& slices = *band.m_pSlices;
-    for (size_t i = band.m_nFirst; i < band.m_nEnd; ++i) {
-        CCacheColour sum{0, 0, 0, 0};
-        for (const auto& slice : slices) {
-            sum.r += slice[i].r;
-            sum.g += slice[i].g;
-            sum.b += slice[i].b;
-            sum.a += slice[i].a;
+    using PixelsFour::Float4;
+    constexpr size_t kRun = 256;
+    Float4 sum[kRun];
+    for (size_t first = band.m_nFirst; first < band.m_nEnd; first += kRun) {
+        const size_t count = std::min(kRun, band.m_nEnd - first);
+        std::fill(sum, sum + count, Float4{});
+        for (const auto& slice : *band.m_pSlices) {
+            const CCacheColour* s = slice.data() + first;
+            for (size_t i = 0; i < count; ++i) {
+                if (i % 4 == 0)
+                    __builtin_prefetch(reinterpret_cast<const void*>(
+                        reinterpret_cast<uintptr_t>(s + i) + kRun * sizeof(CCacheColour)));
+                Float4 pixel;
+                std::memcpy(&pixel, s + i, sizeof pixel);
+                sum[i] += pixel;
+            }
         }
-        band.m_pDestination[i] = sum;
+        std::memcpy(band.m_pDestination + first, sum, count * sizeof(Float4));
     }
 }
 
@@ -103,10 +129,10 @@ int main()
         std::vector<CCacheColour> destination(pixels);
         const std::vector<char> renderable(kSlices, 1);
 
-        for (const eBlendModeTypes mode : {eBMT_Add, eBMT_Hue}) {
+        for (const CMode& mode : kModes) {
             CLiveRenderData::SliceSet set;
             for (int s = 0; s < kSlices; ++s)
-                set.push_back({{lights[s].get(), slices[s].data()}, mode});
+                set.push_back({{lights[s].get(), slices[s].data()}, mode.m_eMode});
             double single = 0.0;
             for (const int threads : {1, allThreads}) {
                 CRowBandRule::SetIdealThreadCount(threads);
@@ -135,8 +161,8 @@ int main()
                     single = composite.m_fWall;
                 char size[16];
                 std::snprintf(size, sizeof size, "%dx%d", width, height);
-                std::printf("%-10s %-8s %8d %12.2f %10.2f %8.2f %9.2f", size,
-                            mode == eBMT_Add ? "add" : "hue", layout.m_nBandCount,
+                std::printf("%-10s %-8s %8d %12.2f %10.2f %8.2f %9.2f", size, mode.m_szName,
+                            layout.m_nBandCount,
                             composite.m_fWall, floor.m_fWall, composite.m_fWall / floor.m_fWall,
                             composite.m_fCpu / floor.m_fCpu);
                 if (threads == 1)

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,10 @@
 namespace {
 
 constexpr unsigned kLegacyVersionLimit = 15;
+// A raw update's frame: header, width and height ahead of the pixels.
+constexpr size_t kRawFrameHead = 16;
+// The pixels are copied and summed in pieces of this many bytes.
+constexpr size_t kCopyPiece = 64 * 1024;
 // Texture options of the EXR writer: a lat-long environment texture.
 constexpr unsigned kLatLongTexture = 2;
 
@@ -134,12 +139,50 @@ CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks
                                            IOutputFileConversion& conversion, unsigned int width,
                                            unsigned int height, const CCacheColour* pixels)
     : COutboundComms(callbacks, ZARIM_NOTIF_LIVEUPDATE_RAW, "ZARIM_NOTIF_LIVEUPDATE_RAW"),
-      m_rConversion(conversion), m_rQueue(queue), m_nWidth(width), m_nHeight(height), m_pixels(CopyPixels(pixels, width, height))
+      m_rConversion(conversion), m_rQueue(queue), m_nWidth(width), m_nHeight(height)
 {
-    m_nCRC = Crc(m_pixels.data(), m_pixels.size() * sizeof(CCacheColour), 0);
+    BuildFrame(pixels);
     m_nCounter = m_rCallbacks.GetNewLiveUpdateCounter();
     qWarning().noquote() << "CCommsNotifRawUpdate New Counter [" + QString::number(m_nCounter) +
                                 "]";
+}
+
+void CCommsNotifRawUpdate::BuildFrame(const CCacheColour* pixels)
+{
+    // A frame the channel's 32-bit sizes cannot carry is not built, and fails when sent.
+    const uint64_t count = uint64_t(m_nWidth) * m_nHeight;
+    if (pixels && count > (UINT_MAX - kRawFrameHead) / sizeof(CCacheColour))
+        return;
+    const size_t bytes = pixels ? size_t(count) * sizeof(CCacheColour) : 0;
+    const size_t size = kRawFrameHead + bytes;
+    m_pFrame.reset(new (std::nothrow) char[size]);
+    if (m_pFrame) {
+        m_nFrameSize = size;
+        AdviseHugePages(m_pFrame.get(), size);
+        std::memcpy(m_pFrame.get() + 8, &m_nWidth, 4);
+        std::memcpy(m_pFrame.get() + 12, &m_nHeight, 4);
+        // Each piece is summed while it is still in the cache.
+        const char* from = reinterpret_cast<const char*>(pixels);
+        char* to = m_pFrame.get() + kRawFrameHead;
+        for (size_t at = 0; at < bytes; at += kCopyPiece) {
+            const size_t piece = std::min(kCopyPiece, bytes - at);
+            std::memcpy(to + at, from + at, piece);
+            m_nCRC = Crc(to + at, piece, m_nCRC);
+        }
+    }
+}
+
+std::string CCommsNotifRawUpdate::FrameFailureText() const
+{
+    return "Cannot build " + m_strName + " of " + std::to_string(m_nWidth) + "x" +
+           std::to_string(m_nHeight) + " pixels: out of memory or too large for the channel";
+}
+
+const CCacheColour* CCommsNotifRawUpdate::Pixels() const
+{
+    return m_nFrameSize > kRawFrameHead
+               ? reinterpret_cast<const CCacheColour*>(m_pFrame.get() + kRawFrameHead)
+               : nullptr;
 }
 
 bool CCommsNotifRawUpdate::MatchesLastUsedCRC() const
@@ -155,19 +198,34 @@ void CCommsNotifRawUpdate::CommitCRC() const
 bool CCommsNotifRawUpdate::WritePayload(std::vector<char>& payload, eDllReturn& code,
                                         std::string& error) const
 {
-    const size_t bytes = m_pixels.size() * sizeof(CCacheColour);
+    if (!m_pFrame) {
+        code = ZARIM_OUTOFMEMORY;
+        error = FrameFailureText();
+        return false;
+    }
     try {
-        payload.reserve(payload.size() + 8 + bytes);
+        payload.insert(payload.end(), m_pFrame.get() + 8, m_pFrame.get() + m_nFrameSize);
     } catch (const std::bad_alloc&) {
         code = ZARIM_OUTOFMEMORY;
         error = "Out of memory building " + m_strName;
         return false;
     }
-    Append(payload, m_nWidth);
-    Append(payload, m_nHeight);
-    const char* data = reinterpret_cast<const char*>(m_pixels.data());
-    payload.insert(payload.end(), data, data + bytes);
     return true;
+}
+
+eDllReturn CCommsNotifRawUpdate::WritePayloadToSocket(bool binary,
+                                                      CZarimSharedMemorySender* sender,
+                                                      char** reply, unsigned int& replySize,
+                                                      std::string& error, std::vector<char>&)
+{
+    if (!m_pFrame) {
+        error = FrameFailureText();
+        return ZARIM_OUTOFMEMORY;
+    }
+    unsigned char* frame = reinterpret_cast<unsigned char*>(m_pFrame.get());
+    WriteOutboundApiHeader(binary, frame, static_cast<unsigned>(m_nFrameSize));
+    return SendStandardPayload(sender, reply, replySize, frame,
+                               static_cast<unsigned>(m_nFrameSize), error);
 }
 
 eDllReturn CCommsNotifRawUpdate::ProcessResponse(bool, eDllReturn code, const unsigned char*,
@@ -192,8 +250,7 @@ eDllReturn CCommsNotifRawUpdate::ProcessResponse(bool, eDllReturn code, const un
     data.QueryProxyImageFormat(type);
     std::string path;
     m_rCallbacks.GetNewRawFilename(path, type, false);
-    auto file = std::make_unique<CCommsNotifRawFile>(m_rCallbacks, m_rConversion,
-                                                     m_pixels.empty() ? nullptr : m_pixels.data(),
+    auto file = std::make_unique<CCommsNotifRawFile>(m_rCallbacks, m_rConversion, Pixels(),
                                                      m_nWidth, m_nHeight, type, path);
     if (file->GetPath().empty()) {
         error = CCommsNotifRawFile::WriteFailureText(path);

@@ -54,14 +54,19 @@ private:
 class CCommsNotifRawUpdate : public COutboundComms, public CCommsWithCRC<CCommsNotifRawUpdate>
 {
 public:
-    // Copies the pixels. A refused update is written to a file of the proxy image format and
-    // that file's notification injected at the head of the queue.
+    // Copies the pixels straight into the frame it is sent in, taking their CRC on the way. A
+    // refused update is written to a file of the proxy image format and that file's
+    // notification injected at the head of the queue.
     CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks,
                          IApiOutboundControllerCallback& queue,
                          IOutputFileConversion& conversion, unsigned int width,
                          unsigned int height, const CCacheColour* pixels);
     bool MatchesLastUsedCRC() const override;
     void CommitCRC() const override;
+    // Sends the frame built with the message; frame is left alone.
+    eDllReturn WritePayloadToSocket(bool binary, CZarimSharedMemorySender* sender, char** reply,
+                                    unsigned int& replySize, std::string& error,
+                                    std::vector<char>& frame) override;
     eDllReturn ProcessResponse(bool binary, eDllReturn code, const unsigned char* extra,
                                unsigned int extraSize, std::string& error,
                                IGlobalDataController& data) override;
@@ -70,11 +75,19 @@ public:
                       std::string& error) const override;
 
 private:
+    // Copies the pixels into a new frame and takes their CRC; no frame when it cannot be had.
+    void BuildFrame(const CCacheColour* pixels);
+    std::string FrameFailureText() const;
+    // The pixels in the frame, or null for an update without them.
+    const CCacheColour* Pixels() const;
+
     IOutputFileConversion& m_rConversion;
     IApiOutboundControllerCallback& m_rQueue;
     uint32_t m_nWidth, m_nHeight;
-    PixelCopy m_pixels;
-    uint32_t m_nCRC;
+    // Header, width, height and pixels; the header is written when the frame is sent.
+    std::unique_ptr<char[]> m_pFrame;
+    size_t m_nFrameSize = 0;
+    uint32_t m_nCRC = 0;
     unsigned int m_nCounter;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -30,26 +31,34 @@ void COutboundCommsThread::AddMessage(COutboundComms* message, bool inject)
         delete message;
         return;
     }
-    const QMutexLocker lock(&m_rMutex);
+    // Logged outside the queue's lock, so that a slow log write holds up neither thread; once
+    // queued, the message belongs to the thread.
+    const std::string name = message->GetName();
     qDebug().noquote() << QString::fromStdString(
-        "COutboundCommsThread: Adding message to queue (injection): " + message->GetName() +
-        " Queue size currently: " + std::to_string(m_rQueue.size()));
-    for (COutboundComms*& queued : m_rQueue) {
-        if (queued->MatchForRemoval(*message)) {
-            qDebug().noquote() << QString::fromStdString("  Found existing msg [" +
-                                                         queued->GetName() +
-                                                         "] to replacing with new one [" +
-                                                         message->GetName() + "]");
-            delete queued;
-            queued = message;
-            return;
+        "COutboundCommsThread: Adding message to queue (injection): " + name);
+    std::unique_ptr<COutboundComms> replaced;
+    {
+        const QMutexLocker lock(&m_rMutex);
+        for (COutboundComms*& queued : m_rQueue) {
+            if (queued->MatchForRemoval(*message)) {
+                replaced.reset(queued);
+                queued = message;
+                break;
+            }
+        }
+        if (!replaced) {
+            if (inject)
+                m_rQueue.prepend(message);
+            else
+                m_rQueue.enqueue(message);
+            m_wake.wakeOne();
         }
     }
-    if (inject)
-        m_rQueue.prepend(message);
-    else
-        m_rQueue.enqueue(message);
-    m_wake.wakeOne();
+    if (replaced)
+        qDebug().noquote() << QString::fromStdString("  Found existing msg [" +
+                                                     replaced->GetName() +
+                                                     "] to replacing with new one [" +
+                                                     name + "]");
 }
 
 void COutboundCommsThread::Stop()
@@ -70,13 +79,13 @@ void COutboundCommsThread::run()
             const QMutexLocker lock(&m_rMutex);
             if (m_rQueue.isEmpty() && !m_bStop)
                 m_wake.wait(&m_rMutex, kTurnMs);
-            if (!m_bStop && !m_rQueue.isEmpty()) {
+            if (!m_bStop && !m_rQueue.isEmpty())
                 message.reset(m_rQueue.dequeue());
-                qDebug().noquote() << QString::fromStdString("[*AA*] " + message->GetName());
-            }
         }
-        if (message)
-            ProcessMessage(message.get());
+        if (!message)
+            continue;
+        qDebug().noquote() << QString::fromStdString("[*AA*] " + message->GetName());
+        ProcessMessage(message.get());
     }
     if (sender)
         sender->MarkNotRunning();

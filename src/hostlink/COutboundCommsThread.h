@@ -42,6 +42,7 @@ private:
     QMutex& m_rMutex;
     // Signalled under m_rMutex when a message is queued or the thread is stopped.
     QWaitCondition m_wake;
-    // Every frame is built here, so that a large one reuses the pages of the one before.
+    // Frames are built here unless the message brings its own, so that a large one reuses the
+    // pages of the one before.
     std::vector<char> m_frame;
 };

@@ -307,11 +307,10 @@ void CRenderManager::PrepareOutput(CRenderJob& job)
                                   : nullptr;
         return;
     }
+    // A slice job renders into a slice of its own: the map it is composited into keeps its
+    // last composite until then.
     if (!job.m_ppOutputImage)
         job.m_ppOutputImage = &job.m_pOwnImage;
-    if (job.m_nPurpose == CRenderJob::sm_nPurposePreview && type == JT_CANVAS_SLICE_UPDATE
-        && job.m_pTargetRenderData)
-        job.m_pTargetRenderData->ZeroImageData();
     const size_t pixels = static_cast<size_t>(job.GetRenderWidth()) * job.GetRenderHeight();
     if (!*job.m_ppOutputImage) {
         *job.m_ppOutputImage = new CCacheColour[pixels]();

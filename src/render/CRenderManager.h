@@ -89,7 +89,8 @@ public:
     void JobFinished(CRenderJob& job);
     void JobCanceled(CRenderJob& job);
 
-    // Final files of a file-output job, made from its temporary file.
+    // Final files of a file-output job, made from its temporary file (the EXR map from the
+    // job's image while it still holds one).
     virtual bool ConvertJobToEXR(const CRenderJob& job, const std::string* outputPath);
     virtual bool ConvertJobToHDR(const CRenderJob& job, const std::string* outputPath);
     virtual bool ConvertCardRenderJob(CRenderJob& job);
@@ -99,7 +100,7 @@ public:
     bool GenerateHDRImageSpec(OIIO::ImageInput* input, OIIO::ImageOutput* output,
                               const OIIO::ImageSpec& in, OIIO::ImageSpec& out);
 
-    // The make_texture configuration of the final EXR map: pixel format by the final image
+    // The texture configuration of the final EXR map: pixel format by the final image
     // format (false for an unknown one), tiles and MIP levels as the parameters ask.
     static bool MakeFinalTextureConfig(const CProductionRenderParameters& parameters,
                                        OIIO::ImageSpec& config);

@@ -4,6 +4,7 @@
 
 #include "core/CCacheColour.h"
 #include "scene/project/CAreaLightHelpers.h"
+#include "render/CMipTextureWriter.h"
 #include "render/CRenderJob.h"
 #include "render/CStagedOutputFile.h"
 #include "render/RenderTextureMode.h"
@@ -22,7 +23,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <sstream>
 
 #include <sys/statvfs.h>
 
@@ -52,16 +52,13 @@ QString BaseName(const QString& path)
 }
 
 // A tiled writer hangs on a full disk instead of failing, so the map is written only where it
-// fits uncompressed (with its smaller levels). Unknown sizes are left to the writer.
-bool RoomForTexture(const std::string& input, const std::string& output,
+// fits uncompressed (with its smaller levels). A disk of unknown free space is left to the
+// writer.
+bool RoomForTexture(int width, int height, const std::string& output,
                     const OIIO::ImageSpec& config, bool mipmap, std::string& error)
 {
-    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(input);
-    if (!in)
-        return true;
-    const OIIO::ImageSpec& spec = in->spec();
-    unsigned long long bytes = static_cast<unsigned long long>(spec.width) * spec.height *
-                               static_cast<unsigned>(spec.nchannels) * config.format.size();
+    unsigned long long bytes = static_cast<unsigned long long>(width) * static_cast<unsigned>(height)
+                             * 4u * config.format.size();
     if (mipmap)
         bytes += bytes / 3;
     struct statvfs disk = {};
@@ -109,18 +106,29 @@ bool CRenderManager::ConvertJobToEXR(const CRenderJob& job, const std::string* o
     if (!SelectTextureMode(parameters->m_nTextureOptions, mode))
         return true;
     const std::string path = outputPath ? *outputPath : FieldText(parameters->m_szOutputPath);
+    const int width = static_cast<int>(job.GetRenderWidth());
+    const int height = static_cast<int>(job.GetRenderHeight());
     std::string error;
-    if (!RoomForTexture(job.m_strTempOutputFile, path, config, parameters->m_bMipmap, error)) {
+    if (!RoomForTexture(width, height, path, config, parameters->m_bMipmap, error)) {
         qDebug("ConvertJobToEXR: %s", error.c_str());
         return false;
     }
-    CStagedOutputFile staged(path);
     try {
-        std::ostringstream log;
-        if (OIIO::ImageBufAlgo::make_texture(mode, job.m_strTempOutputFile,
-                                             staged.GetTemporaryPath(), config, &log))
+        // The rendered image when the job still holds it, its temporary file otherwise.
+        std::unique_ptr<CCacheColour[]> read;
+        const CCacheColour* pixels = job.GetOutputImage();
+        if (!pixels) {
+            CCacheColour* image = nullptr;
+            if (!GetImageDataFromProductionRenderJob(job, &image))
+                return false;
+            read.reset(image);
+            pixels = image;
+        }
+        CStagedOutputFile staged(path);
+        CMipTextureWriter writer(config, mode);
+        if (writer.Write(pixels, width, height, staged.GetTemporaryPath()))
             return staged.Commit();
-        qDebug("ConvertJobToEXR: %s", OIIO::geterror().c_str());
+        qDebug("ConvertJobToEXR: %s", writer.GetError().c_str());
     } catch (const std::exception& exception) {
         qDebug("ConvertJobToEXR: %s", exception.what());
     }

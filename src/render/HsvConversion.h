@@ -2,7 +2,7 @@
 
 #include <Imath/ImathVec.h>
 
-// HSV conversions of the compositor and the channel views: the arithmetic of Imath's
+// HSV conversions of the channel views and the colour matcher: the arithmetic of Imath's
 // rgb2hsv_d and hsv2rgb_d (double precision; hue, saturation and value in 0..1), inlined for
 // the per-pixel loops, with each result rounded to single precision. The same operations in the
 // same order as Imath's, with the branches turned into selects so unpredictable pixels cost no

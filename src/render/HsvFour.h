@@ -1,17 +1,19 @@
 #pragma once
 
-#include "core/CCacheColour.h"
+#include "render/PixelsFour.h"
 
-#include <cstdint>
-
-// HSV conversions of the compositor's blends, four pixels at a time in single precision. Hue is
-// kept as six times the hue (0 up to 6), so no division and multiplication by six round it. The
-// selects follow Imath's rgb2hsv_d and hsv2rgb_d branch for branch; the results stay within a
-// few float roundings of Imath's double results (relative to the pixel's value).
+// The compositor's HSV blends, four pixels at a time in single precision. Imath's hsv2rgb_d
+// builds each channel of a colour of value v (its largest channel) and saturation s as
+// v - v s w, with a weight w in 0..1 that the hue alone sets; so a blend that keeps two of hue,
+// saturation and value and takes the third from elsewhere moves the channels by one affine map,
+// with no conversion to HSV and back. As Imath's rgb2hsv_d decides them, a value of 0 gives
+// saturation 0 and a saturation of 0 gives hue 0 (red). The results stay within a few float
+// roundings of Imath's double results, relative to the pixel's value.
 namespace HsvFour {
 
-using Float4 = float __attribute__((vector_size(16)));
-using Mask4 = int32_t __attribute__((vector_size(16)));
+using PixelsFour::Float4;
+using PixelsFour::Mask4;
+using PixelsFour::Splat;
 
 struct Rgb4
 {
@@ -20,91 +22,56 @@ struct Rgb4
     Float4 b;
 };
 
-struct Hsv4
-{
-    Float4 hue6; // hue x 6
-    Float4 saturation;
-    Float4 value;
-};
-
-inline Float4 Splat(float x)
-{
-    return Float4{x, x, x, x};
-}
-
-// The largest channel, chosen as Imath chooses it.
+// The largest channel, chosen as Imath chooses it (the same for not-a-number too), by two
+// selects that compile to single max instructions.
 inline Float4 Largest(Float4 r, Float4 g, Float4 b)
 {
-    return r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const Float4 rg = r > g ? r : g;
+    return rg > b ? rg : b;
 }
 
 inline Float4 Smallest(Float4 r, Float4 g, Float4 b)
 {
-    return r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const Float4 rg = r < g ? r : g;
+    return rg < b ? rg : b;
 }
 
-// floor for the 0 to 6 a hue gives; values out of the int range (and not-a-number) come out
-// below 0.
-inline Float4 Floor(Float4 x)
+// c at its own hue and saturation with the given value. Its largest channel takes the value
+// itself, an infinite one too.
+inline Rgb4 WithValue(const Rgb4& c, Float4 value)
 {
-    const Float4 truncated = __builtin_convertvector(__builtin_convertvector(x, Mask4), Float4);
-    return truncated > x ? truncated - 1.0f : truncated;
+    const Float4 max = Largest(c.r, c.g, c.b);
+    const Mask4 black = max == 0.0f;
+    const Float4 k = value / max;
+    return {black | (c.r == max) ? value : c.r * k, black | (c.g == max) ? value : c.g * k,
+            black | (c.b == max) ? value : c.b * k};
 }
 
-inline Hsv4 RgbToHsv(Float4 r, Float4 g, Float4 b)
+// c at its own hue and value with saturation scale(s) for its saturation s.
+template <class Scale> Rgb4 WithSaturation(const Rgb4& c, Scale scale)
 {
-    const Float4 zero = Splat(0.0f);
-    const Float4 max = Largest(r, g, b);
-    const Float4 range = max - Smallest(r, g, b);
+    const Float4 max = Largest(c.r, c.g, c.b);
+    const Float4 range = max - Smallest(c.r, c.g, c.b);
     const Mask4 grey = (max == 0.0f) | (range == 0.0f);
-    const Float4 saturation = max != 0.0f ? range / max : zero;
-    const Mask4 redMax = r == max;
-    const Mask4 greenMax = g == max;
-    const Float4 numerator = redMax ? g - b : (greenMax ? b - r : r - g);
-    const Float4 quotient = numerator / range;
-    const Float4 h = redMax ? quotient : (greenMax ? Splat(2.0f) : Splat(4.0f)) + quotient;
-    const Float4 hue6 = grey ? zero : (h < 0.0f ? h + 6.0f : h);
-    return {hue6, saturation, max};
+    const Float4 saturation = range / max;
+    const Float4 k = scale(saturation) / saturation;
+    return {grey ? max : max - k * (max - c.r), grey ? max : max - k * (max - c.g),
+            grey ? max : max - k * (max - c.b)};
 }
 
-inline Rgb4 HsvToRgb(Float4 hue6, Float4 saturation, Float4 value)
+// c at its own saturation and value with the hue of m.
+inline Rgb4 WithHueOf(const Rgb4& c, const Rgb4& m)
 {
     const Float4 zero = Splat(0.0f);
-    const Float4 h = hue6 == 6.0f ? zero : hue6;
-    const Float4 sector = Floor(h);
-    const Float4 f = h - sector;
-    const Float4 v = value;
-    const Float4 p = v * (1.0f - saturation);
-    const Float4 q = v * (1.0f - saturation * f);
-    const Float4 t = v * (1.0f - saturation * (1.0f - f));
-    const Mask4 s0 = sector == 0.0f, s1 = sector == 1.0f, s2 = sector == 2.0f;
-    const Mask4 s3 = sector == 3.0f, s4 = sector == 4.0f, s5 = sector == 5.0f;
-    // Sectors 0 to 5 take v, q, p, t by the table of Imath's switch; others give black.
-    const Float4 r = (s0 | s5) ? v : s1 ? q : (s2 | s3) ? p : s4 ? t : zero;
-    const Float4 g = s0 ? t : (s1 | s2) ? v : s3 ? q : (s4 | s5) ? p : zero;
-    const Float4 b = (s0 | s1) ? p : s2 ? t : (s3 | s4) ? v : s5 ? q : zero;
-    return {r, g, b};
-}
-
-// Four pixels' channels side by side.
-struct Pixels4
-{
-    Float4 r;
-    Float4 g;
-    Float4 b;
-    Float4 a;
-};
-
-inline Pixels4 Load(const CCacheColour* p)
-{
-    return {Float4{p[0].r, p[1].r, p[2].r, p[3].r}, Float4{p[0].g, p[1].g, p[2].g, p[3].g},
-            Float4{p[0].b, p[1].b, p[2].b, p[3].b}, Float4{p[0].a, p[1].a, p[2].a, p[3].a}};
-}
-
-inline void Store(const Pixels4& from, CCacheColour* p)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = {from.r[i], from.g[i], from.b[i], from.a[i]};
+    const Float4 max = Largest(c.r, c.g, c.b);
+    const Float4 range = max == 0.0f ? zero : max - Smallest(c.r, c.g, c.b);
+    const Float4 mMax = Largest(m.r, m.g, m.b);
+    const Float4 mRange = mMax - Smallest(m.r, m.g, m.b);
+    const Mask4 red = (mMax == 0.0f) | (mRange == 0.0f);
+    const Float4 k = range / mRange;
+    const Float4 low = max - range;
+    return {red ? max : max - k * (mMax - m.r), red ? low : max - k * (mMax - m.g),
+            red ? low : max - k * (mMax - m.b)};
 }
 
 } // namespace HsvFour

@@ -5,6 +5,7 @@
 #include "kit/CZarimCursorControl.h"
 #include "kit/CZarimPresetDropTarget.h"
 #include "render/CColorIoControl.h"
+#include "render/CSliceStackCache.h"
 #include "render/IRenderRequester.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/eChannels.h"
@@ -182,6 +183,9 @@ private:
     CLiveRenderSettings m_CanvasData;
     CLiveRenderSettings m_GlowvexData;
     CLiveRenderSettings m_HostData;
+    // What lies under the current light in the canvas and renderer maps.
+    CSliceStackCache m_CanvasStack;
+    CSliceStackCache m_GlowvexStack;
     int m_nRenderLocker = 0;
     float m_fPreviewOffsetX = 0.0f;
     float m_fPreviewOffsetY = 0.0f;

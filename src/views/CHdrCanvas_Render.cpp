@@ -290,7 +290,12 @@ void CHdrCanvas::CompositeSlices(CLiveRenderSettings& target)
         renderable += m_rProject.CanLightBeRendered(entry.first.first) ? 1 : 0;
     qDebug("CHdrCanvas::CompositeSlices %s With %zu renderable out of %zu slices",
            target.GetName().c_str(), renderable, set.size());
-    CCanvasSliceCompChunk::CompositeSlices(target, &m_rProject);
+    if (&target == &m_CanvasData)
+        m_CanvasStack.Composite(target, &m_rProject, m_pCurrentNode);
+    else if (&target == &m_GlowvexData)
+        m_GlowvexStack.Composite(target, &m_rProject, m_pCurrentNode);
+    else
+        CCanvasSliceCompChunk::CompositeSlices(target, &m_rProject);
 }
 
 void CHdrCanvas::PerformHostRender()

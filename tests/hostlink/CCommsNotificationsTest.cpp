@@ -93,4 +93,39 @@ TEST(CCommsNotificationsTest, FixedLayouts)
     qInstallMessageHandler(nullptr);
 }
 
+// The raw update: width, height and the pixels; a frame the channel's 32-bit sizes cannot carry
+// is not built and its send fails with a clear error.
+TEST(CCommsNotificationsTest, RawUpdateCarriesItsPixelsAndRefusesAFrameTheChannelCannotCarry)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    FakeOutboundCallbacks callbacks;
+    struct : IApiOutboundControllerCallback
+    {
+        void AddMessage(COutboundComms* message, bool) override { delete message; }
+    } queue;
+    const CCacheColour pixels[2] = {{1, 2, 3, 4}, {5, 6, 7, -8}};
+    const auto raw = Payload(CCommsNotifRawUpdate(callbacks, queue, callbacks, 2, 1, pixels));
+    ASSERT_EQ(raw.size(), 8u + 32u);
+    uint32_t size[2];
+    std::memcpy(size, raw.data(), 8);
+    EXPECT_EQ(size[0], 2u);
+    EXPECT_EQ(size[1], 1u);
+    EXPECT_EQ(std::memcmp(raw.data() + 8, pixels, 32), 0);
+
+    CCommsNotifRawUpdate huge(callbacks, queue, callbacks, 65536, 65536, pixels);
+    std::vector<char> payload, frame;
+    eDllReturn code = ZARIM_OK;
+    std::string error;
+    EXPECT_FALSE(huge.WritePayload(payload, code, error));
+    EXPECT_EQ(code, ZARIM_OUTOFMEMORY);
+    char* reply = nullptr;
+    unsigned replySize = 0;
+    error.clear();
+    EXPECT_EQ(huge.WritePayloadToSocket(true, nullptr, &reply, replySize, error, frame),
+              ZARIM_OUTOFMEMORY);
+    EXPECT_NE(error.find("65536x65536"), std::string::npos) << error;
+    EXPECT_EQ(reply, nullptr);
+    qInstallMessageHandler(nullptr);
+}
+
 } // namespace

@@ -213,6 +213,44 @@ TEST_F(CManagerFixture, CompositingClearsAndStacksTheRenderableSlices)
     EXPECT_FLOAT_EQ(p.a, 1.0f);
 }
 
+// A band from a row in the middle blends each of its own pixels with the same pixel of every
+// slice, its rows past runs and past a multiple of four too, and leaves the rows outside alone.
+TEST_F(CManagerFixture, BandBlendsItsOwnPixelsOnly)
+{
+    CLNSuperLight added(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    CLNSuperLight multiplied(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    const int width = 301, height = 4;
+    const size_t count = static_cast<size_t>(width) * height;
+    std::vector<CCacheColour> image(count), add(count), multiply(count);
+    for (size_t i = 0; i < count; ++i) {
+        const float x = static_cast<float>(i);
+        image[i] = {-0.5f, 0.001f * x, 2.0f, 0.25f};
+        add[i] = {0.002f * x, 1.0f, 0.5f, 0.5f};
+        multiply[i] = {1.0f, 0.5f, 0.0005f * x, 1.0f};
+    }
+    const std::vector<CCacheColour> before = image;
+    CLiveRenderData::SliceSet set = {{{&added, add.data()}, eBMT_Add},
+                                     {{&multiplied, multiply.data()}, eBMT_Multiply}};
+    const std::vector<char> renderable = {1, 1};
+    CCanvasSliceCompChunk band(&set, width, 1, 3, image.data(), nullptr, &renderable);
+    CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t row = i / width;
+        if (row != 1 && row != 2) {
+            EXPECT_EQ(image[i].r, before[i].r) << i;
+            EXPECT_EQ(image[i].g, before[i].g) << i;
+            continue;
+        }
+        const CCacheColour& d = before[i];
+        const CCacheColour& a = add[i];
+        const CCacheColour& m = multiply[i];
+        EXPECT_FLOAT_EQ(image[i].r, std::max(0.0f, (d.r + a.r * a.a) * m.r)) << i;
+        EXPECT_FLOAT_EQ(image[i].g, (d.g + a.g * a.a) * m.g) << i;
+        EXPECT_FLOAT_EQ(image[i].b, (d.b + a.b * a.a) * m.b * m.a) << i;
+        EXPECT_FLOAT_EQ(image[i].a, 0.75f) << i;
+    }
+}
+
 struct HostCase
 {
     const char* m_szName;
@@ -395,8 +433,14 @@ namespace {
 
 // The HSV blends by Imath's double-precision conversions, the blend's own operands (the mix,
 // the factors) in single precision as the compositor defines them.
-CCacheColour HsvBlendByImath(eBlendModeTypes mode, bool invert, bool preserveAlpha,
-                             const CCacheColour& d, const CCacheColour& s)
+struct CImathBlend
+{
+    Imath::V3d m_Rgb;
+    double m_fAlpha;
+};
+
+CImathBlend HsvBlendByImathUnclamped(eBlendModeTypes mode, bool invert, bool preserveAlpha,
+                                     const CCacheColour& d, const CCacheColour& s)
 {
     using Imath::V3d;
     const V3d hD = Imath::rgb2hsv_d(V3d(d.r, d.g, d.b));
@@ -434,9 +478,18 @@ CCacheColour HsvBlendByImath(eBlendModeTypes mode, bool invert, bool preserveAlp
         break;
     }
     }
-    return {static_cast<float>(std::max(0.0, rgb.x)), static_cast<float>(std::max(0.0, rgb.y)),
-            static_cast<float>(std::max(0.0, rgb.z)),
-            static_cast<float>(std::clamp(alpha, 0.0, 1.0))};
+    return {rgb, alpha};
+}
+
+// Below 0 and past 1 clamped, as the compositor leaves a row.
+CCacheColour HsvBlendByImath(eBlendModeTypes mode, bool invert, bool preserveAlpha,
+                             const CCacheColour& d, const CCacheColour& s)
+{
+    const CImathBlend e = HsvBlendByImathUnclamped(mode, invert, preserveAlpha, d, s);
+    return {static_cast<float>(std::max(0.0, e.m_Rgb.x)),
+            static_cast<float>(std::max(0.0, e.m_Rgb.y)),
+            static_cast<float>(std::max(0.0, e.m_Rgb.z)),
+            static_cast<float>(std::clamp(e.m_fAlpha, 0.0, 1.0))};
 }
 
 // The HSV blends run in single precision: every pixel, the row's last ones past a multiple of
@@ -455,10 +508,13 @@ TEST_F(CManagerFixture, HsvBlendsMatchImathDoublesInSinglePrecision)
         destination[i] = {next(4.0f), next(4.0f), next(4.0f), next(1.0f)};
         slice[i] = {next(2.0f), next(2.0f), next(2.0f), next(1.0f)};
     }
-    // Greys, black, primaries, equal largest channels and a full-alpha slice.
+    // Greys, black, primaries, equal largest channels and a full-alpha slice; negative channels
+    // too, as an inverted add below leaves them until the row's end.
     const CCacheColour special[] = {{0, 0, 0, 1},       {0.5f, 0.5f, 0.5f, 1}, {1, 0, 0, 0.5f},
                                     {0, 1, 0, 0.5f},    {0, 0, 1, 0.5f},       {1, 1, 0, 1},
-                                    {0, 2, 2, 0.25f},   {3, 0, 3, 0.75f},      {1e-30f, 0, 0, 1}};
+                                    {0, 2, 2, 0.25f},   {3, 0, 3, 0.75f},      {1e-30f, 0, 0, 1},
+                                    {-0.5f, 0.25f, 0, 1}, {0, -1, -2, 0.5f},   {-1, -2, -3, 0.5f},
+                                    {2, -1, 2, 0.25f},  {0.25f, 0.25f, -0.5f, 1}};
     for (size_t i = 0; i < std::size(special); ++i) {
         destination[i] = special[i];
         slice[width - 1 - i] = special[i];
@@ -484,6 +540,43 @@ TEST_F(CManagerFixture, HsvBlendsMatchImathDoublesInSinglePrecision)
                     EXPECT_NEAR(got.b, e.b, scale) << mode << invert << preserveAlpha << " " << i;
                     EXPECT_NEAR(got.a, e.a, 1e-6f) << mode << invert << preserveAlpha << " " << i;
                 }
+            }
+        }
+    }
+}
+
+// Channels below 0 stay until the row's end, so the layer above sees them: each HSV blend over
+// destinations with negative channels (a largest channel of 0 among them), a mix of largest
+// channel 0 too, then an add of 4 match Imath's unclamped results plus 4.
+TEST_F(CManagerFixture, HsvBlendsPassNegativeChannelsToTheLayerAbove)
+{
+    CLNSuperLight light(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    CLNSuperLight add(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    std::vector<CCacheColour> destination = {
+        {0, -1, -2, 1}, {-1, -2, -3, 1}, {0.5f, -1, 0.25f, 1}, {0.4f, 0.2f, 0.1f, 1}};
+    std::vector<CCacheColour> slice = {
+        {0.2f, 0.9f, 0.4f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.3f, 0.1f, 0.6f, 0.75f},
+        {0, -0.5f, -0.25f, 1}};
+    std::vector<CCacheColour> lift(destination.size(), {4, 4, 4, 1});
+    const std::vector<char> renderable = {1, 1};
+    for (const eBlendModeTypes mode : {eBMT_LowPass, eBMT_Colour, eBMT_Saturation, eBMT_Hue}) {
+        for (const bool invert : {false, true}) {
+            light.m_bMasterInverseBlend = invert;
+            CLiveRenderData::SliceSet set = {{{&light, slice.data()}, mode},
+                                             {{&add, lift.data()}, eBMT_Add}};
+            std::vector<CCacheColour> image = destination;
+            const int width = static_cast<int>(image.size());
+            CCanvasSliceCompChunk band(&set, width, 0, 1, image.data(), nullptr, &renderable);
+            CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
+            for (int i = 0; i < width; ++i) {
+                const Imath::V3d e =
+                    HsvBlendByImathUnclamped(mode, invert, false, destination[i], slice[i]).m_Rgb
+                    + Imath::V3d(4.0);
+                const double scale = std::max({e.x, e.y, e.z}) * 1e-6;
+                EXPECT_NEAR(image[i].r, std::max(0.0, e.x), scale) << mode << invert << " " << i;
+                EXPECT_NEAR(image[i].g, std::max(0.0, e.y), scale) << mode << invert << " " << i;
+                EXPECT_NEAR(image[i].b, std::max(0.0, e.z), scale) << mode << invert << " " << i;
+                EXPECT_EQ(image[i].a, 1.0f) << mode << invert << " " << i;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -65,6 +66,27 @@ TEST_F(RenderManagerTest, NewerCanvasJobReplacesAQueuedOne)
     m_Manager.UnpauseRenderManager();
     ASSERT_TRUE(WaitForEvents(2));
     EXPECT_EQ(m_Requester.Kinds(), "SC");
+}
+
+// A slice job renders into a slice of its own and leaves the map it is meant for as it was.
+TEST_F(RenderManagerTest, SliceJobLeavesItsTargetMapAsItWas)
+{
+    CScriptedLight* light = AddLight(kRed);
+    CLiveRenderSettings target(16, false);
+    const size_t pixels = size_t(target.GetWidth()) * target.GetHeight();
+    std::fill_n(target.GetImage(), pixels, CCacheColour{0.25f, 0.5f, 0.75f, 1.0f});
+    CRenderJob* job = NewPreview(light);
+    job->m_eJobType = JT_CANVAS_SLICE_UPDATE;
+    job->m_nDuplicateKind = JT_CANVAS_SLICE_UPDATE;
+    job->m_pTargetRenderData = &target;
+    job->InitialiseSize(target.GetHeight());
+    ASSERT_TRUE(m_Manager.AddRenderJob(job));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Requester.Kinds(), "C");
+    EXPECT_TRUE(std::all_of(target.GetImage(), target.GetImage() + pixels,
+                            [](const CCacheColour& p) {
+                                return p.r == 0.25f && p.g == 0.5f && p.b == 0.75f && p.a == 1.0f;
+                            }));
 }
 
 TEST_F(RenderManagerTest, ForcedCanvasJobIsNeverReplaced)

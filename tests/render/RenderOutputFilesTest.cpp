@@ -286,6 +286,24 @@ TEST_F(JobConversionTest, FinalExrTexture)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(other)));
 }
 
+// The map is made from the image the job still holds, without its temporary file.
+TEST_F(JobConversionTest, FinalExrTextureFromTheJobImage)
+{
+    SetOutput("map.exr");
+    m_Parameters.m_bTiled = true;
+    m_Parameters.m_bMipmap = true;
+    std::vector<CCacheColour> image(16 * 8, CCacheColour{2.0f, 3.0f, 4.0f, 1.0f});
+    CCacheColour* pixels = image.data();
+    m_Job.m_ppOutputImage = &pixels;
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(m_Job.m_strTempOutputFile)));
+    ASSERT_TRUE(m_Manager.CRenderManager::ConvertJobToEXR(m_Job, nullptr));
+    CReadBack map;
+    ASSERT_TRUE(Read(m_Dir.filePath("map.exr").toStdString(), map));
+    EXPECT_EQ(map.m_Spec.width, 16);
+    EXPECT_EQ(map.m_vValues[4 * 53], 2.0f);
+    EXPECT_EQ(map.m_vValues[4 * 53 + 2], 4.0f);
+}
+
 TEST_F(JobConversionTest, FinalRadianceFileReadsBack)
 {
     SetOutput("map.hdr");

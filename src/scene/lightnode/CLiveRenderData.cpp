@@ -65,8 +65,10 @@ bool CLiveRenderData::ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image
     const auto entry = FindLightNodeFromSliceSet(m_vecSliceSet, light);
     if (entry == m_vecSliceSet.end())
         return false;
-    if (entry->first.second != image)
+    if (entry->first.second != image) {
         delete[] entry->first.second;
+        m_vecSliceSerials[size_t(entry - m_vecSliceSet.begin())] = ++m_nNextSerial;
+    }
     entry->first.second = image;
     return true;
 }
@@ -78,6 +80,7 @@ bool CLiveRenderData::AddNodeSlice(CLNSuperLight* light, CCacheColour* image,
         return false;
     qDebug(" *** AddNodeSlice: %s - \"%s\"", GetName().c_str(), LightName(light).constData());
     m_vecSliceSet.push_back({{light, image}, mode});
+    m_vecSliceSerials.push_back(++m_nNextSerial);
     return true;
 }
 
@@ -87,21 +90,22 @@ void CLiveRenderData::FreeNodeSliceCache()
         delete[] entry.first.second;
     qDebug("Clearing out slice set. %s", GetName().c_str());
     m_vecSliceSet.clear();
+    m_vecSliceSerials.clear();
 }
 
 bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
 {
     SliceSet working;
+    std::vector<uint64_t> serials;
     bool missing = false;
     for (CLNSuperLight* light : lights) {
         if (!light || (IsLive() && light->GetRenderToCard()))
             continue;
         const auto entry = FindLightNodeFromSliceSet(m_vecSliceSet, light);
         if (entry != m_vecSliceSet.end()) {
-            qDebug(" *** SyncSliceSet: (%s) Light \"%s\"added to working set.", GetName().c_str(),
-                   LightName(light).constData());
             entry->second = light->GetMasterBlend();
             working.push_back(*entry);
+            serials.push_back(m_vecSliceSerials[size_t(entry - m_vecSliceSet.begin())]);
         } else if (GetProjectSettings() && GetProjectSettings()->CanLightBeRendered(light)) {
             qDebug(" *** SyncSliceSet: (%s) Light \"%s\"does not seem to have completed its "
                    "render yet.",
@@ -131,6 +135,7 @@ bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
         }
     }
     m_vecSliceSet = std::move(working);
+    m_vecSliceSerials = std::move(serials);
     return true;
 }
 

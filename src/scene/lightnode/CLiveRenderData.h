@@ -5,6 +5,7 @@
 
 #include <Imath/ImathColor.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     float GetScale() const { return m_fScale; }
     bool GetGeometryFlag() const { return m_bGeometryFlag; }
     SliceSet& AccessSliceSet() { return m_vecSliceSet; }
+    // Per slice-set entry, a number that no other slice this data held had: a slice is told
+    // from a later one at the same address.
+    const std::vector<uint64_t>& SliceSerials() const { return m_vecSliceSerials; }
 
 private:
     float m_fHorizontalOffset = 0.0f;
@@ -57,4 +61,6 @@ private:
     float m_fScale = 1.0f;
     bool m_bGeometryFlag = false;
     SliceSet m_vecSliceSet;
+    std::vector<uint64_t> m_vecSliceSerials;
+    uint64_t m_nNextSerial = 0;
 };

@@ -1,0 +1,60 @@
+#include "render/CSliceStackCache.h"
+
+#include "core/CCacheColour.h"
+#include "render/CCanvasSliceCompChunk.h"
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+
+bool CSliceStackCache::CLayerKey::operator==(const CLayerKey& other) const
+{
+    return m_pLight == other.m_pLight && m_nSerial == other.m_nSerial && m_eMode == other.m_eMode
+        && m_bInvert == other.m_bInvert && m_bPreserveAlpha == other.m_bPreserveAlpha
+        && m_bRenderable == other.m_bRenderable;
+}
+
+void CSliceStackCache::Composite(CLiveRenderData& data, RUZOrAvaruziVazoridu* settings,
+                                 const CLightNodeBase* light)
+{
+    QMutexLocker lock(&data.GetMutex());
+    const CLiveRenderData::SliceSet& slices = data.AccessSliceSet();
+    const std::vector<uint64_t>& serials = data.SliceSerials();
+    const auto found =
+        std::find_if(slices.begin(), slices.end(), [light](const CLiveRenderData::SliceEntry& e) {
+            return light && static_cast<const CLightNodeBase*>(e.first.first) == light;
+        });
+    const size_t under = size_t(found - slices.begin());
+    const int width = data.GetWidth(), height = data.GetHeight();
+    if (under == 0 || under >= slices.size() || serials.size() != slices.size() || width <= 0
+        || height <= 0) {
+        m_bValid = false;
+        CCanvasSliceCompChunk::CompositeSlices(data, settings);
+        return;
+    }
+    std::vector<CLayerKey> key;
+    key.reserve(under);
+    for (size_t i = 0; i < under; ++i) {
+        const CLNSuperLight* below = slices[i].first.first;
+        key.push_back({below, serials[i], slices[i].second,
+                       below && below->GetMasterInvertBlend(),
+                       below && below->m_bMasterPreserveAlphaBlend,
+                       settings && settings->CanLightBeRendered(below)});
+    }
+    CCanvasSliceCompChunk::CStack stack;
+    if (m_bValid && width == m_nWidth && height == m_nHeight && key == m_vecKey) {
+        stack.m_pBase = m_vecBase.data();
+        stack.m_nFirst = under;
+    } else {
+        m_vecBase.resize(size_t(width) * size_t(height));
+        m_vecKey = std::move(key);
+        m_nWidth = width;
+        m_nHeight = height;
+        stack.m_pCapture = m_vecBase.data();
+        stack.m_nCaptureEnd = under;
+    }
+    CCanvasSliceCompChunk::CompositeSlices(data, settings, stack);
+    m_bValid = true;
+}
