@@ -4,7 +4,8 @@
 // count) and the CPU-time ratio, which other load on the machine does not change. Each light is
 // a spherical light over the whole sphere, so every pixel is shaded. The texture system
 // has the program's start-up settings; beside the image light runs a bare loop of the same
-// texture lookups (one per slice pixel, nine per production pixel) on one thread and on all.
+// texture lookups (one per slice pixel, nine per production pixel) on one thread and on all,
+// through the shared texture system and through each thread's own. Last the resident memory.
 //   bench_light_render [KIND...]   only the named kinds (bulb, image, gradient, flat, sky)
 #include "LightNodeFakes.h"
 #include "RenderJobFakes.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -137,17 +139,22 @@ void Measure(const char* what, CFakeRenderJob& job, unsigned threads)
 }
 
 // The image light's lookups alone: n x n lookups a pixel of a width x height image, with the
-// options and derivatives a render band uses, one contiguous band of rows a thread.
+// options and derivatives a render band uses, one contiguous band of rows a thread, through the
+// shared texture system or through each thread's own.
 CTiming BareLookups(const std::string& image, unsigned width, unsigned height, int n,
-                    unsigned threads)
+                    unsigned threads, bool threadSystems)
 {
-    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
     const OIIO::ustring name(image);
     std::atomic<long> misses{0};
     const CTiming timing = RunThreads(threads, [&](unsigned band) {
+        OIIO::TextureSystem* textures = threadSystems
+                                          ? CSharedTextureSystem::AccessThreadTextureSystem()
+                                          : CSharedTextureSystem::AccessTextureCache();
         CThreadState state;
         state.InitialiseOnThreadTextureSystem();
-        OIIO::TextureSystem::TextureHandle* handle = state.GetTextureHandle(name);
+        OIIO::TextureSystem::Perthread* perThread = textures->get_perthread_info();
+        OIIO::TextureSystem::TextureHandle* handle =
+            textures->get_texture_handle(name, perThread);
         const float dsdx = 1.0f / static_cast<float>(width);
         const float dtdy = 1.0f / static_cast<float>(height);
         const float step = 1.0f / static_cast<float>(n);
@@ -160,7 +167,7 @@ CTiming BareLookups(const std::string& image, unsigned width, unsigned height, i
                         const float s = (x + (i + 0.5f) * step) * dsdx;
                         const float t = (y + (j + 0.5f) * step) * dtdy;
                         float sample[4];
-                        if (!textures->texture(handle, state.m_pPT, state.m_TextureOpt, s, t,
+                        if (!textures->texture(handle, perThread, state.m_TextureOpt, s, t,
                                                dsdx, 0.0f, 0.0f, dtdy, 4, sample))
                             ++failed;
                     }
@@ -171,24 +178,41 @@ CTiming BareLookups(const std::string& image, unsigned width, unsigned height, i
     return timing;
 }
 
-// The image light beside its bare lookups, both on one thread and on all.
+// The image light beside its bare lookups on the shared texture system and on each thread's
+// own, all on one thread and on all.
 void MeasureImage(const char* what, CFakeRenderJob& job, const std::string& image, int n,
                   unsigned threads)
 {
-    auto bare = [&](unsigned count) {
-        return Best([&] { return BareLookups(image, job.m_nWidth, job.m_nHeight, n, count); });
+    auto bare = [&](unsigned count, bool threadSystems) {
+        return Best([&] {
+            return BareLookups(image, job.m_nWidth, job.m_nHeight, n, count, threadSystems);
+        });
     };
     const CTiming lightOne = Best([&] { return Render(job, 1); });
-    const CTiming bareOne = bare(1);
+    const CTiming bareOne = bare(1, false);
+    const CTiming ownOne = bare(1, true);
     const CTiming lightAll = Best([&] { return Render(job, threads); });
-    const CTiming bareAll = bare(threads);
+    const CTiming bareAll = bare(threads, false);
+    const CTiming ownAll = bare(threads, true);
     const CRates light = Rates(Megapixels(job), threads, lightOne, lightAll);
     const CRates lookups = Rates(Megapixels(job), threads, bareOne, bareAll);
+    const CRates own = Rates(Megapixels(job), threads, ownOne, ownAll);
     Print(what, light, threads);
     Print("  bare lookups", lookups, threads);
+    Print("  bare, thread systems", own, threads);
     std::printf("  %-22s %8.2fx (1 thread) %8.2fx (%u threads) %8.2fx (CPU time, 1 thread)\n",
                 "  bare / light", lookups.m_fOne / light.m_fOne, lookups.m_fAll / light.m_fAll,
                 threads, lightOne.m_fCpu / bareOne.m_fCpu);
+}
+
+// Resident memory now and at its peak, as the process status gives them.
+void PrintResidentMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0)
+            std::printf("%s\n", line.c_str());
 }
 
 } // namespace
@@ -245,6 +269,7 @@ int main(int argc, char** argv)
         Measure("2048 x 1024 slice", canvas, threads);
         Measure("4096 x 2048 production", map, threads);
     }
+    PrintResidentMemory();
     CLightCore::ShutdownTextureSystem();
     std::filesystem::remove(image);
     return 0;

@@ -1,7 +1,6 @@
 #include "scene/shading/CNodeImageLight.h"
 
 #include "scene/shading/CImageLightData.h"
-#include "scene/shading/CSharedTextureSystem.h"
 #include "scene/shading/HsvDouble.h"
 #include "scene/shading/PackedColour.h"
 
@@ -15,7 +14,7 @@ bool CNodeImageLight::EvaluateOutput(CThreadState& state)
         WriteHSVA(state, 0.0f, 0.0f, 0.0f, 0.0f);
         return true;
     }
-    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
+    OIIO::TextureSystem* textures = state.m_pTextures;
     assert(textures && state.m_pPT);
     OIIO::TextureSystem::TextureHandle* handle = state.GetTextureHandle(data.m_TextureName);
 

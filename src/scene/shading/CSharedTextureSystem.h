@@ -2,14 +2,18 @@
 
 #include <OpenImageIO/oiioversion.h>
 
+#include <string>
+
 OIIO_NAMESPACE_BEGIN
 class TextureSystem;
 OIIO_NAMESPACE_END
 
 class IGlobalDataController;
 
-// The process's one shared texture system, through which every image lookup of the light shaders
-// and the renderers goes. The application core derives from it; the shaders use it directly.
+// The process's shared texture system, and one texture system of its own for every thread that
+// renders, so that lookups running side by side write no file record in common. The thread
+// systems take the shared one's settings and a share of its cache memory. The application core
+// derives from it; the shaders use it directly.
 class CSharedTextureSystem
 {
 public:
@@ -18,7 +22,13 @@ public:
     static void InitialiseTextureSystem();
     // The texture system, or null when none exists.
     static OIIO::TextureSystem* AccessTextureCache();
-    // Destroys the texture system (the shared image cache stays).
+    // The calling thread's own texture system, made on first use (or taken over from a thread
+    // that has ended); null when no shared system exists.
+    static OIIO::TextureSystem* AccessThreadTextureSystem();
+    // Makes the shared system and every thread's system read the file again on its next use.
+    static void InvalidateTextureFile(const std::string& name);
+    // Destroys the texture system and every thread's system (the shared image cache stays).
+    // Call while nothing renders.
     static void ShutdownTextureSystem();
 
     // Start-up attributes: automatic tiling and mip-mapping and the cache size the controller
@@ -29,4 +39,8 @@ public:
 
 protected:
     static OIIO::TextureSystem* m_spOIIOTextureCache;
+
+private:
+    // Gives every thread's system the shared one's settings.
+    static void SyncThreadTextureSystems();
 };

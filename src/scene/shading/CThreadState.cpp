@@ -23,10 +23,13 @@ void CThreadState::InitialiseOnThreadTextureSystem()
     m_TextureOpt.interpmode = OIIO::TextureOpt::InterpSmartBicubic;
     m_TextureOpt.fill = 1.0f;
     m_TextureOpt.missingcolor = m_sfMissingColour;
-    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
-    if (!m_pPT && textures)
-        m_pPT = textures->get_perthread_info();
-    assert(textures && m_pPT);
+    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessThreadTextureSystem();
+    if (textures != m_pTextures || !m_pPT) {
+        m_pTextures = textures;
+        m_pPT = textures ? textures->get_perthread_info() : nullptr;
+        m_vecTextureHandles.clear();
+    }
+    assert(m_pTextures && m_pPT);
 }
 
 OIIO::TextureSystem::TextureHandle* CThreadState::GetTextureHandle(OIIO::ustring name)
@@ -35,9 +38,8 @@ OIIO::TextureSystem::TextureHandle* CThreadState::GetTextureHandle(OIIO::ustring
         if (entry.first == name)
             return entry.second;
     }
-    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
-    assert(textures && m_pPT);
-    OIIO::TextureSystem::TextureHandle* handle = textures->get_texture_handle(name, m_pPT);
+    assert(m_pTextures && m_pPT);
+    OIIO::TextureSystem::TextureHandle* handle = m_pTextures->get_texture_handle(name, m_pPT);
     m_vecTextureHandles.emplace_back(name, handle);
     return handle;
 }

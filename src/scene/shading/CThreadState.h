@@ -27,8 +27,8 @@ public:
     CThreadState(const CThreadState&) = delete;
     CThreadState& operator=(const CThreadState&) = delete;
 
-    // Sets the image lookup options and fetches this thread's texture data from the shared
-    // texture system; call on the thread that will evaluate.
+    // Sets the image lookup options and takes the calling thread's own texture system and its
+    // per-thread data; call on the thread that will evaluate.
     void InitialiseOnThreadTextureSystem();
 
     // Reserves n slots and returns the first.
@@ -48,11 +48,12 @@ public:
     // Starts a pixel: clears the flags and sets U and V.
     void StartPixel(float u, float v);
 
-    // The shared texture system's handle of an image file, fetched once per state: fetching it
-    // through the name marks the file's shared record in use on every lookup, and bands running
-    // side by side then contend for that record. Call after InitialiseOnThreadTextureSystem.
+    // The thread texture system's handle of an image file, fetched once per state rather than
+    // through the name on every lookup. Call after InitialiseOnThreadTextureSystem.
     OIIO::TextureSystem::TextureHandle* GetTextureHandle(OIIO::ustring name);
 
+    // The texture system of the thread that initialised this state, and its data for that thread.
+    OIIO::TextureSystem* m_pTextures = nullptr;
     OIIO::TextureSystem::Perthread* m_pPT = nullptr;
     OIIO::TextureOpt m_TextureOpt;
     // Channels of every image lookup (passed with the lookup, not held in the options).
