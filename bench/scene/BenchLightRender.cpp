@@ -1,7 +1,8 @@
 // Renders one light of each shader kind into a 2048 x 1024 canvas slice and a 4096 x 2048
-// production map (3 x 3 supersampled), by row bands on one thread and on every hardware thread,
-// and prints million pixels per second and the scaling ratio (all / one / thread count). Each
-// light is a spherical light over the whole sphere, so every pixel is shaded. The texture system
+// production map (3 x 3 supersampled), on one thread and on every hardware thread (one band of
+// rows a thread), and prints million pixels per second, the scaling ratio (all / one / thread
+// count) and the CPU-time ratio, which other load on the machine does not change. Each light is
+// a spherical light over the whole sphere, so every pixel is shaded. The texture system
 // has the program's start-up settings; beside the image light runs a bare loop of the same
 // texture lookups (one per slice pixel, nine per production pixel) on one thread and on all.
 //   bench_light_render [KIND...]   only the named kinds (bulb, image, gradient, flat, sky)
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,61 +29,122 @@
 
 namespace {
 
-// Bands of 16 rows, taken in turn by the given number of threads; seconds for the whole job.
-double Render(CFakeRenderJob& job, unsigned threads)
+// Wall-clock seconds of a run and the CPU seconds its threads spent.
+struct CTiming
 {
-    const unsigned rows = 16;
-    std::vector<std::unique_ptr<CRenderJobChunk>> bands;
-    for (unsigned first = 0; first < job.m_nHeight; first += rows)
-        bands.push_back(std::make_unique<CRenderJobChunk>(
-            &job, first, std::min(first + rows, job.m_nHeight), 0.0f));
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&] {
-        std::string error;
-        for (size_t i = next++; i < bands.size(); i = next++)
-            if (!bands[i]->RenderRows(error))
-                failed = true;
-    };
+    double m_fWall;
+    double m_fCpu;
+};
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// First row of band i of n bands over height rows.
+unsigned BandStart(unsigned height, unsigned i, unsigned n)
+{
+    return static_cast<unsigned>(static_cast<unsigned long long>(height) * i / n);
+}
+
+// Runs work(i) on thread i of the given number of threads.
+template <typename Work>
+CTiming RunThreads(unsigned threads, Work work)
+{
+    std::vector<double> cpu(threads, 0.0);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back(work);
+        pool.emplace_back([&, t] {
+            const double begin = ThreadCpuSeconds();
+            work(t);
+            cpu[t] = ThreadCpuSeconds() - begin;
+        });
     for (std::thread& t : pool)
         t.join();
-    const double seconds =
+    const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (failed)
-        std::printf("  (a band failed)\n");
-    return seconds;
+    double total = 0.0;
+    for (double seconds : cpu)
+        total += seconds;
+    return {wall, total};
 }
 
-// The best rate of two runs, in million pixels per second.
-double Rate(CFakeRenderJob& job, unsigned threads)
+// The faster of two runs.
+template <typename Run>
+CTiming Best(Run run)
 {
-    const double pixels = static_cast<double>(job.m_nWidth) * job.m_nHeight / 1e6;
-    return pixels / std::min(Render(job, threads), Render(job, threads));
+    const CTiming first = run();
+    const CTiming second = run();
+    return first.m_fWall < second.m_fWall ? first : second;
+}
+
+// One contiguous band of rows a thread, as the program splits a render job.
+CTiming Render(CFakeRenderJob& job, unsigned threads)
+{
+    std::vector<std::unique_ptr<CRenderJobChunk>> bands;
+    for (unsigned i = 0; i < threads; ++i)
+        bands.push_back(std::make_unique<CRenderJobChunk>(
+            &job, BandStart(job.m_nHeight, i, threads), BandStart(job.m_nHeight, i + 1, threads),
+            0.0f));
+    std::atomic<bool> failed{false};
+    const CTiming timing = RunThreads(threads, [&](unsigned i) {
+        std::string error;
+        if (!bands[i]->RenderRows(error))
+            failed = true;
+    });
+    if (failed)
+        std::printf("  (a band failed)\n");
+    return timing;
+}
+
+// Rates in million pixels per second on one thread and on all, the scaling (all / one /
+// thread count) and the CPU time a pixel takes on one thread over that on all: below 1 the
+// threads slow each other down, whatever else the machine runs.
+struct CRates
+{
+    double m_fOne;
+    double m_fAll;
+    double m_fScaling;
+    double m_fCpu;
+};
+
+CRates Rates(double megapixels, unsigned threads, const CTiming& one, const CTiming& all)
+{
+    return {megapixels / one.m_fWall, megapixels / all.m_fWall,
+            one.m_fWall / all.m_fWall / threads, one.m_fCpu / all.m_fCpu};
+}
+
+void Print(const char* what, const CRates& rates, unsigned threads)
+{
+    std::printf("  %-22s %8.2f Mpix/s (1 thread) %8.2f Mpix/s (%u threads)  scaling %.2f"
+                "  cpu %.2f\n",
+                what, rates.m_fOne, rates.m_fAll, threads, rates.m_fScaling, rates.m_fCpu);
+}
+
+double Megapixels(const CFakeRenderJob& job)
+{
+    return static_cast<double>(job.m_nWidth) * job.m_nHeight / 1e6;
 }
 
 void Measure(const char* what, CFakeRenderJob& job, unsigned threads)
 {
-    const double one = Rate(job, 1);
-    const double all = Rate(job, threads);
-    std::printf("  %-22s %8.2f Mpix/s (1 thread) %8.2f Mpix/s (%u threads)  scaling %.2f\n",
-                what, one, all, threads, all / one / threads);
+    const CTiming one = Best([&] { return Render(job, 1); });
+    const CTiming all = Best([&] { return Render(job, threads); });
+    Print(what, Rates(Megapixels(job), threads, one, all), threads);
 }
 
 // The image light's lookups alone: n x n lookups a pixel of a width x height image, with the
-// options and derivatives a render band uses, rows of 16 taken in turn by the threads. Seconds.
-double BareLookups(const std::string& image, unsigned width, unsigned height, int n,
-                   unsigned threads)
+// options and derivatives a render band uses, one contiguous band of rows a thread.
+CTiming BareLookups(const std::string& image, unsigned width, unsigned height, int n,
+                    unsigned threads)
 {
     OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
     const OIIO::ustring name(image);
-    const unsigned rows = 16;
-    std::atomic<unsigned> next{0};
     std::atomic<long> misses{0};
-    auto work = [&] {
+    const CTiming timing = RunThreads(threads, [&](unsigned band) {
         CThreadState state;
         state.InitialiseOnThreadTextureSystem();
         OIIO::TextureSystem::TextureHandle* handle = state.GetTextureHandle(name);
@@ -89,51 +152,43 @@ double BareLookups(const std::string& image, unsigned width, unsigned height, in
         const float dtdy = 1.0f / static_cast<float>(height);
         const float step = 1.0f / static_cast<float>(n);
         long failed = 0;
-        for (unsigned first = next.fetch_add(rows); first < height; first = next.fetch_add(rows)) {
-            for (unsigned y = first; y < std::min(first + rows, height); ++y)
-                for (unsigned x = 0; x < width; ++x)
-                    for (int j = 0; j < n; ++j)
-                        for (int i = 0; i < n; ++i) {
-                            const float s = (x + (i + 0.5f) * step) * dsdx;
-                            const float t = (y + (j + 0.5f) * step) * dtdy;
-                            float sample[4];
-                            if (!textures->texture(handle, state.m_pPT, state.m_TextureOpt, s, t,
-                                                   dsdx, 0.0f, 0.0f, dtdy, 4, sample))
-                                ++failed;
-                        }
-        }
+        for (unsigned y = BandStart(height, band, threads);
+             y < BandStart(height, band + 1, threads); ++y)
+            for (unsigned x = 0; x < width; ++x)
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i) {
+                        const float s = (x + (i + 0.5f) * step) * dsdx;
+                        const float t = (y + (j + 0.5f) * step) * dtdy;
+                        float sample[4];
+                        if (!textures->texture(handle, state.m_pPT, state.m_TextureOpt, s, t,
+                                               dsdx, 0.0f, 0.0f, dtdy, 4, sample))
+                            ++failed;
+                    }
         misses += failed;
-    };
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back(work);
-    for (std::thread& t : pool)
-        t.join();
+    });
     if (misses)
         std::printf("  (%ld lookups failed)\n", static_cast<long>(misses));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return timing;
 }
 
 // The image light beside its bare lookups, both on one thread and on all.
 void MeasureImage(const char* what, CFakeRenderJob& job, const std::string& image, int n,
                   unsigned threads)
 {
-    const double pixels = static_cast<double>(job.m_nWidth) * job.m_nHeight / 1e6;
     auto bare = [&](unsigned count) {
-        return pixels / std::min(BareLookups(image, job.m_nWidth, job.m_nHeight, n, count),
-                                 BareLookups(image, job.m_nWidth, job.m_nHeight, n, count));
+        return Best([&] { return BareLookups(image, job.m_nWidth, job.m_nHeight, n, count); });
     };
-    const double one = Rate(job, 1);
-    const double bareOne = bare(1);
-    const double all = Rate(job, threads);
-    const double bareAll = bare(threads);
-    std::printf("  %-22s %8.2f Mpix/s (1 thread) %8.2f Mpix/s (%u threads)  scaling %.2f\n",
-                what, one, all, threads, all / one / threads);
-    std::printf("  %-22s %8.2f Mpix/s (1 thread) %8.2f Mpix/s (%u threads)  scaling %.2f\n",
-                "  bare lookups", bareOne, bareAll, threads, bareAll / bareOne / threads);
-    std::printf("  %-22s %8.2fx (1 thread) %8.2fx (%u threads)\n", "  bare / light",
-                bareOne / one, bareAll / all, threads);
+    const CTiming lightOne = Best([&] { return Render(job, 1); });
+    const CTiming bareOne = bare(1);
+    const CTiming lightAll = Best([&] { return Render(job, threads); });
+    const CTiming bareAll = bare(threads);
+    const CRates light = Rates(Megapixels(job), threads, lightOne, lightAll);
+    const CRates lookups = Rates(Megapixels(job), threads, bareOne, bareAll);
+    Print(what, light, threads);
+    Print("  bare lookups", lookups, threads);
+    std::printf("  %-22s %8.2fx (1 thread) %8.2fx (%u threads) %8.2fx (CPU time, 1 thread)\n",
+                "  bare / light", lookups.m_fOne / light.m_fOne, lookups.m_fAll / light.m_fAll,
+                threads, lightOne.m_fCpu / bareOne.m_fCpu);
 }
 
 } // namespace

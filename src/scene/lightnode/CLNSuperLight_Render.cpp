@@ -11,8 +11,9 @@
 #include "scene/lightnode/IProgressCallback.h"
 #include "scene/lightnode/IRenderJob.h"
 #include "scene/lightnode/ProductionBlend.h"
+#include "scene/shading/HsvDouble.h"
 
-#include <Imath/ImathColorAlgo.h>
+#include <Imath/ImathColor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ bool CLNSuperLight::CalculateHSVA(Imath::Color4f& hsva, Imath::Color4f& rgba,
 {
     if (!m_RenderableNode.CalcualteHSVA(hsva, state))
         return false;
-    const Imath::V3d rgb = Imath::hsv2rgb_d(Imath::V3d(hsva.r, hsva.g, hsva.b));
+    const Imath::V3d rgb = HsvToRgbDouble(Imath::V3d(hsva.r, hsva.g, hsva.b));
     rgba = Imath::Color4f(static_cast<float>(rgb.x), static_cast<float>(rgb.y),
                           static_cast<float>(rgb.z), hsva.a);
     return true;
@@ -165,8 +166,8 @@ bool CLNSuperLight::RenderCanvasChunk(const CRenderJobChunk& band, CThreadState&
                       target->GetVerticalOffset(), target->GetScale(), target->IsMirrored());
     const bool planarU = m_eMasterProjection == ePT_Planar && !target->IsMirrored();
     const float peakScale = GetPeakScale();
-    for (int x = 0; x < width; ++x) {
-        for (int y = first; y < end; ++y) {
+    for (int y = first; y < end; ++y) {
+        for (int x = 0; x < width; ++x) {
             Imath::V3f point;
             if (!MapCanvasPixel(x, y, *target, point))
                 continue;

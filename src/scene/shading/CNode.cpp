@@ -1,7 +1,6 @@
 #include "scene/shading/CNode.h"
 
 #include "scene/shading/CIndenter.h"
-#include "scene/shading/CThreadState.h"
 
 CNode::CNode(IInputDataSrc& inputs, IOutputDataSrc& outputs, const char* name)
     : m_rInputDataSrc(inputs), m_rOutputDataSrc(outputs), m_pszNodeName(name)
@@ -69,9 +68,4 @@ void CNode::DumpInputConnections(std::ostream& stream, int indent) const
 bool CNode::ConnectInputPinToSourceNode(uint8_t pin, INode* source, uint8_t sourcePin)
 {
     return m_rInputDataSrc.ConnectPin(pin, source, sourcePin);
-}
-
-uint32_t CNode::GetPinOffset(const CThreadState& state) const
-{
-    return state.GetNodePinOffset(NodeIdentity(this));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/shading/CThreadState.h"
 #include "scene/shading/IInputDataSrc.h"
 #include "scene/shading/INode.h"
 #include "scene/shading/IOutputDataSrc.h"
@@ -30,7 +31,10 @@ public:
 
 protected:
     // First store slot of this node's outputs in the state.
-    uint32_t GetPinOffset(const CThreadState& state) const;
+    uint32_t GetPinOffset(const CThreadState& state) const
+    {
+        return state.GetNodePinOffset(NodeIdentity(this));
+    }
 
     IInputDataSrc& m_rInputDataSrc;
     IOutputDataSrc& m_rOutputDataSrc;

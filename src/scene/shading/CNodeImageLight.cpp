@@ -2,9 +2,8 @@
 
 #include "scene/shading/CImageLightData.h"
 #include "scene/shading/CSharedTextureSystem.h"
+#include "scene/shading/HsvDouble.h"
 #include "scene/shading/PackedColour.h"
-
-#include <Imath/ImathColorAlgo.h>
 
 #include <algorithm>
 #include <cassert>
@@ -47,21 +46,23 @@ bool CNodeImageLight::EvaluateOutput(CThreadState& state)
     float k = std::max(data.m_GradientData.m_fPeakLuminosity / 100.0f, 0.0f);
     if (data.m_bDarkLight)
         k = -k;
-    const float grey = (sample[0] + sample[1] + sample[2]) / 3.0f * k;
+    // The grey of the tint and gradient modes.
+    auto grey = [&] { return (sample[0] + sample[1] + sample[2]) / 3.0f * k; };
 
     Imath::V3d rgb;
     float fade = 1.0f;
     double saturation = 1.0;
     switch (data.m_nColourMode) {
     case CImageLightData::ICM_TINT: {
-        rgb = Imath::V3d(grey * PackedChannels(data.m_nTintColour) / 255.0f);
+        rgb = Imath::V3d(grey() * PackedChannels(data.m_nTintColour) / 255.0f);
         break;
     }
     case CImageLightData::ICM_GRADIENT: {
         const float p = data.m_GradientData.GetGradientPosition(s, v);
         float r = 0.0f, g = 0.0f, b = 0.0f;
         data.m_GradientData.m_ColourGradient.ColourFromPosition(p, r, g, b);
-        rgb = Imath::V3d(grey * r, grey * g, grey * b);
+        const float tone = grey();
+        rgb = Imath::V3d(tone * r, tone * g, tone * b);
         data.m_GradientData.m_AlphaGradient.ColourFromPosition(p, fade, g, b);
         break;
     }
@@ -70,7 +71,7 @@ bool CNodeImageLight::EvaluateOutput(CThreadState& state)
         saturation = data.m_fSaturation;
         break;
     }
-    const Imath::V3d hsv = Imath::rgb2hsv_d(rgb);
+    const Imath::V3d hsv = RgbToHsvDouble(rgb);
     const float a = data.m_bRenderHalfNode && v >= 0.5f ? 0.0f : fade * alpha;
     WriteHSVA(state, static_cast<float>(hsv.x), static_cast<float>(hsv.y * saturation),
               static_cast<float>(hsv.z), a);

@@ -1,6 +1,6 @@
 #include "scene/shading/CNodeUVtoHSVA.h"
 
-#include <Imath/ImathColorAlgo.h>
+#include "scene/shading/HsvDouble.h"
 
 void CNodeUVtoHSVA::WriteHSVA(CThreadState& state, float h, float s, float v, float a) const
 {
@@ -13,7 +13,7 @@ void CNodeUVtoHSVA::WriteHSVA(CThreadState& state, float h, float s, float v, fl
 
 void CNodeUVtoHSVA::WriteRGBAsHSVA(CThreadState& state, double r, double g, double b, float a) const
 {
-    const Imath::V3d hsv = Imath::rgb2hsv_d(Imath::V3d(r, g, b));
+    const Imath::V3d hsv = RgbToHsvDouble(Imath::V3d(r, g, b));
     WriteHSVA(state, static_cast<float>(hsv.x), static_cast<float>(hsv.y),
               static_cast<float>(hsv.z), a);
 }

@@ -52,15 +52,8 @@ uint32_t CThreadState::ReserveData(uint32_t n)
 
 void CThreadState::SetNodePinOffset(uint64_t node, uint32_t offset)
 {
-    const bool inserted = m_mapNodePinOffsets.emplace(node, offset).second;
-    assert(inserted);
-    (void)inserted;
-}
-
-uint32_t CThreadState::GetNodePinOffset(uint64_t node) const
-{
-    const auto found = m_mapNodePinOffsets.find(node);
-    return found == m_mapNodePinOffsets.end() ? sm_nNoPinOffset : found->second;
+    assert(GetNodePinOffset(node) == sm_nNoPinOffset);
+    m_vecNodePinOffsets.emplace_back(node, offset);
 }
 
 void CThreadState::StartPixel(float u, float v)

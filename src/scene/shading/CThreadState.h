@@ -6,7 +6,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -72,10 +71,19 @@ private:
     // Bit n of the flag words belongs to slot n.
     uint64_t m_anPinSetFlags[sm_nFlagWordCount];
     uint32_t m_nNextFreePin = 0;
-    std::map<uint64_t, uint32_t> m_mapNodePinOffsets;
+    // Looked up for every pin of every pixel; a graph has a few nodes, so a scan beats a tree.
+    std::vector<std::pair<uint64_t, uint32_t>> m_vecNodePinOffsets;
     // A graph uses a few image files at most.
     std::vector<std::pair<OIIO::ustring, OIIO::TextureSystem::TextureHandle*>> m_vecTextureHandles;
 };
+
+inline uint32_t CThreadState::GetNodePinOffset(uint64_t node) const
+{
+    for (const auto& entry : m_vecNodePinOffsets)
+        if (entry.first == node)
+            return entry.second;
+    return sm_nNoPinOffset;
+}
 
 inline void CThreadState::SetPinValue(uint32_t offset, uint8_t pin, float value)
 {
