@@ -121,7 +121,7 @@ const float* GlowvexRenderer::image(int& width, int& height, int* pass, unsigned
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_clientCounter != m_imageCounter) {
-        m_client = m_published;
+        m_client.swap(m_published);
         m_clientWidth = m_publishedWidth;
         m_clientHeight = m_publishedHeight;
         m_clientPasses = m_publishedPasses;
@@ -163,19 +163,7 @@ void GlowvexRenderer::run()
             continue;
 
         ++m_passes;
-        const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
-        m_published.resize(pixels * 4);
-        const float scale = 1.0f / static_cast<float>(m_passes);
-        for (int y = 0; y < frame.height; ++y) {
-            const float* from = &m_sum[static_cast<size_t>(y) * frame.width * 3];
-            float* to = &m_published[static_cast<size_t>(frame.height - 1 - y) * frame.width * 4];
-            for (int x = 0; x < frame.width; ++x) {
-                to[x * 4] = from[x * 3] * scale;
-                to[x * 4 + 1] = from[x * 3 + 1] * scale;
-                to[x * 4 + 2] = from[x * 3 + 2] * scale;
-                to[x * 4 + 3] = 1.0f;
-            }
-        }
+        m_published.swap(m_staged);
         m_publishedWidth = frame.width;
         m_publishedHeight = frame.height;
         m_publishedPasses = m_passes;
@@ -228,11 +216,24 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
     if (dropped)
         return false;
     // Add the pass only once it is whole, so a dropped pass leaves the sum untouched.
+    const float scale = 1.0f / static_cast<float>(pass + 1);
+    m_staged.resize(static_cast<size_t>(width) * frame.height * 4);
     m_arena->execute([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, m_sum.size(), 65536),
-                          [&](const tbb::blocked_range<size_t>& range) {
-            for (size_t i = range.begin(); i != range.end(); ++i)
-                m_sum[i] += m_samples[i];
+        tbb::parallel_for(tbb::blocked_range<int>(0, frame.height, 8),
+                          [&](const tbb::blocked_range<int>& rows) {
+            for (int y = rows.begin(); y != rows.end(); ++y) {
+                const size_t row = static_cast<size_t>(y) * width * 3;
+                float* sum = &m_sum[row];
+                const float* samples = &m_samples[row];
+                float* to = &m_staged[static_cast<size_t>(frame.height - 1 - y) * width * 4];
+                for (int x = 0; x < width; ++x) {
+                    for (int k = 0; k < 3; ++k) {
+                        sum[x * 3 + k] += samples[x * 3 + k];
+                        to[x * 4 + k] = sum[x * 3 + k] * scale;
+                    }
+                    to[x * 4 + 3] = 1.0f;
+                }
+            }
         });
     });
     return true;

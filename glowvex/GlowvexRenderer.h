@@ -46,6 +46,7 @@ public:
 private:
     void run();
     bool wantsPass() const;
+    // Renders one pass; once it is whole, adds it to the sum and fills m_staged with the mean.
     bool renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
                     unsigned pass);
 
@@ -67,8 +68,9 @@ private:
     unsigned m_passes = 0;
     int m_sumWidth = 0;
     int m_sumHeight = 0;
+    std::vector<float> m_staged; // the next image to publish
 
-    // Published under the lock.
+    // Published under the lock: the buffers trade places, so no image is copied under it.
     std::vector<float> m_published;
     int m_publishedWidth = 0;
     int m_publishedHeight = 0;
@@ -76,7 +78,7 @@ private:
     unsigned m_imageCounter = 0;
     bool m_passLimitSignalled = false;
 
-    // The caller's copy.
+    // The caller's image.
     std::vector<float> m_client;
     unsigned m_clientCounter = ~0u;
     int m_clientWidth = 0;
