@@ -46,7 +46,7 @@ public:
 private:
     void run();
     bool wantsPass() const;
-    // Renders one pass; once it is whole, adds it to the sum and fills m_staged with the mean.
+    // Renders one pass into m_next, the published sum plus the pass; false when it was dropped.
     bool renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
                     unsigned pass);
 
@@ -62,23 +62,23 @@ private:
     unsigned m_maxPasses = 256;
 
     // Owned by the worker between the locks.
-    std::vector<float> m_samples;
-    std::vector<float> m_sum;
+    std::vector<float> m_next;
     uint64_t m_sumGeneration = ~uint64_t(0);
     unsigned m_passes = 0;
     int m_sumWidth = 0;
     int m_sumHeight = 0;
-    std::vector<float> m_staged; // the next image to publish
 
-    // Published under the lock: the buffers trade places, so no image is copied under it.
-    std::vector<float> m_published;
+    // Published under the lock: the sum of the passes so far, RGB rows top first. A whole pass
+    // trades places with m_next; the worker reads it between the locks, as the caller does under
+    // the lock, and nobody writes it.
+    std::vector<float> m_sum;
     int m_publishedWidth = 0;
     int m_publishedHeight = 0;
     unsigned m_publishedPasses = 0;
     unsigned m_imageCounter = 0;
     bool m_passLimitSignalled = false;
 
-    // The caller's image.
+    // The caller's copy.
     std::vector<float> m_client;
     unsigned m_clientCounter = ~0u;
     int m_clientWidth = 0;
