@@ -113,12 +113,17 @@ void GlowvexEnvironment::pixelOf(const Imath::V3f& direction, int& column, int& 
     row = std::clamp(static_cast<int>(v * m_height), 0, m_height - 1);
 }
 
-Imath::V3f GlowvexEnvironment::radiance(const Imath::V3f& direction) const
+size_t GlowvexEnvironment::pixelAt(const Imath::V3f& direction) const
 {
     int column = 0;
     int row = 0;
     pixelOf(direction, column, row);
-    return m_pixels[static_cast<size_t>(row) * m_width + column];
+    return static_cast<size_t>(row) * m_width + column;
+}
+
+Imath::V3f GlowvexEnvironment::radiance(const Imath::V3f& direction) const
+{
+    return m_pixels[pixelAt(direction)];
 }
 
 bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf) const

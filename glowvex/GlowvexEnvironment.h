@@ -18,6 +18,9 @@ public:
 
     // The radiance seen along a direction.
     Imath::V3f radiance(const Imath::V3f& direction) const;
+    // The index (row * width + column) of the pixel seen along a direction, and a pixel's radiance.
+    size_t pixelAt(const Imath::V3f& direction) const;
+    const Imath::V3f& radianceOf(size_t pixel) const { return m_pixels[pixel]; }
     // Draws a direction from two uniform numbers in [0, 1); false when the map is black.
     // pdf is per unit solid angle.
     bool sample(float u1, float u2, Imath::V3f& direction, float& pdf) const;

@@ -165,6 +165,7 @@ void GlowvexRenderer::run()
             m_sumWidth = frame.width;
             m_sumHeight = frame.height;
             m_passes = 0;
+            m_backdrop.reset();
         }
         m_next.resize(static_cast<size_t>(frame.width) * frame.height * 3);
         const unsigned pass = m_passes;
@@ -193,7 +194,10 @@ void GlowvexRenderer::run()
 bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
                                  unsigned pass)
 {
-    const GlowvexTracer tracer(frame);
+    // The first pass of an image comes without the wait for the backdrop.
+    if (pass == 1 && !m_backdrop && !frame.solidBackground && !frame.backplate)
+        m_arena->execute([&] { m_backdrop = std::make_unique<const GlowvexBackdrop>(frame); });
+    const GlowvexTracer tracer(frame, m_backdrop.get());
     std::atomic<bool> dropped{false};
     const int width = frame.width;
     m_arena->execute([&] {
@@ -216,7 +220,7 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
                                          static_cast<uint64_t>(y));
                     const float jx = pass == 0 ? 0.5f : random.uniform();
                     const float jy = pass == 0 ? 0.5f : random.uniform();
-                    Imath::V3f c = tracer.pixel(x + jx, y + jy, random);
+                    Imath::V3f c = tracer.pixel(x, y, jx, jy, random);
                     for (int k = 0; k < 3; ++k) {
                         if (!std::isfinite(c[k]))
                             c[k] = 0.0f;

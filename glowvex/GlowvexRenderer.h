@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlowvexBackdrop.h"
 #include "GlowvexFrame.h"
 #include "GlowvexTypes.h"
 
@@ -63,6 +64,7 @@ private:
 
     // Owned by the worker between the locks.
     std::vector<float> m_next;
+    std::unique_ptr<const GlowvexBackdrop> m_backdrop; // of the current image, from its 2nd pass
     uint64_t m_sumGeneration = ~uint64_t(0);
     unsigned m_passes = 0;
     int m_sumWidth = 0;
