@@ -86,16 +86,18 @@ GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame)
                 const Corner* top = &corners[y * cornersAcross + x];
                 const Corner* bottom = top + cornersAcross;
                 const Corner quad[4] = {top[0], top[1], bottom[0], bottom[1]};
-                const double span = std::max(distance(quad[0], quad[3]), distance(quad[1], quad[2]));
+                const double span =
+                    std::max(distance(quad[0], quad[3]), distance(quad[1], quad[2]));
                 const int column = static_cast<int>(quad[0].azimuth / columnAngle);
                 const int row = static_cast<int>(quad[0].polar / rowAngle);
                 bool inside = column < map->width() && row < map->height();
                 for (const Corner& c : quad) {
                     if (!inside)
                         break;
-                    const double sinPolar = std::sqrt(std::max(0.0, 1.0 - c.z * c.z));
-                    const double bulge = span * span * std::fabs(c.z) / (4.0 * std::max(sinPolar, 1e-9));
-                    const double polarRoom = kRoundingRoom + bulge;
+                    const double sinPolar =
+                        std::max(1e-9, std::sqrt(std::max(0.0, 1.0 - c.z * c.z)));
+                    const double polarRoom =
+                        kRoundingRoom + span * span * std::fabs(c.z) / (4.0 * sinPolar);
                     inside = std::fabs(c.z) <= kPoleHeight &&
                              c.azimuth - column * columnAngle >= kRoundingRoom &&
                              (column + 1) * columnAngle - c.azimuth >= kRoundingRoom &&

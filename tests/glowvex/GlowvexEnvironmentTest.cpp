@@ -130,7 +130,8 @@ TEST(GlowvexEnvironment, PixelsAreDrawnInProportionToTheLightTheyGive)
             float* p = &pixels[(row * width + column) * 4];
             p[0] = p[1] = p[2] = value(column, row);
             p[3] = 1.0f;
-            weight[row * width + column] = value(column, row) * std::sin(kPi * (row + 0.5) / height);
+            const double solidAngle = std::sin(kPi * (row + 0.5) / height);
+            weight[row * width + column] = value(column, row) * solidAngle;
             total += weight[row * width + column];
         }
     }
@@ -145,7 +146,8 @@ TEST(GlowvexEnvironment, PixelsAreDrawnInProportionToTheLightTheyGive)
         ASSERT_TRUE(environment.sample(u1, random.uniform(), direction, pdf));
         const double u = std::atan2(-direction.y, direction.x) / (2 * kPi);
         const int column = static_cast<int>((u < 0 ? u + 1 : u) * width) % width;
-        const int row = std::min(height - 1, static_cast<int>(std::acos(direction.z) / kPi * height));
+        const int row =
+            std::min(height - 1, static_cast<int>(std::acos(direction.z) / kPi * height));
         ++drawn[row * width + column];
     }
     for (int i = 0; i < width * height; ++i) {
