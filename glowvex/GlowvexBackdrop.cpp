@@ -62,16 +62,6 @@ GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame)
     const double columnAngle = 2.0 * kPi / map->width();
     const double rowAngle = kPi / map->height();
 
-    const size_t cornersAcross = static_cast<size_t>(width) + 1;
-    std::vector<Corner> corners(cornersAcross * (static_cast<size_t>(height) + 1));
-    tbb::parallel_for(tbb::blocked_range<int>(0, height + 1, 4),
-                      [&](const tbb::blocked_range<int>& rows) {
-        for (int y = rows.begin(); y != rows.end(); ++y) {
-            for (int x = 0; x <= width; ++x)
-                corners[y * cornersAcross + x] = cornerAt(frame, x, y);
-        }
-    });
-
     // The rays of an image pixel are the central projection of a flat square, so they span a
     // spherical quadrangle with great-circle edges. A map column is a wedge between two
     // half-planes through the centre: when it holds the four corners, it holds the quadrangle.
@@ -79,13 +69,18 @@ GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame)
     // into it by up to length^2 cot(polar) / 8: the corners keep twice that from the row's edges.
     m_width = width;
     m_pixels.assign(static_cast<size_t>(width) * height, kMixed);
-    tbb::parallel_for(tbb::blocked_range<int>(0, height, 4),
+    tbb::parallel_for(tbb::blocked_range<int>(0, height, 8),
                       [&](const tbb::blocked_range<int>& rows) {
+        std::vector<Corner> top(static_cast<size_t>(width) + 1);
+        std::vector<Corner> bottom(top.size());
+        for (int x = 0; x <= width; ++x)
+            bottom[x] = cornerAt(frame, x, rows.begin());
         for (int y = rows.begin(); y != rows.end(); ++y) {
+            top.swap(bottom);
+            for (int x = 0; x <= width; ++x)
+                bottom[x] = cornerAt(frame, x, y + 1);
             for (int x = 0; x < width; ++x) {
-                const Corner* top = &corners[y * cornersAcross + x];
-                const Corner* bottom = top + cornersAcross;
-                const Corner quad[4] = {top[0], top[1], bottom[0], bottom[1]};
+                const Corner quad[4] = {top[x], top[x + 1], bottom[x], bottom[x + 1]};
                 const double span =
                     std::max(distance(quad[0], quad[3]), distance(quad[1], quad[2]));
                 const int column = static_cast<int>(quad[0].azimuth / columnAngle);
