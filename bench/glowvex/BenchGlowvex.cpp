@@ -145,7 +145,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 3.0;
-    const unsigned threads = std::thread::hardware_concurrency();
     GlowvexObject::Init(0);
 
     QTemporaryDir folder;
@@ -206,8 +205,9 @@ int main(int argc, char** argv)
         const double passesPerSecond = passes / shadedSeconds;
         const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
         const double raysPerSecond = rays / raySeconds;
-        std::printf("shaded: %.1f passes/s at %dx%d (%u threads), %.2f M samples/s\n",
-                    passesPerSecond, kWidth, kHeight, threads, samplesPerSecond / 1e6);
+        std::printf("shaded: %.1f passes/s at %dx%d (%d threads), %.2f M samples/s\n",
+                    passesPerSecond, kWidth, kHeight, arena.max_concurrency(),
+                    samplesPerSecond / 1e6);
         std::printf("bare: %.2f M primary rays/s (rtcIntersect1, %.0f%% hit the model)\n",
                     raysPerSecond / 1e6, 100.0 * hits / rays);
         std::printf("shaded samples per bare primary ray: %.2f (goal at least 0.5); "
