@@ -13,6 +13,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kPoleHeight = 0.99;
 // Room kept from a map pixel's edges for the rounding of the float lookup, in radians.
 constexpr double kRoundingRoom = 1e-5;
+// A ray this close to the edge between two map pixels (per unit length) is looked up.
+constexpr float kSideRoom = 1e-5f;
 
 // A corner of the image pixels: its canvas direction (unit) and the direction's angles.
 struct Corner
@@ -50,6 +52,42 @@ double distance(const Corner& a, const Corner& b)
                      (a.z - b.z) * (a.z - b.z));
 }
 
+// The cells of one map axis that hold the four corner angles: the first cell, and whether the
+// next one is needed too. False when the corners span more than two cells or come within their
+// room of the outer edges. With wraps, the last cell is followed by the first.
+bool cellsOf(const double (&angles)[4], const double (&rooms)[4], double cellAngle, int cells,
+             bool wraps, int& first, bool& two)
+{
+    int cell[4];
+    double angle[4];
+    for (int i = 0; i < 4; ++i) {
+        angle[i] = angles[i];
+        cell[i] = std::min(static_cast<int>(angle[i] / cellAngle), cells - 1);
+    }
+    const auto [low, high] = std::minmax_element(cell, cell + 4);
+    if (wraps && *low == 0 && *high == cells - 1) {
+        // Across the seam: the first cells count on from the last.
+        for (int i = 0; i < 4; ++i) {
+            if (cell[i] < cells / 2) {
+                cell[i] += cells;
+                angle[i] += cells * cellAngle;
+            }
+        }
+    }
+    const int lowest = *std::min_element(cell, cell + 4);
+    const int highest = *std::max_element(cell, cell + 4);
+    if (highest - lowest > 1)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (angle[i] - lowest * cellAngle < rooms[i] ||
+            (highest + 1) * cellAngle - angle[i] < rooms[i])
+            return false;
+    }
+    first = lowest % cells;
+    two = highest > lowest;
+    return true;
+}
+
 } // namespace
 
 GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame)
@@ -57,18 +95,32 @@ GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame)
     const GlowvexEnvironment* map = frame.environment.get();
     const int width = frame.width;
     const int height = frame.height;
-    if (!map || width <= 0 || height <= 0 || map->width() < 4 || map->height() < 4)
+    // Two columns together stay within a half-turn from 8 columns on.
+    if (!map || width <= 0 || height <= 0 || map->width() < 8 || map->height() < 4)
         return;
-    const double columnAngle = 2.0 * kPi / map->width();
-    const double rowAngle = kPi / map->height();
+    const int mapWidth = map->width();
+    const int mapHeight = map->height();
+    const double columnAngle = 2.0 * kPi / mapWidth;
+    const double rowAngle = kPi / mapHeight;
+    std::copy(frame.toCanvas, frame.toCanvas + 9, m_toCanvas);
+    m_width = width;
+    m_mapWidth = mapWidth;
+    m_columnEdges.resize(static_cast<size_t>(mapWidth));
+    for (int column = 0; column < mapWidth; ++column)
+        m_columnEdges[column] = {static_cast<float>(std::cos(column * columnAngle)),
+                                 static_cast<float>(std::sin(column * columnAngle))};
+    m_rowEdges.resize(static_cast<size_t>(mapHeight) + 1);
+    for (int row = 0; row <= mapHeight; ++row)
+        m_rowEdges[row] = static_cast<float>(std::cos(row * rowAngle));
 
     // The rays of an image pixel are the central projection of a flat square, so they span a
-    // spherical quadrangle with great-circle edges. A map column is a wedge between two
-    // half-planes through the centre: when it holds the four corners, it holds the quadrangle.
-    // A map row is bounded by cones, and an edge between two corners outside a cone can cut
-    // into it by up to length^2 cot(polar) / 8: the corners keep twice that from the row's edges.
-    m_width = width;
-    m_pixels.assign(static_cast<size_t>(width) * height, kMixed);
+    // spherical quadrangle with great-circle edges. Map columns are wedges between half-planes
+    // through the centre: when one or two neighbouring columns (less than a half-turn) hold the
+    // four corners, they hold the quadrangle. Map rows are bounded by cones, and an edge between
+    // two corners outside a cone can cut into it by up to length^2 cot(polar) / 8: the corners
+    // keep twice that from the outer edges of their rows.
+    m_first.assign(static_cast<size_t>(width) * height, 0);
+    m_kinds.assign(m_first.size(), Unknown);
     tbb::parallel_for(tbb::blocked_range<int>(0, height, 8),
                       [&](const tbb::blocked_range<int>& rows) {
         std::vector<Corner> top(static_cast<size_t>(width) + 1);
@@ -83,26 +135,81 @@ GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame)
                 const Corner quad[4] = {top[x], top[x + 1], bottom[x], bottom[x + 1]};
                 const double span =
                     std::max(distance(quad[0], quad[3]), distance(quad[1], quad[2]));
-                const int column = static_cast<int>(quad[0].azimuth / columnAngle);
-                const int row = static_cast<int>(quad[0].polar / rowAngle);
-                bool inside = column < map->width() && row < map->height();
-                for (const Corner& c : quad) {
-                    if (!inside)
-                        break;
-                    const double sinPolar =
-                        std::max(1e-9, std::sqrt(std::max(0.0, 1.0 - c.z * c.z)));
-                    const double polarRoom =
-                        kRoundingRoom + span * span * std::fabs(c.z) / (4.0 * sinPolar);
-                    inside = std::fabs(c.z) <= kPoleHeight &&
-                             c.azimuth - column * columnAngle >= kRoundingRoom &&
-                             (column + 1) * columnAngle - c.azimuth >= kRoundingRoom &&
-                             c.polar - row * rowAngle >= polarRoom &&
-                             (row + 1) * rowAngle - c.polar >= polarRoom;
+                double azimuths[4];
+                double polars[4];
+                double polarRooms[4];
+                bool nearPole = false;
+                for (int i = 0; i < 4; ++i) {
+                    const double z = quad[i].z;
+                    const double sinPolar = std::max(1e-9, std::sqrt(std::max(0.0, 1.0 - z * z)));
+                    nearPole = nearPole || std::fabs(z) > kPoleHeight;
+                    azimuths[i] = quad[i].azimuth;
+                    polars[i] = quad[i].polar;
+                    polarRooms[i] = kRoundingRoom + span * span * std::fabs(z) / (4.0 * sinPolar);
                 }
-                if (inside)
-                    m_pixels[static_cast<size_t>(y) * width + x] =
-                        static_cast<uint32_t>(static_cast<size_t>(row) * map->width() + column);
+                const double azimuthRooms[4] = {kRoundingRoom, kRoundingRoom, kRoundingRoom,
+                                                kRoundingRoom};
+                int column = 0;
+                int row = 0;
+                bool twoColumns = false;
+                bool twoRows = false;
+                if (nearPole ||
+                    !cellsOf(azimuths, azimuthRooms, columnAngle, mapWidth, true, column,
+                             twoColumns) ||
+                    !cellsOf(polars, polarRooms, rowAngle, mapHeight, false, row, twoRows) ||
+                    (twoColumns && twoRows))
+                    continue;
+                const size_t i = static_cast<size_t>(y) * width + x;
+                m_first[i] = static_cast<uint32_t>(static_cast<size_t>(row) * mapWidth + column);
+                m_kinds[i] = twoColumns ? TwoColumns : twoRows ? TwoRows : Whole;
             }
         }
     });
+}
+
+Imath::V3f GlowvexBackdrop::toCanvas(const Imath::V3f& d) const
+{
+    const float* m = m_toCanvas;
+    return Imath::V3f(d.x * m[0] + d.y * m[3] + d.z * m[6], d.x * m[1] + d.y * m[4] + d.z * m[7],
+                      d.x * m[2] + d.y * m[5] + d.z * m[8]);
+}
+
+bool GlowvexBackdrop::pixelBehind(int x, int y, const Imath::V3f& direction,
+                                  uint32_t& pixel) const
+{
+    if (m_kinds.empty())
+        return false;
+    const size_t i = static_cast<size_t>(y) * m_width + x;
+    const uint32_t first = m_first[i];
+    switch (m_kinds[i]) {
+    case Whole:
+        pixel = first;
+        return true;
+    case TwoColumns: {
+        // The side of the half-plane at the next column's left edge the ray passes.
+        const Imath::V3f d = toCanvas(direction);
+        const uint32_t column = first % m_mapWidth;
+        const uint32_t next = column + 1 == static_cast<uint32_t>(m_mapWidth) ? 0 : column + 1;
+        const auto& [cosine, sine] = m_columnEdges[next];
+        const float past = -d.y * cosine - d.x * sine;
+        const float room = kSideRoom * d.length();
+        if (!(std::fabs(past) > room))
+            return false;
+        pixel = past > 0.0f ? first - column + next : first;
+        return true;
+    }
+    case TwoRows: {
+        // The side of the cone at the next row's top edge the ray passes.
+        const Imath::V3f d = toCanvas(direction);
+        const float length = d.length();
+        const float above = d.z - m_rowEdges[first / m_mapWidth + 1] * length;
+        if (!(std::fabs(above) > kSideRoom * length))
+            return false;
+        pixel = above > 0.0f ? first : first + m_mapWidth;
+        return true;
+    }
+    case Unknown:
+        break;
+    }
+    return false;
 }

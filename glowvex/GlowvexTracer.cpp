@@ -329,8 +329,7 @@ Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexRandom&
         background = m_frame.solidColour;
     else if (m_frame.backplate)
         background = m_frame.backplate->at((x + dx) / m_frame.width, (y + dy) / m_frame.height);
-    else if (const uint32_t behind = m_backdrop ? m_backdrop->at(x, y) : GlowvexBackdrop::kMixed;
-             behind != GlowvexBackdrop::kMixed)
+    else if (uint32_t behind = 0; m_backdrop && m_backdrop->pixelBehind(x, y, direction, behind))
         background = m_frame.environment->radianceOf(behind);
     else
         background = environment(direction);

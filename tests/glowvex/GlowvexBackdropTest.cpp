@@ -1,4 +1,4 @@
-// The map pixel behind each image pixel, known ahead of the camera rays.
+// The map pixels behind the image, known ahead of the camera rays.
 #include "glowvex/GlowvexBackdrop.h"
 #include "glowvex/GlowvexMatrix.h"
 
@@ -18,7 +18,7 @@ struct BackdropCase
     float focal;
     int mapWidth;
     int mapHeight;
-    double known; // at least this share of the image pixels is known
+    double known; // the backdrop answers for at least this share of the rays
 };
 
 class Backdrop : public testing::TestWithParam<BackdropCase>
@@ -39,51 +39,58 @@ GlowvexFrame frameFor(const BackdropCase& c)
     return frame;
 }
 
-// Every ray through a known image pixel, its corners included, meets the map pixel the backdrop
-// names, as the map's own lookup finds it; and most pixels are known.
-TEST_P(Backdrop, EveryRayThroughAKnownPixelMeetsItsMapPixel)
+// Every ray the backdrop answers for, through the corners of the image pixels and across them,
+// meets the map pixel that the map's own lookup finds; and it answers for most rays.
+TEST_P(Backdrop, EveryRayItAnswersForMeetsTheMapPixelOfTheLookup)
 {
     const GlowvexFrame frame = frameFor(GetParam());
     const GlowvexBackdrop backdrop(frame);
-    int known = 0;
+    int answered = 0;
+    constexpr int kSteps = 8;
     for (int y = 0; y < kImageHeight; ++y) {
         for (int x = 0; x < kImageWidth; ++x) {
-            const uint32_t pixel = backdrop.at(x, y);
-            if (pixel == GlowvexBackdrop::kMixed)
-                continue;
-            ++known;
-            for (int i = 0; i <= 8; ++i) {
-                for (int j = 0; j <= 8; ++j) {
+            for (int i = 0; i <= kSteps; ++i) {
+                for (int j = 0; j <= kSteps; ++j) {
                     Imath::V3f origin;
                     Imath::V3f direction;
-                    frame.cameraRay(x + i / 8.0f, y + j / 8.0f, origin, direction);
-                    ASSERT_EQ(frame.environment->pixelAt(frame.toCanvasDirection(direction)), pixel)
+                    frame.cameraRay(x + float(i) / kSteps, y + float(j) / kSteps, origin,
+                                    direction);
+                    uint32_t pixel = 0;
+                    if (!backdrop.pixelBehind(x, y, direction, pixel))
+                        continue;
+                    ++answered;
+                    ASSERT_EQ(pixel,
+                              frame.environment->pixelAt(frame.toCanvasDirection(direction)))
                         << x << "," << y << " at " << i << "/8, " << j << "/8";
                 }
             }
         }
     }
-    EXPECT_GE(known, GetParam().known * kImageWidth * kImageHeight);
+    const int rays = kImageWidth * kImageHeight * (kSteps + 1) * (kSteps + 1);
+    EXPECT_GE(answered, GetParam().known * rays);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Glowvex, Backdrop,
-    testing::Values(BackdropCase{"Level", 0.0f, 50.0f, 64, 32, 0.6},
-                    BackdropCase{"LevelFineMap", 0.0f, 400.0f, 1024, 512, 0.4},
-                    BackdropCase{"Down", -0.61f, 100.0f, 256, 128, 0.4},
+    testing::Values(BackdropCase{"Level", 0.0f, 50.0f, 64, 32, 0.85},
+                    BackdropCase{"LevelFineMap", 0.0f, 400.0f, 1024, 512, 0.8},
+                    // Turned round to face the map's seam, where the last column meets the first.
+                    BackdropCase{"AcrossTheSeam", 3.14159265f, 50.0f, 64, 32, 0.85},
+                    BackdropCase{"Down", -0.61f, 100.0f, 256, 128, 0.8},
                     // Close to the pole, where map columns are narrower than image pixels.
-                    BackdropCase{"NearThePole", 1.35f, 100.0f, 256, 128, 0.01}),
+                    BackdropCase{"NearThePole", 1.35f, 100.0f, 256, 128, 0.3}),
     [](const testing::TestParamInfo<BackdropCase>& info) { return info.param.name; });
 
-TEST(GlowvexBackdrop, WithoutAMapEveryPixelIsLookedUp)
+TEST(GlowvexBackdrop, WithoutAMapEveryRayIsLookedUp)
 {
     GlowvexFrame frame;
     frame.width = 8;
     frame.height = 4;
     const GlowvexBackdrop backdrop(frame);
+    uint32_t pixel = 0;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(backdrop.at(x, y), GlowvexBackdrop::kMixed);
+            EXPECT_FALSE(backdrop.pixelBehind(x, y, Imath::V3f(0, 0, -1), pixel));
     }
 }
 
