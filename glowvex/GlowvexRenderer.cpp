@@ -5,14 +5,52 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_scheduler_observer.h>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+namespace {
+
+// The passes give way to the studio's interactive work: every thread that renders them, once it
+// enters the renderer's arena, runs ten nice steps below where it was (it never comes back up:
+// a thread may not raise its own priority).
+class CBackgroundPriority : public tbb::task_scheduler_observer
+{
+public:
+    explicit CBackgroundPriority(tbb::task_arena& arena)
+        : tbb::task_scheduler_observer(arena)
+    {
+        observe(true);
+    }
+    ~CBackgroundPriority() override { observe(false); }
+
+    void on_scheduler_entry(bool) override
+    {
+        thread_local bool lowered = false;
+        if (lowered)
+            return;
+        lowered = true;
+        const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, thread);
+        if (errno == 0)
+            setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+    }
+};
+
+} // namespace
 
 GlowvexRenderer::GlowvexRenderer(int threads, std::function<void()> passLimitReached)
     : m_passLimitReached(std::move(passLimitReached)),
       m_arena(std::make_unique<tbb::task_arena>(
-          threads > 0 ? threads : static_cast<int>(tbb::task_arena::automatic)))
+          threads > 0 ? threads : static_cast<int>(tbb::task_arena::automatic))),
+      m_priority(std::make_unique<CBackgroundPriority>(*m_arena))
 {
     m_worker = std::thread([this] { run(); });
 }

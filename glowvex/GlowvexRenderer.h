@@ -5,6 +5,7 @@
 #include "GlowvexTypes.h"
 
 #include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -89,5 +90,6 @@ private:
 
     std::function<void()> m_passLimitReached;
     std::unique_ptr<tbb::task_arena> m_arena;
+    std::unique_ptr<tbb::task_scheduler_observer> m_priority; // of the arena's threads
     std::thread m_worker;
 };
