@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -14,45 +15,61 @@ float luminance(const Imath::V3f& c)
 
 } // namespace
 
-void GlowvexEnvironment::fillGuide(const double* cdf, int count, int* guide)
+void GlowvexEnvironment::fillAliases(const double* weights, int count, double sum, Alias* table)
 {
-    for (int b = 0; b <= kGuideBuckets; ++b)
-        guide[b] = static_cast<int>(
-            std::upper_bound(cdf, cdf + count + 1, static_cast<double>(b) / kGuideBuckets) - cdf);
+    // Each cell keeps its own share of its slot up to the threshold and lends the rest of the
+    // slot to a heavier cell, until every slot is full.
+    std::vector<double> scaled(static_cast<size_t>(count));
+    std::vector<int> light;
+    std::vector<int> heavy;
+    for (int i = 0; i < count; ++i) {
+        scaled[i] = weights[i] * count / sum;
+        (scaled[i] < 1.0 ? light : heavy).push_back(i);
+    }
+    while (!light.empty() && !heavy.empty()) {
+        const int lender = light.back();
+        light.pop_back();
+        const int borrower = heavy.back();
+        table[lender] = {static_cast<float>(scaled[lender]), borrower};
+        scaled[borrower] -= 1.0 - scaled[lender];
+        if (scaled[borrower] < 1.0) {
+            heavy.pop_back();
+            light.push_back(borrower);
+        }
+    }
+    // What is left holds whole slots but for rounding.
+    for (const int i : heavy)
+        table[i] = {1.0f, i};
+    for (const int i : light)
+        table[i] = {1.0f, i};
 }
 
-int GlowvexEnvironment::findCell(const double* cdf, const int* guide, int count, double x)
+int GlowvexEnvironment::pick(const Alias* table, int count, double x, double& remainder)
 {
-    // The first entry above x lies between the guide entries of x's bucket.
-    const double* first = cdf;
-    const double* last = cdf + count + 1;
-    if (x >= 0.0 && x < 1.0) {
-        int b = std::min(static_cast<int>(x * kGuideBuckets), kGuideBuckets - 1);
-        if (x < static_cast<double>(b) / kGuideBuckets)
-            --b;
-        else if (x >= static_cast<double>(b + 1) / kGuideBuckets)
-            ++b;
-        first = cdf + guide[b];
-        last = cdf + guide[b + 1];
+    const double scaled = (x > 0.0 ? std::min(x, 1.0) : 0.0) * count;
+    const int i = std::min(static_cast<int>(scaled), count - 1);
+    const double r = std::min(scaled - i, 1.0);
+    const Alias& slot = table[i];
+    if (r < slot.threshold || slot.threshold >= 1.0f) {
+        remainder = std::min(r / slot.threshold, 1.0);
+        return i;
     }
-    const int i = static_cast<int>(std::upper_bound(first, last, x) - cdf) - 1;
-    return std::clamp(i, 0, count - 1);
+    remainder = (r - slot.threshold) / (1.0 - slot.threshold);
+    return slot.alias;
 }
 
 GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int height)
     : m_width(width), m_height(height),
       m_pixels(static_cast<size_t>(width) * static_cast<size_t>(height)),
-      m_rowCdf(static_cast<size_t>(height) + 1, 0.0),
-      m_columnCdf(static_cast<size_t>(height) * (static_cast<size_t>(width) + 1), 0.0),
       m_pixelPdf(m_pixels.size(), 0.0f),
-      m_rowGuide(kGuideBuckets + 1, 0),
-      m_columnGuide(static_cast<size_t>(height) * (kGuideBuckets + 1), 0)
+      m_rowAliases(static_cast<size_t>(height)),
+      m_columnAliases(m_pixels.size())
 {
+    // A pixel's weight: its luminance times the solid angle of its row.
+    std::vector<double> sinPhi(static_cast<size_t>(height));
     std::vector<double> rowWeight(static_cast<size_t>(height), 0.0);
     for (int row = 0; row < height; ++row) {
-        const double sinPhi = std::sin(kPi * (row + 0.5) / height);
-        double* cdf = &m_columnCdf[static_cast<size_t>(row) * (width + 1)];
-        double sum = 0.0;
+        sinPhi[row] = std::sin(kPi * (row + 0.5) / height);
         for (int column = 0; column < width; ++column) {
             const size_t i = static_cast<size_t>(row) * width + column;
             const float* p = pixels + i * 4;
@@ -62,36 +79,26 @@ GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int heigh
                     c[k] = 0.0f;
             }
             m_pixels[i] = c;
-            cdf[column] = sum;
-            sum += luminance(c) * sinPhi;
+            rowWeight[row] += luminance(c) * sinPhi[row];
         }
-        cdf[width] = sum;
-        rowWeight[row] = sum;
+        m_total += rowWeight[row];
     }
-    double total = 0.0;
-    for (int row = 0; row < height; ++row) {
-        m_rowCdf[row] = total;
-        total += rowWeight[row];
-    }
-    m_rowCdf[height] = total;
-    if (total <= 0.0)
+    if (!(m_total > 0.0) || !std::isfinite(m_total)) {
+        m_total = 0.0;
         return;
-    for (int row = 0; row < height; ++row) {
-        double* cdf = &m_columnCdf[static_cast<size_t>(row) * (width + 1)];
-        const double rowSum = cdf[width];
-        for (int column = 0; column < width; ++column) {
-            const double w = cdf[column + 1] - cdf[column];
-            m_pixelPdf[static_cast<size_t>(row) * width + column] = static_cast<float>(w / total);
-        }
-        for (int column = 0; column <= width; ++column)
-            cdf[column] = rowSum > 0.0 ? cdf[column] / rowSum : 0.0;
-        m_rowCdf[row] /= total;
     }
-    m_rowCdf[height] = 1.0;
-    fillGuide(m_rowCdf.data(), height, m_rowGuide.data());
-    for (int row = 0; row < height; ++row)
-        fillGuide(&m_columnCdf[static_cast<size_t>(row) * (width + 1)], width,
-                  &m_columnGuide[static_cast<size_t>(row) * (kGuideBuckets + 1)]);
+    fillAliases(rowWeight.data(), height, m_total, m_rowAliases.data());
+    std::vector<double> weights(static_cast<size_t>(width));
+    for (int row = 0; row < height; ++row) {
+        if (!(rowWeight[row] > 0.0))
+            continue;
+        const size_t first = static_cast<size_t>(row) * width;
+        for (int column = 0; column < width; ++column) {
+            weights[column] = luminance(m_pixels[first + column]) * sinPhi[row];
+            m_pixelPdf[first + column] = static_cast<float>(weights[column] / m_total);
+        }
+        fillAliases(weights.data(), width, rowWeight[row], &m_columnAliases[first]);
+    }
 }
 
 void GlowvexEnvironment::pixelOf(const Imath::V3f& direction, int& column, int& row) const
@@ -113,12 +120,17 @@ void GlowvexEnvironment::pixelOf(const Imath::V3f& direction, int& column, int& 
     row = std::clamp(static_cast<int>(v * m_height), 0, m_height - 1);
 }
 
-Imath::V3f GlowvexEnvironment::radiance(const Imath::V3f& direction) const
+size_t GlowvexEnvironment::pixelAt(const Imath::V3f& direction) const
 {
     int column = 0;
     int row = 0;
     pixelOf(direction, column, row);
-    return m_pixels[static_cast<size_t>(row) * m_width + column];
+    return static_cast<size_t>(row) * m_width + column;
+}
+
+Imath::V3f GlowvexEnvironment::radiance(const Imath::V3f& direction) const
+{
+    return m_pixels[pixelAt(direction)];
 }
 
 bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf) const
@@ -130,22 +142,14 @@ bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float
 bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf,
                                 Imath::V3f& radiance) const
 {
-    if (m_rowCdf[m_height] <= 0.0)
+    if (m_total <= 0.0)
         return false;
-    const int row = findCell(m_rowCdf.data(), m_rowGuide.data(), m_height, u1);
-    const double rowLow = m_rowCdf[row];
-    const double rowSpan = m_rowCdf[row + 1] - rowLow;
-    if (rowSpan <= 0.0)
-        return false;
-    const double* cdf = &m_columnCdf[static_cast<size_t>(row) * (m_width + 1)];
+    // The remainders of the two numbers place the direction inside the pixel.
+    double fv = 0.0;
+    double fu = 0.0;
+    const int row = pick(m_rowAliases.data(), m_height, u1, fv);
     const int column =
-        findCell(cdf, &m_columnGuide[static_cast<size_t>(row) * (kGuideBuckets + 1)], m_width, u2);
-    const double columnSpan = cdf[column + 1] - cdf[column];
-    if (columnSpan <= 0.0)
-        return false;
-    // Reuse the remainders of the two numbers for the position inside the pixel.
-    const double fu = std::clamp((u2 - cdf[column]) / columnSpan, 0.0, 1.0);
-    const double fv = std::clamp((u1 - rowLow) / rowSpan, 0.0, 1.0);
+        pick(&m_columnAliases[static_cast<size_t>(row) * m_width], m_width, u2, fu);
     const double u = (column + fu) / m_width;
     const double v = (row + fv) / m_height;
     const double theta = 2.0 * kPi * u;

@@ -18,6 +18,9 @@ public:
 
     // The radiance seen along a direction.
     Imath::V3f radiance(const Imath::V3f& direction) const;
+    // The index (row * width + column) of the pixel seen along a direction, and a pixel's radiance.
+    size_t pixelAt(const Imath::V3f& direction) const;
+    const Imath::V3f& radianceOf(size_t pixel) const { return m_pixels[pixel]; }
     // Draws a direction from two uniform numbers in [0, 1); false when the map is black.
     // pdf is per unit solid angle.
     bool sample(float u1, float u2, Imath::V3f& direction, float& pdf) const;
@@ -28,21 +31,26 @@ public:
     float pdf(const Imath::V3f& direction) const;
 
 private:
-    // Buckets of the guide tables that start the searches of the cumulative distributions.
-    static constexpr int kGuideBuckets = 64;
+    // A slot of an alias table: a number below threshold draws the slot's own cell, one above
+    // it draws alias.
+    struct Alias
+    {
+        float threshold = 1.0f;
+        int alias = 0;
+    };
 
     void pixelOf(const Imath::V3f& direction, int& column, int& row) const;
-    // Index of the cell [cdf[i], cdf[i + 1]) of count cells that holds x, skipping empty cells.
-    static int findCell(const double* cdf, const int* guide, int count, double x);
-    static void fillGuide(const double* cdf, int count, int* guide);
+    // Fills the alias table that draws each of count cells with probability weight / sum.
+    static void fillAliases(const double* weights, int count, double sum, Alias* table);
+    // The cell the number x (0 to 1) draws from a table of count slots, and where x falls
+    // inside the drawn cell's share (0 to 1).
+    static int pick(const Alias* table, int count, double x, double& remainder);
 
     int m_width;
     int m_height;
     std::vector<Imath::V3f> m_pixels;
-    std::vector<double> m_rowCdf;    // height + 1 entries, 0 to 1
-    std::vector<double> m_columnCdf; // height rows of width + 1 entries, 0 to 1
-    std::vector<float> m_pixelPdf;   // probability of each pixel
-    // For bucket b of each distribution, the first entry above b / kGuideBuckets.
-    std::vector<int> m_rowGuide;     // kGuideBuckets + 1 entries
-    std::vector<int> m_columnGuide;  // height rows of kGuideBuckets + 1 entries
+    std::vector<float> m_pixelPdf; // probability of each pixel
+    double m_total = 0.0;          // the weight of the whole map; 0 for a black map
+    std::vector<Alias> m_rowAliases;    // height slots
+    std::vector<Alias> m_columnAliases; // height rows of width slots
 };

@@ -5,13 +5,52 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_scheduler_observer.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+namespace {
+
+// The passes give way to the studio's interactive work: every thread that renders them, once it
+// enters the renderer's arena, runs ten nice steps below where it was (it never comes back up:
+// a thread may not raise its own priority).
+class CBackgroundPriority : public tbb::task_scheduler_observer
+{
+public:
+    explicit CBackgroundPriority(tbb::task_arena& arena)
+        : tbb::task_scheduler_observer(arena)
+    {
+        observe(true);
+    }
+    ~CBackgroundPriority() override { observe(false); }
+
+    void on_scheduler_entry(bool) override
+    {
+        thread_local bool lowered = false;
+        if (lowered)
+            return;
+        lowered = true;
+        const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, thread);
+        if (errno == 0)
+            setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+    }
+};
+
+} // namespace
 
 GlowvexRenderer::GlowvexRenderer(int threads, std::function<void()> passLimitReached)
     : m_passLimitReached(std::move(passLimitReached)),
       m_arena(std::make_unique<tbb::task_arena>(
-          threads > 0 ? threads : static_cast<int>(tbb::task_arena::automatic)))
+          threads > 0 ? threads : static_cast<int>(tbb::task_arena::automatic))),
+      m_priority(std::make_unique<CBackgroundPriority>(*m_arena))
 {
     m_worker = std::thread([this] { run(); });
 }
@@ -121,11 +160,23 @@ const float* GlowvexRenderer::image(int& width, int& height, int* pass, unsigned
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_clientCounter != m_imageCounter) {
-        m_client = m_published;
+        // The mean of the published sum, bottom row first.
         m_clientWidth = m_publishedWidth;
         m_clientHeight = m_publishedHeight;
         m_clientPasses = m_publishedPasses;
         m_clientCounter = m_imageCounter;
+        m_client.resize(static_cast<size_t>(m_clientWidth) * m_clientHeight * 4);
+        const float scale = 1.0f / static_cast<float>(std::max(1u, m_clientPasses));
+        for (int y = 0; y < m_clientHeight; ++y) {
+            const float* from = &m_sum[static_cast<size_t>(y) * m_clientWidth * 3];
+            float* to = &m_client[static_cast<size_t>(m_clientHeight - 1 - y) * m_clientWidth * 4];
+            for (int x = 0; x < m_clientWidth; ++x) {
+                to[x * 4] = from[x * 3] * scale;
+                to[x * 4 + 1] = from[x * 3 + 1] * scale;
+                to[x * 4 + 2] = from[x * 3 + 2] * scale;
+                to[x * 4 + 3] = 1.0f;
+            }
+        }
     }
     width = m_clientWidth;
     height = m_clientHeight;
@@ -152,9 +203,9 @@ void GlowvexRenderer::run()
             m_sumWidth = frame.width;
             m_sumHeight = frame.height;
             m_passes = 0;
-            m_sum.assign(static_cast<size_t>(frame.width) * frame.height * 3, 0.0f);
-            m_samples.assign(m_sum.size(), 0.0f);
+            m_backdrop.reset();
         }
+        m_next.resize(static_cast<size_t>(frame.width) * frame.height * 3);
         const unsigned pass = m_passes;
         lock.unlock();
         const bool complete = renderPass(frame, generation, stops, pass);
@@ -163,19 +214,7 @@ void GlowvexRenderer::run()
             continue;
 
         ++m_passes;
-        const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
-        m_published.resize(pixels * 4);
-        const float scale = 1.0f / static_cast<float>(m_passes);
-        for (int y = 0; y < frame.height; ++y) {
-            const float* from = &m_sum[static_cast<size_t>(y) * frame.width * 3];
-            float* to = &m_published[static_cast<size_t>(frame.height - 1 - y) * frame.width * 4];
-            for (int x = 0; x < frame.width; ++x) {
-                to[x * 4] = from[x * 3] * scale;
-                to[x * 4 + 1] = from[x * 3 + 1] * scale;
-                to[x * 4 + 2] = from[x * 3 + 2] * scale;
-                to[x * 4 + 3] = 1.0f;
-            }
-        }
+        m_sum.swap(m_next);
         m_publishedWidth = frame.width;
         m_publishedHeight = frame.height;
         m_publishedPasses = m_passes;
@@ -193,7 +232,10 @@ void GlowvexRenderer::run()
 bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
                                  unsigned pass)
 {
-    const GlowvexTracer tracer(frame);
+    // The first pass of an image comes without the wait for the backdrop.
+    if (pass == 1 && !m_backdrop && !frame.solidBackground && !frame.backplate)
+        m_arena->execute([&] { m_backdrop = std::make_unique<const GlowvexBackdrop>(frame); });
+    const GlowvexTracer tracer(frame, m_backdrop.get());
     std::atomic<bool> dropped{false};
     const int width = frame.width;
     m_arena->execute([&] {
@@ -207,33 +249,27 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
                     dropped = true;
                     return;
                 }
-                float* out = &m_samples[static_cast<size_t>(y) * width * 3];
+                // The sum so far plus this pass; the first pass of an image starts from zero.
+                const size_t row = static_cast<size_t>(y) * width * 3;
+                float* out = &m_next[row];
+                const float* before = pass == 0 ? nullptr : &m_sum[row];
                 for (int x = 0; x < width; ++x) {
                     GlowvexRandom random(static_cast<uint64_t>(pass) * 0x9E3779B97F4A7C15ULL + x,
                                          static_cast<uint64_t>(y));
                     const float jx = pass == 0 ? 0.5f : random.uniform();
                     const float jy = pass == 0 ? 0.5f : random.uniform();
-                    Imath::V3f c = tracer.pixel(x + jx, y + jy, random);
+                    Imath::V3f c = tracer.pixel(x, y, jx, jy, random);
                     for (int k = 0; k < 3; ++k) {
                         if (!std::isfinite(c[k]))
                             c[k] = 0.0f;
                     }
-                    out[x * 3] = c.x;
-                    out[x * 3 + 1] = c.y;
-                    out[x * 3 + 2] = c.z;
+                    for (int k = 0; k < 3; ++k)
+                        out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c[k];
                 }
             }
         });
     });
     if (dropped)
         return false;
-    // Add the pass only once it is whole, so a dropped pass leaves the sum untouched.
-    m_arena->execute([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, m_sum.size(), 65536),
-                          [&](const tbb::blocked_range<size_t>& range) {
-            for (size_t i = range.begin(); i != range.end(); ++i)
-                m_sum[i] += m_samples[i];
-        });
-    });
     return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "GlowvexBackdrop.h"
 #include "GlowvexFrame.h"
 #include "GlowvexTypes.h"
 
 #include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -46,6 +48,7 @@ public:
 private:
     void run();
     bool wantsPass() const;
+    // Renders one pass into m_next, the published sum plus the pass; false when it was dropped.
     bool renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
                     unsigned pass);
 
@@ -61,15 +64,17 @@ private:
     unsigned m_maxPasses = 256;
 
     // Owned by the worker between the locks.
-    std::vector<float> m_samples;
-    std::vector<float> m_sum;
+    std::vector<float> m_next;
+    std::unique_ptr<const GlowvexBackdrop> m_backdrop; // of the current image, from its 2nd pass
     uint64_t m_sumGeneration = ~uint64_t(0);
     unsigned m_passes = 0;
     int m_sumWidth = 0;
     int m_sumHeight = 0;
 
-    // Published under the lock.
-    std::vector<float> m_published;
+    // Published under the lock: the sum of the passes so far, RGB rows top first. A whole pass
+    // trades places with m_next; the worker reads it between the locks, as the caller does under
+    // the lock, and nobody writes it.
+    std::vector<float> m_sum;
     int m_publishedWidth = 0;
     int m_publishedHeight = 0;
     unsigned m_publishedPasses = 0;
@@ -85,5 +90,6 @@ private:
 
     std::function<void()> m_passLimitReached;
     std::unique_ptr<tbb::task_arena> m_arena;
+    std::unique_ptr<tbb::task_scheduler_observer> m_priority; // of the arena's threads
     std::thread m_worker;
 };

@@ -63,7 +63,8 @@ float dielectricFresnel(float cosine, float ior)
 
 } // namespace
 
-GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame) : m_frame(frame), m_epsilon(kMinRayOffset)
+GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop)
+    : m_frame(frame), m_backdrop(backdrop), m_epsilon(kMinRayOffset)
 {
     for (const auto& entry : frame.lights) {
         if (entry.second->enabled)
@@ -312,11 +313,11 @@ Imath::V3f GlowvexTracer::trace(const Imath::V3f& origin, const Imath::V3f& dire
     return environment(direction);
 }
 
-Imath::V3f GlowvexTracer::pixel(float x, float y, GlowvexRandom& random) const
+Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexRandom& random) const
 {
     Imath::V3f origin;
     Imath::V3f direction;
-    m_frame.cameraRay(x, y, origin, direction);
+    m_frame.cameraRay(x + dx, y + dy, origin, direction);
     const Hit hit = closest(origin, direction, false);
     if (hit.kind == HitKind::Model)
         return shade(hit, -direction, std::max(1, m_frame.reflectionDepth), random);
@@ -327,7 +328,9 @@ Imath::V3f GlowvexTracer::pixel(float x, float y, GlowvexRandom& random) const
     if (m_frame.solidBackground)
         background = m_frame.solidColour;
     else if (m_frame.backplate)
-        background = m_frame.backplate->at(x / m_frame.width, y / m_frame.height);
+        background = m_frame.backplate->at((x + dx) / m_frame.width, (y + dy) / m_frame.height);
+    else if (uint32_t behind = 0; m_backdrop && m_backdrop->pixelBehind(x, y, direction, behind))
+        background = m_frame.environment->radianceOf(behind);
     else
         background = environment(direction);
     if (hit.kind == HitKind::Floor) {

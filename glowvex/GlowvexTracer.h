@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlowvexBackdrop.h"
 #include "GlowvexFrame.h"
 #include "GlowvexRandom.h"
 #include "GlowvexTypes.h"
@@ -13,10 +14,12 @@
 class GlowvexTracer
 {
 public:
-    explicit GlowvexTracer(const GlowvexFrame& frame);
+    // backdrop, when given, is the frame's and outlives the tracer.
+    explicit GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop = nullptr);
 
-    // One radiance sample of the image point (x, y), in pixels from the top-left corner.
-    Imath::V3f pixel(float x, float y, GlowvexRandom& random) const;
+    // One radiance sample of image pixel (x, y) (from the top-left corner) at the point
+    // (x + dx, y + dy), dx and dy from 0 to 1.
+    Imath::V3f pixel(int x, int y, float dx, float dy, GlowvexRandom& random) const;
     // The selection ray through the centre of pixel (x, y); false outside the image.
     bool select(int x, int y, vqx_glowvex_rayselection& result) const;
 
@@ -57,6 +60,7 @@ private:
     Imath::V3f canvasPoint(const Imath::V3f& direction) const;
 
     const GlowvexFrame& m_frame;
+    const GlowvexBackdrop* m_backdrop;
     std::vector<const GlowvexAreaLight*> m_enabledLights;
     std::vector<const GlowvexAreaLight*> m_visibleLights;
     float m_epsilon;

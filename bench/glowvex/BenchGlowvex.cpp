@@ -9,8 +9,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <tbb/blocked_range2d.h>
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kRounds = 6;
 
 using Clock = std::chrono::steady_clock;
 
@@ -81,13 +83,68 @@ std::vector<float> skyMap(int width, int height)
     return pixels;
 }
 
+struct Shaded
+{
+    long long passes;
+    double seconds;
+};
+
+// Whole passes the renderer adds in about the given time, polled as a view would poll it.
+Shaded shadedPasses(GlowvexObject& object, double seconds)
+{
+    int width = 0, height = 0, startPass = 0, pass = 0;
+    object.startRendering();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    object.getPixels32Bit(width, height, &startPass, nullptr);
+    const auto start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        object.getPixels32Bit(width, height, &pass, nullptr);
+    }
+    const double elapsed = secondsSince(start);
+    object.stopRendering();
+    return {pass - startPass, elapsed};
+}
+
+// Casts one bare primary ray through the centre of every pixel, rows split among the threads as
+// the renderer splits them; returns the rays that hit the model.
+long long primaryRays(const GlowvexFrame& frame, RTCScene scene)
+{
+    std::atomic<long long> hits{0};
+    tbb::parallel_for(tbb::blocked_range<int>(0, frame.height, 2),
+                      [&](const tbb::blocked_range<int>& rows) {
+        long long local = 0;
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        for (int y = rows.begin(); y != rows.end(); ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                Imath::V3f origin, direction;
+                frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
+                RTCRayHit rh{};
+                rh.ray.org_x = origin.x;
+                rh.ray.org_y = origin.y;
+                rh.ray.org_z = origin.z;
+                rh.ray.dir_x = direction.x;
+                rh.ray.dir_y = direction.y;
+                rh.ray.dir_z = direction.z;
+                rh.ray.tfar = INFINITY;
+                rh.ray.mask = 0xFFFFFFFFu;
+                rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                rtcIntersect1(scene, &context, &rh);
+                local += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+            }
+        }
+        hits += local;
+    });
+    return hits;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 3.0;
-    const unsigned threads = std::thread::hardware_concurrency();
     GlowvexObject::Init(0);
 
     QTemporaryDir folder;
@@ -121,24 +178,8 @@ int main(int argc, char** argv)
         object.setCameraFrameAll();
         object.setMaxPasses(1000000);
 
-        // Shaded passes.
-        object.startRendering();
-        int width = 0, height = 0, startPass = 0, pass = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        object.getPixels32Bit(width, height, &startPass, nullptr);
-        const auto renderStart = Clock::now();
-        while (secondsSince(renderStart) < seconds) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            object.getPixels32Bit(width, height, &pass, nullptr);
-        }
-        const double elapsed = secondsSince(renderStart);
-        object.stopRendering();
-        const double passesPerSecond = (pass - startPass) / elapsed;
-        const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
-        std::printf("shaded: %.1f passes/s at %dx%d (%u threads), %.2f M samples/s\n",
-                    passesPerSecond, kWidth, kHeight, threads, samplesPerSecond / 1e6);
-
-        // Bare primary rays on the same scene and camera.
+        // The two measurements alternate in rounds, so a change of the machine's load falls on
+        // both alike. Both use every thread: the renderer's own arena and one of the same size.
         object.getCameraDetails(details, 2);
         std::string error;
         auto model = GlowvexModel::load(GlowvexDevice::device(), path, nullptr, error);
@@ -146,39 +187,27 @@ int main(int argc, char** argv)
         frame.width = kWidth;
         frame.height = kHeight;
         std::copy(details, details + 21, frame.camera);
-        RTCScene scene = model->scene();
-        std::atomic<long long> hits{0};
-        long long rays = 0;
-        const auto rayStart = Clock::now();
-        while (secondsSince(rayStart) < seconds) {
-            tbb::parallel_for(tbb::blocked_range2d<int>(0, kHeight, 8, 0, kWidth, 64),
-                              [&](const tbb::blocked_range2d<int>& r) {
-                long long local = 0;
-                RTCIntersectContext context;
-                rtcInitIntersectContext(&context);
-                for (int y = r.rows().begin(); y != r.rows().end(); ++y) {
-                    for (int x = r.cols().begin(); x != r.cols().end(); ++x) {
-                        Imath::V3f origin, direction;
-                        frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
-                        RTCRayHit rh{};
-                        rh.ray.org_x = origin.x;
-                        rh.ray.org_y = origin.y;
-                        rh.ray.org_z = origin.z;
-                        rh.ray.dir_x = direction.x;
-                        rh.ray.dir_y = direction.y;
-                        rh.ray.dir_z = direction.z;
-                        rh.ray.tfar = INFINITY;
-                        rh.ray.mask = 0xFFFFFFFFu;
-                        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-                        rtcIntersect1(scene, &context, &rh);
-                        local += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
-                    }
-                }
-                hits += local;
-            });
-            rays += static_cast<long long>(kWidth) * kHeight;
+        tbb::task_arena arena(static_cast<int>(tbb::task_arena::automatic));
+        const double round = seconds / kRounds;
+        double shadedSeconds = 0.0, raySeconds = 0.0;
+        long long passes = 0, rays = 0, hits = 0;
+        for (int r = 0; r < kRounds; ++r) {
+            const Shaded shaded = shadedPasses(object, round);
+            passes += shaded.passes;
+            shadedSeconds += shaded.seconds;
+            const auto rayStart = Clock::now();
+            while (secondsSince(rayStart) < round) {
+                hits += arena.execute([&] { return primaryRays(frame, model->scene()); });
+                rays += static_cast<long long>(kWidth) * kHeight;
+            }
+            raySeconds += secondsSince(rayStart);
         }
-        const double raysPerSecond = rays / secondsSince(rayStart);
+        const double passesPerSecond = passes / shadedSeconds;
+        const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
+        const double raysPerSecond = rays / raySeconds;
+        std::printf("shaded: %.1f passes/s at %dx%d (%d threads), %.2f M samples/s\n",
+                    passesPerSecond, kWidth, kHeight, arena.max_concurrency(),
+                    samplesPerSecond / 1e6);
         std::printf("bare: %.2f M primary rays/s (rtcIntersect1, %.0f%% hit the model)\n",
                     raysPerSecond / 1e6, 100.0 * hits / rays);
         std::printf("shaded samples per bare primary ray: %.2f (goal at least 0.5); "

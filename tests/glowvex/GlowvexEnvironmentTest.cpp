@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -110,6 +111,49 @@ TEST(GlowvexEnvironment, SampleDensityMatchesTheDensityOfItsDirection)
         ASSERT_TRUE(environment.sample(u1, random.uniform(), direction, pdf));
         EXPECT_NEAR(direction.length(), 1.0f, 1e-5f);
         EXPECT_NEAR(environment.pdf(direction), pdf, 1e-3f * pdf);
+    }
+}
+
+// Each pixel is drawn as often as its luminance times its row's solid angle says, pixels that
+// give no light never.
+TEST(GlowvexEnvironment, PixelsAreDrawnInProportionToTheLightTheyGive)
+{
+    constexpr int width = 8, height = 4;
+    const auto value = [](int column, int row) {
+        return column == 3 || row == 2 ? 0.0f : 1.0f + column * column + 5.0f * row;
+    };
+    std::vector<float> pixels(width * height * 4);
+    std::vector<double> weight(width * height);
+    double total = 0.0;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            float* p = &pixels[(row * width + column) * 4];
+            p[0] = p[1] = p[2] = value(column, row);
+            p[3] = 1.0f;
+            const double solidAngle = std::sin(kPi * (row + 0.5) / height);
+            weight[row * width + column] = value(column, row) * solidAngle;
+            total += weight[row * width + column];
+        }
+    }
+    const GlowvexEnvironment environment(pixels.data(), width, height);
+    GlowvexRandom random(5, 9);
+    const int count = 200000;
+    std::vector<int> drawn(width * height, 0);
+    for (int i = 0; i < count; ++i) {
+        Imath::V3f direction;
+        float pdf = 0.0f;
+        const float u1 = random.uniform();
+        ASSERT_TRUE(environment.sample(u1, random.uniform(), direction, pdf));
+        const double u = std::atan2(-direction.y, direction.x) / (2 * kPi);
+        const int column = static_cast<int>((u < 0 ? u + 1 : u) * width) % width;
+        const int row =
+            std::min(height - 1, static_cast<int>(std::acos(direction.z) / kPi * height));
+        ++drawn[row * width + column];
+    }
+    for (int i = 0; i < width * height; ++i) {
+        const double p = weight[i] / total;
+        const double sigma = std::sqrt(count * p * (1 - p));
+        EXPECT_NEAR(drawn[i], count * p, 5 * sigma + 1) << "pixel " << i;
     }
 }
 
