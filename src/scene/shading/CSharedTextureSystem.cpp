@@ -108,18 +108,6 @@ OIIO::TextureSystem* CSharedTextureSystem::AccessThreadTextureSystem()
     return lease.m_pSystem;
 }
 
-void CSharedTextureSystem::InvalidateTextureFile(const std::string& name)
-{
-    if (!m_spOIIOTextureCache)
-        return;
-    const OIIO::ustring file(name);
-    m_spOIIOTextureCache->invalidate(file);
-    ThreadSystems& systems = Systems();
-    std::lock_guard<std::mutex> lock(systems.m_Mutex);
-    for (OIIO::TextureSystem* system : systems.m_vecAll)
-        system->invalidate(file);
-}
-
 void CSharedTextureSystem::ShutdownTextureSystem()
 {
     ThreadSystems& systems = Systems();

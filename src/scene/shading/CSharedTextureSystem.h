@@ -2,8 +2,6 @@
 
 #include <OpenImageIO/oiioversion.h>
 
-#include <string>
-
 OIIO_NAMESPACE_BEGIN
 class TextureSystem;
 OIIO_NAMESPACE_END
@@ -25,8 +23,6 @@ public:
     // The calling thread's own texture system, made on first use (or taken over from a thread
     // that has ended); null when no shared system exists.
     static OIIO::TextureSystem* AccessThreadTextureSystem();
-    // Makes the shared system and every thread's system read the file again on its next use.
-    static void InvalidateTextureFile(const std::string& name);
     // Destroys the texture system and every thread's system (the shared image cache stays).
     // Call while nothing renders.
     static void ShutdownTextureSystem();

@@ -212,38 +212,4 @@ TEST_F(ThreadTextureLookups, SideBySideReadWhatOneThreadReads)
     EXPECT_EQ(values[1], expected);
 }
 
-TEST_F(ThreadTextureLookups, InvalidatedFileIsReadAgainByEveryThread)
-{
-    WriteImage(0.1f);
-    const std::vector<float> before = LookUpShared();
-    std::promise<void> ready[2], rewritten;
-    std::shared_future<void> go = rewritten.get_future().share();
-    std::vector<float> first[2], second[2];
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t)
-        threads.emplace_back([&, t] {
-            CThreadState state;
-            state.InitialiseOnThreadTextureSystem();
-            first[t] = LookUp(state);
-            ready[t].set_value();
-            go.wait();
-            state.InitialiseOnThreadTextureSystem();
-            second[t] = LookUp(state);
-        });
-    ready[0].get_future().wait();
-    ready[1].get_future().wait();
-    WriteImage(0.5f);
-    CLightCore::InvalidateTextureFile(m_Path);
-    const std::vector<float> after = LookUpShared();
-    rewritten.set_value();
-    for (std::thread& thread : threads)
-        thread.join();
-    ASSERT_NE(before, after);
-    EXPECT_NEAR(after[0] - before[0], 0.4f, 1e-5f);
-    for (int t = 0; t < 2; ++t) {
-        EXPECT_EQ(first[t], before);
-        EXPECT_EQ(second[t], after);
-    }
-}
-
 } // namespace
