@@ -25,7 +25,7 @@ class CSLGradientProps : public QWidget
     Q_OBJECT
 
 public:
-    enum eGradGUI
+    enum eGradGUI : int
     {
         GG_COLOUR = 0, // hue override: the colour ramp and the interpolation row
         GG_VALUE = 1,  // saturation and value overrides: the value ramp

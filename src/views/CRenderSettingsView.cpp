@@ -59,6 +59,9 @@ CRenderSettingsView::~CRenderSettingsView()
 {
     for (QPointer<CSliderSet>& set : m_apSliderSets)
         delete set.data();
+    // The swatch's own destruction sends events this view must not filter.
+    if (m_pSwatch)
+        m_pSwatch->removeEventFilter(this);
     delete m_pSwatch.data();
 }
 
