@@ -334,7 +334,8 @@ void CRenderSettingsView::RefreshSwatch()
 
 bool CRenderSettingsView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pSwatch && event->type() == QEvent::MouseButtonPress &&
+    // The type comes first: the swatch's own destructor sends it events while it is no longer one.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_pSwatch &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_pSwatch->isEnabled()) {
         m_rColourPicker.ShowColourPicker(this, this);
         return true;
