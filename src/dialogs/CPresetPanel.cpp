@@ -56,6 +56,8 @@ CPresetPanel::CPresetPanel(QWidget* parent, RUZOrAvaruziVazoridu& project, IGlob
         if (!preset)
             continue;
         auto* tile = new CPresetWidget(*preset, EmptyThumbnail(m_nThumbnailSize));
+        tile->setParent(content);
+        tile->hide();
         m_vecTiles.emplace_back(tile, preset);
         preset->RequestNew8BitThumbnail(m_rRenderManager, *this, m_nThumbnailSize,
                                         m_nThumbnailSize);
@@ -70,8 +72,8 @@ CPresetPanel::CPresetPanel(QWidget* parent, RUZOrAvaruziVazoridu& project, IGlob
     m_pDescription->setReadOnly(true);
     m_pDescription->setMinimumWidth(kMinimumWidth);
     m_pDescription->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_pRightSpacer = new CZarimGridLayoutSpacer(nullptr, 0, true);
-    m_pBottomSpacer = new CZarimGridLayoutSpacer(nullptr, 0, true);
+    m_pRightSpacer = new CZarimGridLayoutSpacer(content, 0, true);
+    m_pBottomSpacer = new CZarimGridLayoutSpacer(content, 0, true);
 
     connect(m_pTagList, &CZarimComboBox::currentIndexChanged, this,
             &CPresetPanel::slotFilterComboChanged);
@@ -190,7 +192,7 @@ void CPresetPanel::RecaluclateLayout(const char* tag, bool keepShape)
     ResetSelection(true);
     while (QLayoutItem* item = m_pGrid->takeAt(0)) {
         if (QWidget* widget = item->widget())
-            widget->setParent(nullptr);
+            widget->hide();
         delete item;
     }
 
