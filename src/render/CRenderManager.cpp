@@ -23,10 +23,6 @@ CRenderManager::CRenderManager(RUZOrAvaruziVazoridu& settings, const char* name,
 CRenderManager::~CRenderManager()
 {
     Shutdown();
-    QMutexLocker lock(&m_QueueMutex);
-    while (!m_lstQueue.isEmpty())
-        CleanUpMemoryFromCompletedJob(m_lstQueue.takeLast());
-    m_pCurrentJob = nullptr;
 }
 
 void CRenderManager::Startup()
@@ -38,6 +34,12 @@ void CRenderManager::Shutdown()
 {
     m_bRunning = false;
     PurgeRenderQueue();
+    // Nothing runs now; what is left goes before the targets it names (canvases, nodes) do.
+    QMutexLocker lock(&m_QueueMutex);
+    while (!m_lstQueue.isEmpty())
+        CleanUpMemoryFromCompletedJob(m_lstQueue.takeLast());
+    m_bBusy = false;
+    m_pCurrentJob = nullptr;
 }
 
 int CRenderManager::GetQueueLength() const
