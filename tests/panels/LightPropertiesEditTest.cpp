@@ -100,22 +100,7 @@ const SEditCase kEdits[] = {
 };
 } // namespace
 
-class LightPropertiesEditTest : public NodeGuiHandlerFixture
-{
-protected:
-    void Reset()
-    {
-        m_Fake.ClearLog();
-        m_Fake.ResetUndo();
-    }
-
-    void ExpectOneStep()
-    {
-        EXPECT_EQ(m_Fake.m_nUndoStepsClosed, 1);
-        EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 1);
-        EXPECT_EQ(m_Fake.m_nUndoDepth, 0);
-    }
-};
+using LightPropertiesEditTest = NodeGuiHandlerFixture;
 
 TEST_F(LightPropertiesEditTest, EachEditWritesTheNodeInOneUndoStep)
 {

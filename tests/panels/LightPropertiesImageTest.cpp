@@ -22,12 +22,6 @@ protected:
         ASSERT_TRUE(QImage(4, 2, QImage::Format_RGB32).save(m_path));
     }
 
-    void Reset()
-    {
-        m_Fake.ClearLog();
-        m_Fake.ResetUndo();
-    }
-
     QTemporaryDir m_folder;
     QString m_path;
 };

@@ -52,22 +52,7 @@ const SSolidCase kSolidCases[] = {
 };
 } // namespace
 
-class LightPropertiesRoutingTest : public NodeGuiHandlerFixture
-{
-protected:
-    void Reset()
-    {
-        m_Fake.ClearLog();
-        m_Fake.ResetUndo();
-    }
-
-    void ExpectOneStep()
-    {
-        EXPECT_EQ(m_Fake.m_nUndoStepsClosed, 1);
-        EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 1);
-        EXPECT_EQ(m_Fake.m_nUndoDepth, 0);
-    }
-};
+using LightPropertiesRoutingTest = NodeGuiHandlerFixture;
 
 // A pick in the colour picker opened from a section's swatch changes that section's colour and
 // no other, in one undo step, and re-renders the canvas.

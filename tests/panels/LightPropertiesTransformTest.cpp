@@ -46,15 +46,7 @@ protected:
     {
         m_pHandler->UpdateProperties();
         QApplication::processEvents();
-        m_Fake.ClearLog();
-        m_Fake.ResetUndo();
-    }
-
-    void ExpectOneStep()
-    {
-        EXPECT_EQ(m_Fake.m_nUndoStepsClosed, 1);
-        EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 1);
-        EXPECT_EQ(m_Fake.m_nUndoDepth, 0);
+        Reset();
     }
 };
 

@@ -31,8 +31,22 @@ protected:
         ASSERT_NE(m_pNode, nullptr);
         m_Core.m_Core.SetCurrentLightNode(m_pNode);
         m_pHandler->UpdateProperties();
+        Reset();
+    }
+
+    // Forgets the calls and undo steps so far.
+    void Reset()
+    {
         m_Fake.ClearLog();
         m_Fake.ResetUndo();
+    }
+
+    // Exactly one undo step was opened and closed since the last Reset.
+    void ExpectOneStep()
+    {
+        EXPECT_EQ(m_Fake.m_nUndoStepsClosed, 1);
+        EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 1);
+        EXPECT_EQ(m_Fake.m_nUndoDepth, 0);
     }
 
     CSuperLightProperties& Panel() const { return *m_pHandler->GetPanel(); }
