@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ThreadHandOff.h"
+
 #include <QList>
 #include <QtConcurrent>
 
@@ -17,11 +19,15 @@ public:
                 worker(band);
             return;
         }
-        QtConcurrent::blockingMap(bands, [worker](Band* band) {
+        ThreadHandOff::Send(&bands);
+        QtConcurrent::blockingMap(bands, [worker, &bands](Band* band) {
+            ThreadHandOff::Receive(&bands);
             InBand() = true;
             worker(band);
             InBand() = false;
+            ThreadHandOff::Send(&bands);
         });
+        ThreadHandOff::Receive(&bands);
     }
 
 private:

@@ -9,10 +9,10 @@
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QList>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 namespace {
 
@@ -266,7 +266,11 @@ void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
 void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
                                             RUZOrAvaruziVazoridu* settings, const CStack& stack)
 {
-    QMutexLocker lock(&data.GetMutex());
+    // The project's node list before the data, as every holder of both takes them.
+    std::unique_lock<std::recursive_mutex> nodes;
+    if (settings)
+        nodes = std::unique_lock<std::recursive_mutex>(settings->GetNodeListMutex());
+    const std::lock_guard<std::recursive_mutex> lock(data.GetMutex());
     if (!stack.m_pBase)
         data.ZeroImageData();
     const CLiveRenderData::SliceSet& slices = data.AccessSliceSet();

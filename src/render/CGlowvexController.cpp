@@ -15,10 +15,10 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -329,7 +329,7 @@ bool CGlowvexController::UpdateGlowvexDirect(const CLiveRenderData& data)
 {
     if (!m_bStarted)
         return false;
-    QMutexLocker lock(&data.GetMutex());
+    const std::lock_guard<std::recursive_mutex> lock(data.GetMutex());
     const int width = data.GetWidth();
     const int height = data.GetHeight();
     const CCacheColour* pixels = data.GetImage();

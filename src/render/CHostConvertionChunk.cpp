@@ -6,8 +6,8 @@
 #include "scene/lightnode/CLiveRenderData.h"
 
 #include <QList>
-#include <QMutexLocker>
 
+#include <mutex>
 #include <vector>
 
 CHostConvertionChunk::CHostConvertionChunk(CCacheColour* source, CCacheColour* destination,
@@ -43,8 +43,8 @@ void CHostConvertionChunk::ProcessConversionChunk(CHostConvertionChunk* band)
 bool CHostConvertionChunk::ConvertImage(CLiveRenderData& source, CLiveRenderData& destination,
                                         bool mirror, int shift)
 {
-    QMutexLocker sourceLock(&source.GetMutex());
-    QMutexLocker destinationLock(&destination.GetMutex());
+    const std::lock_guard<std::recursive_mutex> sourceLock(source.GetMutex());
+    const std::lock_guard<std::recursive_mutex> destinationLock(destination.GetMutex());
     if (source.GetWidth() != destination.GetWidth() || source.GetHeight() != destination.GetHeight()
         || !source.GetImage() || !destination.GetImage())
         return false;

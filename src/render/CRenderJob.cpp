@@ -1,6 +1,7 @@
 #include "render/CRenderJob.h"
 
 #include "core/CCacheColour.h"
+#include "core/ThreadHandOff.h"
 #include "render/CBandMap.h"
 #include "render/CColourConversionChunk.h"
 #include "render/CColourTransformChunk.h"
@@ -78,6 +79,9 @@ unsigned CRenderJob::GetRenderWidth() const
         return m_nWidth;
     case JT_CANVAS_UPDATE:
     case JT_CANVAS_SLICE_UPDATE:
+        if (m_pFrame)
+            return static_cast<unsigned>(m_pFrame->m_nWidth);
+        [[fallthrough]];
     case JT_RESIZE_REQUEST:
     case JT_AREA_LIGHT_RENDER:
         return m_pTargetRenderData ? static_cast<unsigned>(m_pTargetRenderData->GetWidth()) : 0u;
@@ -95,6 +99,9 @@ unsigned CRenderJob::GetRenderHeight() const
         return m_nHeight;
     case JT_CANVAS_UPDATE:
     case JT_CANVAS_SLICE_UPDATE:
+        if (m_pFrame)
+            return static_cast<unsigned>(m_pFrame->m_nHeight);
+        [[fallthrough]];
     case JT_RESIZE_REQUEST:
     case JT_AREA_LIGHT_RENDER:
         return m_pTargetRenderData ? static_cast<unsigned>(m_pTargetRenderData->GetHeight())
@@ -126,6 +133,14 @@ CLiveRenderSettings* CRenderJob::GetTargetRenderData() const
     return dynamic_cast<CLiveRenderSettings*>(m_pTargetRenderData);
 }
 
+std::shared_ptr<const CCanvasFrame> CRenderJob::GetCanvasFrame() const
+{
+    if (m_pFrame)
+        return m_pFrame;
+    const CLiveRenderSettings* target = GetTargetRenderData();
+    return target ? target->GetFrame() : nullptr;
+}
+
 void CRenderJob::FillNeutralBlendValue(CCacheColour* image, size_t count,
                                        const CLightNodeBase& node)
 {
@@ -143,6 +158,13 @@ void CRenderJob::RenderJobBlocking(CRenderJob* job)
 {
     if (!job)
         return;
+    ThreadHandOff::Receive(job);
+    Run(job);
+    ThreadHandOff::Send(job);
+}
+
+void CRenderJob::Run(CRenderJob* job)
+{
     const std::string text = job->GetJobIdentifierText();
     const size_t pixels = static_cast<size_t>(job->GetRenderWidth()) * job->GetRenderHeight();
     switch (job->m_eJobType) {
@@ -164,6 +186,7 @@ void CRenderJob::RenderJobBlocking(CRenderJob* job)
             if (render && !ProcessJob(job)) {
                 qDebug("BlockingRenderFunction cancelling due to failed ProcessJob \"%u\" - %s",
                        job->m_nUniqueId, text.c_str());
+                job->m_bInterrupted = true;
                 return;
             }
             if (canvas && job->m_ppOutputImage) {

@@ -77,6 +77,7 @@ public:
     unsigned GetRenderHeight() const override;
     float GetAngularWidth() const override { return m_fAngularWidth; }
     CLiveRenderSettings* GetTargetRenderData() const override;
+    std::shared_ptr<const CCanvasFrame> GetCanvasFrame() const override;
     CProductionRenderParameters* GetProductionParameters() const override
     {
         return m_pProductionParameters;
@@ -121,6 +122,10 @@ public:
     QFutureWatcher<void> m_JobWatcher;
     QList<CRenderJobChunk*> m_lstBands;
     std::atomic<bool> m_bCancelled{false};
+    // Set by the job's thread when a cancel stopped it before its last light.
+    bool m_bInterrupted = false;
+    // Canvas and slice jobs: the target's frame when the job started, which its pixels are for.
+    std::shared_ptr<const CCanvasFrame> m_pFrame;
     bool m_bForceAllNodes = false;
     unsigned m_nWidth = 0;
     unsigned m_nHeight = 0;
@@ -135,5 +140,7 @@ public slots:
     void slotJobProcessed(int nIndex);
 
 private:
+    // RenderJobBlocking's work, on the job's thread.
+    static void Run(CRenderJob* job);
     void DestroyBands();
 };

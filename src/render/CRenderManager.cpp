@@ -1,11 +1,12 @@
 #include "render/CRenderManager.h"
 
 #include "core/CCacheColour.h"
+#include "core/ThreadHandOff.h"
 #include "render/CRenderJob.h"
 #include "render/CRowBandRule.h"
 #include "render/IRenderRequester.h"
 #include "scene/lightnode/CLightNodeBase.h"
-#include "scene/lightnode/CLiveRenderDataBase.h"
+#include "scene/lightnode/CLiveRenderSettings.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -158,6 +159,11 @@ void CRenderManager::ProcessJob(CRenderJob* job)
              job->m_bForceAllNodes ? "set" : "not set");
     m_pCurrentJob = job;
     m_bBusy = true;
+    // A canvas job renders for the frame its target has now, whatever a pan, zoom or resize
+    // makes of the target meanwhile.
+    if (job->m_eJobType == JT_CANVAS_UPDATE || job->m_eJobType == JT_CANVAS_SLICE_UPDATE)
+        if (const CLiveRenderSettings* target = job->GetTargetRenderData())
+            job->m_pFrame = target->GetFrame();
     PrepareOCIO(*job);
     PrepareOutput(*job);
 
@@ -183,6 +189,7 @@ void CRenderManager::ProcessJob(CRenderJob* job)
             &CRenderJob::slotJobStarted, Qt::UniqueConnection);
     connect(&job->m_JobWatcher, &QFutureWatcher<void>::canceled, job,
             &CRenderJob::slotJobCanceled, Qt::UniqueConnection);
+    ThreadHandOff::Send(job);
     job->m_JobWatcher.setFuture(QtConcurrent::run(&m_JobThread, &CRenderJob::RenderJobBlocking, job));
 }
 
@@ -218,14 +225,20 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
         }
         qDebug(" *** OOOOoooohhh, looks like cancelled job is actually finished so removing after all.");
     }
-    const bool ok = PerformPostRenderOperations(&job);
-    if (!ok)
-        qDebug(" Post render operations failed pInFile final image conversion");
     m_lstQueue.removeAll(&job);
-    if (ok)
+    if (job.m_bInterrupted) {
+        // A newer job replaced it before its last light: what it holds is no result.
+        qDebug(" Cancelled job stopped before its end so it is not reported as complete.");
+        if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction)
+            job.m_pRequester->RenderFailed(&job);
+        else
+            job.m_pRequester->RenderSkipped(&job);
+    } else if (PerformPostRenderOperations(&job)) {
         job.m_pRequester->RenderComplete(&job);
-    else
+    } else {
+        qDebug(" Post render operations failed pInFile final image conversion");
         job.m_pRequester->RenderFailed(&job);
+    }
     const bool wasCurrent = m_pCurrentJob == &job;
     CleanUpMemoryFromCompletedJob(&job);
     if (wasCurrent) {
@@ -345,12 +358,14 @@ void CRenderManager::JobProcessed(CRenderJob& job, int index)
 void CRenderManager::JobFinished(CRenderJob& job)
 {
     qDebug(":JobFinished \"%u\"", job.m_nUniqueId);
+    ThreadHandOff::Receive(&job);
     ProcessJobComplete(job, job.m_bCancelled, false);
 }
 
 void CRenderManager::JobCanceled(CRenderJob& job)
 {
     qDebug(":JobCanceled \"%u\"", job.m_nUniqueId);
+    ThreadHandOff::Receive(&job);
     emit job.signalJobSliceComplete();
     ProcessJobComplete(job, true, false);
 }

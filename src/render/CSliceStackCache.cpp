@@ -5,9 +5,8 @@
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
-#include <QMutexLocker>
-
 #include <algorithm>
+#include <mutex>
 
 bool CSliceStackCache::CLayerKey::operator==(const CLayerKey& other) const
 {
@@ -19,7 +18,11 @@ bool CSliceStackCache::CLayerKey::operator==(const CLayerKey& other) const
 void CSliceStackCache::Composite(CLiveRenderData& data, RUZOrAvaruziVazoridu* settings,
                                  const CLightNodeBase* light)
 {
-    QMutexLocker lock(&data.GetMutex());
+    // The project's node list before the data, as every holder of both takes them.
+    std::unique_lock<std::recursive_mutex> nodes;
+    if (settings)
+        nodes = std::unique_lock<std::recursive_mutex>(settings->GetNodeListMutex());
+    const std::lock_guard<std::recursive_mutex> lock(data.GetMutex());
     const CLiveRenderData::SliceSet& slices = data.AccessSliceSet();
     const std::vector<uint64_t>& serials = data.SliceSerials();
     const auto found =

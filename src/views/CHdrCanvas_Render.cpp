@@ -4,6 +4,7 @@
 
 #include "core/CCacheColour.h"
 #include "interfaces/ICanvasHandler.h"
+#include "render/CBandMap.h"
 #include "render/CCanvasSliceCompChunk.h"
 #include "render/CHostConvertionChunk.h"
 #include "render/CRenderJob.h"
@@ -16,9 +17,7 @@
 
 #include <QImage>
 #include <QList>
-#include <QMutexLocker>
 #include <QPixmap>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <mutex>
@@ -43,12 +42,12 @@ unsigned char ToByte(float value)
     return scaled > 0.0f ? static_cast<unsigned char>(scaled) : 0;
 }
 
-void ConvertDisplayBand(CDisplayBand& band)
+void ConvertDisplayBand(CDisplayBand* band)
 {
-    for (int row = band.m_nFirstRow; row < band.m_nEndRow; ++row) {
-        const CCacheColour* source = band.m_pSource + static_cast<size_t>(row) * band.m_nWidth;
-        uchar* line = band.m_pBits + static_cast<qsizetype>(row) * band.m_nBytesPerLine;
-        for (int x = 0; x < band.m_nWidth; ++x) {
+    for (int row = band->m_nFirstRow; row < band->m_nEndRow; ++row) {
+        const CCacheColour* source = band->m_pSource + static_cast<size_t>(row) * band->m_nWidth;
+        uchar* line = band->m_pBits + static_cast<qsizetype>(row) * band->m_nBytesPerLine;
+        for (int x = 0; x < band->m_nWidth; ++x) {
             line[3 * x] = ToByte(source[x].r);
             line[3 * x + 1] = ToByte(source[x].g);
             line[3 * x + 2] = ToByte(source[x].b);
@@ -150,7 +149,8 @@ void CHdrCanvas::RenderComplete(CRenderJob* job)
     if (!target || !IsOwnTarget(target))
         return;
     const bool live = job->m_bForRenderer;
-    if (job->IsHeight(target->GetHeight())) {
+    // Only pixels made for the target's present size and window are taken.
+    if (job->m_pFrame && job->m_pFrame->m_nGeneration == target->GetGeneration()) {
         qDebug("CHdrCanvas::RenderComplete - call PerformSliceComp");
         PerformSliceComp(job);
         if (live) {
@@ -166,7 +166,7 @@ void CHdrCanvas::RenderComplete(CRenderJob* job)
         m_rCanvasHandler.CanvasUpdateComplete();
         return;
     }
-    qDebug("Resize during canvas render - cannot copy - requesting full refresh. ");
+    qDebug("Resize or zoom during canvas render - cannot copy - requesting full refresh. ");
     if (!live)
         DecrementRenderLocker();
     if (job->m_bForceAllNodes) {
@@ -215,6 +215,7 @@ void CHdrCanvas::ResetPreviewTransform()
 void CHdrCanvas::PerformSliceComp(CRenderJob* job)
 {
     CLiveRenderSettings& target = *job->GetTargetRenderData();
+    const uint64_t generation = job->m_pFrame->m_nGeneration;
     if (job->m_eJobType == JT_CANVAS_SLICE_UPDATE) {
         CCacheColour* slice = job->m_ppOutputImage ? *job->m_ppOutputImage : nullptr;
         if (job->m_ppOutputImage)
@@ -225,7 +226,7 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
                  << "being searched for in render params";
         if (!node || !slice) {
             delete[] slice;
-        } else if (target.ReplaceNodeSlice(node, slice)) {
+        } else if (target.ReplaceNodeSlice(node, slice, generation)) {
             qDebug() << " *** PerformSliceComp:" << name << "found and replaced in render params.";
         } else {
             qDebug() << " *** PerformSliceComp:" << name
@@ -236,9 +237,8 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
                 const std::vector<CLightNodeBase*>& nodes = m_rProject.GetLightNodes();
                 found = std::find(nodes.begin(), nodes.end(), node) != nodes.end();
             }
-            if (found) {
+            if (found && target.AddNodeSlice(node, slice, node->GetMasterBlend(), generation)) {
                 qDebug() << name << "found in main node list so adding new render param node slice";
-                target.AddNodeSlice(node, slice, node->GetMasterBlend());
             } else {
                 qDebug() << name
                          << "not found in main list so ignoring it and clearing out the memory the "
@@ -247,21 +247,16 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
             }
         }
     } else if (job->m_eJobType == JT_CANVAS_UPDATE) {
-        qDebug("PerformSliceComp (canvas) \"%u\" With %zu slices in cache", job->m_nUniqueId,
-               target.AccessSliceSet().size());
+        qDebug("PerformSliceComp (canvas) \"%u\"", job->m_nUniqueId);
+        // The newer slice replaces a cached one: the job ran after whatever made that.
         for (CRenderJob::SliceEntry& entry : job->m_vecSliceList) {
             CCacheColour* slice = entry.first.second;
             entry.first.second = nullptr;
             auto* node = dynamic_cast<CLNSuperLight*>(entry.first.first);
-            CLiveRenderData::SliceSet& set = target.AccessSliceSet();
-            if (node && slice && CLiveRenderData::FindLightNodeFromSliceSet(set, node) == set.end()) {
-                qDebug() << QString::fromWCharArray(node->GetName())
-                         << "in light list not in render params so adding new render param node "
-                            "slice";
-                target.AddNodeSlice(node, slice, entry.second);
-            } else {
+            if (!node || !slice
+                || !(target.ReplaceNodeSlice(node, slice, generation)
+                     || target.AddNodeSlice(node, slice, entry.second, generation)))
                 delete[] slice;
-            }
         }
         job->m_vecSliceList.clear();
     }
@@ -284,12 +279,16 @@ bool CHdrCanvas::SyncUpLightNodeSlices(CLiveRenderSettings& target)
 
 void CHdrCanvas::CompositeSlices(CLiveRenderSettings& target)
 {
-    const CLiveRenderData::SliceSet& set = target.AccessSliceSet();
-    size_t renderable = 0;
-    for (const CLiveRenderData::SliceEntry& entry : set)
-        renderable += m_rProject.CanLightBeRendered(entry.first.first) ? 1 : 0;
-    qDebug("CHdrCanvas::CompositeSlices %s With %zu renderable out of %zu slices",
-           target.GetName().c_str(), renderable, set.size());
+    {
+        const std::lock_guard<std::recursive_mutex> nodes(m_rProject.GetNodeListMutex());
+        const std::lock_guard<std::recursive_mutex> lock(target.GetMutex());
+        const CLiveRenderData::SliceSet& set = target.AccessSliceSet();
+        size_t renderable = 0;
+        for (const CLiveRenderData::SliceEntry& entry : set)
+            renderable += m_rProject.CanLightBeRendered(entry.first.first) ? 1 : 0;
+        qDebug("CHdrCanvas::CompositeSlices %s With %zu renderable out of %zu slices",
+               target.GetName().c_str(), renderable, set.size());
+    }
     if (&target == &m_CanvasData)
         m_CanvasStack.Composite(target, &m_rProject, m_pCurrentNode);
     else if (&target == &m_GlowvexData)
@@ -339,7 +338,7 @@ void CHdrCanvas::RefreshControlImage(bool repaintOnly)
     m_vecDisplayBuffer.resize(pixels);
     CCacheColour* buffer = m_vecDisplayBuffer.data();
     {
-        QMutexLocker lock(&m_CanvasData.GetMutex());
+        const std::lock_guard<std::recursive_mutex> lock(m_CanvasData.GetMutex());
         // The size again under the lock: a resize job may have changed it since the test above.
         if (m_CanvasData.GetWidth() != m_nCanvasWidth || m_CanvasData.GetHeight() != m_nCanvasHeight)
             return;
@@ -357,11 +356,15 @@ void CHdrCanvas::RefreshControlImage(bool repaintOnly)
     // bits() detaches a shared image once here; the bands then write disjoint rows.
     uchar* bits = m_pDisplayImage->bits();
     const qsizetype bytesPerLine = m_pDisplayImage->bytesPerLine();
-    QList<CDisplayBand> bands;
-    for (int i = 0; i < layout.m_nBandCount; ++i)
-        bands.append({buffer, bits, bytesPerLine, m_nCanvasWidth, layout.FirstRow(i),
-                      layout.EndRow(i)});
-    QtConcurrent::blockingMap(bands, &ConvertDisplayBand);
+    std::vector<CDisplayBand> storage;
+    storage.reserve(static_cast<size_t>(layout.m_nBandCount));
+    QList<CDisplayBand*> bands;
+    for (int i = 0; i < layout.m_nBandCount; ++i) {
+        storage.push_back({buffer, bits, bytesPerLine, m_nCanvasWidth, layout.FirstRow(i),
+                           layout.EndRow(i)});
+        bands.append(&storage.back());
+    }
+    CBandMap::Run(bands, &ConvertDisplayBand);
     m_bOffscreenDirty = true;
     update();
 }
@@ -422,7 +425,9 @@ void CHdrCanvas::RequestCanvasGeometryChange(unsigned height, float u0, float v0
                                              CLiveRenderSettings& target, bool flag)
 {
     qWarning("RequestCanvasGeometryChange");
-    target.Initialise(target.GetHeight(), u0, v0, scale, flag);
+    // The window alone, at whatever height the target has when it changes: a resize job on a
+    // render thread may be changing that meanwhile.
+    target.UpdateZoomWindow(u0, v0, scale, flag);
     if (static_cast<int>(height) != target.GetHeight())
         m_rRenderManager.RequestCanvasResize(*this, height, flag, target);
 }

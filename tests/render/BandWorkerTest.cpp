@@ -198,9 +198,10 @@ TEST_F(CManagerFixture, CompositingClearsAndStacksTheRenderableSlices)
     CLiveRenderData data(30u, false, &m_Test.m_Project);
     const size_t count = 60 * 30;
     data.GetImage()[0] = {9, 9, 9, 1};
-    ASSERT_TRUE(data.AddNodeSlice(bottom, new CCacheColour[count]{}, eBMT_Add));
-    ASSERT_TRUE(data.AddNodeSlice(top, new CCacheColour[count]{}, eBMT_Multiply));
-    ASSERT_TRUE(data.AddNodeSlice(off, new CCacheColour[count]{}, eBMT_Add));
+    const uint64_t generation = data.GetGeneration();
+    ASSERT_TRUE(data.AddNodeSlice(bottom, new CCacheColour[count]{}, eBMT_Add, generation));
+    ASSERT_TRUE(data.AddNodeSlice(top, new CCacheColour[count]{}, eBMT_Multiply, generation));
+    ASSERT_TRUE(data.AddNodeSlice(off, new CCacheColour[count]{}, eBMT_Add, generation));
     CLiveRenderData::SliceSet& set = data.AccessSliceSet();
     std::fill_n(set[0].first.second, count, CCacheColour{0.5f, 0.5f, 0.5f, 1.0f});
     std::fill_n(set[1].first.second, count, CCacheColour{0.5f, 1.0f, 0.0f, 1.0f});

@@ -102,8 +102,8 @@ TEST_F(RenderManagerTest, ForcedCanvasJobIsNeverReplaced)
     EXPECT_EQ(m_Manager.GetQueueLength(), 2);
 }
 
-// A running duplicate ends with the light it is on (no slice for it), is reported, and then
-// the newer job runs.
+// A running duplicate ends with the light it is on and is reported skipped, not complete: its
+// few slices are no result. Then the newer job runs.
 TEST_F(RenderManagerTest, RunningDuplicateStopsAfterItsCurrentLight)
 {
     CGate gate;
@@ -124,8 +124,8 @@ TEST_F(RenderManagerTest, RunningDuplicateStopsAfterItsCurrentLight)
     EXPECT_EQ(m_Manager.GetQueueLength(), 2);
     gate.Open();
     ASSERT_TRUE(WaitForEvents(2));
-    EXPECT_EQ(m_Requester.Kinds(), "CC");
-    EXPECT_EQ(sliceCounts, (std::vector<size_t>{0, 3}));
+    EXPECT_EQ(m_Requester.Kinds(), "SC");
+    EXPECT_EQ(sliceCounts, (std::vector<size_t>{3}));
 }
 
 TEST_F(RenderManagerTest, PurgeKeepsTheHeadAndFailsDroppedProductionJobs)

@@ -30,10 +30,12 @@ protected:
             light->SetToLightOn(true);
             m_Test.m_Project.AddNode(light);
             m_vLights.push_back(light);
-            EXPECT_TRUE(m_Data.AddNodeSlice(light, NewSlice(), mode));
+            EXPECT_TRUE(m_Data.AddNodeSlice(light, NewSlice(), mode, Generation()));
         }
         m_vLights[2]->m_bMasterInverseBlend = true;
     }
+
+    uint64_t Generation() const { return m_Data.GetGeneration(); }
 
     CCacheColour* NewSlice()
     {
@@ -72,9 +74,10 @@ TEST_F(SliceStackCacheTest, CompositesAsThePlainCompositorAfterEveryChange)
     CLNSuperLight* current = m_vLights[3];
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"first composite", [] {}},
-        {"current light's slice", [&] { m_Data.ReplaceNodeSlice(current, NewSlice()); }},
-        {"light above", [&] { m_Data.ReplaceNodeSlice(m_vLights[4], NewSlice()); }},
-        {"light below", [&] { m_Data.ReplaceNodeSlice(m_vLights[1], NewSlice()); }},
+        {"current light's slice",
+         [&] { m_Data.ReplaceNodeSlice(current, NewSlice(), Generation()); }},
+        {"light above", [&] { m_Data.ReplaceNodeSlice(m_vLights[4], NewSlice(), Generation()); }},
+        {"light below", [&] { m_Data.ReplaceNodeSlice(m_vLights[1], NewSlice(), Generation()); }},
         {"blend of a light below", [&] { m_Data.AccessSliceSet()[0].second = eBMT_Multiply; }},
         {"inversion below", [&] { m_vLights[2]->m_bMasterInverseBlend = false; }},
         {"preserved alpha below", [&] { m_vLights[1]->m_bMasterPreserveAlphaBlend = true; }},
@@ -87,7 +90,7 @@ TEST_F(SliceStackCacheTest, CompositesAsThePlainCompositorAfterEveryChange)
         {"slices dropped and made again", [&] {
              m_Data.FreeNodeSliceCache();
              for (CLNSuperLight* light : m_vLights)
-                 m_Data.AddNodeSlice(light, NewSlice(), eBMT_Add);
+                 m_Data.AddNodeSlice(light, NewSlice(), eBMT_Add, Generation());
          }},
     };
     for (const auto& [name, change] : changes) {

@@ -39,6 +39,10 @@ public:
     unsigned GetRenderHeight() const override { return m_nHeight; }
     float GetAngularWidth() const override { return m_fAngularWidth; }
     CLiveRenderSettings* GetTargetRenderData() const override { return m_pTarget; }
+    std::shared_ptr<const CCanvasFrame> GetCanvasFrame() const override
+    {
+        return m_pTarget ? m_pTarget->GetFrame() : nullptr;
+    }
     CProductionRenderParameters* GetProductionParameters() const override
     {
         return m_pParameters;

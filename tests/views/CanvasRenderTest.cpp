@@ -213,6 +213,91 @@ TEST_F(CanvasRenderTest, ARenderForAnOldHeightIsDiscardedAndAForcedOneRequestedA
     }
 }
 
+// A resize job frees the slices of its target as it changes the size: compositing without a
+// current light then finds nothing of the old size and renders every light again.
+TEST_F(CanvasRenderTest, AResizeFreesTheOldSlicesSoNoneIsComposited)
+{
+    CLNSuperLight* light = AddLight(L"Light");
+    CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+    CLiveRenderSettings& renderer = m_pCanvas->GetGlowvexRenderData();
+    for (CLiveRenderSettings* target : {&canvas, &renderer}) {
+        CFinishedCanvasJob full(*m_pCanvas, *target,
+                                {{light, CFinishedCanvasJob::Flat({0.5f, 0.0f, 0.0f, 1.0f})}},
+                                target == &renderer, false);
+        m_pCanvas->RenderComplete(full.Get());
+        ASSERT_EQ(target->AccessSliceSet().size(), 1u);
+    }
+    // Both resize jobs ran on their threads; their completions have not reached the canvas.
+    canvas.UpdateRenderSize(16);
+    renderer.UpdateRenderSize(16);
+    ASSERT_TRUE(canvas.AccessSliceSet().empty());
+    ASSERT_TRUE(renderer.AccessSliceSet().empty());
+    m_Fake.ClearLog();
+    m_pCanvas->UpdateOverlay(false, false, false);
+    EXPECT_EQ(m_Fake.CallsOf({"RequestCanvasRender", "RequestCanvasAreaLightRenders",
+                              "CanvasUpdateComplete", "LiveUpdateComplete"}),
+              (std::vector<std::string>{"RequestCanvasRender(3,0,0)", "RequestCanvasRender(3,1,0)",
+                                        "RequestCanvasAreaLightRenders(0)"}));
+    ExpectPixel(Pixel(canvas, 31, 15), {0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+// The preferences' new proxy size: the renderer job that was running completes before the resize
+// runs; the resize frees its slice, and the forced render at the new size is the one shown.
+TEST_F(CanvasRenderTest, AProxyResizeLetsTheForcedRenderAtTheNewSizeReplaceTheRunningJobs)
+{
+    CLNSuperLight* light = AddLight(L"Light");
+    CLiveRenderSettings& renderer = m_pCanvas->GetGlowvexRenderData();
+    CFinishedCanvasJob running(*m_pCanvas, renderer,
+                               {{light, CFinishedCanvasJob::Flat({1.0f, 0.0f, 0.0f, 1.0f})}}, true,
+                               false);
+    m_pCanvas->UpdateLiveResolution(16);
+    m_pCanvas->RenderComplete(running.Get());
+    renderer.UpdateRenderSize(16);
+    ASSERT_TRUE(renderer.AccessSliceSet().empty());
+    CFinishedCanvasJob resize(*m_pCanvas, renderer);
+    m_pCanvas->RenderComplete(resize.Get());
+    CFinishedCanvasJob forced(*m_pCanvas, renderer,
+                              {{light, CFinishedCanvasJob::Flat({0.0f, 1.0f, 0.0f, 1.0f})}}, true,
+                              true);
+    m_pCanvas->RenderComplete(forced.Get());
+    ASSERT_EQ(renderer.AccessSliceSet().size(), 1u);
+    EXPECT_TRUE(forced->m_vecSliceList.empty());
+    ExpectPixel(Pixel(renderer, 31, 15), {0.0f, 1.0f, 0.0f, 1.0f});
+    ExpectPixel(Pixel(m_pCanvas->GetHostRenderData(), 31, 15), {0.0f, 1.0f, 0.0f, 1.0f});
+}
+
+// Two quick zooms: the first window's job is not taken, the second's is, and a later full render
+// of the same window replaces the slice it made.
+TEST_F(CanvasRenderTest, OnlyJobsForThePresentWindowAreTakenAndTheNewestWins)
+{
+    CLNSuperLight* light = AddLight(L"Light");
+    CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+    const auto job = [&](CCacheColour colour) {
+        return std::make_unique<CFinishedCanvasJob>(
+            *m_pCanvas, canvas,
+            std::vector<std::pair<CLNSuperLight*, CFinishedCanvasJob::PixelFunction>>{
+                {light, CFinishedCanvasJob::Flat(colour)}},
+            false, false);
+    };
+    m_pCanvas->RequestCanvasGeometryChange(8, 0.25f, 0.25f, 0.5f, canvas, false);
+    const auto first = job({1.0f, 0.0f, 0.0f, 1.0f});
+    const CFinishedCanvasJob firstSlice(*m_pCanvas, canvas, light,
+                                        CFinishedCanvasJob::Flat({1.0f, 0.0f, 0.0f, 1.0f}), false);
+    m_pCanvas->RequestCanvasGeometryChange(8, 0.5f, 0.25f, 0.5f, canvas, false);
+    const auto second = job({0.0f, 1.0f, 0.0f, 1.0f});
+    m_pCanvas->RenderComplete(first->Get());
+    m_pCanvas->RenderComplete(firstSlice.Get());
+    EXPECT_TRUE(canvas.AccessSliceSet().empty());
+    EXPECT_EQ((*first)->m_vecSliceList.size(), 1u); // not taken
+    m_pCanvas->RenderComplete(second->Get());
+    ExpectPixel(Pixel(canvas, 15, 7), {0.0f, 1.0f, 0.0f, 1.0f});
+
+    const auto third = job({0.0f, 0.0f, 1.0f, 1.0f});
+    m_pCanvas->RenderComplete(third->Get());
+    ASSERT_EQ(canvas.AccessSliceSet().size(), 1u);
+    ExpectPixel(Pixel(canvas, 15, 7), {0.0f, 0.0f, 1.0f, 1.0f});
+}
+
 TEST_F(CanvasRenderTest, FailedAndSkippedRendersReleaseTheLocker)
 {
     CLNSuperLight* light = AddLight(L"Light");

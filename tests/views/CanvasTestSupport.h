@@ -38,8 +38,8 @@ public:
     int m_nCount = 0;
 };
 
-// A finished job as a render manager hands it over; frees on destruction whatever images the
-// canvas did not take.
+// A finished job as a render manager hands it over, made for the target's frame when it was
+// built; frees on destruction whatever images the canvas did not take.
 class CFinishedCanvasJob
 {
 public:
@@ -101,6 +101,8 @@ private:
         m_pJob->m_bForRenderer = live;
         m_pJob->m_bForceAllNodes = force;
         m_pJob->InitialiseSize(target.GetHeight());
+        if (type != JT_RESIZE_REQUEST)
+            m_pJob->m_pFrame = target.GetFrame();
     }
 
     static CCacheColour* Image(const CLiveRenderSettings& target, const PixelFunction& pixels)

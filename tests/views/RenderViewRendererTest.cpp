@@ -52,7 +52,7 @@ protected:
     {
         CLiveRenderSettings sky(false, 32, true, &Project(), false);
         {
-            QMutexLocker lock(&sky.GetMutex());
+            const std::lock_guard<std::recursive_mutex> lock(sky.GetMutex());
             CCacheColour* pixels = sky.GetImage();
             for (int i = 0; i < sky.GetWidth() * sky.GetHeight(); ++i)
                 pixels[i] = CCacheColour{0.8f, 0.8f, 0.8f, 1.0f};

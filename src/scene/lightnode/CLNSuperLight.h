@@ -15,6 +15,8 @@
 #include "scene/shading/CRenderableNode.h"
 #include "scene/lightnode/IMatrixValidation.h"
 
+struct CCanvasFrame;
+
 // The light node: a shaped light (its cookie) placed on the canvas by one of three projections,
 // coloured by one of five master shaders, with up to four channel overrides that blend a further
 // shader into one output channel of the master. It owns its shader graph (25 shader nodes, 24
@@ -129,8 +131,7 @@ protected:
 
 private:
     // Rendering helpers.
-    bool MapCanvasPixel(int x, int y, const CLiveRenderSettings& target,
-                        Imath::V3f& point) const;
+    bool MapCanvasPixel(int x, int y, const CCanvasFrame& frame, Imath::V3f& point) const;
     bool ShadeLightPoint(CThreadState& state, float u, float v, float peakScale,
                          CCacheColour& colour);
     float GetPeakScale() const;

@@ -86,23 +86,23 @@ bool CLNSuperLight::ShadeLightPoint(CThreadState& state, float u, float v, float
     return true;
 }
 
-bool CLNSuperLight::MapCanvasPixel(int x, int y, const CLiveRenderSettings& target,
+bool CLNSuperLight::MapCanvasPixel(int x, int y, const CCanvasFrame& frame,
                                    Imath::V3f& point) const
 {
-    const int width = target.GetWidth();
-    if (x < 0 || y < 0 || x >= width || y >= target.GetHeight())
+    const int width = frame.m_nWidth;
+    if (x < 0 || y < 0 || x >= width || y >= frame.m_nHeight)
         return false;
     const Imath::V3f& direction =
-        target.GetDirectionCache()[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
+        frame.m_vDirections[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
     bool mapped = false;
     switch (m_eMasterProjection) {
     case ePT_Spherical:
         mapped = ProjectToPolarAndEarlyReject(direction, point);
         break;
     case ePT_Planar:
-        mapped = ProjectToPatchAndEarlyReject(x, y, width, target.GetHorizontalOffset(),
-                                              target.GetVerticalOffset(), target.GetScale(),
-                                              point, target.IsMirrored());
+        mapped = ProjectToPatchAndEarlyReject(x, y, width, frame.m_fHorizontalOffset,
+                                              frame.m_fVerticalOffset, frame.m_fScale, point,
+                                              frame.m_bMirror);
         break;
     case ePT_3D:
         mapped = ProjectToWorldAndEarlyReject(direction, point);
@@ -115,21 +115,21 @@ bool CLNSuperLight::RenderPixel(CThreadState& state, int x, int y, int width, in
                                 bool coverageOnly, CCacheColour* out, int, int index,
                                 CLiveRenderSettings* settings, bool evaluateOnly)
 {
-    if (!settings || width != settings->GetWidth() || height != settings->GetHeight())
+    const std::shared_ptr<const CCanvasFrame> frame = settings ? settings->GetFrame() : nullptr;
+    if (!frame || width != frame->m_nWidth || height != frame->m_nHeight)
         return false;
     Imath::V3f point;
-    if (!MapCanvasPixel(x, y, *settings, point))
+    if (!MapCanvasPixel(x, y, *frame, point))
         return false;
     if (CBitmaskBuffer* mask = GetVisibilityBuffer()) {
-        CVisibilityMapping(*mask, width, height, settings->GetHorizontalOffset(),
-                           settings->GetVerticalOffset(), settings->GetScale(),
-                           settings->IsMirrored())
+        CVisibilityMapping(*mask, width, height, frame->m_fHorizontalOffset,
+                           frame->m_fVerticalOffset, frame->m_fScale, frame->m_bMirror)
             .MarkBlock(*mask, x, y);
     }
     if (coverageOnly)
         return true;
 
-    const bool planarU = m_eMasterProjection == ePT_Planar && !settings->IsMirrored();
+    const bool planarU = m_eMasterProjection == ePT_Planar && !frame->m_bMirror;
     const float u = planarU ? (1.0f + point.x) / 2.0f : (1.0f - point.x) / 2.0f;
     const float v = (1.0f + point.y) / 2.0f;
     CCacheColour colour;
@@ -143,14 +143,15 @@ bool CLNSuperLight::RenderCanvasChunk(const CRenderJobChunk& band, CThreadState&
                                       std::string& error)
 {
     const IRenderJob* job = band.GetJob();
-    CLiveRenderSettings* target = job ? job->GetTargetRenderData() : nullptr;
+    // The frame the job started with: a pan, zoom or resize meanwhile makes a new one.
+    const std::shared_ptr<const CCanvasFrame> frame = job ? job->GetCanvasFrame() : nullptr;
     CCacheColour* image = job ? job->GetOutputImage() : nullptr;
-    if (!target || !image) {
+    if (!frame || !image) {
         error = "Canvas render without a render target or image";
         return false;
     }
-    const int width = target->GetWidth();
-    const int height = target->GetHeight();
+    const int width = frame->m_nWidth;
+    const int height = frame->m_nHeight;
     if (job->GetRenderWidth() != static_cast<unsigned>(width) ||
         job->GetRenderHeight() != static_cast<unsigned>(height)) {
         error = "Canvas render image and render target differ in size";
@@ -162,14 +163,14 @@ bool CLNSuperLight::RenderCanvasChunk(const CRenderJobChunk& band, CThreadState&
     CBitmaskBuffer* mask = GetVisibilityBuffer();
     std::optional<CVisibilityMapping> marks;
     if (mask)
-        marks.emplace(*mask, width, height, target->GetHorizontalOffset(),
-                      target->GetVerticalOffset(), target->GetScale(), target->IsMirrored());
-    const bool planarU = m_eMasterProjection == ePT_Planar && !target->IsMirrored();
+        marks.emplace(*mask, width, height, frame->m_fHorizontalOffset, frame->m_fVerticalOffset,
+                      frame->m_fScale, frame->m_bMirror);
+    const bool planarU = m_eMasterProjection == ePT_Planar && !frame->m_bMirror;
     const float peakScale = GetPeakScale();
     for (int y = first; y < end; ++y) {
         for (int x = 0; x < width; ++x) {
             Imath::V3f point;
-            if (!MapCanvasPixel(x, y, *target, point))
+            if (!MapCanvasPixel(x, y, *frame, point))
                 continue;
             if (marks)
                 marks->MarkBlock(*mask, x, y);
@@ -311,8 +312,10 @@ bool CLNSuperLight::RenderProductionChunk(const CRenderJobChunk& band, CThreadSt
 
 bool CLNSuperLight::IsNodeUnderUVPos(float u, float v, const CLiveRenderSettings& target)
 {
-    const int width = target.GetWidth();
-    const int height = target.GetHeight();
+    // A resize job may replace the target's frame meanwhile; this one stays whole.
+    const std::shared_ptr<const CCanvasFrame> frame = target.GetFrame();
+    const int width = frame->m_nWidth;
+    const int height = frame->m_nHeight;
     if (width <= 0 || height <= 0)
         return false;
     // Points outside the map (and values that are not numbers) fall on its nearest pixel.
@@ -321,5 +324,5 @@ bool CLNSuperLight::IsNodeUnderUVPos(float u, float v, const CLiveRenderSettings
     const int x = fx > 0.0f ? static_cast<int>(std::min(fx, static_cast<float>(width - 1))) : 0;
     const int y = fy > 0.0f ? static_cast<int>(std::min(fy, static_cast<float>(height - 1))) : 0;
     Imath::V3f point;
-    return MapCanvasPixel(x, y, target, point);
+    return MapCanvasPixel(x, y, *frame, point);
 }

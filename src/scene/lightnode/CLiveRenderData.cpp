@@ -5,7 +5,6 @@
 #include "scene/lightnode/ILightNodeProjectSettings.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QString>
 
 #include <algorithm>
@@ -34,23 +33,55 @@ CLiveRenderData::CLiveRenderData(unsigned height, bool live, ILightNodeProjectSe
 
 CLiveRenderData::~CLiveRenderData()
 {
-    QMutexLocker lock(&GetMutex());
     FreeNodeSliceCache();
 }
 
 void CLiveRenderData::Initialise(int height, float horizontalOffset, float verticalOffset,
                                  float scale, bool flag)
 {
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
     if (GetImage() && height == GetHeight() && horizontalOffset == m_fHorizontalOffset
         && verticalOffset == m_fVerticalOffset && std::fabs(scale - m_fScale) < 1e-4f
         && flag == m_bGeometryFlag)
         return;
-    QMutexLocker lock(&GetMutex());
     CLiveRenderDataBase::Initialise(2 * height, height);
     m_fScale = scale;
     m_fHorizontalOffset = horizontalOffset;
     m_fVerticalOffset = verticalOffset;
     m_bGeometryFlag = flag;
+    ++m_nGeneration;
+    // Rendered for the old size or window: compositing them now would read past their ends.
+    FreeNodeSliceCache();
+}
+
+float CLiveRenderData::GetHorizontalOffset() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    return m_fHorizontalOffset;
+}
+
+float CLiveRenderData::GetVerticalOffset() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    return m_fVerticalOffset;
+}
+
+float CLiveRenderData::GetScale() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    return m_fScale;
+}
+
+bool CLiveRenderData::GetGeometryFlag() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    return m_bGeometryFlag;
+}
+
+uint64_t CLiveRenderData::GetGeneration() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    return m_nGeneration;
 }
 
 CLiveRenderData::SliceSet::iterator
@@ -60,8 +91,12 @@ CLiveRenderData::FindLightNodeFromSliceSet(SliceSet& sliceSet, const CLNSuperLig
                         [light](const SliceEntry& entry) { return entry.first.first == light; });
 }
 
-bool CLiveRenderData::ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image)
+bool CLiveRenderData::ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image,
+                                       uint64_t generation)
 {
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    if (generation != m_nGeneration)
+        return false;
     const auto entry = FindLightNodeFromSliceSet(m_vecSliceSet, light);
     if (entry == m_vecSliceSet.end())
         return false;
@@ -74,9 +109,10 @@ bool CLiveRenderData::ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image
 }
 
 bool CLiveRenderData::AddNodeSlice(CLNSuperLight* light, CCacheColour* image,
-                                   eBlendModeTypes mode)
+                                   eBlendModeTypes mode, uint64_t generation)
 {
-    if (!light || !image)
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    if (!light || !image || generation != m_nGeneration)
         return false;
     qDebug(" *** AddNodeSlice: %s - \"%s\"", GetName().c_str(), LightName(light).constData());
     m_vecSliceSet.push_back({{light, image}, mode});
@@ -86,6 +122,7 @@ bool CLiveRenderData::AddNodeSlice(CLNSuperLight* light, CCacheColour* image,
 
 void CLiveRenderData::FreeNodeSliceCache()
 {
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
     for (SliceEntry& entry : m_vecSliceSet)
         delete[] entry.first.second;
     qDebug("Clearing out slice set. %s", GetName().c_str());
@@ -95,10 +132,17 @@ void CLiveRenderData::FreeNodeSliceCache()
 
 bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
 {
+    // Asked before the data's mutex is taken: the project's node-list lock comes first.
+    std::vector<char> renderable(lights.size(), 0);
+    for (size_t i = 0; i < lights.size(); ++i)
+        renderable[i] = lights[i] && GetProjectSettings()
+                     && GetProjectSettings()->CanLightBeRendered(lights[i]);
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
     SliceSet working;
     std::vector<uint64_t> serials;
     bool missing = false;
-    for (CLNSuperLight* light : lights) {
+    for (size_t i = 0; i < lights.size(); ++i) {
+        CLNSuperLight* light = lights[i];
         if (!light || (IsLive() && light->GetRenderToCard()))
             continue;
         const auto entry = FindLightNodeFromSliceSet(m_vecSliceSet, light);
@@ -106,7 +150,7 @@ bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
             entry->second = light->GetMasterBlend();
             working.push_back(*entry);
             serials.push_back(m_vecSliceSerials[size_t(entry - m_vecSliceSet.begin())]);
-        } else if (GetProjectSettings() && GetProjectSettings()->CanLightBeRendered(light)) {
+        } else if (renderable[i]) {
             qDebug(" *** SyncSliceSet: (%s) Light \"%s\"does not seem to have completed its "
                    "render yet.",
                    GetName().c_str(), LightName(light).constData());
@@ -141,7 +185,7 @@ bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
 
 bool CLiveRenderData::GetValueAtNormalisedPos(float u, float v, Imath::Color4<float>& colour)
 {
-    QMutexLocker lock(&GetMutex());
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
     if (u > 1.0f || v > 1.0f || !GetImage())
         return false;
     const int height = GetHeight();

@@ -11,9 +11,11 @@
 
 class CLNSuperLight;
 
-// A 2:1 canvas render target (width = 2 x height): the image, the window of the map it shows
-// and, per light, the light's last rendered slice with its blend mode, so the canvas can
-// re-composite without re-rendering.
+// A 2:1 canvas render target (width = 2 x height): the image, the window of the map it shows and,
+// per light, the light's last rendered slice with its blend mode, so the canvas can re-composite
+// without re-rendering. Every change of the size or window starts a new generation and frees the
+// slices; a slice is taken only for the generation it was rendered for, so every slice held has
+// the present size. Everything here is read and changed under the mutex.
 class CLiveRenderData : public CLiveRenderDataBase
 {
 public:
@@ -29,16 +31,19 @@ public:
 
     // Sets the size to 2 x height by height and the zoom window (left and top edge as
     // fractions of the map, size as a fraction of the map); a call that changes nothing keeps
-    // the pixels. flag only takes part in that comparison.
+    // the pixels, the slices and the generation. flag only takes part in that comparison.
     virtual void Initialise(int height, float horizontalOffset, float verticalOffset,
                             float scale, bool flag);
 
     static SliceSet::iterator FindLightNodeFromSliceSet(SliceSet& sliceSet,
                                                         const CLNSuperLight* light);
-    // Frees the light's old slice and keeps image; false (image not taken) without an entry.
-    bool ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image);
-    // Appends an entry (also for a light that has one) and takes image; false for null.
-    bool AddNodeSlice(CLNSuperLight* light, CCacheColour* image, eBlendModeTypes mode);
+    // Frees the light's old slice and keeps image; false (image not taken) without an entry or
+    // for a slice of another generation.
+    bool ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image, uint64_t generation);
+    // Appends an entry (also for a light that has one) and takes image; false (image not taken)
+    // for null or a slice of another generation.
+    bool AddNodeSlice(CLNSuperLight* light, CCacheColour* image, eBlendModeTypes mode,
+                      uint64_t generation);
     void FreeNodeSliceCache();
     // Brings the set in line with lights, in their order; false, and nothing changed, while a
     // renderable light has no slice yet.
@@ -46,13 +51,16 @@ public:
     // The pixel at (u, v) of the whole map (0..1); false outside the map or the zoom window.
     bool GetValueAtNormalisedPos(float u, float v, Imath::Color4<float>& colour);
 
-    float GetHorizontalOffset() const { return m_fHorizontalOffset; }
-    float GetVerticalOffset() const { return m_fVerticalOffset; }
-    float GetScale() const { return m_fScale; }
-    bool GetGeometryFlag() const { return m_bGeometryFlag; }
+    float GetHorizontalOffset() const;
+    float GetVerticalOffset() const;
+    float GetScale() const;
+    bool GetGeometryFlag() const;
+    // Starts at 0; one more at every change of the size or window.
+    uint64_t GetGeneration() const;
+    // The set itself: read or changed only under the mutex.
     SliceSet& AccessSliceSet() { return m_vecSliceSet; }
     // Per slice-set entry, a number that no other slice this data held had: a slice is told
-    // from a later one at the same address.
+    // from a later one at the same address. Read under the mutex.
     const std::vector<uint64_t>& SliceSerials() const { return m_vecSliceSerials; }
 
 private:
@@ -60,6 +68,7 @@ private:
     float m_fVerticalOffset = 0.0f;
     float m_fScale = 1.0f;
     bool m_bGeometryFlag = false;
+    uint64_t m_nGeneration = 0;
     SliceSet m_vecSliceSet;
     std::vector<uint64_t> m_vecSliceSerials;
     uint64_t m_nNextSerial = 0;

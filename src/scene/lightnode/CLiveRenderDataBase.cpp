@@ -3,7 +3,6 @@
 #include "core/CCacheColour.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -21,14 +20,26 @@ CLiveRenderDataBase::CLiveRenderDataBase(int width, int height, CCacheColour* im
 
 CLiveRenderDataBase::~CLiveRenderDataBase()
 {
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (m_bOwnsImage)
         delete[] m_pImage;
 }
 
+int CLiveRenderDataBase::GetWidth() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_nWidth;
+}
+
+int CLiveRenderDataBase::GetHeight() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_nHeight;
+}
+
 void CLiveRenderDataBase::Initialise(int width, int height)
 {
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (width == m_nWidth && height == m_nHeight && m_pImage) {
         qWarning("Reallocting skipped as buffer same size");
     } else {
@@ -46,7 +57,7 @@ void CLiveRenderDataBase::Initialise(int width, int height)
 
 void CLiveRenderDataBase::ZeroImageData()
 {
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (m_pImage)
         std::fill_n(m_pImage, static_cast<size_t>(m_nWidth) * m_nHeight,
                     CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});

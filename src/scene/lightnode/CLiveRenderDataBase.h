@@ -2,15 +2,15 @@
 
 #include "core/ZarimApiRecords.h"
 
-#include <QRecursiveMutex>
-
+#include <mutex>
 #include <string>
 
 struct CCacheColour;
 class ILightNodeProjectSettings;
 
 // A render target: an RGBA float image with a name, guarded by a recursive mutex. Render jobs
-// write it on the pool; the canvas, the renderer bridge and the host link read it.
+// write it on the pool; the canvas, the renderer bridge and the host link read it. The size is
+// read and changed under the mutex; the image only under it.
 class CLiveRenderDataBase
 {
 public:
@@ -30,12 +30,12 @@ public:
     // Under the mutex: every pixel to 0.
     void ZeroImageData();
 
-    int GetWidth() const { return m_nWidth; }
-    int GetHeight() const { return m_nHeight; }
+    int GetWidth() const;
+    int GetHeight() const;
     CCacheColour* GetImage() const { return m_pImage; }
     // The image pointer itself, for a render job that writes straight into the target.
     CCacheColour*& AccessImagePointer() { return m_pImage; }
-    QRecursiveMutex& GetMutex() const { return m_Mutex; }
+    std::recursive_mutex& GetMutex() const { return m_Mutex; }
     bool IsLive() const { return m_bLive; }
     ILightNodeProjectSettings* GetProjectSettings() const { return m_pProjectSettings; }
 
@@ -44,7 +44,7 @@ private:
     int m_nHeight;
     CCacheColour* m_pImage;
     bool m_bOwnsImage;
-    mutable QRecursiveMutex m_Mutex;
+    mutable std::recursive_mutex m_Mutex;
     std::string m_strName;
     bool m_bLive;
     ILightNodeProjectSettings* m_pProjectSettings;

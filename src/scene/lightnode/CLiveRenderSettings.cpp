@@ -9,8 +9,7 @@ CLiveRenderSettings::CLiveRenderSettings(bool, unsigned height, bool live,
     : CLiveRenderData(height, live, settings)
     , m_bMirror(mirror)
 {
-    AllocateCacheMemory();
-    PopulateWorldDataCache();
+    MakeFrame();
 }
 
 CLiveRenderSettings::CLiveRenderSettings(unsigned height, bool mirror)
@@ -23,50 +22,80 @@ CLiveRenderSettings::~CLiveRenderSettings() = default;
 void CLiveRenderSettings::Initialise(int height, float horizontalOffset, float verticalOffset,
                                      float scale, bool flag)
 {
-    const int oldHeight = GetHeight();
-    if (height == oldHeight && horizontalOffset == GetHorizontalOffset()
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    if (height == GetHeight() && horizontalOffset == GetHorizontalOffset()
         && verticalOffset == GetVerticalOffset() && scale == GetScale()
         && flag == GetGeometryFlag()) {
         qDebug("CLiveRenderSettings: Skipping initialise - nothing to change");
         return;
     }
+    const uint64_t generation = GetGeneration();
     CLiveRenderData::Initialise(height, horizontalOffset, verticalOffset, scale, flag);
-    if (height != oldHeight)
-        AllocateCacheMemory();
-    PopulateWorldDataCache();
+    if (GetGeneration() != generation)
+        MakeFrame();
 }
 
 void CLiveRenderSettings::UpdateRenderSize(int height)
 {
     qWarning("UpdateRenderSize: %d", height);
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
     Initialise(height, GetHorizontalOffset(), GetVerticalOffset(), GetScale(), GetGeometryFlag());
 }
 
-void CLiveRenderSettings::AllocateCacheMemory()
+void CLiveRenderSettings::UpdateZoomWindow(float horizontalOffset, float verticalOffset,
+                                           float scale, bool flag)
 {
-    qDebug("CLiveRenderSettings: Allocating memory for width %d", GetHeight());
-    m_vDirections.assign(static_cast<size_t>(GetWidth()) * static_cast<size_t>(GetHeight()),
-                         Imath::V3f(0.0f));
-    m_nCacheWidth = GetWidth();
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    Initialise(GetHeight(), horizontalOffset, verticalOffset, scale, flag);
 }
 
-void CLiveRenderSettings::PopulateWorldDataCache()
+std::shared_ptr<const CCanvasFrame> CLiveRenderSettings::GetFrame() const
 {
-    if (m_vDirections.empty())
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    return m_pFrame;
+}
+
+void CLiveRenderSettings::MakeFrame()
+{
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    auto frame = std::make_shared<CCanvasFrame>();
+    frame->m_nWidth = GetWidth();
+    frame->m_nHeight = GetHeight();
+    frame->m_fHorizontalOffset = GetHorizontalOffset();
+    frame->m_fVerticalOffset = GetVerticalOffset();
+    frame->m_fScale = GetScale();
+    frame->m_bMirror = m_bMirror;
+    frame->m_nGeneration = GetGeneration();
+    AllocateCacheMemory(*frame);
+    PopulateWorldDataCache(*frame);
+    m_pFrame = std::move(frame);
+}
+
+void CLiveRenderSettings::AllocateCacheMemory(CCanvasFrame& frame)
+{
+    qDebug("CLiveRenderSettings: Allocating memory for width %d", frame.m_nHeight);
+    frame.m_vDirections.assign(static_cast<size_t>(frame.m_nWidth)
+                                   * static_cast<size_t>(frame.m_nHeight),
+                               Imath::V3f(0.0f));
+}
+
+void CLiveRenderSettings::PopulateWorldDataCache(CCanvasFrame& frame)
+{
+    if (frame.m_vDirections.empty())
         return;
-    qDebug("CLiveRenderSettings: Populating world data cache for size %d", GetHeight());
+    qDebug("CLiveRenderSettings: Populating world data cache for size %d", frame.m_nHeight);
     constexpr float kPi = 3.1415927f;
     constexpr float kTwoPi = 6.2831855f;
-    const int width = m_nCacheWidth;
-    const int height = GetHeight();
-    const float hOff = GetHorizontalOffset();
-    const float vOff = GetVerticalOffset();
-    const float scale = GetScale();
+    const int width = frame.m_nWidth;
+    const int height = frame.m_nHeight;
+    const float hOff = frame.m_fHorizontalOffset;
+    const float vOff = frame.m_fVerticalOffset;
+    const float scale = frame.m_fScale;
 
     const float phi0 = vOff * kPi;
     const float dphi = ((vOff + scale) * kPi - phi0) / static_cast<float>(height);
-    const float u0 = m_bMirror ? 1.0f - hOff : hOff;
-    const float u1 = m_bMirror ? 1.0f - (hOff + scale) : hOff + scale;
+    const float u0 = frame.m_bMirror ? 1.0f - hOff : hOff;
+    const float u1 = frame.m_bMirror ? 1.0f - (hOff + scale) : hOff + scale;
     const float theta0 = u0 * kTwoPi;
     const float dtheta = (u1 * kTwoPi - theta0) / static_cast<float>(width);
     for (int y = 0; y < height; ++y) {
@@ -76,7 +105,7 @@ void CLiveRenderSettings::PopulateWorldDataCache()
             Imath::V2f uv;
             CCoordinateTransforms::ThetaPhiToCanvasUV(theta, phi, uv);
             CCoordinateTransforms::GetWorldVectorFromCanvasUV(
-                uv, m_vDirections[static_cast<size_t>(y) * width + x]);
+                uv, frame.m_vDirections[static_cast<size_t>(y) * width + x]);
         }
     }
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "scene/lightnode/CCanvasFrame.h"
 #include "scene/lightnode/CLiveRenderData.h"
 
-#include <Imath/ImathVec.h>
-
-#include <vector>
+#include <memory>
 
 // A canvas render target with the world direction of every pixel cached, so that rendering
-// needs no trigonometry for a pixel's own direction.
+// needs no trigonometry for a pixel's own direction. The size, window and directions together
+// form the target's present frame, replaced whole under the mutex at every change.
 class CLiveRenderSettings : public CLiveRenderData
 {
 public:
@@ -18,20 +18,25 @@ public:
     CLiveRenderSettings(unsigned height, bool mirror);
     ~CLiveRenderSettings() override;
 
-    // Skips a call that changes nothing; recomputes the direction cache otherwise.
+    // Skips a call that changes nothing; makes a new frame otherwise.
     void Initialise(int height, float horizontalOffset, float verticalOffset, float scale,
                     bool flag) override;
     // The same window at a new height (the resize job).
     void UpdateRenderSize(int height);
-    void AllocateCacheMemory();
-    void PopulateWorldDataCache();
+    // A new window at the present height (a pan or zoom).
+    void UpdateZoomWindow(float horizontalOffset, float verticalOffset, float scale, bool flag);
+    // Sizes a frame's direction cache to its width x height.
+    static void AllocateCacheMemory(CCanvasFrame& frame);
+    // Fills a frame's direction cache from its size, window and mirror flag.
+    static void PopulateWorldDataCache(CCanvasFrame& frame);
 
-    // The direction of the top-left corner of pixel (x, y), at index x + y x width.
-    const Imath::V3f* GetDirectionCache() const { return m_vDirections.data(); }
+    // The present frame; it stays as it is while the caller holds it.
+    std::shared_ptr<const CCanvasFrame> GetFrame() const;
     bool IsMirrored() const { return m_bMirror; }
 
 private:
-    std::vector<Imath::V3f> m_vDirections;
-    int m_nCacheWidth = 0;
-    bool m_bMirror;
+    void MakeFrame();
+
+    std::shared_ptr<const CCanvasFrame> m_pFrame;
+    const bool m_bMirror;
 };

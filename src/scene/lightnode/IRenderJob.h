@@ -2,9 +2,11 @@
 
 #include "scene/lightnode/eJobType.h"
 
+#include <memory>
 #include <string>
 
 struct CCacheColour;
+struct CCanvasFrame;
 class CLightNodeBase;
 class CLiveRenderSettings;
 class CProductionRenderParameters;
@@ -26,6 +28,9 @@ public:
     virtual float GetAngularWidth() const = 0;
     // Canvas jobs only; null otherwise.
     virtual CLiveRenderSettings* GetTargetRenderData() const = 0;
+    // Canvas jobs only, null otherwise: the frame of the target the job renders for, taken
+    // when it started (the target's present one before that).
+    virtual std::shared_ptr<const CCanvasFrame> GetCanvasFrame() const = 0;
     // Production jobs only; null otherwise.
     virtual CProductionRenderParameters* GetProductionParameters() const = 0;
 

@@ -18,11 +18,13 @@ TEST(LiveRenderData, UnchangedInitialiseKeepsPixelsAndCache)
     target.Initialise(8, 0.25f, 0.0f, 0.5f, true);
     target.GetImage()[5] = {1, 2, 3, 4};
     const CCacheColour* image = target.GetImage();
-    const Imath::V3f* cache = target.GetDirectionCache();
+    const std::shared_ptr<const CCanvasFrame> frame = target.GetFrame();
+    const uint64_t generation = target.GetGeneration();
     target.Initialise(8, 0.25f, 0.0f, 0.5f, true);
     EXPECT_EQ(target.GetImage(), image);
     EXPECT_EQ(target.GetImage()[5].b, 3.0f);
-    EXPECT_EQ(target.GetDirectionCache(), cache);
+    EXPECT_EQ(target.GetFrame(), frame);
+    EXPECT_EQ(target.GetGeneration(), generation);
 
     // A scale change below 1e-4 keeps the stored window and the pixels.
     target.Initialise(8, 0.25f, 0.0f, 0.50005f, true);
@@ -95,6 +97,7 @@ protected:
         return light;
     }
     static CCacheColour* Slice() { return new CCacheColour[8 * 4](); }
+    static uint64_t G(const CLiveRenderData& data) { return data.GetGeneration(); }
 
     CFakeLightNotifier m_Notifier;
     CFakeGlobalDataController m_Controller;
@@ -107,15 +110,15 @@ TEST_F(SliceSetTest, AddAndReplaceTakeOverImages)
     CLiveRenderData data(4u, false, &m_Project);
     CLNSuperLight* light = NewLight(true);
     CCacheColour* unused = Slice();
-    EXPECT_FALSE(data.AddNodeSlice(nullptr, unused, eBMT_Add));
-    EXPECT_FALSE(data.AddNodeSlice(light, nullptr, eBMT_Add));
-    EXPECT_FALSE(data.ReplaceNodeSlice(light, unused));
+    EXPECT_FALSE(data.AddNodeSlice(nullptr, unused, eBMT_Add, G(data)));
+    EXPECT_FALSE(data.AddNodeSlice(light, nullptr, eBMT_Add, G(data)));
+    EXPECT_FALSE(data.ReplaceNodeSlice(light, unused, G(data)));
     delete[] unused;
-    EXPECT_TRUE(data.AddNodeSlice(light, Slice(), eBMT_Add));
-    EXPECT_TRUE(data.AddNodeSlice(light, Slice(), eBMT_Over));
+    EXPECT_TRUE(data.AddNodeSlice(light, Slice(), eBMT_Add, G(data)));
+    EXPECT_TRUE(data.AddNodeSlice(light, Slice(), eBMT_Over, G(data)));
     EXPECT_EQ(data.AccessSliceSet().size(), 2u);
     CCacheColour* replacement = Slice();
-    EXPECT_TRUE(data.ReplaceNodeSlice(light, replacement));
+    EXPECT_TRUE(data.ReplaceNodeSlice(light, replacement, G(data)));
     EXPECT_EQ(data.AccessSliceSet()[0].first.second, replacement);
 }
 
@@ -125,7 +128,7 @@ TEST_F(SliceSetTest, SyncWaitsForRenderableLightsWithoutASlice)
     CLNSuperLight* a = NewLight(true);
     CLNSuperLight* b = NewLight(true);
     CCacheColour* sliceA = Slice();
-    ASSERT_TRUE(data.AddNodeSlice(a, sliceA, eBMT_Add));
+    ASSERT_TRUE(data.AddNodeSlice(a, sliceA, eBMT_Add, G(data)));
     std::vector<CLNSuperLight*> lights = {a, b};
     EXPECT_FALSE(data.SyncSliceSet(lights));
     ASSERT_EQ(data.AccessSliceSet().size(), 1u);
@@ -143,7 +146,7 @@ TEST_F(SliceSetTest, SyncFreesGoneLightsAndFollowsTheListOrder)
     CLNSuperLight* b = NewLight(true);
     CLNSuperLight* gone = NewLight(true);
     for (CLNSuperLight* light : {gone, b, a, a})
-        ASSERT_TRUE(data.AddNodeSlice(light, Slice(), eBMT_Add));
+        ASSERT_TRUE(data.AddNodeSlice(light, Slice(), eBMT_Add, G(data)));
     b->m_eMasterBlend = eBMT_Hue;
     std::vector<CLNSuperLight*> lights = {a, b};
     ASSERT_TRUE(data.SyncSliceSet(lights));
@@ -159,7 +162,7 @@ TEST_F(SliceSetTest, LiveDataLeavesOutCardLights)
     CLiveRenderData live(4u, true, &m_Project);
     CLiveRenderData canvas(4u, false, &m_Project);
     CLNSuperLight* card = NewLight(true, true);
-    ASSERT_TRUE(live.AddNodeSlice(card, Slice(), eBMT_Add));
+    ASSERT_TRUE(live.AddNodeSlice(card, Slice(), eBMT_Add, G(live)));
     std::vector<CLNSuperLight*> lights = {card};
     EXPECT_TRUE(live.SyncSliceSet(lights));
     EXPECT_TRUE(live.AccessSliceSet().empty());

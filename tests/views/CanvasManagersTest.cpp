@@ -1,0 +1,373 @@
+// The canvas with real render managers: its jobs run on the managers' threads while the canvas
+// pans, zooms, resizes and changes the renderer map's resolution.
+#include "CanvasTestSupport.h"
+
+#include "render/CRenderManager.h"
+#include "scene/lightnode/CCanvasFrame.h"
+#include "scene/lightnode/CRenderJobChunk.h"
+#include "scene/lightnode/IRenderJob.h"
+#include "scene/project/CLightNodeLocker.h"
+#include "scene/project/IOutputFileConversion.h"
+#include "scene/shading/CSharedTextureSystem.h"
+
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+class CNoFiles : public IOutputFileConversion
+{
+public:
+    bool ExportRawDataToHdr(int, int, const CCacheColour*, const std::string&,
+                            eRawFileFormatFlags) override
+    {
+        return false;
+    }
+    bool ExportRawDataToExr(int, int, const CCacheColour*, const std::string&,
+                            eRawFileFormatFlags, unsigned) override
+    {
+        return false;
+    }
+    bool ExportRawDataToTiff(int, int, const CCacheColour*, const std::string&,
+                             eRawFileFormatFlags, unsigned) override
+    {
+        return false;
+    }
+};
+
+bool BuildIdentity(OCIO_NAMESPACE::ConstProcessorRcPtr& out, const char*, const char*,
+                   const char*, float, const int*)
+{
+    out = OCIO_NAMESPACE::Config::CreateRaw()->getProcessor(
+        OCIO_NAMESPACE::MatrixTransform::Create());
+    return true;
+}
+
+// The canvas's requests as the controller builds them, queued on a canvas and a renderer
+// manager of their own.
+class CManagerRequests : public IRenderManager
+{
+public:
+    explicit CManagerRequests(RUZOrAvaruziVazoridu& project)
+        : m_rProject(project)
+        , m_Canvas(project, "Canvas", m_Files)
+        , m_Live(project, "Live", m_Files)
+    {
+        for (CRenderManager* manager : {&m_Canvas, &m_Live}) {
+            manager->SetColourProcessorBuilder(&BuildIdentity);
+            manager->Startup();
+        }
+    }
+
+    // Neither manager has a job running or queued.
+    bool Idle() const
+    {
+        return !m_Canvas.IsBusy() && !m_Live.IsBusy() && m_Canvas.GetQueueLength() == 0
+            && m_Live.GetQueueLength() == 0;
+    }
+
+    CRenderJob* RequestCanvasRender(IRenderRequester& requester, eJobType type,
+                                    CLiveRenderSettings& target, bool forRenderer,
+                                    bool forceAllNodes) override
+    {
+        return RequestSpecificSizeCanvasRender(requester, type, target, forRenderer,
+                                               static_cast<unsigned>(target.GetHeight()),
+                                               forceAllNodes);
+    }
+    CRenderJob* RequestSpecificSizeCanvasRender(IRenderRequester& requester, eJobType type,
+                                                CLiveRenderSettings& target, bool forRenderer,
+                                                unsigned height, bool forceAllNodes) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_rProject.GetNodeListMutex());
+        CRenderJob* job = NewJob(requester, type, target, forRenderer);
+        job->InitialiseSize(static_cast<int>(height));
+        job->m_vecNodeList = m_rProject.GetLightNodes();
+        job->m_bForceAllNodes = forceAllNodes;
+        return Queue(forRenderer, job);
+    }
+    CRenderJob* RequestCanvasSliceRender(IRenderRequester& requester, eJobType type,
+                                         CLiveRenderSettings& target, bool forRenderer,
+                                         CLightNodeBase* node) override
+    {
+        CRenderJob* job = NewJob(requester, type, target, forRenderer);
+        job->InitialiseSize(target.GetHeight());
+        job->m_pNode = node;
+        return Queue(forRenderer, job);
+    }
+    CRenderJob* RequestCanvasResize(IRenderRequester& requester, unsigned height, bool,
+                                    CLiveRenderSettings& target) override
+    {
+        return RequestProxyResize(requester, height, target, false);
+    }
+    CRenderJob* RequestProxyResize(IRenderRequester& requester, unsigned height,
+                                   CLiveRenderSettings& target, bool forRenderer) override
+    {
+        CRenderJob* job = NewJob(requester, JT_RESIZE_REQUEST, target, forRenderer);
+        job->m_nOutputKind = CRenderJob::sm_nUnset;
+        job->InitialiseSize(static_cast<int>(height));
+        return Queue(forRenderer, job);
+    }
+    CRenderJob* RequestCanvasAreaLightRender(IRenderRequester&, CLightNodeBase*, bool) override
+    {
+        return nullptr;
+    }
+    bool RequestCanvasAreaLightRenders(IRenderRequester&, bool) override { return false; }
+    CRenderJob* RequestProductionRender(IRenderRequester&, eJobType,
+                                        CProductionRenderParameters&) override
+    {
+        return nullptr;
+    }
+    CRenderJob* RequestProductionAreaLightRender(IRenderRequester&, CLightNodeBase*,
+                                                 CProductionRenderParameters&) override
+    {
+        return nullptr;
+    }
+    bool RequestProductionAreaLightRenders(IRenderRequester&,
+                                           CProductionRenderParameters&) override
+    {
+        return false;
+    }
+    CRenderJob* RequestLightNodeRender(IRenderRequester&, unsigned, eJobType, unsigned, unsigned,
+                                       CLightNodeBase&, const std::string&, const std::string&,
+                                       const std::string&, float, const int*, eChannels,
+                                       bool) override
+    {
+        return nullptr;
+    }
+    void AbortRenderJob(const CLightNodeBase&) override {}
+
+private:
+    CRenderJob* NewJob(IRenderRequester& requester, eJobType type, CLiveRenderSettings& target,
+                       bool forRenderer)
+    {
+        auto* job = new CRenderJob(requester, forRenderer ? &m_Live : &m_Canvas);
+        job->m_nPurpose = CRenderJob::sm_nPurposePreview;
+        job->m_nOutputKind = CRenderJob::sm_nOutputMemory;
+        job->m_nDuplicateKind = type;
+        job->m_eJobType = type;
+        job->m_pTargetRenderData = &target;
+        job->m_bForRenderer = forRenderer;
+        job->m_fAngularWidth = target.GetScale() * 6.2831855f;
+        return job;
+    }
+    CRenderJob* Queue(bool forRenderer, CRenderJob* job)
+    {
+        return (forRenderer ? m_Live : m_Canvas).AddRenderJob(job) ? job : nullptr;
+    }
+
+    RUZOrAvaruziVazoridu& m_rProject;
+    CNoFiles m_Files;
+    CRenderManager m_Canvas;
+    CRenderManager m_Live;
+};
+
+// Paints its canvas slices in the colour it has when a band runs; the first band after Hold
+// waits until Release.
+class CPaintedLight : public CLNSuperLight
+{
+public:
+    using CLNSuperLight::CLNSuperLight;
+
+    bool RenderCanvasChunk(const CRenderJobChunk& band, CThreadState&, std::string&) override
+    {
+        CCacheColour colour;
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            if (m_eHold == Armed) {
+                m_eHold = Holding;
+                m_Changed.notify_all();
+                m_Changed.wait(lock, [this] { return m_eHold == Released; });
+            }
+            colour = m_Colour;
+        }
+        const IRenderJob* job = band.GetJob();
+        const size_t width = static_cast<size_t>(job->GetCanvasFrame()->m_nWidth);
+        std::fill(job->GetOutputImage() + band.GetFirstRow() * width,
+                  job->GetOutputImage() + band.GetEndRow() * width, colour);
+        return true;
+    }
+
+    void SetColour(CCacheColour colour)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Colour = colour;
+    }
+    void Hold()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        m_eHold = Armed;
+    }
+    // True once a band waits (within ten seconds).
+    bool WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::seconds(10),
+                                  [this] { return m_eHold == Holding; });
+    }
+    void Release()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        m_eHold = Released;
+        m_Changed.notify_all();
+    }
+
+private:
+    enum eHold { Free, Armed, Holding, Released };
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    eHold m_eHold = Free;
+    CCacheColour m_Colour{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// A shown canvas of 200 x 100 pixels whose display area is its maps' size, on real managers.
+class CanvasManagersTest : public ::testing::Test
+{
+protected:
+    CanvasManagersTest()
+        : m_Project(m_Fake, m_Fake)
+        , m_Requests(m_Project)
+        , m_pCanvas(std::make_unique<CHdrCanvas>(nullptr, 100, m_Project, m_Fake, m_Fake, m_Fake,
+                                                 m_Fake, m_Requests, m_Fake, m_Probe))
+    {
+        CSharedTextureSystem::InitialiseTextureSystem();
+    }
+
+    void SetUp() override
+    {
+        m_pCanvas->resize(200, 100);
+        m_pCanvas->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pCanvas.get()));
+    }
+
+    ~CanvasManagersTest() override
+    {
+        WaitUntilIdle();
+        m_pCanvas.reset();
+    }
+
+    template <typename Light> Light* AddLight(float longitude, float latitude)
+    {
+        auto* light = new Light(eLNT_SuperLight, m_Fake, m_Fake);
+        light->m_nNodeId = ++m_nNextId;
+        light->UpdatePosition(longitude, latitude);
+        m_Project.AddNode(light);
+        m_Fake.m_vecNodes.push_back(light);
+        return light;
+    }
+
+    // Runs the GUI thread's events until both managers have been idle twice in a row.
+    bool WaitUntilIdle()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                if (!m_Requests.Idle())
+                    return false;
+                QCoreApplication::processEvents();
+                return m_Requests.Idle();
+            },
+            60000);
+    }
+
+    void SendMouse(QEvent::Type type, const QPointF& position)
+    {
+        const Qt::MouseButtons buttons =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+        QMouseEvent event(type, position, m_pCanvas->mapToGlobal(position.toPoint()),
+                          Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_pCanvas.get(), &event);
+    }
+
+    // A drag from one point to the other in the given mode.
+    void Drag(CHdrCanvas::eCanvasOperationalMode mode, QPointF from, QPointF to)
+    {
+        m_pCanvas->UpdateCurrentOperationMode(mode);
+        SendMouse(QEvent::MouseButtonPress, from);
+        SendMouse(QEvent::MouseMove, (from + to) / 2.0);
+        SendMouse(QEvent::MouseMove, to);
+        SendMouse(QEvent::MouseButtonRelease, to);
+    }
+
+    CFakeController m_Fake;
+    RUZOrAvaruziVazoridu m_Project;
+    CCanvasProbeRecorder m_Probe;
+    CManagerRequests m_Requests;
+    std::unique_ptr<CHdrCanvas> m_pCanvas;
+    uint32_t m_nNextId = 0;
+};
+
+} // namespace
+
+// The first zoom's job is slow: it has rendered the bottom light and waits in the top one when a
+// second zoom replaces it. The canvas ends with what the second job made, not with the first
+// job's slice for the old window.
+TEST_F(CanvasManagersTest, TwoQuickZoomsWithASlowFirstJobShowTheSecondJobsPixels)
+{
+    auto* bottom = AddLight<CPaintedLight>(3.1415927f, 1.5707964f);
+    auto* top = AddLight<CPaintedLight>(3.1415927f, 1.5707964f);
+    bottom->SetColour({1.0f, 0.0f, 0.0f, 1.0f});
+    top->SetColour({0.0f, 1.0f, 0.0f, 1.0f});
+    top->Hold();
+    Drag(CHdrCanvas::COMZoom, {100, 50}, {100, 75});
+    ASSERT_TRUE(top->WaitUntilHeld());
+    const float firstScale = m_pCanvas->GetZoomWindow().m_fScale;
+    bottom->SetColour({0.0f, 0.0f, 1.0f, 1.0f});
+    Drag(CHdrCanvas::COMZoom, {100, 50}, {100, 75});
+    top->Release();
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_LT(firstScale, 1.0f);
+    EXPECT_LT(m_pCanvas->GetZoomWindow().m_fScale, firstScale);
+    CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+    for (const size_t at : {size_t(0), size_t(200 * 100 - 1)}) {
+        const CCacheColour pixel = canvas.GetImage()[at];
+        EXPECT_EQ(pixel.r, 0.0f) << at;
+        EXPECT_EQ(pixel.g, 1.0f) << at;
+        EXPECT_EQ(pixel.b, 1.0f) << at;
+    }
+    EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 0);
+}
+
+// Pans, zooms, resizes, proxy changes, light edits and picks while the lights render on both
+// managers: the run the thread sanitizer build watches. Afterwards every map has the size asked
+// for last and one slice per light.
+TEST_F(CanvasManagersTest, PanZoomResizeAndProxyChangesWhileRendersRun)
+{
+    std::vector<CLNSuperLight*> lights;
+    for (int i = 0; i < 3; ++i)
+        lights.push_back(AddLight<CLNSuperLight>(1.0f + 1.5f * i, 1.0f + 0.3f * i));
+    m_pCanvas->UpdateOverlay(true, false, true);
+    const QSize sizes[] = {{240, 120}, {200, 100}, {160, 80}};
+    const unsigned proxies[] = {24, 40, 32};
+    for (int round = 0; round < 6; ++round) {
+        const double step = round;
+        m_pCanvas->SetCurrentlySelectedNode(lights[static_cast<size_t>(round) % lights.size()]);
+        Drag(CHdrCanvas::COMPan, {100, 50}, {90 - step, 45});
+        Drag(CHdrCanvas::COMZoom, {100, 50}, {100, 40 + 4 * step});
+        Drag(CHdrCanvas::COMMove, {100, 50}, {60 + 10 * step, 30});
+        m_pCanvas->resize(sizes[round % 3]);
+        m_pCanvas->slotResizeTimer();
+        m_pCanvas->UpdateLiveResolution(proxies[round % 3]);
+        m_pCanvas->UpdateOverlay(false, false, false);
+        for (int pick = 0; pick < 20; ++pick) {
+            std::vector<CLightNodeBase*> nodes;
+            CLightNodeLocker(m_Project).GetNodesUnderUVPos(
+                0.05f * static_cast<float>(pick), 0.5f, m_pCanvas->GetGlowvexRenderData(), nodes);
+            QCoreApplication::processEvents();
+        }
+    }
+    m_pCanvas->resize(200, 100);
+    m_pCanvas->slotResizeTimer();
+    m_pCanvas->SetCurrentlySelectedNode(nullptr);
+    ASSERT_TRUE(WaitUntilIdle());
+    m_pCanvas->UpdateOverlay(false, false, false);
+    ASSERT_TRUE(WaitUntilIdle());
+    CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+    CLiveRenderSettings& renderer = m_pCanvas->GetGlowvexRenderData();
+    EXPECT_EQ(canvas.GetHeight(), 100);
+    EXPECT_EQ(renderer.GetHeight(), 32);
+    EXPECT_EQ(m_pCanvas->GetHostRenderData().GetHeight(), 32);
+    EXPECT_EQ(canvas.AccessSliceSet().size(), lights.size());
+    EXPECT_EQ(renderer.AccessSliceSet().size(), lights.size());
+    EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 0);
+}
