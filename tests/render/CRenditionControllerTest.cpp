@@ -184,9 +184,9 @@ TEST_F(RenditionBridge, LiveUpdateSendsHalfAsManyRowsAsColumns)
 
 TEST_F(RenditionBridge, PackedColourAndFloorReachTheImage)
 {
-    // A red background with alpha 128 and no map: the solid colour fills the image.
+    // A red background with alpha 128 and the map hidden: the solid colour fills the image.
     ASSERT_TRUE(bridge.RequestImageResize(4, 2));
-    ASSERT_TRUE(bridge.RequestSetEnvironmentVisibility(true, 0x80FF0000ul, false));
+    ASSERT_TRUE(bridge.RequestSetEnvironmentVisibility(false, 0x80FF0000ul, false));
     ASSERT_TRUE(bridge.RequestSetMaxPasses(1));
     QSignalSpy complete(bridge.GetGlowvexObject(), &GlowvexObject::Complete);
     ASSERT_TRUE(bridge.RequestPauseSampling(false));
