@@ -46,7 +46,7 @@ struct GlowvexFrame
     bool floorVisible = false;
     float floorVisibility = 1.0f;
 
-    // Background: a solid colour, else the backplate when there is one, else the map.
+    // Background: the backplate when there is one, else a solid colour or the map.
     bool solidBackground = false;
     Imath::V3f solidColour{0.0f};
     std::shared_ptr<const GlowvexImage> backplate;

@@ -331,10 +331,10 @@ void GlowvexObject::setShowFloor(bool visible, int, float visibility)
     });
 }
 
-void GlowvexObject::setShowEnvironment(bool solidColour, bool, const QColor& colour)
+void GlowvexObject::setShowEnvironment(bool show, bool, const QColor& colour)
 {
     m_renderer->update([&](GlowvexFrame& frame) {
-        frame.solidBackground = solidColour;
+        frame.solidBackground = !show;
         frame.solidColour = Imath::V3f(static_cast<float>(colour.redF()),
                                        static_cast<float>(colour.greenF()),
                                        static_cast<float>(colour.blueF()));

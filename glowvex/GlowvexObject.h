@@ -73,8 +73,8 @@ public:
     void setUpVector(int up);
     int getUpVector() const;
     void setShowFloor(bool visible, int mode, float visibility);
-    // solidColour: show the colour behind the model; otherwise the backplate, or the map.
-    void setShowEnvironment(bool solidColour, bool second, const QColor& colour);
+    // show: the map behind the model; otherwise the colour. A backplate, when open, comes first.
+    void setShowEnvironment(bool show, bool second, const QColor& colour);
     // An empty name removes the backplate.
     bool openBackgroundFile(const QString& file);
     bool setTraceOptions(int reflection, int refraction, int shadow);

@@ -325,10 +325,10 @@ Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexRandom&
         return hit.light->emission(hit.s, hit.t) * m_frame.lightsGlobal;
 
     Imath::V3f background;
-    if (m_frame.solidBackground)
-        background = m_frame.solidColour;
-    else if (m_frame.backplate)
+    if (m_frame.backplate)
         background = m_frame.backplate->at((x + dx) / m_frame.width, (y + dy) / m_frame.height);
+    else if (m_frame.solidBackground)
+        background = m_frame.solidColour;
     else if (uint32_t behind = 0; m_backdrop && m_backdrop->pixelBehind(x, y, direction, behind))
         background = m_frame.environment->radianceOf(behind);
     else

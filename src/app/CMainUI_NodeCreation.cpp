@@ -115,7 +115,8 @@ void CMainUI::CreateNodeFromPreset(const std::string& id, const CNodeCreationPar
 
 void CMainUI::CreateNodeFromPreset(const QString& id, const CNodeCreationParams& params)
 {
-    CreateNodeFromPreset(id.toLatin1().toStdString(), params);
+    // Preset keys are file names: UTF-8, as the presets panel wrote them.
+    CreateNodeFromPreset(id.toUtf8().toStdString(), params);
 }
 
 void CMainUI::AddNode(CLightNodeBase* node, const CLightNodeBase* after)

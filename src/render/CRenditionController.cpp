@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -477,6 +478,15 @@ bool CRenditionController::RequestTraceRay(unsigned x, unsigned y, CLightPaintDa
     if (!m_pGlowvex)
         return false;
     Verbose("RequestTraceRay");
+    // Waiting helps only while a model loads: a position off the image never traces.
+    int width = 0;
+    int height = 0;
+    m_pGlowvex->requestSize(width, height);
+    if (x >= static_cast<unsigned>(std::max(0, width)) ||
+        y >= static_cast<unsigned>(std::max(0, height))) {
+        Error("RequestTraceRay: position off the image.");
+        return false;
+    }
     vqx_glowvex_rayselection record;
     for (int attempt = 0; attempt < kTraceAttempts; ++attempt) {
         if (m_pGlowvex->TraceSelectionRays(static_cast<int>(x), static_cast<int>(y), record)) {

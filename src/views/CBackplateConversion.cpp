@@ -114,7 +114,10 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
 {
     if (project.m_nGlowvexBackgroundMode != kImageFileMode)
         return;
-    if (m_strLastConvertedPath == project.m_strGlowvexBackplate &&
+    // Up to date while the project still names the file of the last conversion (a project
+    // reset forgets it).
+    if (!project.m_strGlowvexBackplateConverted.empty() &&
+        m_strLastConvertedPath == project.m_strGlowvexBackplate &&
         m_strLastConvertedColourSpace == project.m_strGlowvexBackplateColourSpace)
         return;
     if (project.m_strGlowvexBackplate.empty()) {
@@ -156,10 +159,13 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
         project.m_strGlowvexBackplateColourSpace = colourSpace;
         return;
     }
-    // The renderer falls back to the original file; nothing half-written is left.
+    // The renderer falls back to the original file; nothing half-written is left, and no
+    // colour space counts as converted.
     if (!destination.isEmpty())
         QFile::remove(destination);
     project.m_strGlowvexBackplateConverted.clear();
+    m_strLastConvertedPath.clear();
+    m_strLastConvertedColourSpace.clear();
     QMessageBox failed(m_pMessageParent);
     failed.setText("Conversion Failed!");
     failed.exec();

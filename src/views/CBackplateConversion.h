@@ -47,8 +47,9 @@ public:
 
     // Brings the project's corrected backplate up to date for the colour space the user chose
     // (empty: none, a plain copy). Nothing happens outside background mode 2 or when the pair
-    // (file, colour space) was converted last. A failure clears the corrected path (the
-    // renderer then loads the original), removes the partial file and says "Conversion Failed!".
+    // (file, colour space) was converted last and the project still names its file. A failure
+    // clears the corrected path (the renderer then loads the original) and the last pair,
+    // removes the partial file and says "Conversion Failed!".
     void UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazoridu& project,
                                               const std::string& colourSpace);
 

@@ -175,7 +175,10 @@ CCanvasZoomWindow CCanvasGeometry::Zoom(const QPointF& press, const QPointF& cur
         return m_Window;
     const float s = m_Window.m_fScale;
     const float f = std::pow(2.0f, static_cast<float>(current.y() - press.y()) / (0.5f * h));
-    const float k = 1.0f / f;
+    float k = 1.0f / f;
+    // The smallest window stops a zoom in; the point under the press still stays put.
+    if (!(s * k >= sm_fMinimumScale))
+        k = sm_fMinimumScale / s;
     CCanvasZoomWindow result;
     result.m_fScale = std::min(s * k, 1.0f);
     const float px = static_cast<float>(press.x());
@@ -203,6 +206,12 @@ bool CCanvasGeometry::RectangleZoom(const QPointF& press, const QPointF& current
     result.m_fU0 = m_Window.m_fU0 + static_cast<float>(topLeft.x()) / (2.0f * h) * s;
     result.m_fV0 = m_Window.m_fV0 + static_cast<float>(topLeft.y()) / h * s;
     result.m_fScale = size / h * s;
+    if (result.m_fScale < sm_fMinimumScale) {
+        const float grow = (sm_fMinimumScale - result.m_fScale) * 0.5f;
+        result.m_fScale = sm_fMinimumScale;
+        result.m_fU0 = std::clamp(result.m_fU0 - grow, 0.0f, 1.0f - sm_fMinimumScale);
+        result.m_fV0 = std::clamp(result.m_fV0 - grow, 0.0f, 1.0f - sm_fMinimumScale);
+    }
     return true;
 }
 

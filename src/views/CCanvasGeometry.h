@@ -5,7 +5,8 @@
 #include <QRectF>
 
 // The part of the lat-long map the canvas shows: the square [U0, U0 + s] x [V0, V0 + s] of the
-// display-oriented map, stretched to 2:1. Always 0 < s <= 1, 0 <= U0, V0 <= 1 - s.
+// display-oriented map, stretched to 2:1. Always 0 < s <= 1, 0 <= U0, V0 <= 1 - s; zooms stop
+// at CCanvasGeometry::sm_fMinimumScale.
 struct CCanvasZoomWindow
 {
     float m_fU0 = 0.0f;
@@ -37,6 +38,9 @@ class CCanvasGeometry
 public:
     static constexpr float sm_fTwoPi = 6.2831855f;
     static constexpr float sm_fPi = 3.1415927f;
+    // The smallest zoom window: about a pixel of the largest proxy map (1500 rows), far above
+    // the float resolution of the map positions.
+    static constexpr float sm_fMinimumScale = 1.0f / 1024.0f;
 
     CCanvasGeometry(int widgetWidth, int widgetHeight, const CCanvasZoomWindow& window);
 
@@ -77,7 +81,8 @@ public:
     // The zoom window after a drag from press to current (display pixels).
     CCanvasZoomWindow Pan(const QPointF& press, const QPointF& current) const;
     CCanvasZoomWindow Zoom(const QPointF& press, const QPointF& current) const;
-    // Unchanged, and false, for a click or a drag without vertical extent.
+    // Unchanged, and false, for a click or a drag without vertical extent. A rectangle smaller
+    // than the smallest window gives the smallest window about its centre.
     bool RectangleZoom(const QPointF& press, const QPointF& current,
                        CCanvasZoomWindow& result) const;
 

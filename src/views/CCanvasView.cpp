@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 const CSingleToggleButtonStripItem g_cCanvasControlToolItems[5] = {
     {0, 0, 22, 22, 0, 22, 0, 0, 0, 44, 0, false, true, "Set to light placement mode"},
@@ -117,6 +118,11 @@ bool CCanvasView::Startup(CZarimDockingWidget& dock, QObject*, unsigned canvasHe
         m_pSwatch = nullptr;
         return false;
     }
+    // The canvas follows the view the bar shows, whether or not the bar announced it.
+    std::string display;
+    std::string view;
+    m_pColourBar->GetCurrentViewSpace(display, view);
+    m_pCanvas->ViewSpaceChanged(display.c_str(), view.c_str());
 
     auto* layout = new CZarimGridLayout(&dock);
     layout->addWidget(toolStrip.release(), 0, 0);

@@ -26,6 +26,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -380,8 +381,11 @@ void CRenderView::slotTimeTextChanged()
 {
     bool parsed = false;
     const float frames = m_pFrameField->text().trimmed().toFloat(&parsed);
-    if (!parsed)
+    // Text that is no finite frame number leaves the time and shows it again.
+    if (!parsed || !std::isfinite(frames)) {
+        UpdateTimeEdit();
         return;
+    }
     const float fps = m_rProject.m_fRenderViewAnimationFps;
     float seconds = fps != 0.0f ? frames / fps : 0.0f;
     if (seconds > m_fEnd) {

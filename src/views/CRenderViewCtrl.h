@@ -115,7 +115,9 @@ private:
     eGesture ChooseGesture(unsigned modifiers, unsigned button, eRenderViewOperationMode mode);
     void FillEvent(CLightPaintMouseEvent& event, const QMouseEvent& mouse, unsigned kind,
                    unsigned button) const;
-    void FillImagePosition(CLightPaintMouseEvent& event) const;
+    // The picture's pixel under the event's window position, y from the bottom row, clamped
+    // onto the picture: false when the position is off it (letterbox, outside the widget).
+    bool FillImagePosition(CLightPaintMouseEvent& event) const;
     // Film-back steps: false when a renderer request failed.
     bool FilmBackPan(int x, int y, float dx, float dy);
     bool FilmBackZoom(int x, int y);
@@ -138,6 +140,8 @@ private:
     eRenderViewStyle m_eStyle;
     CGlowvexGUINavigator m_Navigator;
     bool m_bMouseDown = false;
+    // A light-paint press on the picture was sent: its moves and release follow.
+    bool m_bLightPaintDrag = false;
     bool m_bRubberBand = false;
     QPoint m_ptBandStart;
     QPoint m_ptBandCurrent;

@@ -90,14 +90,18 @@ void CRenderViewCtrl::FillEvent(CLightPaintMouseEvent& event, const QMouseEvent&
     m_rInternal.RequestGetCameraWorldTranslation(event.m_vCameraPos);
 }
 
-void CRenderViewCtrl::FillImagePosition(CLightPaintMouseEvent& event) const
+bool CRenderViewCtrl::FillImagePosition(CLightPaintMouseEvent& event) const
 {
     int ix = 0;
     int iy = 0;
     int iyBottom = 0;
     GetImageSpacePosition(event.m_nWindowX, event.m_nWindowY, ix, iy, iyBottom);
-    event.m_nTraceX = static_cast<uint32_t>(ix);
-    event.m_nTraceY = static_cast<uint32_t>(iyBottom);
+    const int w = m_pImage ? m_pImage->width() : 0;
+    const int h = m_pImage ? m_pImage->height() : 0;
+    event.m_nTraceX = static_cast<uint32_t>(std::clamp(ix, 0, std::max(0, w - 1)));
+    event.m_nTraceY = static_cast<uint32_t>(std::clamp(iyBottom, 0, std::max(0, h - 1)));
+    return FittedImageRect().contains(event.m_nWindowX, event.m_nWindowY) && ix >= 0 &&
+           iy >= 0 && ix < w && iy < h;
 }
 
 void CRenderViewCtrl::mousePressEvent(QMouseEvent* mouse)
@@ -109,21 +113,18 @@ void CRenderViewCtrl::mousePressEvent(QMouseEvent* mouse)
     m_nLastX = event.m_nWindowX;
     m_nLastY = event.m_nWindowY;
     m_bMouseDown = true;
-    FillImagePosition(event);
+    const bool onPicture = FillImagePosition(event);
 
     const eRenderViewOperationMode mode = m_rViewState.GetRenderViewMode();
     if ((mode == RVOMLightPaintMove || mode == RVOMLightPaintSelect) && event.m_nModifiers == 0) {
-        m_rExternal.NotifyLightPaint(event);
+        // Nothing under a press off the picture can be traced.
+        m_bLightPaintDrag = onPicture;
+        if (onPicture)
+            m_rExternal.NotifyLightPaint(event);
         return;
     }
     if (event.m_nModifiers == kControl && event.m_nButton == kLeft) {
-        int ix = 0;
-        int iy = 0;
-        int iyBottom = 0;
-        GetImageSpacePosition(event.m_nWindowX, event.m_nWindowY, ix, iy, iyBottom);
-        const QRect picture = FittedImageRect();
-        if (m_pImage && picture.contains(event.m_nWindowX, event.m_nWindowY) && ix >= 0 &&
-            iy >= 0 && ix < m_pImage->width() && iy < m_pImage->height()) {
+        if (onPicture) {
             m_bRubberBand = true;
             m_ptBandStart = m_ptBandCurrent = QPoint(event.m_nWindowX, event.m_nWindowY);
         }
@@ -169,8 +170,10 @@ void CRenderViewCtrl::mouseMoveEvent(QMouseEvent* mouse)
             return;
         break;
     case eGesture::LightPaintDrag:
-        FillImagePosition(event);
-        m_rExternal.NotifyLightPaint(event);
+        if (m_bLightPaintDrag) {
+            FillImagePosition(event);
+            m_rExternal.NotifyLightPaint(event);
+        }
         break;
     case eGesture::None:
         break;
@@ -199,7 +202,8 @@ bool CRenderViewCtrl::FilmBackPan(int x, int y, float dx, float dy)
 
 bool CRenderViewCtrl::FilmBackZoom(int x, int y)
 {
-    const float factor = static_cast<float>(y - m_nLastY) * 0.03f + 1.0f;
+    // Three hundredths per pixel, compounded: positive for any step.
+    const float factor = std::exp(static_cast<float>(y - m_nLastY) * 0.03f);
     if (!m_rInternal.RequestStopRendering() || !m_rInternal.RequestScaleProjectionOffset(factor) ||
         !m_rInternal.RequestStartRendering())
         return false;
@@ -303,7 +307,7 @@ void CRenderViewCtrl::mouseReleaseEvent(QMouseEvent* mouse)
         m_rExternal.AccessCameraCache().GetCurrentCamera() == kLightCam)
         m_rExternal.PositionCurrentNodeViaLightCam();
 
-    if (mode == RVOMLightPaintMove && event.m_nModifiers == 0)
+    if (mode == RVOMLightPaintMove && event.m_nModifiers == 0 && m_bLightPaintDrag)
         m_rExternal.NotifyLightPaint(event);
 
     m_nLastX = event.m_nWindowX;
@@ -311,6 +315,7 @@ void CRenderViewCtrl::mouseReleaseEvent(QMouseEvent* mouse)
     m_fRemainderX = 0.0f;
     m_fRemainderY = 0.0f;
     m_bMouseDown = false;
+    m_bLightPaintDrag = false;
     m_bRubberBand = false;
     if (m_bReducedImage) {
         m_bReducedImage = false;

@@ -7,6 +7,8 @@
 #include "dialogs/CProjectAssetListBox.h"
 #include "dialogs/CProjectAssetsDlg.h"
 #include "kit/CZarimPresetDropTarget.h"
+#include "render/IFunctionalGlowvex.h"
+#include "scene/lightnode/CNodeCreationParams.h"
 #include "scene/project/CPreset.h"
 
 #include <QDir>
@@ -107,6 +109,32 @@ TEST_F(PresetsDockTest, DoubleClickAndPresetDropCreateLights)
     ASSERT_TRUE(target.GetDraggedPresetDetails(&data, name));
     static_cast<IPresetHandler&>(Controller()).CreateNodeFromPreset(name.toStdString());
     ASSERT_EQ(Project().GetLightNodes().size(), before + 2);
+}
+
+TEST_F(PresetsDockTest, PresetOfANonAsciiNameDroppedOnTheRenderViewCreatesALight)
+{
+    const QString key = QString::fromUtf8("Lumi\xC3\xA8re \xE2\x98\x80");
+    const QString folder = m_files.filePath("presets");
+    ASSERT_TRUE(QFile::copy(folder + "/RoundLight.xml", folder + "/" + key + ".xml"));
+    CPreset* preset = Project().LocatePreset(key.toUtf8().toStdString());
+    ASSERT_NE(preset, nullptr);
+    const size_t before = Project().GetLightNodes().size();
+
+    // What the render view's drop target reads from the panel's drag, handed on as the render
+    // controller hands it.
+    QMimeData data;
+    data.setData("zarim/preset", CPresetWidget::DragPayload(*preset));
+    CZarimPresetDropTarget target(QStringList{"lightnode"});
+    QString name;
+    ASSERT_TRUE(target.GetDraggedPresetDetails(&data, name));
+    EXPECT_EQ(name, key);
+    CNodeCreationParams place;
+    place.m_fLongitude = 1.0f;
+    place.m_fLatitude = 1.0f;
+    place.m_nLightPaintMode = eLPM_Never;
+    place.m_bValid = true;
+    static_cast<IFunctionalGlowvex&>(Controller()).CreateNodeFromPreset(name, place);
+    EXPECT_EQ(Project().GetLightNodes().size(), before + 1);
 }
 
 TEST_F(PresetsDockTest, ProjectMenuRunsTheAssetsDialog)

@@ -6,7 +6,6 @@
 #include "render/IGlowvexExternalComms.h"
 #include "scene/lightnode/CLightPaintData.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -184,9 +183,9 @@ TEST_F(RenditionBridge, LiveUpdateSendsHalfAsManyRowsAsColumns)
 
 TEST_F(RenditionBridge, PackedColourAndFloorReachTheImage)
 {
-    // A red background with alpha 128 and no map: the solid colour fills the image.
+    // A red background with alpha 128 and the map hidden: the solid colour fills the image.
     ASSERT_TRUE(bridge.RequestImageResize(4, 2));
-    ASSERT_TRUE(bridge.RequestSetEnvironmentVisibility(true, 0x80FF0000ul, false));
+    ASSERT_TRUE(bridge.RequestSetEnvironmentVisibility(false, 0x80FF0000ul, false));
     ASSERT_TRUE(bridge.RequestSetMaxPasses(1));
     QSignalSpy complete(bridge.GetGlowvexObject(), &GlowvexObject::Complete);
     ASSERT_TRUE(bridge.RequestPauseSampling(false));
@@ -257,15 +256,19 @@ TEST_F(RenditionBridge, TraceRayFillsTheLightPaintData)
     EXPECT_NEAR(data.GetViewRayUV().x, 0.5f, 1e-3f);
 }
 
-TEST_F(RenditionBridge, TraceRayGivesUpAfterTwentyAttempts)
+TEST_F(RenditionBridge, TraceRayOffTheImageFailsWithoutRetrying)
 {
+    ASSERT_TRUE(bridge.RequestImageResize(64, 32));
     CLightPaintData data;
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(bridge.RequestTraceRay(5000, 5000, data));
-    EXPECT_GE(timer.elapsed(), 190);
-    ASSERT_FALSE(callbacks.m_vecErrors.empty());
-    EXPECT_EQ(callbacks.m_vecErrors.back(), "RequestTraceRay: Repeatedly failed to get trace.");
+    // Past either edge, or a negative position handed over as unsigned.
+    const unsigned positions[][2] = {{64, 0}, {0, 32}, {5000, 5000}, {~0u, 3}, {3, ~1u}};
+    for (const auto& at : positions) {
+        callbacks.m_vecErrors.clear();
+        EXPECT_FALSE(bridge.RequestTraceRay(at[0], at[1], data));
+        EXPECT_EQ(callbacks.m_vecErrors,
+                  std::vector<std::string>{"RequestTraceRay: position off the image."})
+            << at[0] << "," << at[1];
+    }
 }
 
 TEST_F(RenditionBridge, CameraListKeepsTheReservedEntriesFirst)

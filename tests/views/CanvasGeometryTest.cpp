@@ -257,6 +257,43 @@ TEST(CanvasGeometryTest, RectangleZoomShowsTheRectangleOrChangesNothing)
     EXPECT_EQ(result, Window(0.5f, 0.5f, 0.5f));
 }
 
+TEST(CanvasGeometryTest, RepeatedZoomsStopAtTheSmallestWindow)
+{
+    const float smallest = CCanvasGeometry::sm_fMinimumScale;
+    const auto valid = [](const CCanvasZoomWindow& w, const CCanvasGeometry& g) {
+        return w.m_fScale > 0.0f && w.m_fScale <= 1.0f && w.m_fU0 >= 0.0f && w.m_fV0 >= 0.0f &&
+               w.m_fU0 <= 1.0f - w.m_fScale && w.m_fV0 <= 1.0f - w.m_fScale &&
+               std::isfinite(g.MapSize().width()) && std::isfinite(g.MapOrigin().x()) &&
+               g.LongitudeGuideX(0) > std::numeric_limits<int>::min();
+    };
+    // Five strong zoom drags on a 200 x 100 canvas; the point under the press stays put.
+    CCanvasZoomWindow window;
+    for (int i = 0; i < 5; ++i) {
+        const CCanvasGeometry before(200, 100, window);
+        window = before.Zoom(QPointF(150, 30), QPointF(150, 100000));
+        const CCanvasGeometry after(200, 100, window);
+        EXPECT_TRUE(valid(window, after)) << "drag " << i;
+        EXPECT_NEAR(after.PointerToMap({151, 33}).m_fU, before.PointerToMap({151, 33}).m_fU,
+                    1e-5f);
+    }
+    EXPECT_FLOAT_EQ(window.m_fScale, smallest);
+
+    // Rectangles one pixel high: the smallest window about the rectangle's centre.
+    window = Window(0.5f, 0.25f, 0.5f);
+    for (int i = 0; i < 3; ++i) {
+        const float s = window.m_fScale;
+        const float centreU = window.m_fU0 + 21.0f / 200.0f * s; // rectangle 20..22 x 10..11
+        const float centreV = window.m_fV0 + 10.5f / 100.0f * s;
+        ASSERT_TRUE(CCanvasGeometry(200, 100, window).RectangleZoom({20, 10}, {22, 11}, window));
+        EXPECT_TRUE(valid(window, CCanvasGeometry(200, 100, window))) << "rectangle " << i;
+        if (window.m_fScale == smallest) {
+            EXPECT_NEAR(window.m_fU0 + 0.5f * smallest, centreU, 1e-6f);
+            EXPECT_NEAR(window.m_fV0 + 0.5f * smallest, centreV, 1e-6f);
+        }
+    }
+    EXPECT_FLOAT_EQ(window.m_fScale, smallest);
+}
+
 TEST(CanvasGeometryTest, GuidesFollowTheZoomWindow)
 {
     // Whole map on 646 x 323: guides at u = 0, 0.25, 0.5, 0.75 and the last column.

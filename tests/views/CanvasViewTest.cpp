@@ -9,8 +9,12 @@
 #include "render/CColorIoControl.h"
 #include "views/CCanvasView.h"
 
+#include <OpenColorIO/OpenColorIO.h>
 #include <QLabel>
 #include <QTest>
+
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -50,6 +54,21 @@ protected:
     RUZOrAvaruziVazoridu m_Project;
     CZarimDockingWidget m_Dock;
     CCanvasView m_View;
+};
+
+// The page started under the shipped colour configuration, with no stored view.
+class CanvasViewShippedConfigTest : public CanvasViewTest
+{
+protected:
+    CanvasViewShippedConfigTest()
+        : m_pPrevious(OCIO_NAMESPACE::GetCurrentConfig())
+    {
+        OCIO_NAMESPACE::SetCurrentConfig(
+            OCIO_NAMESPACE::Config::CreateFromFile(RENDERVIEW_TEST_OCIO_CONFIG));
+    }
+    ~CanvasViewShippedConfigTest() override { OCIO_NAMESPACE::SetCurrentConfig(m_pPrevious); }
+
+    OCIO_NAMESPACE::ConstConfigRcPtr m_pPrevious;
 };
 
 } // namespace
@@ -198,4 +217,23 @@ TEST_F(CanvasViewTest, ColourBarDrivesTheCanvasDisplay)
     m_View.slotColourChannelChanged(eCH_Red); // one channel shows as grey
     m_View.GetCanvasPreviewCopy(after);
     EXPECT_EQ(after.pixel(10, 10), qRgb(127, 127, 127));
+}
+
+TEST_F(CanvasViewShippedConfigTest, StartsWithTheViewItsBarShows)
+{
+    std::string display;
+    std::string view;
+    ASSERT_TRUE(m_View.GetColourBar()->GetCurrentViewSpace(display, view));
+    ASSERT_EQ(view + " (" + display + ")", "sRGB (sRGB)");
+    CLNSuperLight* light = AddLight();
+    CFinishedCanvasJob job(Canvas(), Canvas().GetCanvasRenderData(),
+                           {{light, CFinishedCanvasJob::Flat({0.18f, 0.18f, 0.18f, 1.0f})}}, false,
+                           false);
+    Canvas().RenderComplete(job.Get());
+    QImage shown;
+    m_View.GetCanvasPreviewCopy(shown);
+    // The sRGB curve: 1.055 * 0.18^(1/2.4) - 0.055 = 0.4614, 117.6 of 255 (raw would be 45).
+    const double expected = 255.0 * (1.055 * std::pow(0.18, 1.0 / 2.4) - 0.055);
+    EXPECT_NEAR(qRed(shown.pixel(10, 10)), expected, 1.0);
+    EXPECT_NEAR(qGreen(shown.pixel(10, 10)), expected, 1.0);
 }

@@ -208,6 +208,28 @@ TEST_F(RenderViewBackplateTest, FailedConversionClearsThePathRemovesTheFileAndSa
     EXPECT_NEAR(FirstValue(Converted()), 0.5f, 1e-4);
 }
 
+TEST_F(RenderViewBackplateTest, BackToTheLastGoodProfileAfterAFailureConvertsAgain)
+{
+    const std::string plate = Source("plate.exr");
+    WriteImage(plate, 4, 2, 4, 0.5f);
+    Project().m_strGlowvexBackplate = plate;
+    Project().m_strGlowvexBackplateColourSpace = "sRGB";
+    m_pConversion->UpdateColourCorrectedBackgroundImage(Project(), "sRGB");
+    ASSERT_FALSE(Converted().empty());
+
+    CMessageBoxAnswer answer;
+    Project().m_strGlowvexBackplateColourSpace = "no such space";
+    m_pConversion->UpdateColourCorrectedBackgroundImage(Project(), "no such space");
+    ASSERT_EQ(answer.m_vecTexts.size(), 1u);
+    EXPECT_EQ(Converted(), "");
+
+    Project().m_strGlowvexBackplateColourSpace = "sRGB";
+    m_pConversion->UpdateColourCorrectedBackgroundImage(Project(), "sRGB");
+    EXPECT_EQ(answer.m_vecTexts.size(), 1u);
+    ASSERT_FALSE(Converted().empty());
+    EXPECT_NEAR(FirstValue(Converted()), std::pow(0.555 / 1.055, 2.4), 1e-3);
+}
+
 TEST_F(RenderViewBackplateTest, EscapeOnTheBusyDialogDoesNothing)
 {
     QDialog dialog;

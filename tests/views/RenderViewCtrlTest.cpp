@@ -140,9 +140,33 @@ TEST_F(RenderViewCtrlTest, FittedPictureMapsWidgetPointsThroughTheLetterbox)
     EXPECT_EQ(Events()[0].m_nTraceY, 14u);
 }
 
+TEST_F(RenderViewCtrlTest, LightPaintOffThePictureIsNotSentOrIsClampedOntoIt)
+{
+    // 40 x 20 in 80 x 80: scale 2, drawn 80 x 40 from y = 20; bars above and below.
+    Fitted(40, 20, 80, 80);
+    Mode(RVOMLightPaintMove);
+    // A press in a bar starts nothing, whatever follows.
+    Drag(*m_pCtrl, {{30, 10}, {30, 30}, {30, 40}}, Qt::LeftButton);
+    Mode(RVOMLightPaintSelect);
+    Drag(*m_pCtrl, {{30, 70}, {30, 30}}, Qt::LeftButton);
+    EXPECT_TRUE(Events().empty());
+
+    // From the picture over the lower bar and out of the widget: each position is the nearest
+    // picture pixel (x, y from the bottom row).
+    Mode(RVOMLightPaintMove);
+    Drag(*m_pCtrl, {{30, 30}, {30, 75}, {-5, 30}, {90, -10}}, Qt::LeftButton);
+    std::vector<std::pair<uint32_t, uint32_t>> traced;
+    for (const CLightPaintMouseEvent& event : Events())
+        traced.emplace_back(event.m_nTraceX, event.m_nTraceY);
+    EXPECT_EQ(traced, (std::vector<std::pair<uint32_t, uint32_t>>{
+                          {15, 14}, {15, 0}, {0, 14}, {39, 19}, {39, 19}}));
+    ASSERT_EQ(Events().size(), 5u);
+    EXPECT_EQ(Events().back().m_nKind, CLightPaintMouseEvent::eRelease);
+}
+
 // ---- Film back and camera ----
 
-TEST_F(RenderViewCtrlTest, FilmBackZoomScalesByThreeHundredthsPerPixelDown)
+TEST_F(RenderViewCtrlTest, FilmBackZoomScalesByThreeHundredthsPerPixelCompounded)
 {
     ActualSize(40, 20);
     Mode(RVOMFilmBackZoom);
@@ -151,10 +175,14 @@ TEST_F(RenderViewCtrlTest, FilmBackZoomScalesByThreeHundredthsPerPixelDown)
     // Control and the right button zoom in any mode.
     Mode(RVOMLightPaintMove);
     Drag(*m_pCtrl, {{10, 2}, {10, 12}}, Qt::RightButton, Qt::ControlModifier);
-    ASSERT_EQ(Comms().m_vecScales.size(), 3u);
-    EXPECT_FLOAT_EQ(Comms().m_vecScales[0], 1.3f);
-    EXPECT_FLOAT_EQ(Comms().m_vecScales[1], 0.7f);
-    EXPECT_FLOAT_EQ(Comms().m_vecScales[2], 1.3f);
+    // A fast step up of 34 pixels and more still zooms out.
+    Mode(RVOMFilmBackZoom);
+    Drag(*m_pCtrl, {{10, 19}, {10, -21}}, Qt::LeftButton);
+    ASSERT_EQ(Comms().m_vecScales.size(), 4u);
+    EXPECT_FLOAT_EQ(Comms().m_vecScales[0], 1.3498588f); // e^0.3
+    EXPECT_FLOAT_EQ(Comms().m_vecScales[1], 0.7408182f); // e^-0.3
+    EXPECT_FLOAT_EQ(Comms().m_vecScales[2], 1.3498588f);
+    EXPECT_FLOAT_EQ(Comms().m_vecScales[3], 0.3011942f); // e^-1.2
     EXPECT_TRUE(Events().empty());
 }
 

@@ -198,6 +198,21 @@ TEST_F(RenderViewPanelTest, FrameFieldShowsFramesAndClampsToTheScenesRange)
     EXPECT_FLOAT_EQ(Project().m_fRenderViewAlembicTime, 0.5f);
 }
 
+TEST_F(RenderViewPanelTest, FrameFieldRefusesTextThatIsNoFiniteFrame)
+{
+    Comms().m_dStart = 0.5;
+    Comms().m_dEnd = 2.0;
+    m_pPage->NotifySceneChange();
+    TypeFrame("24");
+    ASSERT_DOUBLE_EQ(Comms().m_dTime, 1.0);
+    for (const char* text : {"nan", "NaN", "inf", "-inf", "1e40", "frame"}) {
+        TypeFrame(text);
+        EXPECT_FLOAT_EQ(Project().m_fRenderViewAlembicTime, 1.0f) << text;
+        EXPECT_DOUBLE_EQ(Comms().m_dTime, 1.0) << text;
+        EXPECT_EQ(m_pPage->GetFrameField()->text(), "24.0") << text;
+    }
+}
+
 TEST_F(RenderViewPanelTest, ZeroFramesPerSecondAndASingleInstant)
 {
     Project().m_fRenderViewAnimationFps = 0.0f;

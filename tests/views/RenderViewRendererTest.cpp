@@ -47,15 +47,15 @@ protected:
     }
     RUZOrAvaruziVazoridu& Project() { return m_Project.m_Project; }
 
-    // Loads the default model under a uniform grey sky and lets sampling run.
-    void LoadDefaultModel()
+    // Loads the default model under a uniform sky (grey unless given) and lets sampling run.
+    void LoadDefaultModel(const CCacheColour& colour = CCacheColour{0.8f, 0.8f, 0.8f, 1.0f})
     {
         CLiveRenderSettings sky(false, 32, true, &Project(), false);
         {
             const std::lock_guard<std::recursive_mutex> lock(sky.GetMutex());
             CCacheColour* pixels = sky.GetImage();
             for (int i = 0; i < sky.GetWidth() * sky.GetHeight(); ++i)
-                pixels[i] = CCacheColour{0.8f, 0.8f, 0.8f, 1.0f};
+                pixels[i] = colour;
         }
         ASSERT_TRUE(m_Controller.UpdateGlowvexDirect(sky));
         ASSERT_TRUE(m_Controller.PerformBlockingModelLoad(RENDERVIEW_TEST_MODEL, false, false));
@@ -110,6 +110,35 @@ TEST_F(RenderViewRendererTest, PausedViewWithAChangedSettingAsksForPlay)
 
     m_Controller.PauseSampling(false);
     EXPECT_FALSE(ctrl.IsShowingPausedOverlay());
+}
+
+TEST_F(RenderViewRendererTest, BackgroundModesShowTheSolidColourOrTheMap)
+{
+    // A green map and a red solid colour; the top-left corner is sky, away from the model.
+    LoadDefaultModel(CCacheColour{0.05f, 0.6f, 0.05f, 1.0f});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_Functional.m_nModelsLoaded == 1; }, 60000));
+    Project().m_nGlowvexSolidBgColour = 0xFFFF0000u;
+    const auto corner = [this] {
+        const QImage* image = m_pPage->GetSiteForGlowvexCtrl()->GetDisplayImage();
+        return image ? QColor(image->pixel(2, 2)) : QColor();
+    };
+    const struct
+    {
+        uint32_t mode;
+        bool green;
+    } cases[] = {{1, false}, {0, true}, {1, false}}; // each a change from the one before
+    for (const auto& c : cases) {
+        Project().m_nGlowvexBackgroundMode = c.mode;
+        m_Controller.UpdateGlowvexFromProject(true);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QColor shown = corner();
+                return c.green ? shown.green() > 3 * shown.red()
+                               : shown.red() > 3 * shown.green();
+            },
+            30000))
+            << "mode " << c.mode << " shows " << corner().name().toStdString();
+    }
 }
 
 } // namespace

@@ -120,9 +120,9 @@ protected:
         });
         poll->start(5);
     }
-    std::string WritePlate()
+    std::string WritePlate(const QString& name = "plate.exr")
     {
-        const std::string path = QDir(m_Files.path()).filePath("plate.exr").toStdString();
+        const std::string path = QDir(m_Files.path()).filePath(name).toStdString();
         std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path);
         const OIIO::ImageSpec spec(4, 2, 4, OIIO::TypeDesc::FLOAT);
         const std::vector<float> pixels(32, 0.5f);
@@ -296,6 +296,38 @@ TEST_F(RenderViewSettingsTest, ChosenBackplateIsConvertedAndShownWithItsProfile)
     QTest::mouseClick(m_pView->GetBackplateBrowseButton(), Qt::LeftButton);
     EXPECT_EQ(m_vecDialogCaptions.size(), 2u);
     EXPECT_EQ(Project().m_strGlowvexBackplate, plate);
+}
+
+TEST_F(RenderViewSettingsTest, AnotherProjectNeverShowsTheLastProjectsConvertedPlate)
+{
+    const std::string plate = WritePlate();
+    WhenFileDialogOpens(QString::fromStdString(plate));
+    Choose(*m_pView->GetBackgroundList(), "Image File");
+    const std::string first = Project().m_strGlowvexBackplateConverted;
+    ASSERT_FALSE(first.empty());
+    const std::string space = Project().m_strGlowvexBackplateColourSpace;
+
+    // The next project names the same plate and profile in image mode: the dock converts it.
+    Project().Reset(RUZOrAvaruziVazoridu::eRF_All);
+    EXPECT_EQ(Project().m_strGlowvexBackplateConverted, "");
+    Project().m_nGlowvexBackgroundMode = 2;
+    Project().m_strGlowvexBackplate = plate;
+    Project().m_strGlowvexBackplateColourSpace = space;
+    m_pView->SyncRenderSettingsToProjectSettings(false);
+    const std::string second = Project().m_strGlowvexBackplateConverted;
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(second)));
+
+    // The one after names another plate in solid-colour mode: "Image File" shows that plate.
+    const std::string other = WritePlate("other.exr");
+    Project().Reset(RUZOrAvaruziVazoridu::eRF_All);
+    Project().m_nGlowvexBackgroundMode = 1;
+    Project().m_strGlowvexBackplate = other;
+    m_pView->SyncRenderSettingsToProjectSettings(false);
+    Choose(*m_pView->GetBackgroundList(), "Image File");
+    EXPECT_EQ(m_vecDialogCaptions.size(), 1u);
+    EXPECT_EQ(m_Bridge.m_Comms.Calls("BackplateLoad").back(), "BackplateLoad(" + other + ")");
 }
 
 TEST_F(RenderViewSettingsTest, EmptyBackplatePathSwitchesToSolidColour)

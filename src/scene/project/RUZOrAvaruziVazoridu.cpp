@@ -111,6 +111,7 @@ void RUZOrAvaruziVazoridu::ResetRenderView()
     m_nGlowvexBackgroundMode = 0;
     m_strGlowvexBackplate.clear();
     m_strGlowvexBackplateColourSpace.clear();
+    m_strGlowvexBackplateConverted.clear();
     m_nGlowvexSolidBgColour = 0xFF909090u;
     m_fGlowvexReflectivity = 0.5f;
     m_fGlowvexLuminosity = 0.5f;
