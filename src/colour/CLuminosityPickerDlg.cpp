@@ -66,6 +66,17 @@ void CLuminosityPickerDlg::ShowWindowAndChildren(bool show)
     }
 }
 
+void CLuminosityPickerDlg::reject()
+{
+    close();
+}
+
+void CLuminosityPickerDlg::closeEvent(QCloseEvent* event)
+{
+    CZarimDlg::closeEvent(event);
+    m_rPicker.HideLuminosityPicker();
+}
+
 void CLuminosityPickerDlg::slotCloseButtonPressed()
 {
     m_rPicker.HideLuminosityPicker();
