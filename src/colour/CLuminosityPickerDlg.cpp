@@ -54,11 +54,13 @@ void CLuminosityPickerDlg::RefreshFromSource(ICurrentNodeColourChange& source)
 void CLuminosityPickerDlg::ShowWindowAndChildren(bool show)
 {
     if (show) {
-        QPoint position;
-        if (ReadSettings(position))
-            move(position);
-        if (!isVisible())
+        // A shown picker stays where the user has it.
+        if (!isVisible()) {
+            QPoint position;
+            if (ReadSettings(position))
+                move(position);
             this->show();
+        }
         raise();
     } else if (isVisible()) {
         WriteSettings(pos());
