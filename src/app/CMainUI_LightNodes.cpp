@@ -5,6 +5,7 @@
 
 #include "app/CNodeModifierLock.h"
 #include "app/CNodeUndoStep.h"
+#include "core/Utf8Text.h"
 #include "panels/CLightNodeListBox.h"
 #include "panels/CNodeGuiHandlerBase.h"
 #include "scene/lightnode/CLightNodeBase.h"
@@ -27,27 +28,22 @@ constexpr size_t g_nLongestNodeName = CLightNodeBase::sm_nNameLength - 1;
 constexpr unsigned g_nLightOnBox = 1;
 constexpr unsigned g_nSoloBox = 2;
 
-std::string NarrowName(const CLightNodeBase& node)
+// Node names pass through the dialogs as UTF-8.
+std::string Utf8Name(const CLightNodeBase& node)
 {
-    std::string name;
-    for (const wchar_t* c = node.GetName(); *c != L'\0'; ++c)
-        name += static_cast<char>(*c);
-    return name;
+    return QString::fromWCharArray(node.GetName()).toStdString();
 }
 
 std::wstring WidenName(const std::string& name)
 {
-    std::wstring wide;
-    for (char c : name)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return wide;
+    return QString::fromStdString(name).toStdWString();
 }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b)
 {
-    return QString::fromLatin1(a.c_str()).compare(QString::fromLatin1(b.c_str()),
-                                                  Qt::CaseInsensitive) == 0;
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
+
 // Runs change on every light node of the project, under the node-list lock.
 void ForEachLightNode(RUZOrAvaruziVazoridu& project,
                       const std::function<void(CLightNodeBase&)>& change)
@@ -61,11 +57,12 @@ void ForEachLightNode(RUZOrAvaruziVazoridu& project,
 
 bool CMainUI::CheckNodeNameLength(const std::string& name)
 {
-    if (name.size() <= g_nLongestNodeName)
+    const size_t length = Utf8CharacterCount(name);
+    if (length <= g_nLongestNodeName)
         return true;
     NodeDialogs().ShowError("Node names must be limited to " + std::to_string(g_nLongestNodeName) +
                             " characters.\n" + "Name entered \n[" + name + "]\nhas length [" +
-                            std::to_string(name.size()) + "]\n");
+                            std::to_string(length) + "]\n");
     return false;
 }
 
@@ -84,7 +81,7 @@ void CMainUI::CloneNode()
     if (node == nullptr)
         return;
     const std::string name =
-        NodeDialogs().GetText("Duplicate Light node", "Enter new light name:", NarrowName(*node));
+        NodeDialogs().GetText("Duplicate Light node", "Enter new light name:", Utf8Name(*node));
     if (name.empty() || !CheckNodeNameLength(name))
         return;
     // The dialog ran an event loop: the node may have gone meanwhile.
@@ -105,7 +102,7 @@ void CMainUI::RenameLightNode(CLightNodeBase* node)
         return;
     CNodeModifierLock busy(*this);
     const std::string name =
-        NodeDialogs().GetText("Rename Light node", "Enter new light name:", NarrowName(*node));
+        NodeDialogs().GetText("Rename Light node", "Enter new light name:", Utf8Name(*node));
     if (name.empty() || !CheckNodeNameLength(name))
         return;
     if (LiveNode(node, "Rename") == nullptr)
@@ -161,7 +158,7 @@ void CMainUI::DeleteNode(const char* name)
         const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
         // Rows top first: the last node first.
         for (auto at = nodes.rbegin(); at != nodes.rend(); ++at)
-            if (SameNameIgnoringCase(NarrowName(**at), name))
+            if (SameNameIgnoringCase(Utf8Name(**at), name))
                 found.push_back(*at);
     }
     if (found.empty())
@@ -620,7 +617,7 @@ bool CMainUI::GetNodeName(int id, std::string& name)
     if (node == nullptr)
         return false;
     // UTF-8: the panels show every character of the name.
-    name = QString::fromWCharArray(node->GetName()).toStdString();
+    name = Utf8Name(*node);
     return true;
 }
 

@@ -187,7 +187,9 @@ void CMainUI::LuminosityStep(int steps)
         return;
     GeometryStep(false, false, [steps](CLightNodeBase& node) {
         auto& light = static_cast<CLNSuperLight&>(node);
-        light.m_RenderableNodeData.m_fValueMultiplier += g_fStep * static_cast<float>(steps);
+        // Never below the Brightness row's minimum.
+        float& value = light.m_RenderableNodeData.m_fValueMultiplier;
+        value = std::max(value + g_fStep * static_cast<float>(steps), 0.0f);
     });
 }
 

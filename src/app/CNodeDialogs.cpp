@@ -2,6 +2,7 @@
 
 #include "kit/CErrorDialog.h"
 #include "kit/CTextEntryDlg.h"
+#include "kit/ZarimText.h"
 #include "panels/CLightListSelectionDlg.h"
 
 CNodeDialogs::CNodeDialogs(QWidget* const& parent, IZarimSettings& settings,
@@ -21,15 +22,16 @@ CNodeDialogs::~CNodeDialogs()
 std::string CNodeDialogs::GetText(const std::string& title, const std::string& prompt,
                                   const std::string& initial)
 {
-    std::string dialogTitle = title;
-    std::string dialogPrompt = prompt;
-    std::string text = initial;
-    return CTextEntryDlg::getText(m_rParent, m_rSettings, dialogTitle, dialogPrompt, text);
+    return CTextEntryDlg::getUnicodeText(m_rParent, m_rSettings, title, prompt,
+                                         QString::fromStdString(initial))
+        .toStdString();
 }
 
 void CNodeDialogs::ShowError(const std::string& text)
 {
-    CErrorDialog::ShowError(m_rParent, text, CErrorDialog::EDF_CENTRE);
+    // The message box shows 8-bit text as Latin-1.
+    CErrorDialog::ShowError(m_rParent, ZarimString(QString::fromStdString(text)),
+                            CErrorDialog::EDF_CENTRE);
 }
 
 INodeDialogs::eChoice CNodeDialogs::ChooseLight(const std::vector<CLightNodeBase*>& candidates,

@@ -18,7 +18,8 @@ public:
 
     virtual ~INodeDialogs() = default;
 
-    // The entered text; empty when cancelled.
+    // The entered text; empty when cancelled. The initial and the entered text are UTF-8, and
+    // so is the text of an error.
     virtual std::string GetText(const std::string& title, const std::string& prompt,
                                 const std::string& initial) = 0;
     virtual void ShowError(const std::string& text) = 0;

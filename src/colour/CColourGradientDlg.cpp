@@ -88,6 +88,11 @@ void CColourGradientDlg::slotOkPressed()
     done(1);
 }
 
+void CColourGradientDlg::reject()
+{
+    close();
+}
+
 void CColourGradientDlg::closeEvent(QCloseEvent* event)
 {
     m_rColourPicker.HideColourPicker();

@@ -41,6 +41,7 @@ public slots:
     void slotOkPressed();
 
 protected:
+    void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

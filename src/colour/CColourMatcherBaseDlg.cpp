@@ -12,6 +12,17 @@ CColourMatcherBaseDlg::CColourMatcherBaseDlg(std::string windowName, Qt::WindowF
 {
 }
 
+void CColourMatcherBaseDlg::reject()
+{
+    slotDialogClosed();
+}
+
+void CColourMatcherBaseDlg::closeEvent(QCloseEvent* event)
+{
+    CZarimDlg::closeEvent(event);
+    slotDialogClosed();
+}
+
 Qt::WindowFlags CColourMatcherBaseDlg::MatcherWindowFlags()
 {
     return Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

@@ -22,6 +22,15 @@ public:
     // Title bar, system menu and close button.
     static Qt::WindowFlags MatcherWindowFlags();
 
+public slots:
+    // The close path: tells the picker, which hides the matcher.
+    virtual void slotDialogClosed() = 0;
+
+protected:
+    // Escape and the title bar's close take the close path.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     static constexpr int scGap = 8;
 

@@ -172,12 +172,6 @@ void CColourMatcherImageBaseDlg::slotDialogClosed()
     m_rController.CloseCurrentColourMatcher();
 }
 
-void CColourMatcherImageBaseDlg::closeEvent(QCloseEvent* event)
-{
-    CColourMatcherBaseDlg::closeEvent(event);
-    m_rController.CloseCurrentColourMatcher();
-}
-
 void CColourMatcherImageBaseDlg::slotExposureUpdated(int nExposure)
 {
     const float threshold = static_cast<float>(nExposure);

@@ -58,7 +58,7 @@ public:
     CButtonsClose* GetCloseButton() const { return m_pClose; }
 
 public slots:
-    void slotDialogClosed();
+    void slotDialogClosed() override;
     void slotExposureUpdated(int nExposure);
     void slotPointModeClicked();
     void slotRectangleModeClicked();
@@ -70,7 +70,6 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     virtual void RepositionLayout();
     void UpdateTitle();
 

@@ -64,8 +64,9 @@ QRgb NormalisedColour(const CCacheColour& pixel)
     const float greatest = std::max({pixel.r, pixel.g, pixel.b});
     if (!(greatest > 0.0f))
         return qRgb(0, 0, 0);
-    const float scale = 255.0f / greatest;
-    return qRgb(ToByte(pixel.r * scale), ToByte(pixel.g * scale), ToByte(pixel.b * scale));
+    // Divided first, so the largest channel is exactly 255.
+    return qRgb(ToByte(pixel.r / greatest * 255.0f), ToByte(pixel.g / greatest * 255.0f),
+                ToByte(pixel.b / greatest * 255.0f));
 }
 
 bool IsBlack(const Imath::V3f& hsv)

@@ -7,6 +7,7 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -123,11 +124,13 @@ bool CColourMatcherImageDlg::LoadPicture(const std::string& path, std::string& e
         const OIIO::ImageSpec& spec = input->spec();
         const int width = spec.width;
         const int height = spec.height;
-        const int channels = spec.nchannels;
         // The size comes from the file's header: checked before anything is allocated for it.
-        if (width <= 0 || height <= 0 || channels <= 0 || channels > 64 ||
+        if (width <= 0 || height <= 0 || spec.nchannels <= 0 ||
             static_cast<long long>(width) * height > scMaxPixels)
             return false;
+        // Only the channels shown are read: grey, grey and alpha, RGB or RGBA, so the buffer
+        // holds at most scMaxPixels x 4 bytes.
+        const int channels = std::min(spec.nchannels, 4);
         const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
         std::vector<unsigned char> bytes(count * static_cast<size_t>(channels));
         if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::UINT8, bytes.data()))

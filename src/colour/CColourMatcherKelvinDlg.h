@@ -25,7 +25,7 @@ public:
     CButtonsClose* GetCloseButton() const { return m_pClose; }
 
 public slots:
-    void slotDialogClosed();
+    void slotDialogClosed() override;
     void slotListBoxEventRaised(int nItemEvent, int nParameters);
 
 private:

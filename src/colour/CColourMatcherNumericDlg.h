@@ -78,7 +78,7 @@ public:
     void CurrentNodeGradientColourChange(const CGradient& gradient, bool final) override;
 
 public slots:
-    void slotDialogClosed();
+    void slotDialogClosed() override;
     void slotDialogApply();
     void slotEditChanged();
 

@@ -148,6 +148,11 @@ void CColourPickerDlg::slotDialogClosed()
     m_rPicker.HideColourPicker();
 }
 
+void CColourPickerDlg::reject()
+{
+    close();
+}
+
 void CColourPickerDlg::closeEvent(QCloseEvent* event)
 {
     CZarimDlg::closeEvent(event);

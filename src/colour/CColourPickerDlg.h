@@ -59,6 +59,7 @@ public slots:
     void slotMatcherKelvinClicked();
 
 protected:
+    void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -136,6 +136,15 @@ void CColourSpacePickerCtrl::RefreshFromSource()
     InvalidateForNewColour();
 }
 
+void CColourSpacePickerCtrl::InvalidateForNewColour()
+{
+    // The readout shows the new colour until the pointer hovers again.
+    m_bHoverValid = false;
+    m_pixHsGamut = QPixmap();
+    m_pixVGamut = QPixmap();
+    update();
+}
+
 void CColourSpacePickerCtrl::UpdateParentForColourChange(bool final)
 {
     if (m_pSource)
@@ -540,13 +549,6 @@ void CColourSpacePickerCtrl::leaveEvent(QEvent* event)
 {
     m_bShift = m_bControl = false;
     QWidget::leaveEvent(event);
-}
-
-void CColourSpacePickerCtrl::InvalidateForNewColour()
-{
-    m_pixHsGamut = QPixmap();
-    m_pixVGamut = QPixmap();
-    update();
 }
 
 void CColourSpacePickerCtrl::InvalidateVPanel()

@@ -54,16 +54,29 @@ void CLuminosityPickerDlg::RefreshFromSource(ICurrentNodeColourChange& source)
 void CLuminosityPickerDlg::ShowWindowAndChildren(bool show)
 {
     if (show) {
-        QPoint position;
-        if (ReadSettings(position))
-            move(position);
-        if (!isVisible())
+        // A shown picker stays where the user has it.
+        if (!isVisible()) {
+            QPoint position;
+            if (ReadSettings(position))
+                move(position);
             this->show();
+        }
         raise();
     } else if (isVisible()) {
         WriteSettings(pos());
         hide();
     }
+}
+
+void CLuminosityPickerDlg::reject()
+{
+    close();
+}
+
+void CLuminosityPickerDlg::closeEvent(QCloseEvent* event)
+{
+    CZarimDlg::closeEvent(event);
+    m_rPicker.HideLuminosityPicker();
 }
 
 void CLuminosityPickerDlg::slotCloseButtonPressed()

@@ -30,6 +30,11 @@ public:
 public slots:
     void slotCloseButtonPressed();
 
+protected:
+    // Escape and the title bar's close take the close button's path.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     ILuminosityPicker& m_rPicker;
     IDisplayValueScaler& m_rScaler;

@@ -3,10 +3,12 @@
 #include "core/ZarimMacItoA.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <string>
 
 namespace {
 
@@ -29,6 +31,71 @@ bool AppendElement(std::string& text, const char* name, const std::string& value
     text += closing;
     text += '\n';
     return (value + closing).find(closing) == value.size();
+}
+
+// Wide text is written as UTF-8. Characters that are not Unicode scalar values are written as
+// their low byte, as older writers wrote every character.
+std::string WideToUtf8(const wchar_t* value)
+{
+    std::string bytes;
+    for (const wchar_t* c = value; c != nullptr && *c != 0; ++c) {
+        const auto code = static_cast<uint32_t>(*c);
+        if (code < 0x80 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            bytes += static_cast<char>(code & 0xFF);
+        } else if (code < 0x800) {
+            bytes += static_cast<char>(0xC0 | (code >> 6));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (code >> 12));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (code >> 18));
+            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// The characters of well-formed UTF-8 from start to end; false for anything else, which older
+// writers wrote byte by byte.
+bool Utf8ToWide(const char* start, const char* end, std::wstring& wide)
+{
+    wide.clear();
+    const auto* at = reinterpret_cast<const unsigned char*>(start);
+    const auto* stop = reinterpret_cast<const unsigned char*>(end);
+    while (at != stop) {
+        const unsigned char lead = *at++;
+        int more = 0;
+        uint32_t code = lead;
+        uint32_t least = 0;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            code = lead & 0x07;
+            least = 0x10000;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            code = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            code = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        for (; more > 0; --more) {
+            if (at == stop || (*at & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (*at++ & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        wide += static_cast<wchar_t>(code);
+    }
+    return true;
 }
 
 // The text just past the first tag at or after cursor; null when there is none.
@@ -180,10 +247,7 @@ bool WriteDataString(const char* name, const char* value, std::string& text)
 
 bool WriteDataString(const char* name, const wchar_t* value, std::string& text)
 {
-    std::string bytes;
-    for (const wchar_t* c = value; c != nullptr && *c != 0; ++c)
-        bytes += static_cast<char>(static_cast<unsigned char>(*c & 0xFF));
-    return AppendElement(text, name, bytes);
+    return AppendElement(text, name, WideToUtf8(value));
 }
 
 void WriteDataString(const char* /*name*/, const Imath::V2f& value, std::string& text)
@@ -283,9 +347,16 @@ bool ReadDataString(const char** cursor, const char* name, wchar_t* buffer, size
     if (cursor == nullptr || buffer == nullptr || count == 0 ||
         !FindElement(*cursor, name, &start, &end))
         return false;
+    // Older files hold one byte a character: those are widened byte by byte, sign-extended.
+    std::wstring wide;
+    if (!Utf8ToWide(start, end, wide)) {
+        wide.clear();
+        for (const char* c = start; c != end; ++c)
+            wide += static_cast<wchar_t>(static_cast<signed char>(*c));
+    }
     size_t i = 0;
-    for (const char* c = start; c != end && i + 1 < count; ++c, ++i)
-        buffer[i] = static_cast<wchar_t>(static_cast<signed char>(*c));
+    for (; i < wide.size() && i + 1 < count; ++i)
+        buffer[i] = wide[i];
     for (; i < count; ++i)
         buffer[i] = 0;
     *cursor = end + std::strlen(name) + 3;

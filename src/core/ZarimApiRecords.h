@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Utf8Text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -200,13 +202,14 @@ struct CZARIMLightCreatedPre54
     char Name[32];
 };
 
-// Copies text into a fixed field, cut to leave its last byte zero, and zero-fills the rest.
+// Copies text into a fixed field, cut at a whole UTF-8 character to leave its last byte zero,
+// and zero-fills the rest.
 template <size_t N>
 void ZarimSetText(char (&field)[N], const std::string& text)
 {
-    const size_t length = text.size() < N - 1 ? text.size() : N - 1;
-    std::memcpy(field, text.data(), length);
-    std::memset(field + length, 0, N - length);
+    const std::string kept = Utf8Prefix(text, N - 1);
+    std::memcpy(field, kept.data(), kept.size());
+    std::memset(field + kept.size(), 0, N - kept.size());
 }
 
 // The text of a fixed field, which may lack its terminating zero when it came from a peer.

@@ -7,6 +7,7 @@
 #include "scene/shading/IGlobalDataController.h"
 #include "core/CApiLegacyConvertor.h"
 #include "core/CRC.h"
+#include "core/Utf8Text.h"
 
 #include <QDebug>
 
@@ -34,12 +35,14 @@ void Append(std::vector<char>& bytes, const T& value)
     bytes.insert(bytes.end(), data, data + sizeof value);
 }
 
-// Copies at most the field's length: a text that fills the field has no NUL in it.
+// Copies at most the field's length, cut at a whole UTF-8 character: a text that fills the
+// field has no NUL in it.
 template <size_t N>
 void CopyField(char (&field)[N], const std::string& text)
 {
+    const std::string kept = Utf8Prefix(text, N);
     std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N));
+    std::memcpy(field, kept.data(), kept.size());
 }
 
 uint32_t Crc(const void* data, size_t size, uint32_t previous)

@@ -21,11 +21,17 @@ QWidget* Padding()
 
 CTextEntryDlg::CTextEntryDlg(QWidget* parent, IZarimSettings& settings, std::string& title,
                              std::string& prompt, std::string& initialText)
+    : CTextEntryDlg(parent, settings, title, prompt, ZarimText(initialText.c_str()))
+{
+}
+
+CTextEntryDlg::CTextEntryDlg(QWidget* parent, IZarimSettings& settings, const std::string& title,
+                             const std::string& prompt, const QString& initialText)
     : CZarimDlg(parent,
                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint, "TE",
                 settings)
     , m_pEditBox(nullptr)
-    , m_strText(initialText)
+    , m_qstrText(initialText)
     , m_strPrompt(prompt)
 {
     setWindowTitle(ZarimText(title.c_str()));
@@ -77,7 +83,7 @@ bool CTextEntryDlg::Startup()
     if (!connected)
         return false;
 
-    m_pEditBox->setText(ZarimText(m_strText.c_str()));
+    m_pEditBox->setText(m_qstrText);
     m_pEditBox->selectAll();
     main->setSizeConstraint(QLayout::SetFixedSize);
     return true;
@@ -85,18 +91,31 @@ bool CTextEntryDlg::Startup()
 
 std::string CTextEntryDlg::GetText() const
 {
-    return m_pEditBox ? ZarimString(m_pEditBox->text()) : std::string();
+    return ZarimString(GetUnicodeText());
+}
+
+QString CTextEntryDlg::GetUnicodeText() const
+{
+    return m_pEditBox ? m_pEditBox->text() : QString();
 }
 
 std::string CTextEntryDlg::getText(QWidget* parent, IZarimSettings& settings, std::string& title,
                                    std::string& prompt, std::string& initialText)
 {
+    return ZarimString(getUnicodeText(parent, settings, title, prompt,
+                                      ZarimText(initialText.c_str())));
+}
+
+QString CTextEntryDlg::getUnicodeText(QWidget* parent, IZarimSettings& settings,
+                                      const std::string& title, const std::string& prompt,
+                                      const QString& initialText)
+{
     CTextEntryDlg dialog(parent, settings, title, prompt, initialText);
     if (!dialog.Startup())
-        return std::string();
+        return QString();
     if (dialog.exec() != 1)
-        return std::string();
-    return dialog.GetText();
+        return QString();
+    return dialog.GetUnicodeText();
 }
 
 void CTextEntryDlg::slotOkButtonPressed()

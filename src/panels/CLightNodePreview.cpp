@@ -169,7 +169,8 @@ void CLightNodePreview::CreatePreview()
 
 bool CLightNodePreview::SupportsOffsetGUI() const
 {
-    if (!m_pNode || m_pNode->GetNodeType() != eLNT_SuperLight)
+    // A locked light keeps its offset as every other road keeps it.
+    if (!m_pNode || m_pNode->GetNodeType() != eLNT_SuperLight || m_pNode->m_bLocked)
         return false;
     const auto* light = dynamic_cast<const CLNSuperLight*>(m_pNode);
     return light && light->m_eMasterProjection != ePT_Spherical;

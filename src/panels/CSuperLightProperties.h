@@ -284,7 +284,10 @@ private:
     // The gradient and log flag a falloff tool opened from the widget edits; null for none.
     CGradient* FalloffGradient(const QObject* widget, bool** logFlag) const;
     void ReinitialiseSky(const QObject* widget);
-    void CloseFalloffStep();
+    // The step of a live edit (a falloff or a solid colour): opened at its first change, closed
+    // at its final one or when its node stops being current.
+    void OpenLiveStep(const CLNSuperLight& node);
+    void CloseLiveStep();
     void ImageEdit(const std::function<void(CImageLightData&, CSLImageProps&)>& write);
     static void RecomputeFlatColour(CSolidLightData& record);
     static bool SetLinearGradSyncAvailable(CSLGradientProps& panel);
@@ -293,6 +296,8 @@ private:
     static void SetLinearGradSyncUnavailable(CSLSynthetricProps& panel);
     static void PerformGradientSyncFromCtrlToShader(CColourGradientCtrl& control,
                                                     CGradient& gradient, float value);
+    // The sync of PerformSync, on the ramps of the panel that holds control.
+    void SyncRamps(CLNSuperLight& node, CColourGradientCtrl& control, float position);
     template <typename Panel> void RememberShown(const Panel& panel);
     template <typename Panel> void PullPlacement(const Panel& panel, CLNSuperLight& node);
 
@@ -347,10 +352,8 @@ private:
     CSLGradientProps::eGradGUI m_aeGradientMode[sm_nChannelCount] = {
         CSLGradientProps::GG_COLOUR, CSLGradientProps::GG_VALUE, CSLGradientProps::GG_VALUE,
         CSLGradientProps::GG_ALPHA};
-    // A falloff edit's step stays open from its first change to its final one, or until its
-    // node stops being current.
-    bool m_bFalloffStepOpen = false;
-    const CLNSuperLight* m_pFalloffStepNode = nullptr;
+    bool m_bLiveStepOpen = false;
+    const CLNSuperLight* m_pLiveStepNode = nullptr;
     CZarimComboBox* m_apContentCombo[sm_nChannelCount] = {};
     CZarimComboBox* m_apBlendCombo[sm_nChannelCount] = {};
     QCheckBox* m_apInvertBox[sm_nChannelCount] = {};

@@ -232,11 +232,13 @@ void CSuperLightProperties::PullContent(int slot, CLNSuperLight& node, int shade
             RecordOf(node, &D::m_MasterGradientData, &D::m_aGradientData, slot);
         take(0, record.m_fPeakLuminosity);
         takeDescriptor(1, record);
+        // The pull leaves the ramps' colours alone: a shown picker keeps the colour it was
+        // opened on, which may belong to another section.
         for (CColourGradientCtrl* control :
              {panel.GetColourGradientCtrl(), panel.GetLuminosityGradientCtrl(),
               panel.GetAlphaGradientCtrl()}) {
             if (control != nullptr)
-                control->RefreshCurrentGradient(true);
+                control->RefreshCurrentGradient(false);
         }
         break;
     }

@@ -162,12 +162,14 @@ void CSuperLightProperties::slotGradientTypeChanged(int nSelection)
         return;
     CGradientLightData* gradient = OwnerGradient(sender());
     CImageLightData* image = OwnerImage(sender());
-    if (gradient != nullptr)
-        gradient->m_eGradientType = static_cast<eGradientTypes>(nSelection);
-    if (image != nullptr)
-        image->m_GradientData.m_eGradientType = static_cast<eGradientTypes>(nSelection);
-    if (gradient != nullptr || image != nullptr)
-        emit itemSuperLightPropertyChanged(true);
+    if (gradient == nullptr && image == nullptr)
+        return;
+    Edit([&](CLNSuperLight&) {
+        if (gradient != nullptr)
+            gradient->m_eGradientType = static_cast<eGradientTypes>(nSelection);
+        if (image != nullptr)
+            image->m_GradientData.m_eGradientType = static_cast<eGradientTypes>(nSelection);
+    });
 }
 
 void CSuperLightProperties::slotInterpolationSpaceChanged(int nIndex)
@@ -182,14 +184,17 @@ void CSuperLightProperties::slotInterpolationSpaceChanged(int nIndex)
     CSynthLightData* bulb = OwnerBulb(sender());
     CImageLightData* image = OwnerImage(sender());
     CGradientLightData* gradient = OwnerGradient(sender());
-    if (bulb != nullptr)
-        apply(bulb->m_nInterpolationSpace, bulb->m_ColourGradient);
-    if (image != nullptr)
-        apply(image->m_GradientData.m_nInterpolationSpace, image->m_GradientData.m_ColourGradient);
-    if (gradient != nullptr)
-        apply(gradient->m_nInterpolationSpace, gradient->m_ColourGradient);
-    if (bulb != nullptr || image != nullptr || gradient != nullptr)
-        emit itemSuperLightPropertyChanged(true);
+    if (bulb == nullptr && image == nullptr && gradient == nullptr)
+        return;
+    Edit([&](CLNSuperLight&) {
+        if (bulb != nullptr)
+            apply(bulb->m_nInterpolationSpace, bulb->m_ColourGradient);
+        if (image != nullptr)
+            apply(image->m_GradientData.m_nInterpolationSpace,
+                  image->m_GradientData.m_ColourGradient);
+        if (gradient != nullptr)
+            apply(gradient->m_nInterpolationSpace, gradient->m_ColourGradient);
+    });
 }
 
 void CSuperLightProperties::slotInterpolationTypeChanged(int nIndex)
@@ -206,14 +211,17 @@ void CSuperLightProperties::slotInterpolationTypeChanged(int nIndex)
     CSynthLightData* bulb = OwnerBulb(sender());
     CImageLightData* image = OwnerImage(sender());
     CGradientLightData* gradient = OwnerGradient(sender());
-    if (bulb != nullptr)
-        apply(bulb->m_nInterpolationType, bulb->m_ColourGradient);
-    if (gradient != nullptr)
-        apply(gradient->m_nInterpolationType, gradient->m_ColourGradient);
-    if (image != nullptr)
-        apply(image->m_GradientData.m_nInterpolationType, image->m_GradientData.m_ColourGradient);
-    if (bulb != nullptr || image != nullptr || gradient != nullptr)
-        emit itemSuperLightPropertyChanged(true);
+    if (bulb == nullptr && image == nullptr && gradient == nullptr)
+        return;
+    Edit([&](CLNSuperLight&) {
+        if (bulb != nullptr)
+            apply(bulb->m_nInterpolationType, bulb->m_ColourGradient);
+        if (gradient != nullptr)
+            apply(gradient->m_nInterpolationType, gradient->m_ColourGradient);
+        if (image != nullptr)
+            apply(image->m_GradientData.m_nInterpolationType,
+                  image->m_GradientData.m_ColourGradient);
+    });
 }
 
 void CSuperLightProperties::slotColourSpaceChanged(const char* strColourSpace)

@@ -1,6 +1,7 @@
 // The light properties panel: the edits of the node's own rows, each one undo step.
 #include "panels/CSuperLightProperties.h"
 
+#include "core/Utf8Text.h"
 #include "interfaces/IUndoContainer.h"
 #include "kit/CEditBox.h"
 #include "kit/CErrorDialog.h"
@@ -56,19 +57,24 @@ void CSuperLightProperties::slotMasterNameUpdated()
     CLNSuperLight* node = AccessCurrentSuperLightNode();
     if (node == nullptr)
         return;
-    const QString text = m_pNameEdit->text();
-    if (text.size() > sm_nMaxNameLength) {
+    QString text = m_pNameEdit->text();
+    const std::string utf8 = text.toStdString();
+    const size_t length = Utf8CharacterCount(utf8);
+    const size_t longest = sm_nMaxNameLength;
+    if (length > longest) {
+        const QString kept = QString::fromStdString(Utf8FirstCharacters(utf8, longest));
         // The whole message goes in escaped: the entered text is the user's.
         const std::string message =
             "Node names must be limited to" + std::to_string(sm_nMaxNameLength) +
             " characters.\nName entered \n[" + ZarimString(text) + "]\nhas length [" +
-            std::to_string(text.size()) + "]\nName will be truncated to [" +
-            ZarimString(text.left(sm_nMaxNameLength)) + "]. \n";
+            std::to_string(length) + "]\nName will be truncated to [" + ZarimString(kept) +
+            "]. \n";
         CErrorDialog::ShowError(this, ZarimEscaped(message), CErrorDialog::EDF_CENTRE);
-        // The name stays as it was; the field shows it again.
-        if (AccessCurrentSuperLightNode() == node)
-            m_pNameEdit->SetDisplayString(QString::fromWCharArray(node->GetName()));
-        return;
+        // The box ran an event loop: the name goes to the node it was typed for or nowhere.
+        if (AccessCurrentSuperLightNode() != node)
+            return;
+        text = kept;
+        m_pNameEdit->SetDisplayString(text);
     }
     Edit([&](CLNSuperLight& light) { light.UpdateName(text.toStdWString()); });
 }

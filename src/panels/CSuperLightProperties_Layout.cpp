@@ -159,9 +159,9 @@ void CSuperLightProperties::ShowOverrides(const CLNSuperLight* node)
 void CSuperLightProperties::UpdateProperties()
 {
     const CLNSuperLight* node = GetCurrentSuperLightNode();
-    // A falloff edit whose final change never came ends when its node stops being current.
-    if (node != m_pFalloffStepNode)
-        CloseFalloffStep();
+    // A live edit whose final change never came ends when its node stops being current.
+    if (node != m_pLiveStepNode)
+        CloseLiveStep();
     if (node == nullptr || node->m_bLocked) {
         RecalcualteLayout();
         hide();

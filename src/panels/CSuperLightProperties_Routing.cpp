@@ -112,11 +112,10 @@ unsigned long CSuperLightProperties::GetCurrentNodeSolidColour(const QObject* in
 void CSuperLightProperties::CurrentNodeSolidColourChange(const QObject* instigator,
                                                          unsigned long colour, bool addToUndo)
 {
-    if (GetCurrentSuperLightNode() == nullptr)
+    const CLNSuperLight* node = GetCurrentSuperLightNode();
+    if (node == nullptr)
         return;
-    IUndoContainer& undo = m_rHandler.AccessUndoContainer();
-    if (addToUndo)
-        undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+    OpenLiveStep(*node);
     if (CSynthLightData* bulb = OwnerBulb(instigator)) {
         bulb->m_nColourMode = 0;
         bulb->m_nGelColour = colour;
@@ -130,7 +129,7 @@ void CSuperLightProperties::CurrentNodeSolidColourChange(const QObject* instigat
         RecomputeFlatColour(*flat);
     }
     if (addToUndo)
-        undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+        CloseLiveStep();
     m_rHandler.AccessCanvasHandler().UpdateCanvas(true, true);
 }
 
@@ -197,14 +196,7 @@ void CSuperLightProperties::GradientChanged(const QObject* instigator, const CGr
     const CLNSuperLight* node = GetCurrentSuperLightNode();
     if (node == nullptr)
         return;
-    // One step from the first change of a falloff edit to its final one.
-    if (m_bFalloffStepOpen && node != m_pFalloffStepNode)
-        CloseFalloffStep();
-    if (!m_bFalloffStepOpen) {
-        m_rHandler.InitialiseUndo(UT_NODE_CHANGE);
-        m_bFalloffStepOpen = true;
-        m_pFalloffStepNode = node;
-    }
+    OpenLiveStep(*node);
     bool* log = nullptr;
     CGradient* target = FalloffGradient(instigator, &log);
     if (target != nullptr) {
@@ -213,16 +205,27 @@ void CSuperLightProperties::GradientChanged(const QObject* instigator, const CGr
         *log = logTransform;
     }
     if (final)
-        CloseFalloffStep();
+        CloseLiveStep();
     m_rHandler.AccessCanvasHandler().UpdateCanvas(true, final);
 }
 
-void CSuperLightProperties::CloseFalloffStep()
+void CSuperLightProperties::OpenLiveStep(const CLNSuperLight& node)
 {
-    if (!m_bFalloffStepOpen)
+    if (m_bLiveStepOpen && &node != m_pLiveStepNode)
+        CloseLiveStep();
+    if (m_bLiveStepOpen)
         return;
-    m_bFalloffStepOpen = false;
-    m_pFalloffStepNode = nullptr;
+    m_rHandler.InitialiseUndo(UT_NODE_CHANGE);
+    m_bLiveStepOpen = true;
+    m_pLiveStepNode = &node;
+}
+
+void CSuperLightProperties::CloseLiveStep()
+{
+    if (!m_bLiveStepOpen)
+        return;
+    m_bLiveStepOpen = false;
+    m_pLiveStepNode = nullptr;
     m_rHandler.FinaliseUndo(UT_NODE_CHANGE);
 }
 
@@ -345,12 +348,21 @@ void CSuperLightProperties::PerformSync(CColourGradientCtrl& control, float posi
     CLNSuperLight* node = AccessCurrentSuperLightNode();
     if (node == nullptr)
         return;
+    IUndoContainer& undo = m_rHandler.AccessUndoContainer();
+    undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+    SyncRamps(*node, control, position);
+    undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+}
+
+void CSuperLightProperties::SyncRamps(CLNSuperLight& node, CColourGradientCtrl& control,
+                                      float position)
+{
     for (int slot = 0; slot < sm_nContentSlots; ++slot) {
         CSLGradientProps* panel = m_apGradient[slot];
         if (panel == nullptr || !panel->OriginatedHere(control))
             continue;
         CGradientLightData& record =
-            slot == 0 ? node->m_MasterGradientData : node->m_aGradientData[slot - 1];
+            slot == 0 ? node.m_MasterGradientData : node.m_aGradientData[slot - 1];
         const std::pair<CColourGradientCtrl*, CGradient*> pairs[] = {
             {panel->GetColourGradientCtrl(), &record.m_ColourGradient},
             {panel->GetLuminosityGradientCtrl(), &record.m_LuminosityGradient},
@@ -367,7 +379,7 @@ void CSuperLightProperties::PerformSync(CColourGradientCtrl& control, float posi
         if (panel == nullptr || !panel->OriginatedHere(&control))
             continue;
         CSynthLightData& record =
-            slot == 0 ? node->m_MasterSynthData : node->m_aSynthData[slot - 1];
+            slot == 0 ? node.m_MasterSynthData : node.m_aSynthData[slot - 1];
         if (CColourGradientCtrl* colour = panel->GetColourGradientCtrl())
             PerformGradientSyncFromCtrlToShader(*colour, record.m_ColourGradient, position);
         if (CColourGradientCtrl* falloff = panel->GetFalloffGradientCtrl())

@@ -9,6 +9,7 @@
 #include <OpenEXR/ImfThreading.h>
 
 #include <cstring>
+#include <strings.h>
 #include <limits>
 #include <new>
 
@@ -35,9 +36,8 @@ bool CBackplateHelper::GetBackplateImageType(const char* path, bool& isHdr, bool
     const char* dot = path ? std::strrchr(path, '.') : nullptr;
     if (!dot)
         return false;
-    const std::string extension(dot + 1);
-    isExr = extension == "exr" || extension == "EXR";
-    isHdr = extension == "hdr" || extension == "HDR";
+    isExr = strcasecmp(dot + 1, "exr") == 0;
+    isHdr = strcasecmp(dot + 1, "hdr") == 0;
     return true;
 }
 

@@ -4,19 +4,28 @@
 #include "app/CMainUI.h"
 #include "colour/CColourGradientCtrl.h"
 #include "colour/CColourGradientDlg.h"
+#include "colour/CColourMatcherImageDlg.h"
+#include "colour/CColourMatcherKelvinDlg.h"
+#include "colour/CColourMatcherNumericDlg.h"
+#include "colour/CColourPickerDlg.h"
 #include "colour/CCustomGradientDlg.h"
 #include "colour/CGrayScaleControl.h"
 #include "colour/CLuminosityPickerDlg.h"
 #include "interfaces/ICurrentNodeColourChange.h"
+#include "panels/CNodeGuiHandlerBase.h"
 #include "scene/shading/CGradient.h"
 
 #include <gtest/gtest.h>
+
+#include <OpenEXR/ImfRgbaFile.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -151,6 +160,98 @@ TEST_F(ColourToolPickersTest, LastUsedPegColourIsTheGradientPickersSelection)
     gradient.SetCurrentlySelectedPeg(0);
     m_pGradient->GetEditor()->UpdateGradient(gradient, false);
     EXPECT_EQ(m_controller->GetLastUsedGradientPegColour(), 0x00ABCDEFul);
+}
+
+// Escape in each floating colour tool takes the path of its title bar's close: the tool and
+// what hangs on it go, and the picker forgets the section it was pointed at.
+TEST_F(ColourToolPickersTest, EscapeTakesEachToolsClosePath)
+{
+    m_controller->slotMenuCreateNewSuperLight();
+    CNodeGuiHandlerBase* handler = m_controller->GetNodeGuiHandler();
+    ASSERT_NE(handler, nullptr);
+    CColourPickerDlg* picker = m_controller->GetColourPicker();
+    CGreySource source;
+    QObject panel;
+    struct SCase
+    {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<void()> expectClosed;
+    };
+    const SCase cases[] = {
+        {"picker with the Kelvin matcher",
+         [&]() -> QWidget* {
+             m_controller->ShowColourPicker(&panel, &source);
+             picker->slotMatcherKelvinClicked();
+             return picker;
+         },
+         [&] {
+             EXPECT_FALSE(picker->isVisible());
+             EXPECT_FALSE(picker->GetKelvinMatcher()->isVisible());
+             EXPECT_EQ(handler->GetColourInstigator(), nullptr);
+         }},
+        {"colour gradient dialog",
+         [&]() -> QWidget* {
+             m_controller->ShowColourGradientPicker(&panel);
+             m_pGradient->GetEditor()->slotStartPegClicked();
+             EXPECT_TRUE(picker->isVisible());
+             return m_pGradient;
+         },
+         [&] {
+             EXPECT_FALSE(m_pGradient->isVisible());
+             EXPECT_FALSE(picker->isVisible());
+             EXPECT_EQ(handler->GetColourInstigator(), nullptr);
+         }},
+        {"image matcher",
+         [&]() -> QWidget* {
+             m_controller->ShowColourPicker(&panel, &source);
+             // An image loaded first: the matcher asks for none when it opens.
+             const std::string sky = QFile::encodeName(m_data.filePath("sky.exr")).toStdString();
+             {
+                 std::vector<Imf::Rgba> pixels(8, Imf::Rgba(1.0f, 0.5f, 0.25f, 1.0f));
+                 Imf::RgbaOutputFile file(sky.c_str(), 4, 2, Imf::WRITE_RGBA);
+                 file.setFrameBuffer(pixels.data(), 1, 4);
+                 file.writePixels(2);
+             }
+             std::string error;
+             EXPECT_TRUE(picker->GetImageMatcher()->LoadImageFile(sky, error)) << error;
+             picker->slotMatcherImageClicked();
+             return picker->GetImageMatcher();
+         },
+         [&] {
+             EXPECT_FALSE(picker->GetImageMatcher()->isVisible());
+             EXPECT_EQ(picker->GetCurrentMatcher(), nullptr);
+             EXPECT_TRUE(picker->isVisible());
+         }},
+        {"numeric matcher",
+         [&]() -> QWidget* {
+             m_controller->ShowColourPicker(&panel, &source);
+             picker->slotMatcherNumericClicked();
+             return picker->GetNumericMatcher();
+         },
+         [&] {
+             EXPECT_FALSE(picker->GetNumericMatcher()->isVisible());
+             EXPECT_EQ(picker->GetCurrentMatcher(), nullptr);
+         }},
+        {"luminosity picker",
+         [&]() -> QWidget* {
+             m_controller->ShowLuminosityPicker(&panel, &source);
+             return m_pLuminosity;
+         },
+         [&] {
+             EXPECT_FALSE(m_pLuminosity->isVisible());
+             EXPECT_EQ(handler->GetValueInstigator(), nullptr);
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* tool = c.open();
+        ASSERT_TRUE(tool->isVisible());
+        QTest::keyClick(tool, Qt::Key_Escape);
+        c.expectClosed();
+        m_controller->HideColourPicker();
+        m_controller->HideColourGradientPicker();
+    }
 }
 
 } // namespace

@@ -2,8 +2,19 @@
 // takes back and redo puts back.
 #include "ProjectFixture.h"
 
+#include "colour/CColourGradientCtrl.h"
+#include "colour/CColourPickerDlg.h"
+#include "colour/CGradientColourBar.h"
+#include "colour/CGrayScaleControl.h"
+#include "colour/CLuminosityPickerDlg.h"
+#include "interfaces/ICurrentNodeColourChange.h"
 #include "kit/CEditBox.h"
+#include "kit/CFloatingPointEditBox.h"
 #include "kit/CZarimComboBox.h"
+#include "panels/CSLGradientProps.h"
+#include "panels/CNodeGuiHandlerBase.h"
+#include "panels/CSLSolidProps.h"
+#include "panels/CStaticColourSwatch.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "panels/CSuperLightProperties.h"
 #include "scene/lightnode/CLNSuperLight.h"
@@ -11,8 +22,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <functional>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -87,4 +101,191 @@ TEST_F(LightPropertiesControllerTest, UndoTakesBackEachPanelEditAndRedoPutsItBac
         // The panel shows the node as redo left it.
         EXPECT_FALSE(panel.isHidden());
     }
+}
+
+namespace
+{
+// A grey that counts the picks handed to it.
+class CGreySource final : public ICurrentNodeColourChange
+{
+public:
+    int GetCurrentNodeColourMode() override { return 0; }
+    unsigned long GetCurrentNodeSolidColour() override { return 0xFF333333ul; }
+    const CGradient& GetCurrentNodeGradient() override { return m_Gradient; }
+    unsigned long GetLastUsedGradientPegColour() override { return 0; }
+    CGradient& AccessCurrentNodeGradient() override { return m_Gradient; }
+    void CurrentNodeSolidColourChange(unsigned long, bool) override { ++m_nChanges; }
+    void CurrentNodeGradientColourChange(const CGradient&, bool) override {}
+
+    CGradient m_Gradient;
+    int m_nChanges = 0;
+};
+
+void Mouse(QWidget* widget, QEvent::Type type, const QPoint& pos)
+{
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A super light with a Gradient master and the given channel overridden with the given content.
+CSuperLightProperties& GradientMasterWithOverride(CMainUI& controller, int channel,
+                                                  const char* content)
+{
+    controller.slotMenuCreateNewSuperLight();
+    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
+    EXPECT_NE(handler, nullptr);
+    CSuperLightProperties& panel = *handler->GetPanel();
+    Choose(panel.GetContentCombo(), "Gradient");
+    panel.GetActiveBox(channel)->click();
+    Choose(panel.GetChannelContentCombo(channel), content);
+    return panel;
+}
+} // namespace
+
+// A slider report while a Gradient panel is shown leaves an open picker on the section that
+// opened it: the pick reaches that section and no ramp.
+TEST_F(LightPropertiesControllerTest, ASliderReportLeavesTheColourPickerOnItsSection)
+{
+    CMainUI& controller = Controller();
+    controller.ShowWindow(true);
+    CSuperLightProperties& panel = GradientMasterWithOverride(controller, 0, "Flat");
+    auto* node = dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode());
+    ASSERT_NE(node, nullptr);
+    const unsigned long start = node->m_MasterGradientData.m_ColourGradient.GetPeg(-3).m_nColour;
+    CStaticColourSwatch* hue = panel.GetFlatPanel(1)->GetColourSwatch();
+    Mouse(hue, QEvent::MouseButtonPress, QPoint(4, 4));
+    Mouse(hue, QEvent::MouseButtonRelease, QPoint(4, 4));
+    ASSERT_TRUE(controller.IsColourPickerShown());
+
+    panel.PropertyChanged(PCO_SLIDER_DRAG);
+    controller.GetColourPicker()->ColourSelected(0xFF00FF00ul);
+    EXPECT_EQ(node->m_aSolidData[0].m_nColour & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(node->m_MasterGradientData.m_ColourGradient.GetPeg(-3).m_nColour, start);
+}
+
+// The same for a shown luminosity picker: the master's value ramp does not take it over.
+TEST_F(LightPropertiesControllerTest, ASliderReportLeavesTheLuminosityPickerOnItsSource)
+{
+    CMainUI& controller = Controller();
+    controller.ShowWindow(true);
+    CSuperLightProperties& panel = GradientMasterWithOverride(controller, 2, "Gradient");
+    auto* node = dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode());
+    ASSERT_NE(node, nullptr);
+    const unsigned long master = node->m_MasterGradientData.m_LuminosityGradient.GetPeg(-3).m_nColour;
+    CGreySource source;
+    QObject opener;
+    controller.ShowLuminosityPicker(&opener, &source);
+    ASSERT_TRUE(controller.IsLuminosityPickerShown());
+
+    panel.PropertyChanged(PCO_SLIDER_DRAG);
+    EXPECT_EQ(controller.GetNodeGuiHandler()->GetValueInstigator(), &opener);
+    auto* picker = qobject_cast<CLuminosityPickerDlg*>(controller.GetLuminosityPicker());
+    ASSERT_NE(picker, nullptr);
+    CGrayScaleControl* bar = picker->GetGrayScaleControl();
+    Mouse(bar, QEvent::MouseButtonPress, QPoint(231, 20));
+    Mouse(bar, QEvent::MouseButtonRelease, QPoint(231, 20));
+    EXPECT_EQ(source.m_nChanges, 1);
+    EXPECT_EQ(node->m_MasterGradientData.m_LuminosityGradient.GetPeg(-3).m_nColour, master);
+}
+
+// The gradient's type, interpolation space and interpolation type are a step each: undo takes
+// back the last, redo brings every one back.
+TEST_F(LightPropertiesControllerTest, GradientTypeAndInterpolationAreStepsOfTheirOwn)
+{
+    CMainUI& controller = Controller();
+    controller.slotMenuCreateNewSuperLight();
+    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
+    ASSERT_NE(handler, nullptr);
+    CSuperLightProperties& panel = *handler->GetPanel();
+    Choose(panel.GetContentCombo(), "Gradient");
+    CSLGradientProps& gradient = *panel.GetGradientPanel(0);
+    Choose(gradient.GetInterpolationTypeCombo(), "Step");
+    Choose(gradient.GetInterpolationSpaceCombo(), "HSV -ve");
+    Choose(gradient.GetTypeCombo(), "Radial");
+    const auto record = [&]() -> const CGradientLightData& {
+        return dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode())->m_MasterGradientData;
+    };
+    const auto state = [&] {
+        return std::make_tuple(record().m_nInterpolationType, record().m_nInterpolationSpace,
+                               static_cast<int>(record().m_eGradientType));
+    };
+    EXPECT_EQ(state(), std::make_tuple(2u, 2u, 1));
+    controller.slotMenuEditUndo();
+    EXPECT_EQ(state(), std::make_tuple(2u, 2u, 0));
+    controller.slotMenuEditUndo();
+    EXPECT_EQ(state(), std::make_tuple(2u, 0u, 0));
+    controller.slotMenuEditUndo();
+    EXPECT_EQ(state(), std::make_tuple(0u, 0u, 0));
+    EXPECT_EQ(dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode())->m_eMasterShader,
+              eST_Gradient);
+    for (int i = 0; i < 3; ++i)
+        controller.slotMenuEditRedo();
+    EXPECT_EQ(state(), std::make_tuple(2u, 2u, 1));
+}
+
+// Sync moves the selected pegs of the ramps in one step.
+TEST_F(LightPropertiesControllerTest, GradientSyncIsOneStep)
+{
+    CMainUI& controller = Controller();
+    controller.slotMenuCreateNewSuperLight();
+    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
+    ASSERT_NE(handler, nullptr);
+    CSuperLightProperties& panel = *handler->GetPanel();
+    Choose(panel.GetContentCombo(), "Gradient");
+    CSLGradientProps& gradient = *panel.GetGradientPanel(0);
+    CColourGradientCtrl* colour = gradient.GetColourGradientCtrl();
+    CColourGradientCtrl* value = gradient.GetLuminosityGradientCtrl();
+    for (CColourGradientCtrl* ramp : {colour, value})
+        ramp->slotDoubleClickedColourGradient(QPoint(ramp->GetBar()->width() / 4, 4));
+    const auto positions = [&] {
+        const CGradientLightData& record =
+            dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode())->m_MasterGradientData;
+        return std::make_pair(record.m_ColourGradient.GetPeg(0).m_fPosition,
+                              record.m_LuminosityGradient.GetPeg(0).m_fPosition);
+    };
+    ASSERT_LT(positions().second, 0.5f);
+    ASSERT_TRUE(colour->IsSyncAvailable());
+    // The position typed for the colour peg, then Sync.
+    colour->GetPegLocationBox()->SetValue(0.75f);
+    const auto before = positions();
+    colour->slotSyncButtonPressed();
+    EXPECT_EQ(positions(), std::make_pair(0.75f, 0.75f));
+    controller.slotMenuEditUndo();
+    EXPECT_EQ(positions(), before);
+    controller.slotMenuEditRedo();
+    EXPECT_EQ(positions(), std::make_pair(0.75f, 0.75f));
+}
+
+// Live solid colours and the final one are one step: undo brings back the colour from before
+// the first live change.
+TEST_F(LightPropertiesControllerTest, LiveSolidColoursAndTheFinalOneAreOneStep)
+{
+    CMainUI& controller = Controller();
+    controller.ShowWindow(true);
+    controller.slotMenuCreateNewSuperLight();
+    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
+    ASSERT_NE(handler, nullptr);
+    CSuperLightProperties& panel = *handler->GetPanel();
+    Choose(panel.GetContentCombo(), "Flat");
+    CStaticColourSwatch* swatch = panel.GetFlatPanel(0)->GetColourSwatch();
+    Mouse(swatch, QEvent::MouseButtonPress, QPoint(4, 4));
+    Mouse(swatch, QEvent::MouseButtonRelease, QPoint(4, 4));
+    ASSERT_TRUE(controller.IsColourPickerShown());
+    const auto colour = [&] {
+        return dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode())
+                   ->m_MasterSolidData.m_nColour &
+               0xFFFFFFu;
+    };
+    const unsigned long original = colour();
+
+    handler->CurrentNodeSolidColourChange(0xFF102030ul, false);
+    handler->CurrentNodeSolidColourChange(0xFF405060ul, false);
+    handler->CurrentNodeSolidColourChange(0xFF708090ul, true);
+    EXPECT_EQ(colour(), 0x708090u);
+    controller.slotMenuEditUndo();
+    EXPECT_EQ(colour(), original);
+    controller.slotMenuEditRedo();
+    EXPECT_EQ(colour(), 0x708090u);
 }

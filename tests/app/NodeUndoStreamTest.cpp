@@ -2,6 +2,8 @@
 // at once when the edit ends; the quiet timer's timeout is run directly.
 #include "NodeControllerFixture.h"
 
+#include "scene/lightnode/CLNSuperLight.h"
+
 #include "kit/CFloatingPointEditBox.h"
 
 #include <QApplication>
@@ -135,6 +137,15 @@ TEST_F(NodeControllerTest, GeometryStepsKeepTheirLimits)
     node->UpdateDAScaler(0.012f);
     m_controller->SmartDollyStep(-1);
     EXPECT_FLOAT_EQ(node->GetDAScaler(), 0.01f);
+
+    // The Light Controls' brightness drag stops at the Brightness row's minimum, 0.
+    auto* light = dynamic_cast<CLNSuperLight*>(node);
+    ASSERT_NE(light, nullptr);
+    light->m_RenderableNodeData.m_fValueMultiplier = 1.0f;
+    m_panel->slotLuminosityStep(-300);
+    EXPECT_FLOAT_EQ(light->m_RenderableNodeData.m_fValueMultiplier, 0.0f);
+    m_panel->slotLuminosityStep(2);
+    EXPECT_FLOAT_EQ(light->m_RenderableNodeData.m_fValueMultiplier, 0.01f);
 
     EXPECT_FALSE(StepsClosed());
     m_controller->ResetRotations();

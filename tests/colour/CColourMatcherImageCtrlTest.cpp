@@ -169,6 +169,25 @@ TEST_F(ImageCtrlFixture, AnEmptyImageKeepsTheOldUsageAndHoversInvalid)
     EXPECT_TRUE(m_container.m_vecOver.empty());
 }
 
+// The normalised modes divide by the largest channel first: that channel is always 255, also
+// where 255 / largest x largest falls short of 255 in floats (0.3, 0.6, 0.7).
+TEST_F(ImageCtrlFixture, NormalisedModesShowTheLargestChannelAt255)
+{
+    const CCacheColour colours[4] = {{0.3f, 0.3f, 0.3f, 1}, {0, 0.6f, 0.3f, 1}, {0.7f, 0.35f, 0, 1},
+                                     {0, 0, 0.7f, 1}};
+    const QColor expected[4] = {QColor(255, 255, 255), QColor(0, 255, 127), QColor(255, 127, 0),
+                                QColor(0, 0, 255)};
+    Load(MakeImage(4, 3, [&](int x, int) { return colours[x]; }));
+    for (const auto mode : {CColourMatcherImageCtrl::RM_HS, CColourMatcherImageCtrl::RM_DOMINANCE,
+                            CColourMatcherImageCtrl::RM_COVERAGE}) {
+        m_view->UpdateExposure(mode == CColourMatcherImageCtrl::RM_DOMINANCE ? 996.0f : 0.0f);
+        m_view->ChangeRenderMode(mode);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(m_view->GetDisplayImage().pixelColor(x, 1), expected[x])
+                << "mode " << mode << " column " << x;
+    }
+}
+
 TEST_F(ImageCtrlFixture, DisplayModesRenderThePixels)
 {
     // Columns: bright orange (2, 0.5, 0), half grey, black, dim blue (0, 0, 0.01).

@@ -94,6 +94,23 @@ public:
         return path;
     }
 
+    // An 8-bit TIFF of the given channels, each pixel holding them in order.
+    std::string ChannelTiff(const QString& name, int width, int height,
+                            const std::vector<unsigned char>& channels)
+    {
+        const std::string path = Path(name);
+        std::vector<unsigned char> pixels;
+        for (int i = 0; i < width * height; ++i)
+            pixels.insert(pixels.end(), channels.begin(), channels.end());
+        auto out = OIIO::ImageOutput::create(path);
+        const OIIO::ImageSpec spec(width, height, static_cast<int>(channels.size()),
+                                   OIIO::TypeDesc::UINT8);
+        EXPECT_TRUE(out && out->open(path, spec));
+        out->write_image(OIIO::TypeDesc::UINT8, pixels.data());
+        out->close();
+        return path;
+    }
+
     std::string Bytes(const QString& name, const std::string& bytes)
     {
         const std::string path = Path(name);
@@ -165,7 +182,8 @@ TEST_F(ImageDlgFixture, StartsEmptyWithItsLayout)
 
 TEST_F(ImageDlgFixture, LoadsExrHdrAndPicturesByTheirSuffix)
 {
-    Load(m_files.Exr("map.EXR", 256, 2.0f));
+    // The suffix is compared without regard to case.
+    Load(m_files.Exr("map.Exr", 256, 2.0f));
     EXPECT_EQ(m_dialog->GetDidoWidth(), 256);
     EXPECT_EQ(m_dialog->GetDidoHeight(), 128);
     EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 1);
@@ -174,7 +192,7 @@ TEST_F(ImageDlgFixture, LoadsExrHdrAndPicturesByTheirSuffix)
     ASSERT_FALSE(m_controller.m_vecLimits.empty());
     EXPECT_EQ(m_controller.m_vecLimits.back().m_eView, GV_USED);
 
-    Load(m_files.Hdr("sky.hdr", 64, 32, 0.5f, 1.0f, 4.0f));
+    Load(m_files.Hdr("sky.hDR", 64, 32, 0.5f, 1.0f, 4.0f));
     EXPECT_EQ(m_dialog->GetDidoWidth(), 64);
     EXPECT_NEAR(m_dialog->GetDidoData()->GetPixelValue(0.5f, 0.5f)->b, 4.0f, 0.05f);
 
@@ -198,6 +216,22 @@ TEST_F(ImageDlgFixture, LoadsExrHdrAndPicturesByTheirSuffix)
     std::string title;
     m_dialog->GetTitlebarText(title);
     EXPECT_EQ(title, "Image Color Matching Tool [" + m_files.Path("photo.tif") + "]");
+}
+
+// A picture is read for the channels shown, however many it has.
+TEST_F(ImageDlgFixture, PicturesAreReadForTheChannelsShown)
+{
+    std::vector<unsigned char> channels(70, 7);
+    channels[0] = 255;
+    channels[1] = 0;
+    channels[2] = 51;
+    channels[3] = 102;
+    Load(m_files.ChannelTiff("many.tif", 8, 4, channels));
+    const CCacheColour* pixel = m_dialog->GetDidoData()->GetPixelValue(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(pixel->r, 1.0f);
+    EXPECT_FLOAT_EQ(pixel->g, 0.0f);
+    EXPECT_FLOAT_EQ(pixel->b, 0.2f);
+    EXPECT_FLOAT_EQ(pixel->a, 0.4f);
 }
 
 TEST_F(ImageDlgFixture, FailedLoadsKeepThePreviousImage)

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -333,4 +334,38 @@ TEST_F(GamutCtrlFixture, ZoomButtonsSetTheGridStep)
     EXPECT_EQ(strip->m_nCurrentItem, 4) << "levels past x16 are ignored";
     m_ctrl->UpdateQuantisation(9.0f);
     EXPECT_FLOAT_EQ(m_ctrl->GetGridStep(), 9.0f / 360.0f);
+}
+
+// After a hand pick the readout follows the colour however it changes next: a matcher's pick,
+// a matcher's live colour or the source.
+TEST_F(GamutCtrlFixture, TheReadoutFollowsEveryChangeOfTheColour)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CColourSpacePickerCtrl&, FakeColourSource&)> change;
+        const char* hue;
+    } cases[] = {
+        {"picked", [](CColourSpacePickerCtrl& c, FakeColourSource&) { c.ColourSelected(0xFF00FF00ul); },
+         "h: 0.333"},
+        {"live", [](CColourSpacePickerCtrl& c,
+                    FakeColourSource&) { c.UpdateColour(Imath::V3f(0.25f, 1.0f, 1.0f)); },
+         "h: 0.250"},
+        {"source",
+         [](CColourSpacePickerCtrl& c, FakeColourSource& s) {
+             s.m_nSolid = 0xFF0000FFul;
+             c.RefreshFromSource();
+         },
+         "h: 0.667"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Press(10, 10);
+        Drag(100, 50);
+        Release(100, 50);
+        Hover(100, 50);
+        ASSERT_EQ(m_ctrl->ReadoutText(0), QStringLiteral("h: 0.500"));
+        c.change(*m_ctrl, m_source);
+        EXPECT_EQ(m_ctrl->ReadoutText(0), QString::fromLatin1(c.hue));
+    }
 }

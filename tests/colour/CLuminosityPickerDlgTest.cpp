@@ -77,7 +77,10 @@ TEST_F(LuminosityPickerFixture, ShowingRestoresAndHidingStoresThePosition)
     m_pDlg->ShowWindowAndChildren(true);
     EXPECT_TRUE(m_pDlg->isVisible());
     EXPECT_EQ(m_pDlg->pos(), stored);
+    // Shown again while shown, it stays where the user moved it.
     m_pDlg->move(stored + QPoint(30, 20));
+    m_pDlg->ShowWindowAndChildren(true);
+    EXPECT_EQ(m_pDlg->pos(), stored + QPoint(30, 20));
     m_pDlg->ShowWindowAndChildren(false);
     EXPECT_FALSE(m_pDlg->isVisible());
     unsigned packed = 0;

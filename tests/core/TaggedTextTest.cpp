@@ -39,7 +39,9 @@ TEST(TaggedText, WritersGiveExactBytes)
         {"text", [](std::string& t) { WriteDataString("n", "a b\nc", t); }, "<n>a b\nc</n>\n"},
         {"empty text", [](std::string& t) { WriteDataString("n", "", t); }, "<n></n>\n"},
         {"wide text", [](std::string& t) { WriteDataString("n", L"Ab\x141", t); },
-         "<n>Ab\x41</n>\n"},
+         "<n>Ab\xC5\x81</n>\n"},
+        {"wide text outside the basic plane",
+         [](std::string& t) { WriteDataString("n", L"\x1F4A1", t); }, "<n>\xF0\x9F\x92\xA1</n>\n"},
         {"negative int", [](std::string& t) { WriteDataString("i", -42, t); }, "<i>-42</i>\n"},
         {"int min", [](std::string& t) { WriteDataString("i", std::numeric_limits<int>::min(), t); },
          "<i>-2147483648</i>\n"},
@@ -356,6 +358,11 @@ TEST(TaggedText, WideBufferIsAlwaysZeroTerminated)
         {"abcdefghijkl", 8, L"abcdefg"},
         {"", 1, L""},
         {"a\xE9", 8, std::wstring(L"a") + static_cast<wchar_t>(-23)},
+        {"\xC3\x89t\xC3\xA9 \xE5\x85\x89", 8, L"\u00C9t\u00E9 \u5149"},
+        {"\xE5\x85\x89\xE5\x85\x89\xE5\x85\x89\xE5\x85\x89\xE5\x85\x89\xE5\x85\x89"
+         "\xE5\x85\x89\xE5\x85\x89",
+         8, std::wstring(7, L'\u5149')},
+        {"\xC3", 8, std::wstring(1, static_cast<wchar_t>(-61))},
     };
     for (const auto& c : cases) {
         const std::string text = std::string("<n>") + c.text + "</n>";

@@ -19,6 +19,14 @@ TEST(ZarimRecords, TextsAreCutAndZeroFilled)
     for (size_t i = 3; i < sizeof created.Name; ++i)
         EXPECT_EQ(created.Name[i], '\0') << i;
 
+    // Eleven three-byte characters: the 31 bytes left before the zero hold ten of them.
+    std::string light;
+    for (int i = 0; i < 11; ++i)
+        light += "\xE5\x85\x89";
+    ZarimSetText(created.Name, light);
+    EXPECT_EQ(std::string(created.Name), light.substr(0, 30));
+    EXPECT_EQ(created.Name[30], '\0');
+
     CZARIMThumbnail thumbnail;
     const std::string path(300, 'p');
     ZarimSetText(thumbnail.File, path);

@@ -59,6 +59,17 @@ TEST(CCommsNotificationsTest, LightCreatedIsCurrentForFifteenAndPre54Below)
                                  eZARIMLightFalloffConstant, name32);
     const auto filled = Read<CZARIMLightCreatedPre54>(Payload(full));
     EXPECT_EQ(std::string(filled.Name, 32), name32);
+
+    // A name outside ASCII is cut before the character that does not fit whole: eleven
+    // three-byte characters leave ten and two zero bytes.
+    std::string light;
+    for (int i = 0; i < 11; ++i)
+        light += "\xE5\x85\x89";
+    callbacks.m_version = 15;
+    CCommsNotifLightCreated wide(callbacks, 9, eZARIMLightTypeArea, {}, {}, {}, true, true,
+                                 eZARIMLightFalloffConstant, light);
+    const auto cut = Read<CZARIMLightCreated>(Payload(wide));
+    EXPECT_EQ(std::string(cut.Name, 32), light.substr(0, 30) + std::string(2, '\0'));
 }
 
 TEST(CCommsNotificationsTest, FixedLayouts)

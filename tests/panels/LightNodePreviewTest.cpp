@@ -155,6 +155,22 @@ TEST_F(LightNodePreviewFixture, ASphericalLightOrNoLightIgnoresDragsAndShowsNoDo
                                         "SetDraggingNodeOnCanvas(0)"}));
 }
 
+// A locked light keeps its offset: a drag moves nothing and opens no step.
+TEST_F(LightNodePreviewFixture, ALockedLightIgnoresDrags)
+{
+    m_pLight->m_bLocked = true;
+    m_Preview.RefreshFromSource(m_pLight.get());
+    EXPECT_FALSE(m_Preview.SupportsOffsetGUI());
+    m_Manager.ClearLog();
+    m_Manager.ResetUndo();
+    Drag({QPoint(150, 100), QPoint(60, 20)});
+    EXPECT_EQ(m_Manager.m_nUndoStepsClosed, 0);
+    EXPECT_EQ(m_Manager.Count("CanvasInitialiseUndo"), 0);
+    EXPECT_EQ(m_Manager.Count("CanvasPropertyChanged"), 0);
+    EXPECT_NEAR(Offset().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(Offset().y, 0.0f, 1e-6f);
+}
+
 TEST_F(LightNodePreviewFixture, PaintingShowsBlackThenTheRenderWithTheOffsetDot)
 {
     m_pLight->UpdateCenterOffset(Imath::V2f(0.0f, 0.0f));

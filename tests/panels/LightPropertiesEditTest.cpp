@@ -180,10 +180,39 @@ TEST_F(LightPropertiesEditTest, NamesAreLimitedAndTheErrorTextIsEscaped)
                            exact.toStdString() +
                            "]\nhas length [34]\nName will be truncated to [&lt;b&gt;" +
                            exact.left(28).toStdString() + "]. \n");
-    // No half-applied edit: the node keeps its name and the field shows it again.
-    EXPECT_EQ(QString::fromWCharArray(m_pNode->GetName()), exact);
-    EXPECT_EQ(Panel().GetNameEdit()->text(), exact);
-    EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
+    // The node and the field take what the message announced, in one step.
+    EXPECT_EQ(QString::fromWCharArray(m_pNode->GetName()), "<b>" + exact.left(28));
+    EXPECT_EQ(Panel().GetNameEdit()->text(), "<b>" + exact.left(28));
+    ExpectOneStep();
+}
+
+// The limit counts characters, also those outside the basic plane, and cuts only whole ones.
+TEST_F(LightPropertiesEditTest, NamesOutsideAsciiAreCutAtWholeCharacters)
+{
+    const QString light = QString::fromUtf8("\xE5\x85\x89");        // one UTF-16 unit
+    const QString bulb = QString::fromUtf8("\xF0\x9F\x92\xA1");    // two UTF-16 units
+    const struct
+    {
+        const char* name;
+        QString typed;
+        QString stored;
+        bool message;
+    } cases[] = {
+        {"31 CJK", light.repeated(31), light.repeated(31), false},
+        {"32 CJK", light.repeated(32), light.repeated(31), true},
+        {"31 astral", bulb.repeated(31), bulb.repeated(31), false},
+        {"astral at the cut", QString(30, QChar('a')) + bulb + bulb,
+         QString(30, QChar('a')) + bulb, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalAnswer answer([](QWidget* modal) { modal->close(); });
+        Reset();
+        Rename(Panel().GetNameEdit(), c.typed);
+        EXPECT_EQ(answer.Answered(), c.message ? 1 : 0);
+        EXPECT_EQ(QString::fromWCharArray(m_pNode->GetName()), c.stored);
+        ExpectOneStep();
+    }
 }
 
 TEST_F(LightPropertiesEditTest, SlotsWithoutTheirSenderOrNodeChangeNothing)

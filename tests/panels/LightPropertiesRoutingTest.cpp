@@ -97,10 +97,12 @@ TEST_F(LightPropertiesRoutingTest, AFlatColourKeepsItsTopByteAndDerivesItsColour
     EXPECT_NEAR(flat.m_ColourHSVA.g, 0.75f, 1e-5);
     EXPECT_NEAR(flat.m_ColourHSVA.b, 0x40 / 255.0f, 1e-5);
     EXPECT_NEAR(flat.m_ColourHSVA.a, 0.4f, 1e-6);
-    // Without an undo step, and still a re-render.
-    EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
+    // A live change opens the step the final change closes, and re-renders.
+    EXPECT_EQ(m_Fake.m_nUndoDepth, 1);
     EXPECT_EQ(m_Fake.Count("UpdateCanvas(1,1)"), 1);
     EXPECT_EQ(Panel().GetCurrentNodeSolidColour(swatch), 0xFF804020ul);
+    Panel().CurrentNodeSolidColourChange(swatch, 0xFF804021ul, true);
+    ExpectOneStep();
 }
 
 TEST_F(LightPropertiesRoutingTest, GradientChangesGoToTheRampThatOpenedThePicker)
@@ -276,7 +278,6 @@ TEST_F(LightPropertiesRoutingTest, ContentPanelEditsReachTheirOwnRecord)
         const char* name;
         std::function<void()> edit;
         std::function<bool()> written;
-        bool undoStep;
     };
     CLNSuperLight& n = *m_pNode;
     // The panels in use show their records.
@@ -289,38 +290,33 @@ TEST_F(LightPropertiesRoutingTest, ContentPanelEditsReachTheirOwnRecord)
         {"bulb half", [&] { Box(p.GetBulbPanel(2)->GetOptionStrip(), 0)->click(); },
          [&] {
              return n.m_aSynthData[1].m_bRenderHalfNode && !n.m_MasterSynthData.m_bRenderHalfNode;
-         },
-         true},
+         }},
         {"bulb outside", [&] { Box(p.GetBulbPanel(0)->GetOptionStrip(), 1)->click(); },
-         [&] { return n.m_MasterSynthData.m_bOutsideFalloff; }, true},
+         [&] { return n.m_MasterSynthData.m_bOutsideFalloff; }},
         {"image flip", [&] { Box(p.GetImagePanel(0)->GetOptionStrip(), 1)->click(); },
-         [&] { return !n.m_MasterImageData.m_bFlipLight && n.m_aImageData[3].m_bFlipLight; },
-         true},
+         [&] { return !n.m_MasterImageData.m_bFlipLight && n.m_aImageData[3].m_bFlipLight; }},
         {"image invert alpha", [&] { Box(p.GetImagePanel(0)->GetOptionStrip(), 3)->click(); },
-         [&] { return n.m_MasterImageData.m_bInvertAlpha; }, true},
+         [&] { return n.m_MasterImageData.m_bInvertAlpha; }},
         {"sky disc", [&] { p.GetSkyPanel(1)->GetDiscVisibilityBox()->click(); },
          [&] {
              return n.m_aSkyData[0].m_pSkyModel->m_bSolarDiskVisibility != disc &&
                     n.m_MasterSkyData.m_pSkyModel->m_bSolarDiskVisibility == disc;
-         },
-         true},
+         }},
         {"gradient type", [&] { ChooseItem(p.GetGradientPanel(0)->GetTypeCombo(), "Radial"); },
-         [&] { return n.m_MasterGradientData.m_eGradientType == GT_RADIAL; }, false},
+         [&] { return n.m_MasterGradientData.m_eGradientType == GT_RADIAL; }},
         {"interpolation space",
          [&] { ChooseItem(p.GetGradientPanel(1)->GetInterpolationSpaceCombo(), "HSV -ve"); },
          [&] {
              return n.m_aGradientData[0].m_nInterpolationSpace == 2 &&
                     n.m_aGradientData[0].m_ColourGradient.GetInterpolationColourSpace() == 2 &&
                     n.m_MasterGradientData.m_nInterpolationSpace == 0;
-         },
-         false},
+         }},
         {"interpolation type",
          [&] { ChooseItem(p.GetBulbPanel(0)->GetInterpolationTypeCombo(), "Step"); },
          [&] {
              return n.m_MasterSynthData.m_nInterpolationType == 2 &&
                     n.m_MasterSynthData.m_ColourGradient.GetInterpolationMethod() == 1;
-         },
-         false},
+         }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,10 +325,7 @@ TEST_F(LightPropertiesRoutingTest, ContentPanelEditsReachTheirOwnRecord)
         c.edit();
         EXPECT_TRUE(c.written());
         EXPECT_EQ(spy.count(), 1);
-        if (c.undoStep)
-            ExpectOneStep();
-        else
-            EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
+        ExpectOneStep();
     }
 }
 
@@ -357,7 +350,7 @@ TEST_F(LightPropertiesRoutingTest, GradientSyncNeedsEveryRampReadyAndMovesTheRec
     m_pHandler->PerformSync(colour, 0.75f);
     EXPECT_FLOAT_EQ(bulb.m_ColourGradient.GetPeg(0).m_fPosition, 0.75f);
     EXPECT_FLOAT_EQ(bulb.m_FalloffGradient.GetPeg(0).m_fPosition, 0.75f);
-    EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
+    ExpectOneStep();
 
     // The hue channel's gradient panel has a single ramp: refused.
     CColourGradientCtrl& hue = *Panel().GetGradientPanel(1)->GetColourGradientCtrl();

@@ -34,7 +34,9 @@ TEST_P(BackplateTypeTest, TypeFollowsTheExtension)
 INSTANTIATE_TEST_SUITE_P(Paths, BackplateTypeTest,
                          testing::Values(TypeCase{"sky.exr", true, false, true},
                                          TypeCase{"sky.EXR", true, false, true},
-                                         TypeCase{"sky.Exr", true, false, false},
+                                         TypeCase{"sky.Exr", true, false, true},
+                                         TypeCase{"sky.hDr", true, true, false},
+                                         TypeCase{"sky.tif", true, false, false},
                                          TypeCase{"a.b/sky.hdr", true, true, false},
                                          TypeCase{"sky.HDR", true, true, false},
                                          TypeCase{"sky", false, false, false}));
@@ -61,9 +63,10 @@ protected:
     QTemporaryDir m_Dir;
 };
 
+// The suffix is compared without regard to case.
 TEST_F(BackplateTest, ExrWithAnOffsetDataWindowLoads)
 {
-    const std::string path = WriteExr("offset.exr", 64, 32, 10, 10);
+    const std::string path = WriteExr("offset.Exr", 64, 32, 10, 10);
     int width = 0;
     CCacheColour* data = new CCacheColour[1]; // freed by the load
     std::string error;
@@ -117,7 +120,7 @@ TEST_F(BackplateTest, ErrorTexts)
     std::string error = "before. ";
     EXPECT_FALSE(CBackplateHelper::LoadBackplateImage("sky", width, &data, error));
     EXPECT_EQ(error, "before. ");
-    EXPECT_FALSE(CBackplateHelper::LoadBackplateImage("sky.Exr", width, &data, error));
+    EXPECT_FALSE(CBackplateHelper::LoadBackplateImage("sky.tif", width, &data, error));
     EXPECT_EQ(error, "before. File is not in EXR or HDR format.");
     error.clear();
     const std::string broken = m_Dir.filePath("broken.exr").toStdString();
