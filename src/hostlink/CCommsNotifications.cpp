@@ -7,6 +7,7 @@
 #include "scene/shading/IGlobalDataController.h"
 #include "core/CApiLegacyConvertor.h"
 #include "core/CRC.h"
+#include "core/CZarimFrame.h"
 
 #include <QDebug>
 
@@ -26,13 +27,6 @@ constexpr size_t kRawFrameHead = 16;
 constexpr size_t kCopyPiece = 64 * 1024;
 // Texture options of the EXR writer: a lat-long environment texture.
 constexpr unsigned kLatLongTexture = 2;
-
-template <typename T>
-void Append(std::vector<char>& bytes, const T& value)
-{
-    const char* data = reinterpret_cast<const char*>(&value);
-    bytes.insert(bytes.end(), data, data + sizeof value);
-}
 
 // Copies at most the field's length: a text that fills the field has no NUL in it.
 template <size_t N>
@@ -61,7 +55,7 @@ uint32_t PixelCrc(const CCacheColour* pixels, unsigned width, unsigned height)
 
 void AppendString(std::vector<char>& payload, const std::string& text)
 {
-    Append(payload, static_cast<uint32_t>(text.size() + 1));
+    AppendU32(payload, static_cast<uint32_t>(text.size() + 1));
     payload.insert(payload.end(), text.begin(), text.end());
     payload.push_back(0);
 }
@@ -79,7 +73,7 @@ bool LegacyPayload(const Record& record, unsigned version, Convert convert,
                    std::vector<char>& payload)
 {
     if (version >= kLegacyVersionLimit) {
-        Append(payload, record);
+        AppendRecord(payload, record);
         return true;
     }
     Record copy = record;
@@ -128,9 +122,9 @@ void CCommsNotifRawFormat::CommitCRC() const
 bool CCommsNotifRawFormat::WritePayload(std::vector<char>& payload, eDllReturn&,
                                         std::string&) const
 {
-    Append(payload, m_nWidth);
-    Append(payload, m_nHeight);
-    Append(payload, m_eFormat);
+    AppendU32(payload, m_nWidth);
+    AppendU32(payload, m_nHeight);
+    AppendU32(payload, static_cast<uint32_t>(m_eFormat));
     return true;
 }
 
@@ -369,7 +363,7 @@ CCommsNotifLightDeleted::CCommsNotifLightDeleted(IApiOutboundCommsCallbacks& cal
 bool CCommsNotifLightDeleted::WritePayload(std::vector<char>& payload, eDllReturn&,
                                            std::string&) const
 {
-    Append(payload, static_cast<uint32_t>(m_nLightId));
+    AppendU32(payload, static_cast<uint32_t>(m_nLightId));
     return true;
 }
 
@@ -436,7 +430,7 @@ CCommsNotifLightProperties::CCommsNotifLightProperties(IApiOutboundCommsCallback
 bool CCommsNotifLightProperties::WritePayload(std::vector<char>& payload, eDllReturn&,
                                               std::string&) const
 {
-    Append(payload, m_record);
+    AppendRecord(payload, m_record);
     return true;
 }
 
@@ -478,7 +472,7 @@ bool CCommsNotifLightLiveUpdateRaw::WritePayload(std::vector<char>& payload, eDl
         error = "Out of memory building " + m_strName;
         return false;
     }
-    Append(payload, record);
+    AppendRecord(payload, record);
     const char* data = reinterpret_cast<const char*>(m_pixels.data());
     payload.insert(payload.end(), data, data + bytes);
     return true;
@@ -537,7 +531,7 @@ void CCommsNotifLightLiveUpdateFile::CommitCRC() const
 bool CCommsNotifLightLiveUpdateFile::WritePayload(std::vector<char>& payload, eDllReturn&,
                                                   std::string&) const
 {
-    Append(payload, m_record);
+    AppendRecord(payload, m_record);
     return true;
 }
 
@@ -557,7 +551,7 @@ CCommsNotifLightProductionRenderUpdate::CCommsNotifLightProductionRenderUpdate(
 bool CCommsNotifLightProductionRenderUpdate::WritePayload(std::vector<char>& payload,
                                                           eDllReturn&, std::string&) const
 {
-    Append(payload, m_record);
+    AppendRecord(payload, m_record);
     return true;
 }
 
@@ -575,7 +569,7 @@ CCommsNotifThumbnail::CCommsNotifThumbnail(IApiOutboundCommsCallbacks& callbacks
 bool CCommsNotifThumbnail::WritePayload(std::vector<char>& payload, eDllReturn&,
                                         std::string&) const
 {
-    Append(payload, m_record);
+    AppendRecord(payload, m_record);
     return true;
 }
 
@@ -590,8 +584,8 @@ CCommsNotifLightPaintRequest::CCommsNotifLightPaintRequest(IApiOutboundCommsCall
 bool CCommsNotifLightPaintRequest::WritePayload(std::vector<char>& payload, eDllReturn&,
                                                 std::string&) const
 {
-    Append(payload, m_fU);
-    Append(payload, m_fV);
-    Append(payload, m_eOp);
+    AppendFloat(payload, m_fU);
+    AppendFloat(payload, m_fV);
+    AppendU32(payload, m_eOp);
     return true;
 }
