@@ -15,13 +15,6 @@ constexpr size_t kMaxRendererNameLength = 32;
 constexpr unsigned kMinSceneFileVersion = 9;
 constexpr uint64_t kMaxPayloadLength = 0x7FFFFFFFu - CZarimFrame::kHeaderSize;
 
-void AppendFloat(std::vector<char>& bytes, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    AppendU32(bytes, bits);
-}
-
 void AppendText(std::vector<char>& bytes, const std::string& text)
 {
     bytes.insert(bytes.end(), text.begin(), text.end());

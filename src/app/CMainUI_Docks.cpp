@@ -1,5 +1,5 @@
-// The docks of the main window: a widget turned into a dock, and the docks made at start-up.
-// Panels that are not built yet stand in as placeholders of their size.
+// The docks of the main window: a widget turned into a dock inside a scroll area, a dock found
+// by its title, and the window's children forgotten when the window goes.
 #include "app/CMainUI.h"
 
 #include "kit/CZarimDockingWidget.h"

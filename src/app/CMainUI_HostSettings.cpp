@@ -108,6 +108,26 @@ bool ReadHost(const char** cursor, CHostPresetData& host)
     }
     return true;
 }
+
+// Whether a render setting override of the settings text names a master file too long for
+// the project; the length it names then.
+bool NamesOverlongOutputFilename(const std::string& text, size_t& length)
+{
+    const char* cursor = text.c_str();
+    if (!ReadToNode(&cursor, "ZARIMSettings"))
+        return false;
+    const std::string prefix =
+        std::string(CProductionRenderDlg::sm_strRenderParameterOverride) + ",";
+    std::string setting;
+    while (ReadDataString(&cursor, "ZARIMSetting", setting))
+    {
+        if (setting.compare(0, prefix.size(), prefix) == 0 &&
+            CProductionRenderDlg::CInitialSettings::HasOverlongOutputFilename(
+                setting.substr(prefix.size()), length))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 bool CMainUI::ParseSettings(std::string text)
@@ -144,6 +164,18 @@ void CMainUI::slotZARIM_MSG_SET_SETTINGS(RETVAL_PTR result, STDSTR_PTR settings)
         return;
     }
     qDebug("ZARIM_MSG_SET_SETTINGS: %s", settings->c_str());
+    // Refused whole: a master file the project cannot hold would leave the next render writing
+    // the previous one.
+    size_t length = 0;
+    if (NamesOverlongOutputFilename(*settings, length))
+    {
+        qCritical("ZARIM_MSG_SET_SETTINGS refused, nothing of it kept: the render setting "
+                  "override's %s is %zu bytes long; the project's master file holds at most %zu",
+                  CProductionRenderDlg::CInitialSettings::sm_strPROutputFilePath, length,
+                  RUZOrAvaruziVazoridu::sm_nFileLength - 1);
+        *result = ZARIM_FAILED;
+        return;
+    }
     *result = ParseSettings(*settings) ? ZARIM_OK : ZARIM_BAD_SETTINGS;
 }
 

@@ -139,7 +139,8 @@ bool CMainUI::StoredProductionRenderWidth(unsigned& width)
                project.m_nSizeID, sizes.size());
         return false;
     }
-    return width > 0;
+    // A width that cannot be rendered is asked for again in the dialog.
+    return width >= static_cast<unsigned>(CProductionRenderDlg::sm_nFewestMapPixels);
 }
 
 bool CMainUI::SettleProductionRenderWidth(bool repeat, unsigned& width)

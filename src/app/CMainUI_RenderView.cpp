@@ -22,6 +22,18 @@
 #include <memory>
 #include <mutex>
 
+namespace
+{
+// The file of one image slot of the node; empty when the slot uses none.
+std::string AssetPath(const CLightNodeBase& node, unsigned slot)
+{
+    for (const CProjectAsset& asset : node.GetAssetList())
+        if (asset.m_nSlot == slot)
+            return asset.m_strPath;
+    return std::string();
+}
+} // namespace
+
 bool CMainUI::InitialiseGlowvex()
 {
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
@@ -291,7 +303,10 @@ void CMainUI::UpdateReferencedImages(int nodeId, unsigned assetIndex, const char
     CLightNodeBase* node = m_core.GetProjectSettings().GetNode(nodeId);
     if (!node)
         return;
+    const std::string before = AssetPath(*node, assetIndex);
     node->UpdateAssetPath(assetIndex, path);
+    if (AssetPath(*node, assetIndex) != before)
+        m_core.SetProjectModified(true);
     UpdateNodeProperties();
     CanvasUpdateOverlay(false, true, false);
 }

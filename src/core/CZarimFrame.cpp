@@ -181,3 +181,10 @@ void AppendU32(std::vector<char>& bytes, uint32_t value)
     bytes.resize(at + 4);
     std::memcpy(bytes.data() + at, &value, 4);
 }
+
+void AppendFloat(std::vector<char>& bytes, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    AppendU32(bytes, bits);
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The host link's messages in one place: the request frame the library wraps every request in
@@ -76,3 +77,14 @@ public:
 
 // Appends value in the link's byte order.
 void AppendU32(std::vector<char>& bytes, uint32_t value);
+// Appends the bits of value as a u32.
+void AppendFloat(std::vector<char>& bytes, float value);
+
+// Appends one of the link's fixed-layout records as it lies in memory.
+template <typename Record>
+void AppendRecord(std::vector<char>& bytes, const Record& record)
+{
+    static_assert(std::is_trivially_copyable<Record>::value, "a record of the link");
+    const char* data = reinterpret_cast<const char*>(&record);
+    bytes.insert(bytes.end(), data, data + sizeof record);
+}

@@ -146,6 +146,7 @@ bool CApplicationProperties::Startup()
         m_pProxyCardSizeList->addItem(QString::number(size));
 
     PopulateAvailableOCIOViews();
+    m_strShownView = m_pDefaultViewList->currentText();
 
     if (!SelectText(*m_pProxyMapSizeList, m_uBaseProxyImageResolution)) {
         qDebug("*** CApplicationProperties::Startup: Failed to set proxy image size combo box ***");
@@ -280,8 +281,11 @@ void CApplicationProperties::slotOkButtonPressed()
 {
     bool restart = false;
 
+    // Compared with what the box showed at the start: a size in force beyond the box's range
+    // is not stored clamped by an OK without edits.
     const double typed = std::trunc(static_cast<double>(m_pImageCacheBox->GetValue()));
-    if (typed != static_cast<double>(m_uCacheSize)) {
+    const unsigned shown = std::clamp(m_uCacheSize, scMinCacheSize, scMaxCacheSize);
+    if (typed != static_cast<double>(shown)) {
         const unsigned size = typed < scMinCacheSize   ? scMinCacheSize
                               : typed > scMaxCacheSize ? scMaxCacheSize
                                                        : static_cast<unsigned>(typed);
@@ -317,8 +321,10 @@ void CApplicationProperties::slotOkButtonPressed()
     else if (m_pOCIORow->IsDirty())
         m_rSettings.SetSetting("OCIOConfig", m_pOCIORow->GetPreference());
 
-    // An empty list (a configuration that could not be read) leaves the stored view alone.
-    if (m_pDefaultViewList->count() > 0)
+    // Only a view other than the one shown at the start is stored: a stored view that the
+    // configuration lacks stays. An empty list (a configuration that could not be read) leaves
+    // the stored view alone too.
+    if (m_pDefaultViewList->count() > 0 && m_pDefaultViewList->currentText() != m_strShownView)
         m_rSettings.SetSetting("OCIODefaultView",
                                m_pDefaultViewList->currentText().toLatin1().toStdString());
 

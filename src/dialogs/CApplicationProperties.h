@@ -3,6 +3,8 @@
 #include "kit/CZarimDlg.h"
 #include "kit/IGlobalData.h"
 
+#include <QString>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,8 @@ public:
     unsigned m_uBaseProxyCardResolution;
     float m_fSmartDollyScale;
     COCIOPreferenceCtrl* m_pOCIORow;
+    // The default view the list showed when the dialog opened.
+    QString m_strShownView;
     CButtonsOK* m_pOkButton;
     CButtonsCancel* m_pCancelButton;
     CZarimPushButton* m_pResetButton;

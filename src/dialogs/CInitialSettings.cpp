@@ -92,21 +92,29 @@ void Set(Owner* owner, Field Owner::*field, const Value& value)
         owner->*field = static_cast<Field>(value);
 }
 
-void SetProjectFile(RUZOrAvaruziVazoridu* project, const std::string& key,
+// The project's file name field holds the path with its terminating zero.
+bool FitsProjectFile(const std::string& path)
+{
+    return path.size() < RUZOrAvaruziVazoridu::sm_nFileLength;
+}
+
+// False when the project is given and cannot hold the path.
+bool SetProjectFile(RUZOrAvaruziVazoridu* project, const std::string& key,
                     const std::string& path)
 {
     if (!project)
-        return;
-    if (path.size() >= sizeof project->m_szFile)
+        return true;
+    if (!FitsProjectFile(path))
     {
         qCritical() << " Render setting override too long for the project's file name - Param:"
                     << Text(key) << " Value:" << Text(path);
-        return;
+        return false;
     }
     std::memcpy(project->m_szFile, path.c_str(), path.size() + 1);
+    return true;
 }
 
-// Applies a pair of a known key; false for an unknown key.
+// Applies a pair of a known key; false for an unknown key and for a value refused.
 bool ApplyPair(const std::string& key, const std::string& value, CInitialSettings* record,
                RUZOrAvaruziVazoridu* project)
 {
@@ -114,7 +122,8 @@ bool ApplyPair(const std::string& key, const std::string& value, CInitialSetting
     using R = CInitialSettings;
     if (key == R::sm_strPRSize)
     {
-        const int width = Number(key, value, 1500, 1, kMostWidth);
+        const int width =
+            Number(key, value, 1500, CProductionRenderDlg::sm_nFewestMapPixels, kMostWidth);
         Set(record, &R::m_nPresetSizeIndex, kCustomSizeIndex);
         Set(record, &R::m_nCustomWidth, width);
         Set(project, &P::m_nSizeID, kCustomSizeIndex);
@@ -192,7 +201,7 @@ bool ApplyPair(const std::string& key, const std::string& value, CInitialSetting
     else if (key == R::sm_strPROutputFilePath)
     {
         Set(record, &R::m_strOutputFilename, value);
-        SetProjectFile(project, key, value);
+        return SetProjectFile(project, key, value);
     }
     else if (key == R::sm_strPRAllowReRender)
         Set(project, &P::m_bCanQuickRender, IsTrue(value));
@@ -224,4 +233,19 @@ void CInitialSettings::InitialiseFromSettingsString(const std::string& text,
         if (ApplyPair(key, value, record, project))
             qDebug() << " -" << Text(key) << " set";
     }
+}
+
+bool CInitialSettings::HasOverlongOutputFilename(const std::string& text, size_t& length)
+{
+    for (const std::string& part : Split(text, ';'))
+    {
+        const std::vector<std::string> pieces = Split(part, ',');
+        if (pieces.size() == 2 && pieces[0] == sm_strPROutputFilePath &&
+            !FitsProjectFile(pieces[1]))
+        {
+            length = pieces[1].size();
+            return true;
+        }
+    }
+    return false;
 }

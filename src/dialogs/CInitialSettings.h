@@ -2,6 +2,7 @@
 
 #include "dialogs/CProductionRenderDlg.h"
 
+#include <cstddef>
 #include <string>
 
 // The starting values of the production render dialog, and the host's override text: pairs of
@@ -36,6 +37,8 @@ public:
     // nothing or give the key's default.
     static void InitialiseFromSettingsString(const std::string& text, CInitialSettings* record,
                                              RUZOrAvaruziVazoridu* project);
+    // Whether the text names a master file too long for the project's field; its length then.
+    static bool HasOverlongOutputFilename(const std::string& text, size_t& length);
 
     std::string m_strOutputFilename;
     // 0 to 4 a preset width, 5 the custom width.

@@ -106,11 +106,11 @@ void COCIOPreferenceCtrl::UpdateGUI(const std::string& text, IGlobalData::eSetti
         PopulateComboBox();
         const QString folder = QFileInfo(QDir::fromNativeSeparators(Local(text))).dir().dirName();
         const int index = m_pConfigList->findText(folder);
-        if (index >= 0) {
+        if (index >= 0)
             m_pConfigList->setCurrentIndex(index);
-            connect(m_pConfigList, &CZarimComboBox::currentIndexChanged, this,
-                    &COCIOPreferenceCtrl::slotComboBoxIndexChanged, Qt::UniqueConnection);
-        }
+        // Watched whether or not the configuration in force is listed: a pick is always heard.
+        connect(m_pConfigList, &CZarimComboBox::currentIndexChanged, this,
+                &COCIOPreferenceCtrl::slotComboBoxIndexChanged, Qt::UniqueConnection);
         break;
     }
     }
@@ -127,6 +127,8 @@ void COCIOPreferenceCtrl::PopulateComboBox()
 
 void COCIOPreferenceCtrl::slotComboBoxIndexChanged(const QString&)
 {
+    // A pick after "Reset all to Default" is stored, not the reset.
     m_bDirty = true;
+    m_bRemove = false;
     emit signalOCIOItemChange();
 }

@@ -177,7 +177,7 @@ void CPresetPanel::CalcualteTileCount(const QSize&, unsigned& columns, unsigned&
 void CPresetPanel::RecaluclateLayout(const char* tag, bool keepShape)
 {
     const std::string filter = tag ? tag : m_strFallbackTag.toStdString();
-    const std::vector<std::string> matches = m_rProject.SearchForPresetsWithTag(filter);
+    const std::vector<std::string> matches = m_rProject.GetPresetsWithTag(filter);
     m_nShownCount = unsigned(matches.size());
 
     if (!keepShape) {
@@ -227,8 +227,9 @@ void CPresetPanel::RecaluclateLayout(const char* tag, bool keepShape)
 void CPresetPanel::PopulateTagCombo()
 {
     m_pTagList->CreateRootMenu();
+    // Tags are UTF-8, shown as such and searched with the entry's text turned back to UTF-8.
     for (const std::string& tag : m_rProject.GetUniquePresetsTagList())
-        m_pTagList->addItem(tag.c_str());
+        m_pTagList->addItem(QString::fromStdString(tag), QVariant(0));
     int index = m_pTagList->findText(m_strPreferredTag);
     if (index < 0)
         index = m_pTagList->findText(m_strFallbackTag);

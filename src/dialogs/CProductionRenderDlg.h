@@ -42,6 +42,8 @@ public:
     static const char* const sm_strDefaultExportFiletype;
     static const char* const sm_strAppendLlToExportFilename;
     static const char* const sm_strRenderParameterOverride;
+    // A map narrower than this cannot be rendered: it has no row.
+    static constexpr int sm_nFewestMapPixels = 2;
 
     // The host presets, the initial settings and the preview must outlive the dialog; the
     // initial settings are read only by Startup. The window name gets "_PR" appended.
@@ -59,7 +61,8 @@ public:
     bool Startup();
 
     // The five preset widths: the host's "custom_export_presets" (the first five, the last
-    // repeated up to five), else 1500, 3000, 5000, 10000 and 15000.
+    // repeated up to five; widths that cannot be rendered are left out), else 1500, 3000, 5000,
+    // 10000 and 15000.
     static void CreatePresetSizes(std::vector<int>& sizes);
     static void GetDefaultExportSizes(std::vector<int>& sizes);
 
@@ -151,7 +154,11 @@ private:
     void ForceCorrectExportFilename(std::string& name);
     // The master file fits the project's field; otherwise says so and gives false.
     bool ValidateMasterFile();
+    // The width can be rendered; otherwise says so and gives false.
+    bool ValidateMapWidth();
     bool ValidateTextureSizes();
+    // The width the choice stands for: the custom box's, or the chosen preset's.
+    int ChosenMapWidth();
     // Whether the width and the area-light resolution are powers of two.
     bool IsWidthPowerOfTwo();
     bool IsAreaLightResolutionPowerOfTwo() const;

@@ -27,8 +27,6 @@ namespace
 {
 // RenderMan ".tex" textures.
 const uint32_t kRenderManTextures = 2;
-// A map narrower than this has no row.
-const int kFewestMapPixels = 2;
 
 bool IsPowerOfTwo(int value)
 {
@@ -133,7 +131,7 @@ void CProductionRenderDlg::slotCloseButtonPressed()
 
 void CProductionRenderDlg::slotApplyButtonPressed()
 {
-    if (!ValidateMasterFile() || !ValidateTextureSizes())
+    if (!ValidateMasterFile() || !ValidateMapWidth() || !ValidateTextureSizes())
         return;
     WriteChoicesToProject();
     m_rMainWindow.UpdateTitleText();
@@ -141,7 +139,7 @@ void CProductionRenderDlg::slotApplyButtonPressed()
 
 void CProductionRenderDlg::slotRenderButtonPressed()
 {
-    if (ValidateMasterFile() && ValidateTextureSizes())
+    if (ValidateMasterFile() && ValidateMapWidth() && ValidateTextureSizes())
         done(1);
 }
 
@@ -216,10 +214,27 @@ bool CProductionRenderDlg::ValidateMasterFile()
     return false;
 }
 
+bool CProductionRenderDlg::ValidateMapWidth()
+{
+    const int width = ChosenMapWidth();
+    if (width >= sm_nFewestMapPixels)
+        return true;
+    CErrorDialog::ShowError(this,
+                            "A map " + std::to_string(width) +
+                                " pixels wide cannot be rendered: the width must be at least " +
+                                std::to_string(sm_nFewestMapPixels) + " pixels.",
+                            CErrorDialog::EDF_CENTRE);
+    return false;
+}
+
+int CProductionRenderDlg::ChosenMapWidth()
+{
+    return IsCurrentPresetSelectionCustom() ? Truncated(*m_pCustomWidthBox) : GetRenderWidth();
+}
+
 bool CProductionRenderDlg::IsWidthPowerOfTwo()
 {
-    return IsPowerOfTwo(IsCurrentPresetSelectionCustom() ? Truncated(*m_pCustomWidthBox)
-                                                         : GetRenderWidth());
+    return IsPowerOfTwo(ChosenMapWidth());
 }
 
 bool CProductionRenderDlg::IsAreaLightResolutionPowerOfTwo() const
@@ -262,7 +277,7 @@ bool CProductionRenderDlg::ValidateTextureSizes()
             SelectCustomWidth();
         }
         m_pCustomWidthBox->SetValue(static_cast<float>(
-            NearPowerOfTwo(width, kFewestMapPixels, m_pCustomWidthBox->maximum())));
+            NearPowerOfTwo(width, sm_nFewestMapPixels, m_pCustomWidthBox->maximum())));
         m_nCustomRenderWidth = Truncated(*m_pCustomWidthBox);
     }
     if (!cardValid)

@@ -199,4 +199,5 @@ void CProjectAssetsDlg::slotRelinkPresetsPressed()
         m_rAssets.UpdateReferencedImages(row->m_nNodeId, row->m_nSlot, path.c_str());
         row->UpdatePath(path);
     }
+    m_pList->update();
 }

@@ -7,6 +7,7 @@
 #include "scene/shading/IGlobalDataController.h"
 #include "core/CApiLegacyConvertor.h"
 #include "core/CRC.h"
+#include "core/CZarimFrame.h"
 #include "core/Utf8Text.h"
 
 #include <QDebug>
@@ -27,13 +28,6 @@ constexpr size_t kRawFrameHead = 16;
 constexpr size_t kCopyPiece = 64 * 1024;
 // Texture options of the EXR writer: a lat-long environment texture.
 constexpr unsigned kLatLongTexture = 2;
-
-template <typename T>
-void Append(std::vector<char>& bytes, const T& value)
-{
-    const char* data = reinterpret_cast<const char*>(&value);
-    bytes.insert(bytes.end(), data, data + sizeof value);
-}
 
 // Copies at most the field's length, cut at a whole UTF-8 character: a text that fills the
 // field has no NUL in it.
@@ -64,7 +58,7 @@ uint32_t PixelCrc(const CCacheColour* pixels, unsigned width, unsigned height)
 
 void AppendString(std::vector<char>& payload, const std::string& text)
 {
-    Append(payload, static_cast<uint32_t>(text.size() + 1));
+    AppendU32(payload, static_cast<uint32_t>(text.size() + 1));
     payload.insert(payload.end(), text.begin(), text.end());
     payload.push_back(0);
 }
@@ -82,7 +76,7 @@ bool LegacyPayload(const Record& record, unsigned version, Convert convert,
                    std::vector<char>& payload)
 {
     if (version >= kLegacyVersionLimit) {
-        Append(payload, record);
+        AppendRecord(payload, record);
         return true;
     }
     Record copy = record;
@@ -131,9 +125,9 @@ void CCommsNotifRawFormat::CommitCRC() const
 bool CCommsNotifRawFormat::WritePayload(std::vector<char>& payload, eDllReturn&,
                                         std::string&) const
 {
-    Append(payload, m_nWidth);
-    Append(payload, m_nHeight);
-    Append(payload, m_eFormat);
+    AppendU32(payload, m_nWidth);
+    AppendU32(payload, m_nHeight);
+    AppendU32(payload, static_cast<uint32_t>(m_eFormat));
     return true;
 }
 
@@ -372,7 +366,7 @@ CCommsNotifLightDeleted::CCommsNotifLightDeleted(IApiOutboundCommsCallbacks& cal
 bool CCommsNotifLightDeleted::WritePayload(std::vector<char>& payload, eDllReturn&,
                                            std::string&) const
 {
-    Append(payload, static_cast<uint32_t>(m_nLightId));
+    AppendU32(payload, static_cast<uint32_t>(m_nLightId));
     return true;
 }
 
@@ -439,7 +433,7 @@ CCommsNotifLightProperties::CCommsNotifLightProperties(IApiOutboundCommsCallback
 bool CCommsNotifLightProperties::WritePayload(std::vector<char>& payload, eDllReturn&,
                                               std::string&) const
 {
-    Append(payload, m_record);
+    AppendRecord(payload, m_record);
     return true;
 }
 
@@ -481,7 +475,7 @@ bool CCommsNotifLightLiveUpdateRaw::WritePayload(std::vector<char>& payload, eDl
         error = "Out of memory building " + m_strName;
         return false;
     }
-    Append(payload, record);
+    AppendRecord(payload, record);
     const char* data = reinterpret_cast<const char*>(m_pixels.data());
     payload.insert(payload.end(), data, data + bytes);
     return true;
@@ -540,7 +534,7 @@ void CCommsNotifLightLiveUpdateFile::CommitCRC() const
 bool CCommsNotifLightLiveUpdateFile::WritePayload(std::vector<char>& payload, eDllReturn&,
                                                   std::string&) const
 {
-    Append(payload, m_record);
+    AppendRecord(payload, m_record);
     return true;
 }
 
@@ -560,7 +554,7 @@ CCommsNotifLightProductionRenderUpdate::CCommsNotifLightProductionRenderUpdate(
 bool CCommsNotifLightProductionRenderUpdate::WritePayload(std::vector<char>& payload,
                                                           eDllReturn&, std::string&) const
 {
-    Append(payload, m_record);
+    AppendRecord(payload, m_record);
     return true;
 }
 
@@ -578,7 +572,7 @@ CCommsNotifThumbnail::CCommsNotifThumbnail(IApiOutboundCommsCallbacks& callbacks
 bool CCommsNotifThumbnail::WritePayload(std::vector<char>& payload, eDllReturn&,
                                         std::string&) const
 {
-    Append(payload, m_record);
+    AppendRecord(payload, m_record);
     return true;
 }
 
@@ -593,8 +587,8 @@ CCommsNotifLightPaintRequest::CCommsNotifLightPaintRequest(IApiOutboundCommsCall
 bool CCommsNotifLightPaintRequest::WritePayload(std::vector<char>& payload, eDllReturn&,
                                                 std::string&) const
 {
-    Append(payload, m_fU);
-    Append(payload, m_fV);
-    Append(payload, m_eOp);
+    AppendFloat(payload, m_fU);
+    AppendFloat(payload, m_fV);
+    AppendU32(payload, m_eOp);
     return true;
 }

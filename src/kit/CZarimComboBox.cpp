@@ -49,13 +49,17 @@ void CZarimComboBox::CreateRootMenu()
 
 void CZarimComboBox::addItem(const char* text, const QVariant& data)
 {
+    addItem(ZarimText(text), data);
+}
+
+void CZarimComboBox::addItem(const QString& text, const QVariant& data)
+{
     if (!m_pMenu)
         CreateRootMenu();
-    const QString itemText = ZarimText(text);
-    QAction* action = m_pMenu->addAction(itemText);
+    QAction* action = m_pMenu->addAction(text);
     connect(action, &QAction::triggered, this, &CZarimComboBox::slotMenuSelected);
     action->setData(data);
-    action->setToolTip(itemText);
+    action->setToolTip(text);
     if (m_strCurrentText.isEmpty())
         MakeCurrent(m_pMenu->actions().size() - 1);
 }

@@ -23,6 +23,8 @@ public:
     // Starts a new, empty item list; the first item added next becomes current.
     void CreateRootMenu();
     void addItem(const char* text, const QVariant& data);
+    // An item whose text is not Latin-1 (a name read as UTF-8).
+    void addItem(const QString& text, const QVariant& data);
     void addItem(const char* text);
     void addItem(const char* text, int data);
     void addItem(const char* text, const char* data);

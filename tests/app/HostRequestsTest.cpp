@@ -198,6 +198,44 @@ INSTANTIATE_TEST_SUITE_P(
                      ZARIM_OK, "custom_export_presets", "1,2,3,4,5"}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
+// A render setting override naming a master file the project cannot hold refuses the whole
+// request: the host hears it failed and nothing of it is kept, not even the settings before it.
+TEST_F(HostRequestsTest, OverrideWithAnOverlongMasterFileIsRefusedWhole)
+{
+    CMainUI& controller = Start(eSUM_Standalone);
+    CLiveSettings& registry = CLiveSettings::sm_cSettings;
+    auto request = [](const std::string& settings) {
+        return DECL "<ZARIMSettings>\n" + settings + "</ZARIMSettings>\n";
+    };
+    std::string accepted = request("<ZARIMSetting>render_parameter_override,pr_env_size,64;"
+                                   "pr_output_filename,/maps/kept.exr</ZARIMSetting>\n");
+    controller.slotZARIM_MSG_SET_SETTINGS(Result(), &accepted);
+    ASSERT_EQ(Code(), ZARIM_OK);
+    ASSERT_STREQ(Project().m_szFile, "/maps/kept.exr");
+
+    const std::string overlong = "/maps/" + std::string(254, 'x');
+    std::string refused =
+        request("<ZARIMSetting>early_key,1</ZARIMSetting>\n"
+                "<ZARIMSetting>render_parameter_override,pr_env_size,48;pr_output_filename," +
+                overlong + "</ZARIMSetting>\n");
+    controller.slotZARIM_MSG_SET_SETTINGS(Result(), &refused);
+    EXPECT_EQ(Code(), ZARIM_FAILED);
+    EXPECT_FALSE(registry.SettingExists("early_key"));
+    std::string value;
+    EXPECT_TRUE(registry.GetSettingValue("render_parameter_override", value));
+    EXPECT_EQ(value, "pr_env_size,64;pr_output_filename,/maps/kept.exr");
+    EXPECT_STREQ(Project().m_szFile, "/maps/kept.exr");
+    EXPECT_EQ(Project().m_nCustomWidth, 64u);
+
+    // The longest name the project holds is taken.
+    std::string longest = request("<ZARIMSetting>render_parameter_override,pr_output_filename," +
+                                  overlong.substr(1) + "</ZARIMSetting>\n");
+    controller.slotZARIM_MSG_SET_SETTINGS(Result(), &longest);
+    EXPECT_EQ(Code(), ZARIM_OK);
+    EXPECT_EQ(std::string(Project().m_szFile), overlong.substr(1));
+    registry.UnregisterSettingValue("render_parameter_override", "");
+}
+
 TEST_F(HostRequestsTest, KnownSettingsChangeTheProjectAndProxyFormatTheTexturePresets)
 {
     CMainUI& controller = Start(eSUM_Standalone);

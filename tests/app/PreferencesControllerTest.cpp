@@ -5,20 +5,24 @@
 #include "app/CMainUI.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CApplicationProperties.h"
+#include "dialogs/COCIOPreferenceCtrl.h"
 #include "dialogs/CPreferenceCtrl.h"
 #include "kit/CButtonsOK.h"
 #include "kit/CErrorDialog.h"
+#include "kit/CZarimComboBox.h"
 #include "kit/CZarimComboBox2.h"
 #include "render/CRenderManager.h"
 #include "views/CCanvasView.h"
 #include "views/CHdrCanvas.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -28,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -211,4 +216,92 @@ TEST_F(PreferencesControllerTest, RowsShowTheirSourcesAndResetRemovesTheStoredFo
     QSettings file(store.fileName(), QSettings::IniFormat);
     EXPECT_FALSE(file.contains("PresetDir"));
     EXPECT_FALSE(file.contains("TempFileRes"));
+}
+
+namespace {
+
+// The store's keys and values as the program wrote them.
+std::map<QString, QString> StoredSettings()
+{
+    QSettings store("Tessmoor", "LumerinV5");
+    store.sync();
+    QSettings file(store.fileName(), QSettings::IniFormat);
+    std::map<QString, QString> values;
+    for (const QString& key : file.allKeys())
+        values[key] = file.value(key).toString();
+    return values;
+}
+
+// The shipped configuration the list offers, as the program names its path.
+QString ShippedConfig()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                    "/OCIOConfigs/nuke-default/config.ocio");
+}
+
+// Chooses the entry of the colour-configuration list from its menu, as a user does.
+void PickConfig(CApplicationProperties& preferences, const QString& name)
+{
+    for (QAction* action : preferences.m_pOCIORow->m_pConfigList->m_pMenu->actions())
+        if (action->text() == name)
+            action->trigger();
+}
+
+} // namespace
+
+// A configuration in force from outside the shipped folders: the list still hears a pick, and
+// OK stores it.
+TEST_F(PreferencesControllerTest, PickOverAnUnlistedConfigurationIsStored)
+{
+    const QString own = m_data.path() + "/own/config.ocio";
+    ASSERT_TRUE(QDir().mkpath(m_data.path() + "/own"));
+    ASSERT_TRUE(QFile::copy(ShippedConfig(), own));
+    m_controller->SetSetting("OCIOConfig", own.toStdString());
+    bool listed = false;
+    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+        listed = preferences.m_pOCIORow->m_pConfigList->isVisible();
+        PickConfig(preferences, "nuke-default");
+        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+    });
+    m_controller->slotMenuProjectPreferences();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(StoredSettings()["OCIOConfig"], ShippedConfig());
+}
+
+// After "Reset all to Default" a pick is what OK stores; the reset alone removes the stored
+// configuration.
+TEST_F(PreferencesControllerTest, PickAfterResetIsStoredNotRemoved)
+{
+    for (const bool pick : {true, false}) {
+        SCOPED_TRACE(pick);
+        m_controller->SetSetting("OCIOConfig", ShippedConfig().toStdString());
+        AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+            preferences.slotResetAllButtonPressed();
+            if (pick)
+                PickConfig(preferences, "nuke-default");
+            QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+        });
+        m_controller->slotMenuProjectPreferences();
+        const std::map<QString, QString> stored = StoredSettings();
+        EXPECT_EQ(stored.count("OCIOConfig"), pick ? 1u : 0u);
+        if (pick) {
+            EXPECT_EQ(stored.at("OCIOConfig"), ShippedConfig());
+        }
+    }
+}
+
+// OK without an edit writes nothing: a stored view the configuration lacks stays.
+TEST_F(PreferencesControllerTest, OkWithoutEditsWritesNothing)
+{
+    m_controller->SetSetting("OCIODefaultView", std::string("Gone (sRGB)"));
+    m_controller->SetSetting("oiioimagecachesize", 4096u);
+    const std::map<QString, QString> before = StoredSettings();
+    QString shownView;
+    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+        shownView = preferences.m_pDefaultViewList->currentText();
+        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+    });
+    m_controller->slotMenuProjectPreferences();
+    EXPECT_EQ(shownView, "sRGB (sRGB)");
+    EXPECT_EQ(StoredSettings(), before);
 }

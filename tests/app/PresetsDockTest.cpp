@@ -1,18 +1,21 @@
 // The "Presets" dock and the "Project Assets" dialog in the real studio: the panel lists the
 // loaded presets with their rendered thumbnails, a double click and a preset drop create lights,
-// and the project menu's entry runs the assets dialog.
+// the project menu's entry runs the assets dialog, and its edits mark the project.
 #include "ProjectFixture.h"
 #include "dialogs/CPresetPanel.h"
 #include "dialogs/CPresetWidget.h"
 #include "dialogs/CProjectAssetListBox.h"
+#include "dialogs/CProjectAssetListBoxItem.h"
 #include "dialogs/CProjectAssetsDlg.h"
 #include "kit/CZarimPresetDropTarget.h"
 #include "render/IFunctionalGlowvex.h"
 #include "scene/lightnode/CNodeCreationParams.h"
+#include "scene/lightnode/CProjectAsset.h"
 #include "scene/project/CPreset.h"
 
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
@@ -160,4 +163,80 @@ TEST_F(PresetsDockTest, ProjectMenuRunsTheAssetsDialog)
     EXPECT_EQ(title, "Project Assets");
     EXPECT_GE(rows, 2);
     EXPECT_TRUE(seen.isNull());
+}
+
+namespace
+{
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject
+{
+public:
+    explicit CPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+};
+} // namespace
+
+// Each change of an image path through the assets dialog marks the project, so that New, Open
+// and Exit offer to save it; a relink that finds the image shows the new path at once.
+TEST_F(PresetsDockTest, AssetEditsMarkTheProjectAndRelinkShowsTheNewPath)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialImageBackground(FilePath("gone/beach.hdr"));
+    for (const char* name : {"presets/beach.hdr", "picked.hdr"})
+    {
+        QFile file(QString::fromStdString(FilePath(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    CProjectAssetsDlg dialog("MW", nullptr, controller, controller, controller);
+    ASSERT_TRUE(dialog.Startup());
+    dialog.resize(600, 300);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* image = static_cast<CProjectAssetListBoxItem*>(dialog.m_pList->TopItem());
+    ASSERT_EQ(image->m_strPath, FilePath("gone/beach.hdr"));
+    const QPoint row(image->m_nWidth / 2, image->m_nY + image->m_nHeight / 2);
+    const QPoint cross(image->m_nWidth - image->m_nHeight / 2, row.y());
+    auto imagePath = [&] {
+        std::vector<CProjectAsset> assets;
+        controller.GetReferencedImages(assets);
+        return assets.empty() ? std::string("none") : assets[0].m_strPath;
+    };
+
+    // Relink with the image in the presets folder: the project and the row change, and the
+    // list paints again.
+    controller.GetCore().SetProjectModified(false);
+    QCoreApplication::processEvents();
+    CPaintCounter paints(*dialog.m_pList);
+    QTest::mouseClick(dialog.m_pRelinkButton, Qt::LeftButton);
+    EXPECT_EQ(imagePath(), FilePath("presets/beach.hdr"));
+    EXPECT_TRUE(controller.IsProjectModified());
+    QTRY_VERIFY(paints.m_nPaints > 0);
+    EXPECT_EQ(image->m_strPath, FilePath("presets/beach.hdr"));
+
+    // A relink that finds nothing to change leaves the project as it was.
+    controller.GetCore().SetProjectModified(false);
+    QTest::mouseClick(dialog.m_pRelinkButton, Qt::LeftButton);
+    EXPECT_FALSE(controller.IsProjectModified());
+
+    // A new file picked with a double click.
+    CDialogScript script;
+    script.File(QString::fromStdString(FilePath("picked.hdr")));
+    QTest::mouseDClick(dialog.m_pList, Qt::LeftButton, Qt::NoModifier, row);
+    EXPECT_EQ(script.m_vecCaptions, std::vector<QString>{"Select Image"});
+    EXPECT_EQ(imagePath(), FilePath("picked.hdr"));
+    EXPECT_TRUE(controller.IsProjectModified());
+
+    // The image cleared with the cross.
+    controller.GetCore().SetProjectModified(false);
+    QTest::mouseClick(dialog.m_pList, Qt::LeftButton, Qt::NoModifier, cross);
+    EXPECT_EQ(imagePath(), "");
+    EXPECT_TRUE(controller.IsProjectModified());
 }

@@ -414,6 +414,8 @@ const CWidthCase kWidths[] = {
     {"HostSizeByIndex", "32,48", 1, true, true, 0, 48},
     {"LastHostSizeFillsTheFive", "32,48", 4, true, true, 0, 48},
     {"IndexBeyondTheSizesAsksTheDialog", "32,48", 6, true, true, 1, 0},
+    // Host widths that cannot be rendered are left out of the presets.
+    {"UnrenderableHostSizesAreLeftOut", "0,1,1000001,48", 0, true, true, 0, 48},
     {"NeverRenderedAsksTheDialog", nullptr, 5, false, true, 1, 0},
     {"FirstRenderAsksTheDialog", nullptr, 5, true, false, 1, 0},
 };
@@ -480,11 +482,15 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
     m_pController->slotZARIM_MSG_SHOW_RENDER_DIALOG(&result, &hostFile);
     EXPECT_EQ(result, ZARIM_FAILED);
     EXPECT_EQ(hostFile, "unchanged");
+    // A stored width that cannot be rendered is asked for again rather than failing the
+    // render with a reason that is not the cause.
     StoreSettings(5, true);
     Project().m_nCustomWidth = 1;
     m_pController->slotZARIM_MSG_FORCE_RENDER(&result);
     EXPECT_EQ(result, ZARIM_FAILED);
-    EXPECT_EQ(m_errors.m_vMessages.size(), 1u);
+    EXPECT_EQ(m_driver.m_nRuns, 2);
+    EXPECT_EQ(m_driver.m_nShownWidth, 1);
+    EXPECT_TRUE(m_errors.m_vMessages.empty());
 
     // A menu render: the host's requests are turned away while it waits for a card.
     Project().m_nCustomWidth = 64;
@@ -526,8 +532,8 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
         EXPECT_EQ(result, ZARIM_OK);
         EXPECT_TRUE(Exists(MapPath()));
     }
-    EXPECT_EQ(m_driver.m_nRuns, 1);
-    EXPECT_EQ(m_errors.m_vMessages.size(), 1u);
+    EXPECT_EQ(m_driver.m_nRuns, 2);
+    EXPECT_TRUE(m_errors.m_vMessages.empty());
 
     // An empty scene file shows the render view, once the model loading in the background is in.
     QElapsedTimer waited;

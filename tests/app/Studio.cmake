@@ -14,7 +14,8 @@ if(TARGET hostsim AND TARGET Lumerin5Connection)
     COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:Lumerin5Connection>" "${_studio_root}/lib/"
     DEPENDS Lumerin5Connection)
 
-  lumerin_test(host_session_tests SOURCES studio/HostSessionTest.cpp LIBS Qt5::Core SPLIT)
+  lumerin_test(host_session_tests SOURCES studio/HostSessionTest.cpp
+               LIBS Qt5::Core OpenImageIO::OpenImageIO SPLIT)
   add_dependencies(host_session_tests canvas_studio canvas_studio_layout hostsim Lumerin5)
   target_compile_definitions(host_session_tests PRIVATE
     HOSTSIM="$<TARGET_FILE:hostsim>"

@@ -307,6 +307,28 @@ TEST_F(ApplicationPropertiesTest, OkWithoutChangesStoresOnlyTheDefaultView)
     EXPECT_TRUE(warnings.m_vecMessages.empty());
 }
 
+// What the dialog shows in place of a value it cannot show is not stored by an OK without
+// edits: a cache size beyond the box's range, a view the configuration lacks.
+TEST_F(ApplicationPropertiesTest, OkWithoutEditsStoresNothingThatChangedOnItsOwn)
+{
+    m_fake.m_uCache = 200000;
+    m_fake.m_mapSettings["OCIODefaultView"] = "Gone (sRGB)";
+    auto dialog = Started();
+    EXPECT_EQ(dialog->m_pImageCacheBox->value(), 100000.0);
+    EXPECT_EQ(dialog->m_pDefaultViewList->currentText(), "Raw (sRGB)");
+    const auto before = m_fake.m_mapSettings;
+    dialog->slotOkButtonPressed();
+    EXPECT_EQ(m_fake.m_mapSettings, before);
+
+    // Edits are stored as ever.
+    auto edited = Started();
+    edited->m_pImageCacheBox->setValue(5000);
+    edited->m_pDefaultViewList->setCurrentText("Film (sRGB)");
+    edited->slotOkButtonPressed();
+    EXPECT_EQ(Stored("oiioimagecachesize"), "5000");
+    EXPECT_EQ(Stored("OCIODefaultView"), "Film (sRGB)");
+}
+
 TEST_F(ApplicationPropertiesTest, ChangedValuesAreStoredAndOnlyFoldersWarn)
 {
     auto dialog = Started();
@@ -320,7 +342,7 @@ TEST_F(ApplicationPropertiesTest, ChangedValuesAreStoredAndOnlyFoldersWarn)
     EXPECT_EQ(Stored("TempFileRes"), "3000");
     EXPECT_EQ(Stored("TempCardRes"), "512");
     EXPECT_FLOAT_EQ(std::stof(Stored("SmartDollyScale")), 0.01f);
-    EXPECT_EQ(Stored("OCIODefaultView"), "Raw (sRGB)");
+    EXPECT_FALSE(Has("OCIODefaultView")) << "the view shown at the start was not changed";
     EXPECT_TRUE(warnings.m_vecMessages.empty());
 
     auto second = Started();

@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -173,7 +176,7 @@ TEST_F(PresetPanelTest, ResizedPanelPlacesTilesInColumnsThatFitItsWidth)
     }
 }
 
-TEST_F(PresetPanelTest, TagListPrefersStudioLightsAndFiltersByWords)
+TEST_F(PresetPanelTest, TagListPrefersStudioLightsAndFiltersByAWholeTag)
 {
     ShowAt(QSize(400, 400));
     CPresetPanel& panel = Panel();
@@ -182,18 +185,52 @@ TEST_F(PresetPanelTest, TagListPrefersStudioLightsAndFiltersByWords)
     EXPECT_EQ(panel.m_pTagList->findText("All"), 0);
     EXPECT_EQ(ShownKeys(), (std::vector<std::string>{"RoundLight"}));
 
+    // An entry is one tag, matched whole without regard to case, never a list of patterns.
     const std::vector<std::pair<QString, std::vector<std::string>>> cases = {
         {"All", {"RoundLight", "StripBox", "SunDisc", "Overcast"}},
         {"Outdoor", {"SunDisc", "Overcast"}},
-        {"Studio*", {"RoundLight", "StripBox"}},
-        {"soft sun* outdoor", {"RoundLight", "SunDisc", "Overcast"}},
+        {"soft", {"RoundLight", "Overcast"}},
+        {"Studio*", {}},
+        {"Soft Outdoor", {}},
+        {"Outdoor All", {}},
         {"Nothing", {}},
-        {"Outdoor All", {"RoundLight", "StripBox", "SunDisc", "Overcast"}},
     };
     for (const auto& [filter, keys] : cases) {
         panel.slotFilterComboChanged(filter);
         EXPECT_EQ(panel.m_strCurrentFilter, filter);
         EXPECT_EQ(ShownKeys(), keys) << filter.toStdString();
+    }
+}
+
+// Tags outside ASCII and tags with blanks are listed as they are and show their presets when
+// chosen from the list's menu.
+TEST_F(PresetPanelTest, ChosenTagsOutsideAsciiOrWithBlanksShowTheirPresets)
+{
+    Add("Cube", {"W\xc3\xbcrfel"});
+    Add("Lantern", {"\xe5\x85\x89", "Studio Lights"});
+    Add("Softbox", {"Studio Lights"});
+    ShowAt(QSize(400, 400));
+    CPresetPanel& panel = Panel();
+    QStringList entries;
+    for (QAction* action : panel.m_pTagList->m_pMenu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"All", "Outdoor", "Soft", "Studio Lights", "studioBox",
+                                    "StudioLights", QString::fromUtf8("W\xc3\xbcrfel"),
+                                    QString::fromUtf8("\xe5\x85\x89")}));
+
+    const std::vector<std::pair<QString, std::vector<std::string>>> cases = {
+        {QString::fromUtf8("W\xc3\xbcrfel"), {"Cube"}},
+        {"Studio Lights", {"Lantern", "Softbox"}},
+        {QString::fromUtf8("\xe5\x85\x89"), {"Lantern"}},
+    };
+    for (const auto& [entry, keys] : cases) {
+        const QList<QAction*> actions = panel.m_pTagList->m_pMenu->actions();
+        const auto action = std::find_if(actions.begin(), actions.end(),
+                                         [&](QAction* a) { return a->text() == entry; });
+        ASSERT_NE(action, actions.end()) << entry.toStdString();
+        (*action)->trigger();
+        EXPECT_EQ(panel.m_pTagList->m_strCurrentText, entry);
+        EXPECT_EQ(ShownKeys(), keys) << entry.toStdString();
     }
 }
 

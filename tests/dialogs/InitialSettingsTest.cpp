@@ -120,12 +120,18 @@ const COverrideCase kOverrides[] = {
          r.m_nPresetSizeIndex = 5;
          r.m_nCustomWidth = 1500;
      }},
-    {"SizeLimits", "pr_env_size,1;pr_arealight_resolution,1000000;pr_thumbnail_resolution,2",
+    {"SizeLimits", "pr_env_size,2;pr_arealight_resolution,1000000;pr_thumbnail_resolution,2",
      [](CInitialSettings& r) {
          r.m_nPresetSizeIndex = 5;
-         r.m_nCustomWidth = 1;
+         r.m_nCustomWidth = 2;
          r.m_nAreaLightResolution = 1000000;
          r.m_nThumbnailResolution = 2;
+     }},
+    // A map one pixel wide cannot be rendered.
+    {"SizeOne", "pr_env_size,1",
+     [](CInitialSettings& r) {
+         r.m_nPresetSizeIndex = 5;
+         r.m_nCustomWidth = 1500;
      }},
     {"LaterPairWins", "pr_env_size,2048;pr_env_size,512",
      [](CInitialSettings& r) {
@@ -240,12 +246,19 @@ TEST_F(OverrideTest, PathTooLongForTheProjectIsKeptOnlyByTheRecord)
     EXPECT_EQ(record.m_strOutputFilename, kLongPath);
     EXPECT_STREQ(m_project.m_szFile, "/maps/before.exr");
     EXPECT_NE(log.Text().find("too long"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("\"pr_output_filename\"  set"), std::string::npos) << log.Text();
+    size_t length = 0;
+    EXPECT_TRUE(CInitialSettings::HasOverlongOutputFilename(
+        "pr_env_size,64;pr_output_filename," + kLongPath, length));
+    EXPECT_EQ(length, kLongPath.size());
 
     // The longest path that fits is stored whole.
     const std::string longest = "/" + std::string(258, 'y');
     CInitialSettings::InitialiseFromSettingsString("pr_output_filename," + longest, &record,
                                                    &m_project);
     EXPECT_EQ(std::string(m_project.m_szFile), longest);
+    EXPECT_FALSE(CInitialSettings::HasOverlongOutputFilename("pr_output_filename," + longest,
+                                                             length));
 }
 
 TEST_F(OverrideTest, LogsEachPairAndWhatWasSkipped)

@@ -219,10 +219,14 @@ const CPresetCase kPresets[] = {
     {"BuiltIn", nullptr, {1500, 3000, 5000, 10000, 15000}},
     {"OneValue", "800", {800, 800, 800, 800, 800}},
     {"TwoValues", "512,1024", {512, 1024, 1024, 1024, 1024}},
-    {"SevenValues", "1,2,3,4,5,6,7", {1, 2, 3, 4, 5}},
-    {"Empty", "", {0, 0, 0, 0, 0}},
-    {"NotNumbers", "wide,64,,-4", {0, 64, 0, 0, 0}},
-    {"BeyondTheLargestMap", "4096,1000001", {4096, 0, 0, 0, 0}},
+    {"SevenValues", "2,3,4,5,6,7,8", {2, 3, 4, 5, 6}},
+    // Widths that cannot be rendered are left out; when none is left, the built-in widths.
+    {"OnlyTheFirstFiveParts", "1,2,3,4,5,6,7", {2, 3, 4, 5, 5}},
+    {"ZeroOneAndBeyondTheLargestMap", "0,1,1000001,64", {64, 64, 64, 64, 64}},
+    {"BeyondTheLargestMap", "4096,1000001", {4096, 4096, 4096, 4096, 4096}},
+    {"NotNumbers", "wide,64,,-4", {64, 64, 64, 64, 64}},
+    {"Empty", "", {1500, 3000, 5000, 10000, 15000}},
+    {"NoWidthLeft", "0,1,1000001", {1500, 3000, 5000, 10000, 15000}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PresetSizesTest, ::testing::ValuesIn(kPresets),
@@ -635,6 +639,45 @@ TEST_F(ProductionRenderDlgTest, OverLongMasterFileIsRefused)
     EXPECT_EQ(std::string(m_project.m_szFile), longest);
 }
 
+// A map narrower than two pixels cannot be rendered: Render and Apply refuse it with a message,
+// whatever the texture format, and change nothing.
+TEST_F(ProductionRenderDlgTest, MapWidthsBelowTwoAreRefused)
+{
+    m_initial.m_strOutputFilename = "/maps/sky.exr";
+    m_initial.m_nPresetSizeIndex = 5;
+    m_initial.m_nAreaLightResolution = 1024;
+    for (const unsigned format : {0u, 2u})
+    {
+        UseTextureFormat(format);
+        for (const int width : {0, 1})
+        {
+            SCOPED_TRACE(std::to_string(format) + " " + std::to_string(width));
+            m_initial.m_nCustomWidth = width;
+            CProductionRenderDlg& dialog = Open();
+            dialog.show();
+            CMessageAnswerer answers(true);
+            QTest::mouseClick(&Child<CButtonsRender>(), Qt::LeftButton);
+            QTest::mouseClick(&Child<CButtonsApply>(), Qt::LeftButton);
+            const std::string message = "A map " + std::to_string(width) +
+                                        " pixels wide cannot be rendered: the width must be at "
+                                        "least 2 pixels.";
+            EXPECT_EQ(answers.m_vMessages, std::vector<std::string>(2, message));
+            EXPECT_EQ(dialog.result(), 0);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(m_project.m_szFile[0], '\0');
+            EXPECT_EQ(m_controller.Count("SetCurrentProjectAsDirty"), 0);
+        }
+    }
+
+    // Two pixels, a power of two, render.
+    m_initial.m_nCustomWidth = 2;
+    Open().show();
+    CMessageAnswerer answers(true);
+    QTest::mouseClick(&Child<CButtonsRender>(), Qt::LeftButton);
+    EXPECT_TRUE(answers.m_vMessages.empty());
+    EXPECT_EQ(m_pDialog->result(), 1);
+}
+
 TEST_F(ProductionRenderDlgTest, RenderManTexturesNeedExr)
 {
     UseTextureFormat(2);
@@ -702,8 +745,6 @@ TEST_F(ProductionRenderDlgTest, RenderManCorrectionsStayWithinTheBoxes)
         {10000, 3000, 8192, 4096},  {15000, 1000000, 16384, 524288}, {1000, 1500, 1024, 2048},
         // The box holds at most 1,000,000: 2 to the 20 is beyond it.
         {800000, 1024, 524288, 1024},
-        // No logarithm: the smallest map of a row or more.
-        {0, 1024, 2, 1024},
     };
     for (const auto& c : cases)
     {

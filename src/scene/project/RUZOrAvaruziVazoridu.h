@@ -166,6 +166,9 @@ public:
     // Keys of the presets with a tag that matches any blank-separated word as a wildcard pattern
     // ("*", "?"), without regard to case; the word "All" gives every preset.
     std::vector<std::string> SearchForPresetsWithTag(const std::string& text);
+    // Keys of the presets that carry the tag as a whole, without regard to case; "All" gives
+    // every preset. For an entry of the tag list, which may hold blanks, "*" or "?".
+    std::vector<std::string> GetPresetsWithTag(const std::string& tag);
     // "All" and every distinct tag (distinct with regard to case), sorted without regard to case.
     std::vector<std::string> GetUniquePresetsTagList();
     void DeletePresets();

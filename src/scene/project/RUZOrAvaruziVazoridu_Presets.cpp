@@ -27,15 +27,22 @@ static void RegisterPresetResources()
 
 namespace {
 
-char Folded(char c)
+// Bytes compare unsigned, so that names outside ASCII sort after it on every platform.
+unsigned char Folded(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 bool LessNoCase(const std::string& a, const std::string& b)
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char x, char y) { return Folded(x) < Folded(y); });
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return Folded(x) == Folded(y); });
 }
 
 // Whole-text match of a pattern with "*" (any run) and "?" (any one character), without regard
@@ -151,6 +158,19 @@ std::vector<std::string> RUZOrAvaruziVazoridu::SearchForPresetsWithTag(const std
                     keys.push_back(preset->m_strKey);
             }
         }
+    }
+    return keys;
+}
+
+std::vector<std::string> RUZOrAvaruziVazoridu::GetPresetsWithTag(const std::string& tag)
+{
+    std::vector<std::string> keys;
+    for (const CPreset* preset : m_vecPresets) {
+        const auto& tags = preset->m_vecTags;
+        if (tag == "All" || std::any_of(tags.begin(), tags.end(), [&tag](const std::string& t) {
+                return EqualNoCase(t, tag);
+            }))
+            keys.push_back(preset->m_strKey);
     }
     return keys;
 }

@@ -2,6 +2,8 @@
 // program (the real controller and canvas, driven through a pipe) under offscreen.
 #include <gtest/gtest.h>
 
+#include <OpenImageIO/imageio.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -416,6 +418,41 @@ TEST_F(HostSessionTest, LightWithoutCardGeometryGoesOutAtTheOrigin)
         created.push_back(line.substr(line.find(" pos ")));
     }
     EXPECT_EQ(created[0], created[1]);
+}
+
+// A render setting override naming a master file the project cannot hold is refused whole:
+// the host hears ZARIM_FAILED, the log says why, and the next render is the one the last
+// accepted override set up, to its file and at its width.
+TEST_F(HostSessionTest, OverrideWithAnOverlongMasterFileIsRefusedWhole)
+{
+    const QByteArray kept = Path("kept.exr").toUtf8();
+    const QByteArray overlong = Path("").toUtf8() + QByteArray(300, 'x') + ".exr";
+    const auto settings = [](const QByteArray& pairs) {
+        return "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>"
+               "render_parameter_override," +
+               pairs + "</ZARIMSetting></ZARIMSettings>\n";
+    };
+    const QByteArray output =
+        Session("init 15 TestHost 1.0\n"
+                "show\n"
+                "new 1\n" +
+                settings("pr_env_size,32;pr_output_filename," + kept + ";pr_allow_rerender,true") +
+                settings("pr_env_size,48;pr_output_filename," + overlong) +
+                "render\n"
+                "exit\n"
+                "quit\n");
+    const std::string text = WithoutCallbacks(output);
+    EXPECT_NE(text.find("settings -> ZARIM_OK\nsettings -> ZARIM_FAILED\nrender -> ZARIM_OK"),
+              std::string::npos)
+        << text;
+    auto map = OIIO::ImageInput::open(kept.toStdString());
+    ASSERT_TRUE(map) << text;
+    EXPECT_EQ(map->spec().width, 32);
+    const QByteArray log = Log();
+    EXPECT_TRUE(log.contains("ZARIM_MSG_SET_SETTINGS refused, nothing of it kept: the render "
+                             "setting override's pr_output_filename is " +
+                             QByteArray::number(overlong.size()) + " bytes long"))
+        << log.constData();
 }
 
 } // namespace
