@@ -6,13 +6,17 @@
 #include "app/CMainUI.h"
 #include "kit/KitResources.h"
 #include "kit/ZarimStyleSheet.h"
+#include "kit/CSliderSet.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "scene/lightnode/CLNSuperLight.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
+#include <QMap>
 #include <QDir>
 #include <QDockWidget>
 #include <QMainWindow>
@@ -198,6 +202,47 @@ TEST_P(BuiltInLayoutTest, LightPropertiesRowsFitTheDock)
         }
         if (shader == eST_Image)
             SaveGrab(*dock, QString("properties-image-") + c.name);
+    }
+}
+
+// In the widest layout the render settings' rows keep their widths: every caption and slider
+// set starts at the left, each control right after its caption, no slider track shorter than
+// in the smallest layout.
+TEST_F(BuiltInLayoutTest, RenderSettingsRowsKeepTheirWidthsInTheWidestDock)
+{
+    QMap<QString, int> tracks;
+    for (int layout : {1, 6})
+    {
+        m_controller->LoadDefaultPreset(layout);
+        Settle();
+        QDockWidget* dock = m_controller->GetDock("Render Settings");
+        dock->raise();
+        Settle();
+        SaveGrab(*dock, QString("render-settings-%1").arg(layout));
+        for (CSliderSet* set : dock->findChildren<CSliderSet*>())
+        {
+            if (!set->isVisible())
+                continue;
+            const QString name = set->findChild<QLabel*>()->text();
+            if (layout == 1)
+                tracks[name] = set->width();
+            else
+                EXPECT_GE(set->width(), tracks.value(name)) << name.toStdString();
+            EXPECT_LE(set->mapTo(dock, QPoint()).x(), 40) << name.toStdString();
+        }
+        for (QLabel* caption : dock->findChildren<QLabel*>())
+        {
+            if (!caption->isVisible() || !caption->text().endsWith("   "))
+                continue;
+            EXPECT_LE(caption->mapTo(dock, QPoint()).x(), 40) << caption->text().toStdString();
+        }
+        for (QComboBox* list : dock->findChildren<QComboBox*>())
+        {
+            if (!list->isVisible())
+                continue;
+            EXPECT_LE(list->mapTo(dock, QPoint()).x(), 40 + 130)
+                << list->currentText().toStdString();
+        }
     }
 }
 
