@@ -250,6 +250,8 @@ TEST_F(BuiltInLayoutTest, RenderSettingsRowsKeepTheirWidthsInTheWidestDock)
 // the menus: no text is cut by its widget.
 TEST_F(BuiltInLayoutTest, TextsFitTheirWidgetsInTheSmallestLayout)
 {
+    // The whole interface, the render view's controls included.
+    ASSERT_TRUE(m_controller->StartupGui());
     m_controller->LoadDefaultPreset(1);
     Settle();
     ShowLightWithContent(eST_Image);
@@ -261,6 +263,10 @@ TEST_F(BuiltInLayoutTest, TextsFitTheirWidgetsInTheSmallestLayout)
         Settle();
         for (const QString& text : ClippedTexts(*dock))
             clipped << dock->windowTitle() + ": " + text;
+        // The render view's rows end within its dock.
+        auto* area = dock->findChild<QScrollArea*>();
+        if (dock->windowTitle() == "Render View" && area->horizontalScrollBar()->maximum() > 0)
+            clipped << dock->windowTitle() + ": wider than the dock";
         SaveGrab(*dock, "dock-" + dock->windowTitle().replace(' ', '-'));
     }
 

@@ -62,6 +62,9 @@ inline QRect TextRoom(QWidget& widget, QString& text)
                                     combo);
     }
     if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+        // A read-only field (a file path) may hold more than it shows.
+        if (edit->isReadOnly())
+            return QRect();
         text = edit->displayText();
         QStyleOptionFrame option;
         option.initFrom(edit);
