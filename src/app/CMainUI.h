@@ -598,8 +598,10 @@ public:
     void ResetProject(bool keepCamera, bool reinitialiseRenderView, bool overlayFlag);
     void CreateInitialGradientBackground();
     void CreateInitialImageBackground(const std::string& imagePath);
-    // Hands every "*.xml" file under the presets folder to the project.
+    // Hands every "*.xml" file under the presets folder to the project, after filling a missing
+    // default presets folder with the presets shipped beside the program.
     void LoadPresets();
+    void SeedPresetsFolder();
     bool EnableInterface(bool enable);
     unsigned GetCurrentlyLoadedProjectVersion() override;
     bool IsProjectModified() const { return m_core.IsProjectModified(); }

@@ -4,9 +4,11 @@
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cwchar>
 #include <memory>
@@ -61,8 +63,50 @@ void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
     m_core.SetProjectModified(false);
 }
 
+void CMainUI::SeedPresetsFolder()
+{
+    std::string folder;
+    if (QueryFolder("ZARIM_PRESETS_DIR", "PresetDir", folder) != eST_Failed)
+        return;
+    QueryUserDirectory(folder);
+    const QString user = QFile::decodeName(folder.c_str());
+    const QString target = QDir(user).filePath("presets");
+    if (QFileInfo::exists(target))
+        return;
+    GetApplicationDirectory(folder);
+    const QDir shipped(QDir(QFile::decodeName(folder.c_str())).filePath("presets"));
+    const QStringList names = shipped.entryList({"*.xml"}, QDir::Files);
+    if (names.isEmpty())
+        return;
+    // Filled under another name and renamed, so that a failed copy leaves no partial folder.
+    QTemporaryDir staging(QDir(user).filePath("presets-XXXXXX"));
+    if (!staging.isValid())
+    {
+        qWarning("Cannot fill the presets folder [%s]", QFile::encodeName(target).constData());
+        return;
+    }
+    for (const QString& name : names)
+    {
+        if (!QFile::copy(shipped.filePath(name), staging.filePath(name)))
+        {
+            qWarning("Cannot copy the preset [%s]",
+                     QFile::encodeName(shipped.filePath(name)).constData());
+            return;
+        }
+    }
+    if (!QDir().rename(staging.path(), target))
+    {
+        qWarning("Cannot fill the presets folder [%s]", QFile::encodeName(target).constData());
+        return;
+    }
+    staging.setAutoRemove(false);
+    qDebug("Filled the presets folder [%s] with %d presets", QFile::encodeName(target).constData(),
+           int(names.size()));
+}
+
 void CMainUI::LoadPresets()
 {
+    SeedPresetsFolder();
     std::string folder;
     QueryPresetsDirectory(folder);
     const QString root = QFile::decodeName(folder.c_str());

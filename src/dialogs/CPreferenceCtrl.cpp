@@ -6,6 +6,7 @@
 #include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/CZarimLabel.h"
 #include "kit/CZarimPushButton.h"
+#include "kit/ZarimTextFit.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -13,10 +14,14 @@
 #include <QLineEdit>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int scButtonWidth = 65;
 constexpr int scPanelWidth = 140;
+// The label panel's gap and spacer beside its label.
+constexpr int scLabelGaps = 5 + 2;
 const QColor scLabelColour(80, 80, 80);
 
 QString Local(const std::string& text)
@@ -71,9 +76,13 @@ bool CPreferenceCtrl::Startup(bool withOpenButton)
     m_pDefaultButton->setToolTip("Restore default setting");
     if (m_pOpenButton)
         m_pOpenButton->setToolTip("Open this location");
+    // The label panel is wider than its buttons' twin where the longest source text and the
+    // label's frame need it.
+    m_pSourceLabel->setText("Via Environment Variable", scLabelColour);
+    const int labelWidth = ZarimTextNeeds(*m_pSourceLabel).width() + scLabelGaps;
     m_pSourceLabel->setText(QString(), scLabelColour);
     m_pButtonPanel->setFixedWidth(scPanelWidth);
-    m_pLabelPanel->setFixedWidth(scPanelWidth);
+    m_pLabelPanel->setFixedWidth(std::max(scPanelWidth, labelWidth));
 
     if (!connect(m_pChooseButton, &QPushButton::clicked, this,
                  &CPreferenceCtrl::slotChooseButtonPressed) ||

@@ -22,6 +22,8 @@ CPresetWidget::CPresetWidget(CPreset& preset, const QPixmap& image)
     setPixmap(image);
     setToolTip(QString::fromStdString(preset.m_strDisplayName));
     setContentsMargins(kTileMargin, kTileMargin, kTileMargin, kTileMargin);
+    // The tile paints its own frame: none from the program's label style.
+    setStyleSheet("border: none; padding: 0px;");
     setMouseTracking(true);
     setFixedSize(kTileSize, kTileSize);
 }
@@ -46,14 +48,19 @@ QByteArray CPresetWidget::DragPayload(const CPreset& preset)
 
 void CPresetWidget::paintEvent(QPaintEvent*)
 {
+    // Painted at the tile's own margin, whatever frame a style sheet gives labels; the selected
+    // tile also fills that margin, so that it stands out among the others.
     QPainter painter(this);
-    const QPoint corner = contentsRect().topLeft();
+    const QPoint corner(kTileMargin, kTileMargin);
+    if (m_bSelected)
+        painter.fillRect(rect(), kSelectedFrame);
     painter.drawPixmap(corner, m_pixImage);
     if (!m_bSelected && !m_bHovered)
         return;
     painter.setPen(m_bSelected ? kSelectedFrame : kHoveredFrame);
     painter.setBrush(Qt::NoBrush);
-    const QSize size = m_pixImage.isNull() ? contentsRect().size() : m_pixImage.size();
+    const int side = kTileSize - 2 * kTileMargin;
+    const QSize size = m_pixImage.isNull() ? QSize(side, side) : m_pixImage.size();
     painter.drawRect(QRect(corner, size).adjusted(0, 0, -1, -1));
 }
 

@@ -5,6 +5,7 @@
 #include "kit/ISliderSetHandler.h"
 #include "kit/ZarimPointer.h"
 #include "kit/ZarimText.h"
+#include "kit/ZarimTextFit.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -62,10 +63,12 @@ CSliderSet::CSliderSet(QWidget* parent, const QPoint& position, CSlider* sliders
             const int y = g_nRowHeight * static_cast<int>(k);
             auto* label = new QLabel(ZarimText(slider.m_pszLabel), this);
             label->setTextFormat(Qt::PlainText);
-            // No taller than the rest of its row, so that its frame is not cut off below.
+            // No taller than the rest of its row, so that its frame is not cut off below; a
+            // text that needs more room grows the label upwards.
             label->setFixedSize(g_nLabelWidth, g_nRowHeight - g_nLabelOffset);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->move(0, y + g_nLabelOffset);
+            ZarimFitFixedLabel(*label);
+            label->move(0, y + g_nRowHeight - label->height());
             m_ppLabels[k] = label;
             auto* box = new CFloatingPointEditBox(
                 this, QPoint(g_nEditBoxX, y), slider.m_fMinValue,

@@ -3,6 +3,7 @@
 #include "kit/CZarimGridLayout.h"
 #include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/ZarimText.h"
+#include "kit/ZarimTextFit.h"
 
 #include <QLabel>
 
@@ -46,6 +47,7 @@ void CZarimNamedGuiItem::Init(bool fixedWidth, int labelWidth, bool addSpacer,
     caption->setFixedHeight(g_nLabelHeight);
     caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ZarimFitFixedLabel(*caption);
     m_pLabel = caption;
 
     m_pLayout = new CZarimGridLayout(nullptr);

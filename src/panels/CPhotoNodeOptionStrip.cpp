@@ -1,7 +1,6 @@
 #include "panels/CPhotoNodeOptionStrip.h"
 
 #include "kit/CZarimGridLayout.h"
-#include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/CZarimNamedGuiItem.h"
 
 #include <QCheckBox>
@@ -11,10 +10,10 @@
 namespace {
 
 // A text-less box in a row of its own caption's width.
-void AddRow(CZarimGridLayout& grid, int column, QCheckBox* box, const char* label)
+void AddRow(CZarimGridLayout& grid, int line, int column, QCheckBox* box, const char* label)
 {
     const CZarimNamedGuiItem row(box, label, false, true, Qt::AlignVCenter);
-    grid.addLayout(row.m_pLayout, 0, column);
+    grid.addLayout(row.m_pLayout, line, column);
 }
 
 void SetQuietly(QCheckBox* box, bool checked)
@@ -52,15 +51,13 @@ bool CPhotoNodeOptionStrip::Startup()
                  &CPhotoNodeOptionStrip::slotSetInvertAlpha))
         return false;
 
+    // Two boxes a line, so that the strip fits the light properties' dock.
     auto* grid = new CZarimGridLayout(this);
-    AddRow(*grid, 0, m_pHalf, "Half");
+    AddRow(*grid, 0, 0, m_pHalf, "Half");
     grid->addItem(new QSpacerItem(10, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 1);
-    AddRow(*grid, 2, m_pFlip, "Flip");
-    grid->addItem(new QSpacerItem(10, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 3);
-    AddRow(*grid, 4, m_pUnpremultiply, "Unpremultiply");
-    grid->addWidget(new CZarimGridLayoutSpacer(this, 62, false), 0, 5);
-    AddRow(*grid, 6, m_pInvertAlpha, "Invert Alpha");
-    grid->addWidget(new CZarimGridLayoutSpacer(this, 74, false), 0, 7);
+    AddRow(*grid, 0, 2, m_pFlip, "Flip");
+    AddRow(*grid, 1, 0, m_pUnpremultiply, "Unpremultiply");
+    AddRow(*grid, 1, 2, m_pInvertAlpha, "Invert Alpha");
     return true;
 }
 

@@ -181,7 +181,7 @@ bool CSuperLightProperties::CreateLayout()
     m_apRow[ROW_COOKIE] = NewRow(m_pCookieCombo, "Cookie");
     m_apRow[ROW_MAPPING] = NewRow(m_pMappingCombo, "Mapping");
     m_apRow[ROW_BLEND] = NewRow(m_pBlendCombo, "Blend Mode");
-    m_apRow[ROW_INVERT] = NewRow(m_pInvertBox, "Invert", false);
+    m_apRow[ROW_INVERT] = NewRow(m_pInvertBox, "Invert");
     m_apRow[ROW_PRESERVE_ALPHA] = NewRow(m_pPreserveAlphaBox, "Preserve Alpha");
     m_apRow[ROW_AREA_LIGHT] = NewRow(m_pAreaLightBox, "Area Light");
     m_apRow[ROW_FALLOFF] = NewRow(m_pFalloffCombo, "Falloff");
@@ -190,15 +190,16 @@ bool CSuperLightProperties::CreateLayout()
 
     auto* masterGrid = new CZarimGridLayout(nullptr);
     masterGrid->addWidget(m_pMasterSliders, 0, 0, 1, -1);
-    masterGrid->addLayout(m_apRow[ROW_BLEND]->m_pLayout, 1, 0);
-    masterGrid->addLayout(m_apRow[ROW_INVERT]->m_pLayout, 1, 1);
-    masterGrid->addLayout(m_apRow[ROW_PRESERVE_ALPHA]->m_pLayout, 1, 2);
-    masterGrid->addLayout(m_apRow[ROW_COOKIE]->m_pLayout, 2, 0, 1, -1);
-    masterGrid->addLayout(m_apRow[ROW_MAPPING]->m_pLayout, 3, 0, 1, -1);
-    masterGrid->addWidget(m_pLineSpacer, 4, 0, 1, -1);
-    masterGrid->addLayout(m_apRow[ROW_AREA_LIGHT]->m_pLayout, 5, 0, 1, -1);
-    masterGrid->addLayout(m_apRow[ROW_FALLOFF]->m_pLayout, 6, 0, 1, -1);
-    masterGrid->addLayout(m_apRow[ROW_CAMERA_VISIBILITY]->m_pLayout, 7, 0, 1, -1);
+    // The two blend options share the row under the blend mode, so that the rows fit the dock.
+    masterGrid->addLayout(m_apRow[ROW_BLEND]->m_pLayout, 1, 0, 1, -1);
+    masterGrid->addLayout(m_apRow[ROW_INVERT]->m_pLayout, 2, 0);
+    masterGrid->addLayout(m_apRow[ROW_PRESERVE_ALPHA]->m_pLayout, 2, 1);
+    masterGrid->addLayout(m_apRow[ROW_COOKIE]->m_pLayout, 3, 0, 1, -1);
+    masterGrid->addLayout(m_apRow[ROW_MAPPING]->m_pLayout, 4, 0, 1, -1);
+    masterGrid->addWidget(m_pLineSpacer, 5, 0, 1, -1);
+    masterGrid->addLayout(m_apRow[ROW_AREA_LIGHT]->m_pLayout, 6, 0, 1, -1);
+    masterGrid->addLayout(m_apRow[ROW_FALLOFF]->m_pLayout, 7, 0, 1, -1);
+    masterGrid->addLayout(m_apRow[ROW_CAMERA_VISIBILITY]->m_pLayout, 8, 0, 1, -1);
     auto* masterSectionGrid = new CZarimGridLayout(nullptr);
     masterSectionGrid->addLayout(m_apRow[ROW_NAME]->m_pLayout, 0, 0);
     masterSectionGrid->addLayout(masterGrid, 1, 0);
@@ -265,14 +266,14 @@ CCollapsibleDivider* CSuperLightProperties::CreateOverrideItems(int nChannel, co
 
     m_apContainer[c] = new QWidget();
     auto* containerGrid = new CZarimGridLayout(m_apContainer[c]);
-    containerGrid->addLayout(rows[CROW_BLEND]->m_pLayout, 1, 1);
-    containerGrid->addLayout(rows[CROW_INVERT]->m_pLayout, 1, 2);
-    containerGrid->addLayout(rows[CROW_PRESERVE_ALPHA]->m_pLayout, 1, 3);
-    containerGrid->addWidget(new CZarimGridLayoutSpacer(nullptr, 25, true), 1, 4);
-    containerGrid->addLayout(rows[CROW_MAPPING]->m_pLayout, 2, 1, 1, -1);
-    containerGrid->addWidget(m_apLineSpacer[c], 3, 1, 1, -1);
-    containerGrid->addLayout(rows[CROW_CONTENT]->m_pLayout, 4, 1, 1, -1);
-    if (!CreateContentPanels(c + 1, *containerGrid, 5, 1, -1))
+    containerGrid->addLayout(rows[CROW_BLEND]->m_pLayout, 1, 1, 1, 2);
+    containerGrid->addLayout(rows[CROW_INVERT]->m_pLayout, 2, 1);
+    containerGrid->addLayout(rows[CROW_PRESERVE_ALPHA]->m_pLayout, 2, 2);
+    containerGrid->addWidget(new CZarimGridLayoutSpacer(nullptr, 25, true), 1, 3);
+    containerGrid->addLayout(rows[CROW_MAPPING]->m_pLayout, 3, 1, 1, -1);
+    containerGrid->addWidget(m_apLineSpacer[c], 4, 1, 1, -1);
+    containerGrid->addLayout(rows[CROW_CONTENT]->m_pLayout, 5, 1, 1, -1);
+    if (!CreateContentPanels(c + 1, *containerGrid, 6, 1, -1))
         return nullptr;
 
     auto* sectionGrid = new CZarimGridLayout(nullptr);

@@ -170,18 +170,20 @@ bool CRenderSettingsView::LayOutSections(CZarimDockingWidget& dock)
     };
     const auto spacer = [] { return new CZarimGridLayoutSpacer(nullptr, 0, false); };
 
+    // Rows of a caption and a control end in a spacer that takes the slack, so that they keep
+    // their widths at the left; the slider sets and file fields take the whole width.
     auto* scene = new CZarimGridLayout(nullptr);
     scene->addLayout(named(m_pSceneFile, "3D Scene File"), 0, 0);
     scene->addWidget(m_pSceneBrowse, 0, 1);
-    scene->addLayout(named(m_pUpVectorList, "Up Direction"), 1, 0, 1, 2);
-    scene->addLayout(kept(m_pSceneFpsRow, m_pSceneFps, "Scene FPS"), 2, 0, 1, 2);
+    scene->addLayout(named(m_pUpVectorList, "Up Direction", true), 1, 0, 1, 2);
+    scene->addLayout(kept(m_pSceneFpsRow, m_pSceneFps, "Scene FPS", true), 2, 0, 1, 2);
 
     auto* renderer = new CZarimGridLayout(nullptr);
-    renderer->addLayout(named(m_pMaxSamples, "Max Samples"), 0, 0);
-    renderer->addLayout(named(m_pRayDepth, "Ray Depth"), 1, 0);
-    renderer->addLayout(kept(m_pImageWidthRow, m_pImageWidth, "Image Width"), 2, 0);
-    renderer->addLayout(kept(m_pImageHeightRow, m_pImageHeight, "Image Height"), 3, 0);
-    renderer->addLayout(named(m_pRenderViewList, "Render View"), 4, 0);
+    renderer->addLayout(named(m_pMaxSamples, "Max Samples", true), 0, 0);
+    renderer->addLayout(named(m_pRayDepth, "Ray Depth", true), 1, 0);
+    renderer->addLayout(kept(m_pImageWidthRow, m_pImageWidth, "Image Width", true), 2, 0);
+    renderer->addLayout(kept(m_pImageHeightRow, m_pImageHeight, "Image Height", true), 3, 0);
+    renderer->addLayout(named(m_pRenderViewList, "Render View", true), 4, 0);
 
     auto* background = new CZarimGridLayout(nullptr);
     background->addLayout(named(m_pBackgroundList, "Background"), 0, 0);
@@ -200,8 +202,8 @@ bool CRenderSettingsView::LayOutSections(CZarimDockingWidget& dock)
 
     auto* recalculate = new CZarimGridLayout(nullptr);
     recalculate->addWidget(m_apSliderSets[SR_Roughness], 0, 0);
-    recalculate->addLayout(named(m_pShowFloor, "Show Floor"), 1, 0);
-    recalculate->addLayout(named(m_pFresnelList, "Fresnel"), 2, 0);
+    recalculate->addLayout(named(m_pShowFloor, "Show Floor", true), 1, 0);
+    recalculate->addLayout(named(m_pFresnelList, "Fresnel", true), 2, 0);
     recalculate->addWidget(m_apSliderSets[SR_Degree0], 3, 0);
     recalculate->addWidget(m_apSliderSets[SR_Degree90], 4, 0);
     recalculate->addWidget(m_apSliderSets[SR_BrdfCurve], 5, 0);

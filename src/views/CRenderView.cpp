@@ -141,7 +141,9 @@ void CRenderView::LayOutRows()
     m_pToolGrid->addWidget(m_pFitModelButton, 0, 1);
     m_pToolGrid->addWidget(m_pCameraList, 0, 2);
     m_pToolGrid->addWidget(new CZarimGridLayoutSpacer(this, 0, false), 0, 3);
-    m_pToolGrid->addWidget(m_pColourBar, 0, 4);
+    // The colour bar has a line of its own at the right: beside the tools it would not fit the
+    // dock of the smaller layouts, and its lists and exposure field would be cut.
+    m_pToolGrid->addWidget(m_pColourBar, 1, 0, 1, 4, Qt::AlignRight);
 
     m_pStatusGrid->addLayout(m_pLightPaintRow->m_pLayout, 0, 0);
     m_pStatusGrid->addWidget(new CZarimGridLayoutSpacer(this, 0, false), 0, 1);

@@ -4,10 +4,13 @@
 #include "kit/CButtonsOK.h"
 #include "kit/CStaticImage.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,12 +40,16 @@ TEST(AboutDlgTest, ShowsTheFiveLinesUnderThePictureAndAFixedSize)
     ASSERT_GT(width, 0);
     const int pictureBottom = about.m_pImage->geometry().bottom();
     EXPECT_EQ(about.m_apLines[0]->geometry(), QRect(0, pictureBottom + 11, width, 60));
-    EXPECT_EQ(about.m_apLines[1]->geometry(), QRect(0, pictureBottom + 81, width, 20));
+    // A line is 20 pixels high, or as high as its font and frame need.
+    QLabel& line = *about.m_apLines[1];
+    const int frame = line.height() - line.contentsRect().height();
+    const int height = std::max(20, QFontMetrics(line.font()).height() + frame);
+    EXPECT_EQ(line.geometry(), QRect(0, pictureBottom + 81, width, height));
     EXPECT_EQ(about.m_apLines[2]->y(), about.m_apLines[1]->geometry().bottom() + 1);
     EXPECT_EQ(about.m_apLines[4]->y(), about.m_apLines[3]->geometry().bottom() + 1);
     EXPECT_EQ(about.m_pOkButton->y(), about.m_apLines[4]->geometry().bottom() + 11);
     EXPECT_EQ(about.m_pOkButton->x(), width / 2 - about.m_pOkButton->width() / 2);
-    EXPECT_EQ(about.size(), QSize(width, about.m_pOkButton->geometry().bottom() + 1));
+    EXPECT_EQ(about.size(), QSize(width, about.m_pOkButton->geometry().bottom() + 11));
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
     EXPECT_EQ(about.palette().color(QPalette::Window), QColor(60, 60, 61));
 }

@@ -20,7 +20,7 @@ class GlowvexBadModel : public testing::TestWithParam<BadFile>
 TEST_P(GlowvexBadModel, FailsCleanlyAndKeepsThePreviousModel)
 {
     GlowvexHarness h(33, 33);
-    ASSERT_TRUE(h.load(GLOWVEX_DEFAULT_MODEL));
+    ASSERT_TRUE(h.load(GLOWVEX_UNIT_SPHERE));
     const std::string path = GetParam().text ? h.write(GetParam().file, GetParam().text)
                                              : h.folder.filePath(GetParam().file).toStdString();
     EXPECT_FALSE(h.load(path));

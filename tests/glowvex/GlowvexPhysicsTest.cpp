@@ -29,7 +29,7 @@ TEST_P(Furnace, SphereUnderUniformSkyReturnsTheSkyRadiance)
 {
     const FurnaceCase& c = GetParam();
     GlowvexHarness h(65, 65);
-    ASSERT_TRUE(h.load(GLOWVEX_DEFAULT_MODEL));
+    ASSERT_TRUE(h.load(GLOWVEX_UNIT_SPHERE));
     ASSERT_TRUE(h.setMap(32, 16, [](int, int) { return 1.0f; }));
     ASSERT_TRUE(h.object.setShaderComponentCols(vqxColor(c.diffuse, c.diffuse, c.diffuse, 0),
                                                 vqxColor(c.reflection, c.reflection,

@@ -1,4 +1,4 @@
-// Selection rays against the unit sphere of the default model.
+// Selection rays against the unit sphere test model.
 #include "GlowvexHarness.h"
 
 #include <cmath>
@@ -12,7 +12,7 @@ class GlowvexSelection : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(h.load(GLOWVEX_DEFAULT_MODEL));
+        ASSERT_TRUE(h.load(GLOWVEX_UNIT_SPHERE));
         // Camera 3 units from the centre, the image 1 unit wide at 1 unit away.
         ASSERT_TRUE(h.lookDownZ(3.0f, 36.0f, 36.0f));
     }

@@ -244,7 +244,7 @@ TEST_F(RenditionBridge, FailedModelLoadLogsTheReason)
 
 TEST_F(RenditionBridge, TraceRayFillsTheLightPaintData)
 {
-    ASSERT_TRUE(Load(GLOWVEX_DEFAULT_MODEL));
+    ASSERT_TRUE(Load(GLOWVEX_UNIT_SPHERE));
     ASSERT_TRUE(bridge.RequestImageResize(65, 65));
     float details[21] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 3, 1, 36, 0, 0, 36, 1};
     ASSERT_TRUE(bridge.RequestSetCameraDetails(details));

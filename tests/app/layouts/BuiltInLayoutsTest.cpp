@@ -1,14 +1,29 @@
 // Each built-in window layout applied to the real main window on a screen large enough for it
-// (run under Xvfb without a window manager, so the window has no frame of its own) and measured.
+// (run under Xvfb without a window manager, so the window has no frame of its own) and measured:
+// the docks' sizes, the rows of the light properties within their dock, and every text of the
+// docks and dialogs within its widget.
+#include "TextFit.h"
 #include "app/CMainUI.h"
+#include "kit/KitResources.h"
+#include "kit/ZarimStyleSheet.h"
+#include "kit/CSliderSet.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
+#include "scene/lightnode/CLNSuperLight.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMap>
 #include <QDir>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -41,6 +56,9 @@ protected:
     {
         ASSERT_TRUE(m_data.isValid());
         setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
+        // The program's look, as its application object sets it.
+        RegisterKitResources();
+        qApp->setStyleSheet(gpStyleSheet);
         QSettings("Tessmoor", "LumerinV5").clear();
         m_controller = std::make_unique<CMainUI>();
         ASSERT_TRUE(m_controller->Startup(eSUM_Standalone));
@@ -63,6 +81,28 @@ protected:
     }
 
     QSize Dock(const char* title) const { return m_controller->GetDock(title)->size(); }
+
+    // A new round light, current, whose master content is shader, shown in the light
+    // properties.
+    void ShowLightWithContent(eShaderTypes shader)
+    {
+        if (!m_controller->GetCurrentNode())
+            m_controller->slotMenuCreateNewRoundLight();
+        auto* light = dynamic_cast<CLNSuperLight*>(m_controller->GetCurrentNode());
+        auto* handler =
+            dynamic_cast<CSuperLightNodeGuiHandler*>(m_controller->GetNodeGuiHandler());
+        ASSERT_TRUE(light && handler);
+        light->m_eMasterShader = shader;
+        handler->UpdateProperties();
+        Settle();
+    }
+
+    static void SaveGrab(QWidget& widget, const QString& name)
+    {
+        const QString folder(TEST_OUTPUT_DIR);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(widget.grab().save(folder + "/" + name + ".png"));
+    }
 
     QTemporaryDir m_data;
     std::unique_ptr<CMainUI> m_controller;
@@ -135,6 +175,127 @@ TEST_P(BuiltInLayoutTest, FrameAndDockSizes)
     const QString folder(TEST_OUTPUT_DIR);
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(window->grab().save(folder + "/layout-" + c.name + ".png"));
+}
+
+TEST_P(BuiltInLayoutTest, LightPropertiesRowsFitTheDock)
+{
+    const LayoutCase& c = GetParam();
+    m_controller->LoadDefaultPreset(c.layout);
+    Settle();
+    QDockWidget* dock = m_controller->GetDock("Light Properties");
+    auto* area = dock->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    for (eShaderTypes shader : {eST_Bulb, eST_Image, eST_Gradient, eST_Flat, eST_Sky})
+    {
+        ShowLightWithContent(shader);
+        const int room = area->viewport()->width();
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "content " << shader;
+        EXPECT_LE(area->widget()->width(), room) << "content " << shader;
+        for (QWidget* widget : area->widget()->findChildren<QWidget*>())
+        {
+            if (!widget->isVisible())
+                continue;
+            const int right = widget->mapTo(area->viewport(), QPoint(widget->width(), 0)).x();
+            EXPECT_LE(right, room) << "content " << shader << ": "
+                                   << widget->metaObject()->className() << " "
+                                   << widget->objectName().toStdString();
+        }
+        if (shader == eST_Image)
+            SaveGrab(*dock, QString("properties-image-") + c.name);
+    }
+}
+
+// In the widest layout the render settings' rows keep their widths: every caption and slider
+// set starts at the left, each control right after its caption, no slider track shorter than
+// in the smallest layout.
+TEST_F(BuiltInLayoutTest, RenderSettingsRowsKeepTheirWidthsInTheWidestDock)
+{
+    QMap<QString, int> tracks;
+    for (int layout : {1, 6})
+    {
+        m_controller->LoadDefaultPreset(layout);
+        Settle();
+        QDockWidget* dock = m_controller->GetDock("Render Settings");
+        dock->raise();
+        Settle();
+        SaveGrab(*dock, QString("render-settings-%1").arg(layout));
+        for (CSliderSet* set : dock->findChildren<CSliderSet*>())
+        {
+            if (!set->isVisible())
+                continue;
+            const QString name = set->findChild<QLabel*>()->text();
+            if (layout == 1)
+                tracks[name] = set->width();
+            else
+                EXPECT_GE(set->width(), tracks.value(name)) << name.toStdString();
+            EXPECT_LE(set->mapTo(dock, QPoint()).x(), 40) << name.toStdString();
+        }
+        for (QLabel* caption : dock->findChildren<QLabel*>())
+        {
+            if (!caption->isVisible() || !caption->text().endsWith("   "))
+                continue;
+            EXPECT_LE(caption->mapTo(dock, QPoint()).x(), 40) << caption->text().toStdString();
+        }
+        for (QComboBox* list : dock->findChildren<QComboBox*>())
+        {
+            if (!list->isVisible())
+                continue;
+            EXPECT_LE(list->mapTo(dock, QPoint()).x(), 40 + 130)
+                << list->currentText().toStdString();
+        }
+    }
+}
+
+// In the smallest layout, with an image light current, every dock in turn and every dialog of
+// the menus: no text is cut by its widget.
+TEST_F(BuiltInLayoutTest, TextsFitTheirWidgetsInTheSmallestLayout)
+{
+    // The whole interface, the render view's controls included.
+    ASSERT_TRUE(m_controller->StartupGui());
+    m_controller->LoadDefaultPreset(1);
+    Settle();
+    ShowLightWithContent(eST_Image);
+    QStringList clipped;
+    auto* window = qobject_cast<QMainWindow*>(m_controller->GetMainWindow());
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    {
+        dock->raise();
+        Settle();
+        for (const QString& text : ClippedTexts(*dock))
+            clipped << dock->windowTitle() + ": " + text;
+        // The render view's rows end within its dock.
+        auto* area = dock->findChild<QScrollArea*>();
+        if (dock->windowTitle() == "Render View" && area->horizontalScrollBar()->maximum() > 0)
+            clipped << dock->windowTitle() + ": wider than the dock";
+        SaveGrab(*dock, "dock-" + dock->windowTitle().replace(' ', '-'));
+    }
+
+    // The preferences' log level row then reads "Via Environment Variable".
+    setenv("ZARIM_LOG_LEVEL", "0", 1);
+    using Command = void (CMainUI::*)();
+    for (Command command : {&CMainUI::slotMenuHelpAbout, &CMainUI::slotMenuProjectPreferences,
+                            &CMainUI::slotMenuProjectRender})
+    {
+        QString title;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            Settle();
+            title = dialog->windowTitle();
+            for (const QString& text : ClippedTexts(*dialog))
+                clipped << title + ": " + text;
+            SaveGrab(*dialog, "dialog-" + QString(title).replace(' ', '-'));
+            dialog->reject();
+        });
+        poll.start(20);
+        (m_controller.get()->*command)();
+        EXPECT_FALSE(title.isEmpty());
+    }
+    unsetenv("ZARIM_LOG_LEVEL");
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

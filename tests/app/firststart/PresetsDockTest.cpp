@@ -1,6 +1,7 @@
 // The "Presets" dock and the "Project Assets" dialog in the real studio: the panel lists the
-// loaded presets with their rendered thumbnails, a double click and a preset drop create lights,
-// the project menu's entry runs the assets dialog, and its edits mark the project.
+// presets shipped beside the program (copied into the private data folder on the first start)
+// with their rendered thumbnails, a double click and a preset drop create lights, and the
+// project menu's entry runs the assets dialog, whose edits mark the project.
 #include "ProjectFixture.h"
 #include "dialogs/CPresetPanel.h"
 #include "dialogs/CPresetWidget.h"
@@ -21,32 +22,12 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace
 {
 class PresetsDockTest : public ProjectTest
 {
 protected:
-    void SetUp() override
-    {
-        ProjectTest::SetUp();
-        // The built-in records under the same names, each with a file of tags.
-        const QString folder = m_files.filePath("presets");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QDir builtIn(LUMERIN_PRESETS_DIR);
-        for (const QString& name : builtIn.entryList({"*.xml"}, QDir::Files)) {
-            QFile source(builtIn.filePath(name));
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-            QByteArray body = source.readAll();
-            body.remove(0, body.indexOf('\n') + 1);
-            QFile preset(folder + "/" + name);
-            ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
-            preset.write("<tags><tag>StudioLights</tag><version>24</version></tags>\n" + body);
-        }
-        setenv("ZARIM_PRESETS_DIR", QFile::encodeName(folder + "/").constData(), 1);
-    }
-
     CPresetPanel* Panel()
     {
         QDockWidget* dock = Controller().GetDock("Presets");

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QSize>
+
+class QLabel;
+
+// The size a label needs to show its whole text in its font, with the frame and padding its
+// style gives it (the style sheet's label border, for one).
+QSize ZarimTextNeeds(QLabel& label);
+
+// A label of fixed width or height grows in that direction to what its text needs; a size that
+// already fits is kept.
+void ZarimFitFixedLabel(QLabel& label);
