@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -74,6 +75,55 @@ protected:
     {
         QFile file(Path("program.log"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The process id of this test's studio program; 0 when none runs.
+    qint64 ProgramId() const
+    {
+        const QByteArray mark = "LUMERIN_CANVAS_CONTROL=" + Path("canvas").toLocal8Bit();
+        QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext())
+        {
+            const QString folder = processes.next();
+            QFile environment(folder + "/environ");
+            QFile status(folder + "/stat");
+            if (!environment.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+                continue;
+            // A zombie has no environment left to read, so it is not found here.
+            if (environment.readAll().split('\0').contains(mark))
+                return processes.fileName().toLongLong();
+        }
+        return 0;
+    }
+
+    // Waits up to 20 seconds for the program to end; whether it did.
+    bool ProgramEnds() const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (ProgramId() != 0 && clock.elapsed() < 20000)
+            QThread::msleep(50);
+        return ProgramId() == 0;
+    }
+
+    // The two-light project with the given replacements (text, new text) made in its text,
+    // each at its first place.
+    QString ProjectFile(const char* name,
+                        const std::vector<std::pair<QByteArray, QByteArray>>& changes) const
+    {
+        QFile source(PROJECT_CORPUS "/v26-two-lights.qmb");
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray text = source.readAll();
+        for (const auto& change : changes)
+        {
+            const int at = text.indexOf(change.first);
+            EXPECT_GE(at, 0) << change.first.constData();
+            text.replace(at, change.first.size(), change.second);
+        }
+        QFile target(Path(name));
+        EXPECT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write(text);
+        return target.fileName();
     }
 
     QTemporaryDir m_folder;
@@ -441,3 +491,46 @@ TEST_F(HostSessionTest, HostChoosesTheSceneUpAxis)
     EXPECT_NE(text.find("glowvexupvector>2<", zUp), std::string::npos) << text;
 }
 } // namespace
+
+// Message boxes raised while a host request is answered come after its reply, one at a time:
+// the host is never held up by a box nobody clicks, and another host can connect while one is
+// open.
+TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
+{
+    const QString broken =
+        ProjectFile("broken.qmb", {{"<nodetype>6</nodetype>", "<nodetype>3</nodetype>"}});
+    const QString area = ProjectFile(
+        "area.qmb", {{"<rendertocard>false</rendertocard>", "<rendertocard>true</rendertocard>"}});
+    const std::string first = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
+                                                       "load <ZARIMProject>broken\n"
+                                                       "show\n"
+                                                       "load-file " + broken.toUtf8() + "\n"
+                                                       "load-file " + area.toUtf8() + "\n"
+                                                       "load <ZARIMProject>broken\n"
+                                                       "running\n"
+                                                       "quit\n"));
+    // The project parked before the show is refused at once, not when the show loads it.
+    EXPECT_NE(first.find("init -> ZARIM_OK\nload -> ZARIM_FAILED\nshow -> ZARIM_OK\n"
+                         "load-file -> ZARIM_OK\nload-file -> ZARIM_OK\nload -> ZARIM_FAILED\n"
+                         "running -> ZARIM_OK true\n"),
+              std::string::npos)
+        << first;
+    ASSERT_NE(ProgramId(), 0);
+
+    const std::string second = WithoutCallbacks(Session("init 15 SecondHost 1.0\n"
+                                                        "new 1\n"
+                                                        "save\n"
+                                                        "exit\n"
+                                                        "quit\n"));
+    EXPECT_NE(second.find("init -> ZARIM_OK\nnew -> ZARIM_OK\nsave -> ZARIM_OK ["),
+              std::string::npos)
+        << second;
+    EXPECT_NE(second.find("exit -> ZARIM_OK"), std::string::npos) << second;
+    EXPECT_TRUE(ProgramEnds());
+    const QByteArray log = Log();
+    EXPECT_TRUE(log.contains("ErrorDlg: Malformed project file. Light node data missing."))
+        << log.constData();
+    EXPECT_TRUE(log.contains("WarningDlg: Canvas does not support area lights."))
+        << log.constData();
+}
+
