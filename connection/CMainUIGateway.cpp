@@ -279,12 +279,13 @@ bool CMainUIGateway::StartProcess(const char* path, const char* directory, int& 
 
 bool CMainUIGateway::ReapProgram(int waitMs)
 {
-    if (m_childPid <= 0)
+    pid_t child = m_childPid;
+    if (child <= 0)
         return true;
     for (int waited = 0;; waited += kReapStepMs) {
-        const pid_t done = waitpid(m_childPid, nullptr, WNOHANG);
-        if (done == m_childPid || (done < 0 && errno != EINTR)) {
-            m_childPid = 0;
+        const pid_t done = waitpid(child, nullptr, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR)) {
+            m_childPid.compare_exchange_strong(child, 0);
             return true;
         }
         if (waited >= waitMs)
@@ -417,8 +418,12 @@ eDllReturn CMainUIGateway::MsgExit()
         section.Log("   *** Exited Process ***");
         FlagSharedMemoryManagerExit();
         section.Log(" Syncing to Listening Thread known process state ...");
-        section.Log(WaitForSuspended(true) ? " Listening Thread Suspended"
-                                           : " Wait timeout reached");
+        const bool suspended = WaitForSuspended(true);
+        section.Log(suspended ? " Listening Thread Suspended" : " Wait timeout reached");
+        // An end flagged for exit never runs again: the one the listening thread had not yet
+        // started goes too, so the next handshake opens fresh ends.
+        if (suspended)
+            ShutdownReceivingSharedMemoryManager();
         ShutdownSendingSharedMemoryManager();
         ReapProgram(kReapWaitMs);
     }

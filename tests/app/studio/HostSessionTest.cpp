@@ -534,3 +534,33 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
         << log.constData();
 }
 
+// Handshakes refused for their interface version leave nothing behind: the next one works as
+// the first would, its callbacks arrive, and neither side floods its log or opens a box.
+TEST_F(HostSessionTest, RefusedHandshakesLeaveNothingBehind)
+{
+    const QByteArray output = Session("init 16 TestHost 1.0\n"
+                                      "init 6 TestHost 1.0\n"
+                                      "init 4294967295 TestHost 1.0\n"
+                                      "init 15 TestHost 1.0\n"
+                                      "callbacks\n"
+                                      "show\n"
+                                      "waitfor 30000 cb LiveUpdateRaw\n"
+                                      "exit\n"
+                                      "quit\n");
+    // Each handshake starts a program of its own.
+    std::string text;
+    for (const QByteArray& line : output.split('\n'))
+        if (!line.startsWith("cb ") && !line.startsWith("Started ["))
+            text += line.toStdString() + "\n";
+    EXPECT_NE(text.find("init -> ZARIM_UNSUPPORTED_VERSION\ninit -> ZARIM_UNSUPPORTED_VERSION\n"
+                        "init -> ZARIM_UNSUPPORTED_VERSION\ninit -> ZARIM_OK\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("waitfor cb LiveUpdateRaw -> found"), std::string::npos) << text;
+    EXPECT_NE(text.find("exit -> ZARIM_OK"), std::string::npos) << text;
+    QFile library(Path("program.log.Live.log"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(library.readAll().contains("Failed to lock running mutex"));
+    EXPECT_FALSE(Log().contains("Failed to send")) << Log().constData();
+}
+

@@ -372,6 +372,23 @@ TEST_F(LinkTest, ProgramDyingMidExchangeGivesCommsError)
     EXPECT_EQ(host->Run("show"), "show -> ZARIM_NOT_INTIALISED");
 }
 
+// A program that someone else killed is reaped by the library while the host does nothing:
+// no zombie waits for the host's next call.
+TEST_F(LinkTest, ProgramKilledByAnotherIsReapedWithoutAHostCall)
+{
+    auto host = Connect();
+    const std::vector<std::string> pids = host->PeerEvents("pid ");
+    ASSERT_EQ(pids.size(), 1u);
+    const pid_t peer = std::atoi(pids[0].c_str());
+    ASSERT_GT(peer, 0);
+    ASSERT_EQ(kill(peer, SIGKILL), 0);
+    const std::string process = "/proc/" + std::to_string(peer);
+    struct stat st;
+    for (int tries = 0; tries < 200 && stat(process.c_str(), &st) == 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_NE(stat(process.c_str(), &st), 0) << "the killed program is still a zombie";
+}
+
 TEST_F(LinkTest, ReplyOfTheWrongSizeIsACommsErrorWithTheChannelState)
 {
     auto host = Connect(15, {"ZARIM_PEER_OPTIONS=bad-reply-on=0x103"});
