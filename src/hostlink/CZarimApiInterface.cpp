@@ -216,6 +216,14 @@ void CZarimApiInterface::FinishExit()
         m_pSender->FlagExit();
     m_pollingThread.Stop();
     QCoreApplication::quit();
+    // The host was told the program ends, so it does, whatever its workers are doing: a
+    // shut-down still under way after the grace time (a render job stuck in a read) is cut
+    // short. The controller lets go of the host link first, so no block is left behind.
+    std::thread([] {
+        std::this_thread::sleep_for(kExitGrace);
+        std::fputs("Shut-down did not end in time after the host's exit: ending now\n", stderr);
+        std::_Exit(0);
+    }).detach();
 }
 
 void CZarimApiInterface::AddMessageToQueue(COutboundComms& message)
