@@ -564,3 +564,47 @@ TEST_F(HostSessionTest, RefusedHandshakesLeaveNothingBehind)
     EXPECT_FALSE(Log().contains("Failed to send")) << Log().constData();
 }
 
+// A backplate and a model that are FIFOs, and a background image whose header claims far more
+// pixels than its file holds, are refused with a message; the program still ends at the host's
+// exit.
+TEST_F(HostSessionTest, SpecialFilesAndLyingImagesAreRefusedAndExitStillEnds)
+{
+    ASSERT_EQ(mkfifo(Path("plate.exr").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(Path("model.obj").toLocal8Bit().constData(), 0600), 0);
+    {
+        QFile lying(Path("lying.hdr"));
+        ASSERT_TRUE(lying.open(QIODevice::WriteOnly));
+        lying.write("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 30000 +X 30000\n");
+        lying.write(QByteArray(40 * 1024, '\x40'));
+    }
+    const QString project = ProjectFile(
+        "fifos.qmb",
+        {{"<glowvexmodel></glowvexmodel>", "<glowvexmodel>" + Path("model.obj").toUtf8() +
+                                               "</glowvexmodel>"},
+         {"<glowvexbackgroundmode>0</glowvexbackgroundmode>",
+          "<glowvexbackgroundmode>2</glowvexbackgroundmode>"},
+         {"<glowvexbackplate></glowvexbackplate>",
+          "<glowvexbackplate>" + Path("plate.exr").toUtf8() + "</glowvexbackplate>"}});
+    const std::string text = WithoutCallbacks(
+        Session("init 15 TestHost 1.0\n"
+                "show\n"
+                "load-file " + project.toUtf8() + "\n"
+                "background " + Path("lying.hdr").toUtf8() + "\n"
+                "running\n"
+                "exit\n"
+                "quit\n"));
+    EXPECT_NE(text.find("load-file -> ZARIM_OK\nbackground -> ZARIM_OK\nrunning -> ZARIM_OK true\n"
+                        "exit -> ZARIM_OK"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(ProgramEnds());
+    const QByteArray log = Log();
+    EXPECT_TRUE(log.contains("texture file refused: the image declares 30000 x 30000 pixels"))
+        << log.constData();
+    // As a missing model and a missing backplate are.
+    EXPECT_TRUE(log.contains("Model load failed: Cannot open " + Path("model.obj").toUtf8()))
+        << log.constData();
+    EXPECT_TRUE(log.contains("Failed to load image: " + Path("plate.exr").toUtf8() +
+                             " [not a regular file"))
+        << log.constData();
+}
