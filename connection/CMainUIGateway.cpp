@@ -6,6 +6,7 @@
 #include "core/CZarimMutexPosix.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
+#include "core/LogExcerpt.h"
 
 #include <dlfcn.h>
 #include <spawn.h>
@@ -135,6 +136,7 @@ bool CMainUIGateway::StartupSharedMemoryManagers(eDllReturn& code)
         CZarimMutexPosix probe(std::string("/") + g_zarimRequestSenderNames.m_pszRunningMutex);
         if (!probe.IsInitialised()) {
             section.Log("\tFailed to Initialise SendingSharedMemoryManager");
+            section.Log("\t" + probe.GetLastError());
             code = ZARIM_CRITICAL_INTERNAL_ERR;
             return false;
         }
@@ -366,14 +368,15 @@ eDllReturn CMainUIGateway::MsgInit(PfnVersionQuery versionQuery, PfnHostQuery ho
         return Finish(section, code);
     m_nHostApiVersion = version;
     m_strPluginVersion = pluginVersion;
-    section.Log("   Param1: " + std::to_string(version) + "   Param2: " + pluginVersion);
+    section.Log("   Param1: " + std::to_string(version) +
+                "   Param2: " + LogExcerpt(pluginVersion));
 
     std::string host;
     code = hostQuery(host);
     if (code != ZARIM_OK)
         return Finish(section, code);
     m_strHost = host;
-    section.Log("   Param1: " + host);
+    section.Log("   Param1: " + LogExcerpt(host));
     if (host.size() > kMaxHostNameLength)
         return Finish(section, ZARIM_PARAM_ERROR);
 
@@ -402,8 +405,6 @@ eDllReturn CMainUIGateway::MsgInit(PfnVersionQuery versionQuery, PfnHostQuery ho
     }
     if (code == ZARIM_OK)
         m_bInitialised = true;
-    else
-        std::printf("%s", error.c_str());
     return Finish(section, code);
 }
 

@@ -3,6 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "core/CLiveSettings.h"
+#include "core/LogExcerpt.h"
 #include "core/TaggedText.h"
 #include "dialogs/CInitialSettings.h"
 #include "kit/CErrorDialog.h"
@@ -143,7 +144,7 @@ void CMainUI::slotZARIM_MSG_SET_SETTINGS(RETVAL_PTR result, STDSTR_PTR settings)
         *result = ZARIM_PARAM_ERROR;
         return;
     }
-    qDebug("ZARIM_MSG_SET_SETTINGS: %s", settings->c_str());
+    qDebug("ZARIM_MSG_SET_SETTINGS: %s", LogExcerpt(*settings).c_str());
     *result = ParseSettings(*settings) ? ZARIM_OK : ZARIM_BAD_SETTINGS;
 }
 

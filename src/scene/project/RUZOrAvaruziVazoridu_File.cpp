@@ -293,6 +293,7 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
 {
     if (cursor == nullptr || *cursor == nullptr)
         return eLPR_Failure;
+    std::set<std::string> missing;
     for (unsigned i = 0; i < m_nFileNodeCount; ++i) {
         const char* typeStart = nullptr;
         if (!FindNextDataString(cursor, "nodetype", &typeStart)) {
@@ -325,6 +326,12 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
         }
         AddNode(node);
         load.InternalProjectNodeLoaded(*node);
+        // The light keeps the name of a missing image; the user hears of it once per file.
+        for (const CProjectAsset& asset : node->GetAssetList()) {
+            if (!asset.m_strPath.empty() && ::access(asset.m_strPath.c_str(), F_OK) != 0 &&
+                missing.insert(asset.m_strPath).second)
+                load.InternalProjectLoadError(("Image file not found: " + asset.m_strPath).c_str());
+        }
     }
     return eLPR_Success;
 }

@@ -608,3 +608,23 @@ TEST_F(HostSessionTest, SpecialFilesAndLyingImagesAreRefusedAndExitStillEnds)
                              " [not a regular file"))
         << log.constData();
 }
+
+// A project's missing image is named once per load; the project's text is logged as its size
+// and its first bytes.
+TEST_F(HostSessionTest, MissingImageIsNamedOncePerLoadAndTheProjectLoggedShort)
+{
+    const QByteArray image = Path("gone.exr").toUtf8();
+    Session("init 15 TestHost 1.0\n"
+            "show\n"
+            "new 2 " + image + "\n"
+            "save\n"
+            "load-saved\n"
+            "exit\n"
+            "quit\n");
+    ASSERT_TRUE(ProgramEnds());
+    const QByteArray log = Log();
+    EXPECT_EQ(log.count("Image file not found: " + image), 1) << log.constData();
+    const int dump = log.indexOf("Project Dump: [");
+    ASSERT_GE(dump, 0) << log.constData();
+    EXPECT_LT(log.indexOf("</ZARIMProject>", dump), 0);
+}
