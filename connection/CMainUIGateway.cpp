@@ -6,6 +6,7 @@
 #include "core/CZarimMutexPosix.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
+#include "core/LogExcerpt.h"
 
 #include <dlfcn.h>
 #include <spawn.h>
@@ -135,6 +136,7 @@ bool CMainUIGateway::StartupSharedMemoryManagers(eDllReturn& code)
         CZarimMutexPosix probe(std::string("/") + g_zarimRequestSenderNames.m_pszRunningMutex);
         if (!probe.IsInitialised()) {
             section.Log("\tFailed to Initialise SendingSharedMemoryManager");
+            section.Log("\t" + probe.GetLastError());
             code = ZARIM_CRITICAL_INTERNAL_ERR;
             return false;
         }
@@ -279,12 +281,13 @@ bool CMainUIGateway::StartProcess(const char* path, const char* directory, int& 
 
 bool CMainUIGateway::ReapProgram(int waitMs)
 {
-    if (m_childPid <= 0)
+    pid_t child = m_childPid;
+    if (child <= 0)
         return true;
     for (int waited = 0;; waited += kReapStepMs) {
-        const pid_t done = waitpid(m_childPid, nullptr, WNOHANG);
-        if (done == m_childPid || (done < 0 && errno != EINTR)) {
-            m_childPid = 0;
+        const pid_t done = waitpid(child, nullptr, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR)) {
+            m_childPid.compare_exchange_strong(child, 0);
             return true;
         }
         if (waited >= waitMs)
@@ -365,14 +368,15 @@ eDllReturn CMainUIGateway::MsgInit(PfnVersionQuery versionQuery, PfnHostQuery ho
         return Finish(section, code);
     m_nHostApiVersion = version;
     m_strPluginVersion = pluginVersion;
-    section.Log("   Param1: " + std::to_string(version) + "   Param2: " + pluginVersion);
+    section.Log("   Param1: " + std::to_string(version) +
+                "   Param2: " + LogExcerpt(pluginVersion));
 
     std::string host;
     code = hostQuery(host);
     if (code != ZARIM_OK)
         return Finish(section, code);
     m_strHost = host;
-    section.Log("   Param1: " + host);
+    section.Log("   Param1: " + LogExcerpt(host));
     if (host.size() > kMaxHostNameLength)
         return Finish(section, ZARIM_PARAM_ERROR);
 
@@ -401,8 +405,6 @@ eDllReturn CMainUIGateway::MsgInit(PfnVersionQuery versionQuery, PfnHostQuery ho
     }
     if (code == ZARIM_OK)
         m_bInitialised = true;
-    else
-        std::printf("%s", error.c_str());
     return Finish(section, code);
 }
 
@@ -417,8 +419,12 @@ eDllReturn CMainUIGateway::MsgExit()
         section.Log("   *** Exited Process ***");
         FlagSharedMemoryManagerExit();
         section.Log(" Syncing to Listening Thread known process state ...");
-        section.Log(WaitForSuspended(true) ? " Listening Thread Suspended"
-                                           : " Wait timeout reached");
+        const bool suspended = WaitForSuspended(true);
+        section.Log(suspended ? " Listening Thread Suspended" : " Wait timeout reached");
+        // An end flagged for exit never runs again: the one the listening thread had not yet
+        // started goes too, so the next handshake opens fresh ends.
+        if (suspended)
+            ShutdownReceivingSharedMemoryManager();
         ShutdownSendingSharedMemoryManager();
         ReapProgram(kReapWaitMs);
     }

@@ -96,7 +96,8 @@ private:
     bool EnsureZarimProcessIsRunning(eDllReturn& code);
     bool StartProcess(const char* path, const char* directory, int& error);
     // Collects the started program's exit status, waiting up to waitMs; the program is not
-    // waited for through SIGCHLD, which belongs to the host.
+    // waited for through SIGCHLD, which belongs to the host. Host threads and the listening
+    // thread (which looks now and then, so a program killed by anyone leaves no zombie) call it.
     bool ReapProgram(int waitMs);
     void FlagSharedMemoryManagerExit();
     void ShutdownSendingSharedMemoryManager();
@@ -117,7 +118,7 @@ private:
     // DoInitialisedChecks, then VersionCheck.
     eDllReturn ReadyChecks(const CLogSection& section, unsigned& version);
     eDllReturn Exchange(eDllMsg id, const std::vector<char>& payload, unsigned expectedSize,
-                        std::vector<char>& reply, bool printError);
+                        std::vector<char>& reply);
     eDllReturn SendBasicMessage(eDllMsg id, bool force);
     eDllReturn SendUnsignedIntMessage(eDllMsg id, unsigned value);
     eDllReturn SendFloatPairMessage(eDllMsg id, float first, float second);
@@ -162,7 +163,7 @@ private:
     std::atomic<bool> m_bInitialised{false};
     std::atomic<bool> m_bConnected{false};
 
-    pid_t m_childPid = 0;
+    std::atomic<pid_t> m_childPid{0};
     std::atomic<unsigned> m_nHostApiVersion{0};
     std::string m_strHost;
     std::string m_strPluginVersion;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kSuspendedStepMs = 200;
 constexpr int kPollStepMs = 1;
+constexpr auto kReapInterval = std::chrono::milliseconds(200);
 
 } // namespace
 
@@ -48,8 +49,13 @@ void* CMainUIGateway::ListeningProc(void* gateway)
 void CMainUIGateway::ListeningLoop()
 {
     LogLifecycle("Starting Listening Proc.");
+    auto nextReap = std::chrono::steady_clock::now();
     for (;;) {
         m_bThreadRunning = true;
+        if (std::chrono::steady_clock::now() >= nextReap) {
+            ReapProgram(0);
+            nextReap = std::chrono::steady_clock::now() + kReapInterval;
+        }
         if (m_bQuit) {
             const CLogSection section(gpLog, "   --> *** Listening Thread Quit Hit ***");
             const std::lock_guard<std::mutex> lock(m_receiverLock);

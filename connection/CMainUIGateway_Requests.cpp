@@ -3,6 +3,7 @@
 #include "CLoggingFile.h"
 #include "core/CZarimFrame.h"
 #include "core/CZarimSharedMemorySender.h"
+#include "core/LogExcerpt.h"
 
 #include <cstdio>
 #include <cstring>
@@ -82,8 +83,10 @@ bool CMainUIGateway::SendMessageToZARIM(const std::vector<char>& frame,
 {
     const std::lock_guard<std::recursive_mutex> exchange(m_exchangeLock);
     payload.clear();
+    // Failures go to the log, never into the host's own output.
     if (!m_pSender) {
         errorText = "Sending SMM not initialised";
+        LogChannelError(errorText, false);
         return false;
     }
     char* received = nullptr;
@@ -91,6 +94,7 @@ bool CMainUIGateway::SendMessageToZARIM(const std::vector<char>& frame,
     if (!m_pSender->SendData(const_cast<char*>(frame.data()), static_cast<unsigned>(frame.size()),
                              &received, receivedSize)) {
         errorText = "Failed to send all data.";
+        LogChannelError(errorText);
         return false;
     }
     const std::unique_ptr<char[]> reply(received);
@@ -156,8 +160,7 @@ eDllReturn CMainUIGateway::Finish(const CLogSection& section, eDllReturn code,
 }
 
 eDllReturn CMainUIGateway::Exchange(eDllMsg id, const std::vector<char>& payload,
-                                    unsigned expectedSize, std::vector<char>& reply,
-                                    bool printError)
+                                    unsigned expectedSize, std::vector<char>& reply)
 {
     std::vector<char> frame;
     eDllReturn code = ZARIM_OK;
@@ -166,13 +169,8 @@ eDllReturn CMainUIGateway::Exchange(eDllMsg id, const std::vector<char>& payload
     if (!payload.empty())
         std::memcpy(frame.data() + CZarimFrame::kHeaderSize, payload.data(), payload.size());
     std::string error;
-    if (!SendMessageToZARIM(frame, reply, expectedSize, error) || reply.size() < 4) {
-        if (printError) {
-            std::printf("%s", error.c_str());
-            std::fflush(stdout);
-        }
+    if (!SendMessageToZARIM(frame, reply, expectedSize, error) || reply.size() < 4)
         return ZARIM_COMMS_ERROR;
-    }
     return static_cast<eDllReturn>(ReadU32(reply, 0));
 }
 
@@ -181,7 +179,7 @@ eDllReturn CMainUIGateway::SendBasicMessage(eDllMsg id, bool force)
     if (!force && !(m_bInitialised && m_bConnected))
         return ZARIM_NOT_INTIALISED;
     std::vector<char> reply;
-    return Exchange(id, {}, 4, reply, true);
+    return Exchange(id, {}, 4, reply);
 }
 
 eDllReturn CMainUIGateway::SendUnsignedIntMessage(eDllMsg id, unsigned value)
@@ -190,7 +188,7 @@ eDllReturn CMainUIGateway::SendUnsignedIntMessage(eDllMsg id, unsigned value)
         return ZARIM_NOT_INTIALISED;
     std::vector<char> payload, reply;
     AppendU32(payload, value);
-    return Exchange(id, payload, 4, reply, true);
+    return Exchange(id, payload, 4, reply);
 }
 
 eDllReturn CMainUIGateway::SendFloatPairMessage(eDllMsg id, float first, float second)
@@ -200,7 +198,7 @@ eDllReturn CMainUIGateway::SendFloatPairMessage(eDllMsg id, float first, float s
     std::vector<char> payload, reply;
     AppendFloat(payload, first);
     AppendFloat(payload, second);
-    return Exchange(id, payload, 4, reply, true);
+    return Exchange(id, payload, 4, reply);
 }
 
 eDllReturn CMainUIGateway::SendUnsignedFloatMessage(eDllMsg id, unsigned first, float second)
@@ -210,7 +208,7 @@ eDllReturn CMainUIGateway::SendUnsignedFloatMessage(eDllMsg id, unsigned first, 
     std::vector<char> payload, reply;
     AppendU32(payload, first);
     AppendFloat(payload, second);
-    return Exchange(id, payload, 4, reply, true);
+    return Exchange(id, payload, 4, reply);
 }
 
 eDllReturn CMainUIGateway::SendStringMessage(eDllMsg id, const std::string& text)
@@ -223,7 +221,7 @@ eDllReturn CMainUIGateway::SendStringMessage(eDllMsg id, const std::string& text
     AppendU32(payload, static_cast<uint32_t>(text.size() + 1));
     AppendText(payload, text);
     payload.push_back(0);
-    return Exchange(id, payload, 4, reply, true);
+    return Exchange(id, payload, 4, reply);
 }
 
 eDllReturn CMainUIGateway::SendTextReplyMessage(const char* sectionName, eDllMsg id,
@@ -235,7 +233,7 @@ eDllReturn CMainUIGateway::SendTextReplyMessage(const char* sectionName, eDllMsg
     if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
-    code = Exchange(id, {}, 0, reply, false);
+    code = Exchange(id, {}, 0, reply);
     if (reply.size() >= 4) {
         const char* begin = reply.data() + 4;
         const void* end = std::memchr(begin, 0, reply.size() - 4);
@@ -252,7 +250,7 @@ eDllReturn CMainUIGateway::SendFlagMessage(const char* sectionName, eDllMsg id, 
     if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
-    code = Exchange(id, {}, 8, reply, false);
+    code = Exchange(id, {}, 8, reply);
     if (reply.size() == 8)
         flag = ReadU32(reply, 4) != 0;
     return Finish(section, code);
@@ -298,7 +296,7 @@ eDllReturn CMainUIGateway::MsgSetSettings(const std::string& settingsXml)
 eDllReturn CMainUIGateway::MsgUpdateBackground(const std::string& imagePath)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgUpdateBackground");
-    section.Log("   Param1: " + imagePath);
+    section.Log("   Param1: " + LogExcerpt(imagePath));
     return CheckedSend(section,
                        [&] { return SendStringMessage(ZARIM_MSG_UPDATE_BACKGROUND, imagePath); });
 }
@@ -306,7 +304,7 @@ eDllReturn CMainUIGateway::MsgUpdateBackground(const std::string& imagePath)
 eDllReturn CMainUIGateway::MsgSelectSceneFileCamera(const std::string& camera)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSelectSceneFileCamera");
-    section.Log("   Param1: " + camera);
+    section.Log("   Param1: " + LogExcerpt(camera));
     return CheckedSend(
         section, [&] { return SendStringMessage(ZARIM_MSG_SELECT_SCENE_FILE_CAMERA, camera); });
 }
@@ -401,7 +399,7 @@ eDllReturn CMainUIGateway::MsgGetCurrentNodePosition(float& u, float& v)
     if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
-    code = Exchange(ZARIM_MSG_GET_CURRENT_NODE_POSITION, {}, 12, reply, false);
+    code = Exchange(ZARIM_MSG_GET_CURRENT_NODE_POSITION, {}, 12, reply);
     if (code == ZARIM_OK) {
         u = ReadFloat(reply, 4);
         v = ReadFloat(reply, 8);
@@ -414,8 +412,8 @@ eDllReturn CMainUIGateway::MsgGetHostRendererSettings(const std::string& host,
                                                       bool& flipLongitude, float& degrees)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgGetHostRendererSettings");
-    section.Log("   Param1: " + host);
-    section.Log("   Param2: " + renderer);
+    section.Log("   Param1: " + LogExcerpt(host));
+    section.Log("   Param2: " + LogExcerpt(renderer));
     unsigned version = 0;
     eDllReturn code = ReadyChecks(section, version);
     if (code != ZARIM_OK)
@@ -423,8 +421,7 @@ eDllReturn CMainUIGateway::MsgGetHostRendererSettings(const std::string& host,
     if (host.size() > kMaxRendererNameLength || renderer.size() > kMaxRendererNameLength)
         return ZARIM_PARAM_ERROR;
     std::vector<char> reply;
-    code = Exchange(ZARIM_MSG_GET_HOSTRENDERER_SETTINGS, RendererNames(host, renderer), 12, reply,
-                    false);
+    code = Exchange(ZARIM_MSG_GET_HOSTRENDERER_SETTINGS, RendererNames(host, renderer), 12, reply);
     if (code == ZARIM_OK) {
         flipLongitude = ReadU32(reply, 4) == 1;
         degrees = ReadFloat(reply, 8);
@@ -435,22 +432,22 @@ eDllReturn CMainUIGateway::MsgGetHostRendererSettings(const std::string& host,
 eDllReturn CMainUIGateway::MsgSetHostRenderer(const std::string& host, const std::string& renderer)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgSetHostRenderer");
-    section.Log("   Param1: " + host);
-    section.Log("   Param2: " + renderer);
+    section.Log("   Param1: " + LogExcerpt(host));
+    section.Log("   Param2: " + LogExcerpt(renderer));
     unsigned version = 0;
     eDllReturn code = ReadyChecks(section, version);
     if (code != ZARIM_OK)
         return code;
     std::vector<char> reply;
     return Finish(section, Exchange(ZARIM_MSG_SET_HOSTRENDERER, RendererNames(host, renderer), 0,
-                                    reply, false));
+                                    reply));
 }
 
 eDllReturn CMainUIGateway::MsgNewProject(eNewProjectOptions option, const std::string& imagePath)
 {
     const CLogSection section(gpLog, "[h->JVX] MsgNewProject");
     section.Log("   Param1: " + std::to_string(option));
-    section.Log("   Param2: " + imagePath);
+    section.Log("   Param2: " + LogExcerpt(imagePath));
     eDllReturn code = DoInitialisedChecks(section, true);
     if (code != ZARIM_OK)
         return code;
@@ -464,13 +461,13 @@ eDllReturn CMainUIGateway::MsgNewProject(eNewProjectOptions option, const std::s
     AppendU32(payload, static_cast<uint32_t>(imagePath.size()));
     AppendText(payload, imagePath);
     payload.push_back(0);
-    return Finish(section, Exchange(ZARIM_MSG_NEW_PROJECT, payload, 0, reply, false));
+    return Finish(section, Exchange(ZARIM_MSG_NEW_PROJECT, payload, 0, reply));
 }
 
 eDllReturn CMainUIGateway::MsgLoadScene(const std::string& path, bool temporary)
 {
     const CLogSection section(gpLog, "[H->JVX] MsgLoadScene");
-    section.Log("   Param1: " + path);
+    section.Log("   Param1: " + LogExcerpt(path));
     section.Log(std::string("   Param2: ") + TrueFalse(temporary));
     unsigned version = 0;
     eDllReturn code = ReadyChecks(section, version);
@@ -483,7 +480,7 @@ eDllReturn CMainUIGateway::MsgLoadScene(const std::string& path, bool temporary)
     AppendU32(payload, temporary ? 1 : 0);
     AppendText(payload, path);
     payload.push_back(0);
-    return Finish(section, Exchange(ZARIM_MSG_LOAD_SCENE_FILE, payload, 0, reply, false));
+    return Finish(section, Exchange(ZARIM_MSG_LOAD_SCENE_FILE, payload, 0, reply));
 }
 
 eDllReturn CMainUIGateway::MsgLightPaint(const CZARIMLightPaint& paint)
@@ -503,7 +500,7 @@ eDllReturn CMainUIGateway::MsgLightPaint(const CZARIMLightPaint& paint)
     const char* bytes = reinterpret_cast<const char*>(&paint);
     std::vector<char> reply;
     return Finish(section,
-                  Exchange(ZARIM_MSG_LIGHTPAINT, {bytes, bytes + sizeof paint}, 0, reply, false),
+                  Exchange(ZARIM_MSG_LIGHTPAINT, {bytes, bytes + sizeof paint}, 0, reply),
                   "\t");
 }
 
@@ -533,7 +530,7 @@ eDllReturn CMainUIGateway::MsgFrameBufferAvailable(const CZARIMFrameBuffer& buff
     if (pixelBytes > 0)
         std::memcpy(payload.data() + sizeof buffer, buffer.pPixels, pixelBytes);
     std::vector<char> reply;
-    return Finish(section, Exchange(ZARIM_MSG_FRAMEBUFFER_AVAILABLE, payload, 0, reply, false),
+    return Finish(section, Exchange(ZARIM_MSG_FRAMEBUFFER_AVAILABLE, payload, 0, reply),
                   "\t");
 }
 

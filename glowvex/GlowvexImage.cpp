@@ -1,5 +1,7 @@
 #include "GlowvexImage.h"
 
+#include "core/SpecialFile.h"
+
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
@@ -7,7 +9,8 @@
 
 std::unique_ptr<GlowvexImage> GlowvexImage::load(const std::string& path, std::string& error)
 {
-    auto input = OIIO::ImageInput::open(path);
+    // A FIFO or a device would block the open or never end: it is as missing as no file.
+    auto input = IsSpecialFile(path) ? nullptr : OIIO::ImageInput::open(path);
     if (!input) {
         error = "Cannot open the backplate " + path;
         OIIO::geterror();

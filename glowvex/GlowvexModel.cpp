@@ -1,5 +1,7 @@
 #include "GlowvexModel.h"
 
+#include "core/SpecialFile.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <assimp/postprocess.h>
@@ -219,6 +221,11 @@ std::unique_ptr<GlowvexModel> GlowvexModel::load(RTCDevice device, const std::st
                                                  std::atomic<float>* progress,
                                                  std::string& error)
 {
+    // A FIFO or a device would block the reader for ever: it is as missing as no file.
+    if (IsSpecialFile(path)) {
+        error = "Cannot open " + path;
+        return nullptr;
+    }
     const std::string ext = lowerExtension(path);
     if (ext == "abc") {
         error = "No reader for this kind of scene file: " + path;

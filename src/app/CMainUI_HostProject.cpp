@@ -2,6 +2,8 @@
 // the host sends before the GUI has started waits in a private file until the first show.
 #include "app/CMainUI.h"
 
+#include "scene/project/RUZOrAvaruziVazoridu.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -67,7 +69,11 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
     }
     if (!m_bGuiStarted && !projectData->empty())
     {
-        *result = ParkHostProject(*projectData) ? ZARIM_OK : ZARIM_FAILED;
+        // A project that would not load is refused now, not at the first show.
+        *result = RUZOrAvaruziVazoridu::IsLoadableProjectText(projectData->c_str(), *this) &&
+                          ParkHostProject(*projectData)
+                      ? ZARIM_OK
+                      : ZARIM_FAILED;
         return;
     }
     ResetProject(false, false, true);

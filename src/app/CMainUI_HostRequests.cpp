@@ -11,6 +11,7 @@
 #include "render/CRenderManager.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace
@@ -32,8 +33,8 @@ void CMainUI::slotBroadcastError(const std::string& text)
 
 void CMainUI::ShowHostLinkError(const std::string& message)
 {
-    // Requests go on being decoded inside an open box's event loop: errors meanwhile are only
-    // logged and counted, so boxes never nest.
+    // While one link error is shown or waits to be, further ones are only logged and counted,
+    // so a broken link raises one box, not one per message.
     if (m_uHostLinkErrorsWhileShown > 0)
     {
         ++m_uHostLinkErrorsWhileShown;
@@ -41,11 +42,15 @@ void CMainUI::ShowHostLinkError(const std::string& message)
         return;
     }
     m_uHostLinkErrorsWhileShown = 1;
-    CErrorDialog::ShowError(m_pMainWindow, message, CErrorDialog::EDF_CENTRE);
-    if (m_uHostLinkErrorsWhileShown > 1)
-        qDebug("%u more host link errors while the error box was open",
-               m_uHostLinkErrorsWhileShown - 1);
-    m_uHostLinkErrorsWhileShown = 0;
+    const QPointer<CMainUI> self(this);
+    CErrorDialog::ShowError(m_pMainWindow, message, CErrorDialog::EDF_CENTRE, [self] {
+        if (!self)
+            return;
+        if (self->m_uHostLinkErrorsWhileShown > 1)
+            qDebug("%u more host link errors while the error box was open",
+                   self->m_uHostLinkErrorsWhileShown - 1);
+        self->m_uHostLinkErrorsWhileShown = 0;
+    });
 }
 
 void CMainUI::slotZARIM_MSG_INIT(RETVAL_PTR result, const unsigned int version, std::string host)

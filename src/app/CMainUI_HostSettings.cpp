@@ -3,6 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "core/CLiveSettings.h"
+#include "core/LogExcerpt.h"
 #include "core/TaggedText.h"
 #include "dialogs/CInitialSettings.h"
 #include "kit/CErrorDialog.h"
@@ -163,7 +164,7 @@ void CMainUI::slotZARIM_MSG_SET_SETTINGS(RETVAL_PTR result, STDSTR_PTR settings)
         *result = ZARIM_PARAM_ERROR;
         return;
     }
-    qDebug("ZARIM_MSG_SET_SETTINGS: %s", settings->c_str());
+    qDebug("ZARIM_MSG_SET_SETTINGS: %s", LogExcerpt(*settings).c_str());
     // Refused whole: a master file the project cannot hold would leave the next render writing
     // the previous one.
     size_t length = 0;

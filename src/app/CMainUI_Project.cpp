@@ -3,6 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "core/CLiveSettings.h"
+#include "core/LogExcerpt.h"
 #include "core/SpecialFile.h"
 #include "core/eCameraDetails.h"
 #include "hostlink/CCommsCRCManager.h"
@@ -28,6 +29,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <mutex>
@@ -138,7 +140,7 @@ bool CMainUI::LoadProjectFromStream(const char** cursor, unsigned int size,
 {
     if (!cursor || !*cursor || size == 0)
         return false;
-    qDebug("Project Dump: %s", *cursor);
+    qDebug("Project Dump: %s", LogExcerpt(*cursor, strnlen(*cursor, size)).c_str());
     m_projectLoadErrors.Begin();
     const bool loaded =
         m_core.LoadProject(*cursor, *this, folder) != RUZOrAvaruziVazoridu::eLPR_Failure;

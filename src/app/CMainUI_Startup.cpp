@@ -61,8 +61,11 @@ void LogTextureStats(OIIO::TextureSystem* textures)
 
 CMainUI::~CMainUI()
 {
-    // The project's nodes go with the members below; the host hears nothing of that.
+    // The project's nodes go with the members below; the host hears nothing of that. The host
+    // link goes first: its blocks are released even if a worker below never ends.
     m_bClosing = true;
+    delete m_pApiInterface;
+    m_pApiInterface = nullptr;
     LogTextureStats(CSharedTextureSystem::AccessTextureCache());
     if (m_pGlowvexController)
         m_pGlowvexController->Shutdown();

@@ -16,6 +16,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kLockTimeoutMs = 5000;
+// How long a closing end waits for the running locks: long enough for the other end's own
+// closing check, which holds them only for a moment, to end.
+constexpr unsigned kReleaseWaitMs = 100;
 constexpr uint32_t kPageHeaderSize = 8;
 // Longest sleep of a flag wait: an end that does not wake this one is looked at this often.
 constexpr unsigned kFlagSleepUs = 1000;
@@ -192,7 +195,9 @@ void CZarimSharedMemoryOperator::ReleaseBlock()
     // locks removes the block, so the last one out does, even when both close together. The
     // locks are taken in name order: two ends closing together cannot each hold one of them.
     // Holding both keeps either side from opening the block as it goes away. Fresh lock
-    // objects are used because FlagExit has ended this end's own.
+    // objects are used because FlagExit has ended this end's own. Each lock is waited for a
+    // moment: a lock the other end holds for its own check is no sign that it still runs, and
+    // taking that for one would leave the block to nobody.
     if (m_pRunningMutex->IsLocked() && !MarkNotRunning())
         OutputToLog("Shutdown", "Failed to MarkNotRunning", true);
     CZarimMutexPosix ownRunning("/" + m_pszRunningMutexName);
@@ -200,7 +205,7 @@ void CZarimSharedMemoryOperator::ReleaseBlock()
     const bool ownFirst = m_pszRunningMutexName < m_pszOtherRunningMutexName;
     CZarimMutexPosix& first = ownFirst ? ownRunning : otherRunning;
     CZarimMutexPosix& second = ownFirst ? otherRunning : ownRunning;
-    if (first.Lock(0) == eZMLocked && second.Lock(0) == eZMLocked)
+    if (first.Lock(kReleaseWaitMs) == eZMLocked && second.Lock(kReleaseWaitMs) == eZMLocked)
         m_pSharedMemoryManager->Shutdown();
     else
         m_pSharedMemoryManager->Detach();

@@ -98,6 +98,12 @@ void COutboundCommsThread::ProcessMessage(COutboundComms* message)
                                                      message->GetName());
         return;
     }
+    // Before any host has connected (a slave-mode start) nobody listens: that is no failure.
+    if (!m_pLink->IsInitialised()) {
+        qDebug().noquote() << QString::fromStdString("No host connected - not sent " +
+                                                     message->GetName());
+        return;
+    }
     CZarimSharedMemorySender* sender = m_pLink->GetNotificationSender();
     if (!sender) {
         m_pLink->EmitListeningError("Error getting SharedMemoryManager interface.");

@@ -7,14 +7,21 @@
 #include "core/CZarimFrame.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
+#include "kit/CErrorDialog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaType>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
+
+// How long the program may take to shut down once the host has asked it to exit.
+constexpr auto kExitGrace = std::chrono::seconds(10);
 
 template <typename End>
 std::unique_ptr<End> MakeEnd(const CZarimChannelNames& names, ILoggingRedirector* log,
@@ -187,11 +194,15 @@ void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
     if (m_bShuttingDown)
         return;
     m_bExitRequested = false;
-    const std::vector<char> reply = DecodeFrame(frame.get(), nDataSize);
-    if (reply.size() >= 8) {
-        uint32_t id = 0;
-        CZarimFrame::ReadU32(frame.get(), nDataSize, CZarimFrame::kIdOffset, id);
-        SendReply(id, reply);
+    {
+        // The handlers' message boxes wait for the reply.
+        const CErrorDialog::CDeferScope boxesAfterReply;
+        const std::vector<char> reply = DecodeFrame(frame.get(), nDataSize);
+        if (reply.size() >= 8) {
+            uint32_t id = 0;
+            CZarimFrame::ReadU32(frame.get(), nDataSize, CZarimFrame::kIdOffset, id);
+            SendReply(id, reply);
+        }
     }
     if (m_bExitRequested)
         FinishExit();
@@ -205,6 +216,14 @@ void CZarimApiInterface::FinishExit()
         m_pSender->FlagExit();
     m_pollingThread.Stop();
     QCoreApplication::quit();
+    // The host was told the program ends, so it does, whatever its workers are doing: a
+    // shut-down still under way after the grace time (a render job stuck in a read) is cut
+    // short. The controller lets go of the host link first, so no block is left behind.
+    std::thread([] {
+        std::this_thread::sleep_for(kExitGrace);
+        std::fputs("Shut-down did not end in time after the host's exit: ending now\n", stderr);
+        std::_Exit(0);
+    }).detach();
 }
 
 void CZarimApiInterface::AddMessageToQueue(COutboundComms& message)

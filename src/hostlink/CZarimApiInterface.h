@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QQueue>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +53,7 @@ public:
     bool GetPluginVersion(std::string& version) const;
     bool GetHostVersion(unsigned& version) const;
     bool GetDLLVersion(unsigned& version) const;
+    // Set by the first successful handshake; read by the outbound thread too.
     bool IsInitialised() const { return m_bInitialised; }
     bool IsBinaryMode() const { return m_bBinaryMode; }
 
@@ -176,7 +178,7 @@ private:
     IGlobalDataController& m_rGlobalData;
     IOutputFileConversion& m_rConversion;
     bool m_bBinaryMode = true;
-    bool m_bInitialised = false;
+    std::atomic<bool> m_bInitialised{false};
     bool m_bShuttingDown = false;
     bool m_bExitRequested = false;
     std::string m_strHost;

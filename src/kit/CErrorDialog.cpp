@@ -13,8 +13,12 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QtDebug>
+
+#include <deque>
 
 namespace {
 
@@ -22,6 +26,24 @@ const char* const g_szErrorIcon = ":/res/IconError.bmp";
 const char* const g_szWarningIcon = ":/res/IconWarning.bmp";
 const char* const g_szDontShowAgain = "Don't show this message again";
 const unsigned g_nPadding = 10;
+// Boxes beyond this many waiting are only logged.
+const size_t g_nLongestQueue = 8;
+
+struct CQueuedBox
+{
+    QPointer<QWidget> m_pParent;
+    bool m_bParentGiven;
+    std::string m_strMessage;
+    CErrorDialog::eErrorType m_eType;
+    CErrorDialog::eErrorDialogFlags m_eFlags;
+    std::function<void()> m_fnClosed;
+};
+
+// GUI thread only.
+std::deque<CQueuedBox> g_queuedBoxes;
+unsigned g_nDeferScopes = 0;
+unsigned g_nRunningBoxes = 0;
+bool g_bQueueScheduled = false;
 
 void Log(const char* prefix, const std::string& text)
 {
@@ -198,6 +220,17 @@ void CErrorDialog::slotReturnPressed()
         slotOkButtonPressed();
 }
 
+CErrorDialog::CDeferScope::CDeferScope()
+{
+    ++g_nDeferScopes;
+}
+
+CErrorDialog::CDeferScope::~CDeferScope()
+{
+    --g_nDeferScopes;
+    ScheduleQueued();
+}
+
 bool CErrorDialog::Run(QWidget* parent, const std::string& message, eErrorType type,
                        eErrorDialogFlags flags, QMessageBox::StandardButton& answer)
 {
@@ -205,34 +238,90 @@ bool CErrorDialog::Run(QWidget* parent, const std::string& message, eErrorType t
     answer = box.m_eResult;
     if (!box.Startup())
         return false;
+    ++g_nRunningBoxes;
     box.exec();
+    --g_nRunningBoxes;
     answer = box.m_eResult;
+    ScheduleQueued();
     return true;
 }
 
-void CErrorDialog::ShowError(QWidget* parent, const std::string& message,
-                             eErrorDialogFlags flags)
+void CErrorDialog::RunMessage(QWidget* parent, const std::string& message, eErrorType type,
+                            eErrorDialogFlags flags)
 {
-    Log("ErrorDlg: ", message);
-    if (!parent)
-        return;
     QMessageBox::StandardButton answer;
-    if (parent->isVisible()) {
-        Run(parent, message, ET_ERROR, flags, answer);
+    if (type != ET_ERROR || parent->isVisible()) {
+        Run(parent, message, type, flags, answer);
         return;
     }
     parent->show();
     parent->raise();
-    Run(parent, message, ET_ERROR, flags, answer);
+    Run(parent, message, type, flags, answer);
     parent->hide();
+}
+
+void CErrorDialog::RunOrQueue(QWidget* parent, const std::string& message, eErrorType type,
+                              eErrorDialogFlags flags, const std::function<void()>& closed)
+{
+    if (g_nDeferScopes == 0 && g_nRunningBoxes == 0 && g_queuedBoxes.empty()) {
+        RunMessage(parent, message, type, flags);
+        if (closed)
+            closed();
+        return;
+    }
+    if (g_queuedBoxes.size() >= g_nLongestQueue) {
+        qDebug("Not shown: too many messages waiting");
+        if (closed)
+            closed();
+        return;
+    }
+    g_queuedBoxes.push_back({parent, parent != nullptr, message, type, flags, closed});
+    ScheduleQueued();
+}
+
+void CErrorDialog::ScheduleQueued()
+{
+    if (g_bQueueScheduled || g_queuedBoxes.empty() || g_nDeferScopes != 0 || g_nRunningBoxes != 0)
+        return;
+    // From the event loop, never from inside a box's own: a box closed by the application's
+    // quit does not open the next.
+    g_bQueueScheduled = true;
+    QTimer::singleShot(0, [] {
+        g_bQueueScheduled = false;
+        if (g_queuedBoxes.empty() || g_nDeferScopes != 0 || g_nRunningBoxes != 0)
+            return;
+        const CQueuedBox next = g_queuedBoxes.front();
+        g_queuedBoxes.pop_front();
+        if (next.m_pParent || !next.m_bParentGiven)
+            RunMessage(next.m_pParent, next.m_strMessage, next.m_eType, next.m_eFlags);
+        if (next.m_fnClosed)
+            next.m_fnClosed();
+        ScheduleQueued();
+    });
+}
+
+size_t CErrorDialog::QueuedBoxCount()
+{
+    return g_queuedBoxes.size();
+}
+
+void CErrorDialog::ShowError(QWidget* parent, const std::string& message,
+                             eErrorDialogFlags flags, const std::function<void()>& closed)
+{
+    Log("ErrorDlg: ", message);
+    if (!parent) {
+        if (closed)
+            closed();
+        return;
+    }
+    RunOrQueue(parent, message, ET_ERROR, flags, closed);
 }
 
 void CErrorDialog::ShowWarning(QWidget* parent, const std::string& message,
                                eErrorDialogFlags flags)
 {
     Log("WarningDlg: ", message);
-    QMessageBox::StandardButton answer;
-    Run(parent, message, ET_WARNING, flags, answer);
+    RunOrQueue(parent, message, ET_WARNING, flags, {});
 }
 
 bool CErrorDialog::ShowWarningWithDontShowMeAgainOption(QWidget* parent,

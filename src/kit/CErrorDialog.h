@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -12,6 +13,10 @@ class IZarimSettings;
 
 // The program's message box: errors, warnings and yes/no questions. Each Show function logs the
 // message with its kind's prefix, then runs a modal, stay-on-top box.
+//
+// Error and warning boxes never nest: one raised while another box runs waits for it, and one
+// raised while a CDeferScope lives (a host request being answered) waits until the scope ends,
+// so that the request's reply never waits for a click. Questions always run at once.
 //
 // The message is rich text ("\n" breaks lines, links open in the browser): text from files,
 // hosts or users goes in through ZarimEscaped (kit/ZarimText.h).
@@ -37,14 +42,28 @@ public:
         EDF_LEFT = 2
     };
 
+    // While one lives, error and warning boxes are queued instead of run.
+    class CDeferScope
+    {
+    public:
+        CDeferScope();
+        ~CDeferScope();
+        CDeferScope(const CDeferScope&) = delete;
+        CDeferScope& operator=(const CDeferScope&) = delete;
+    };
+
     CErrorDialog(QWidget* parent, const std::string& message, eErrorType type,
                  IZarimSettings& settings, eErrorDialogFlags flags);
 
     bool Startup();
 
-    // Without a parent the error only reaches the log; a hidden parent is shown while the box runs.
-    static void ShowError(QWidget* parent, const std::string& message, eErrorDialogFlags flags);
+    // Without a parent the error only reaches the log; a hidden parent is shown while the box
+    // runs. closed, when given, is called once the box has been closed (or dropped unshown).
+    static void ShowError(QWidget* parent, const std::string& message, eErrorDialogFlags flags,
+                          const std::function<void()>& closed = {});
     static void ShowWarning(QWidget* parent, const std::string& message, eErrorDialogFlags flags);
+    // Boxes waiting to be shown.
+    static size_t QueuedBoxCount();
     // True when the user ticked "Don't show this message again" and pressed OK.
     static bool ShowWarningWithDontShowMeAgainOption(QWidget* parent, const std::string& message,
                                                      eErrorDialogFlags flags);
@@ -75,6 +94,13 @@ private:
     // Builds and runs a box; false when it could not be built (the answer is then Abort).
     static bool Run(QWidget* parent, const std::string& message, eErrorType type,
                     eErrorDialogFlags flags, QMessageBox::StandardButton& answer);
+    // Runs an error or warning box now, or queues it when another box or a scope is open.
+    static void RunOrQueue(QWidget* parent, const std::string& message, eErrorType type,
+                           eErrorDialogFlags flags, const std::function<void()>& closed);
+    static void RunMessage(QWidget* parent, const std::string& message, eErrorType type,
+                         eErrorDialogFlags flags);
+    // Shows the first queued box from the event loop when nothing holds it back.
+    static void ScheduleQueued();
 
     QCheckBox* m_pDontShowAgain;
 };

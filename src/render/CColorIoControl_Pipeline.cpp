@@ -3,6 +3,7 @@
 
 #include "render/CColourConversionChunk.h"
 #include "render/CColourTransformChunk.h"
+#include "scene/shading/ImageFileCheck.h"
 
 #include <OpenImageIO/imageio.h>
 #include <QtDebug>
@@ -80,6 +81,13 @@ bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
 {
     if (!processor) {
         qDebug("CColorIoControl::PerformTransform: no transform for %s", inputFile.c_str());
+        return false;
+    }
+    // Anything but a regular file fails as a missing one does; so does a size claim the file
+    // cannot back.
+    std::string refused;
+    if (!CheckImageFileClaim(inputFile, refused)) {
+        qDebug("Failed to load image: %s [%s]", inputFile.c_str(), refused.c_str());
         return false;
     }
     OIIO::ImageSpec spec;

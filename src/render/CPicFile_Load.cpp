@@ -3,6 +3,7 @@
 
 #include "core/CCacheColour.h"
 #include "render/RgbePixel.h"
+#include "scene/shading/ImageFileCheck.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Largest picture accepted: 2^27 pixels (a 16384 x 8192 map, 2 GB of floats).
-constexpr unsigned long long kMaxPixels = 1ull << 27;
 
 // Buffered bytes of a file with one byte of push-back.
 class CByteReader
@@ -228,16 +226,6 @@ bool ReadScanline(CByteReader& in, CRgbePixel* line, unsigned length, std::vecto
     return true;
 }
 
-// The fewest bytes any encoding can spend on a scanline of the given length: its first pixel,
-// then one repeat record per byte of the remaining count (no run-length form is shorter).
-unsigned long long SmallestScanline(unsigned length)
-{
-    unsigned long long bytes = 4;
-    for (unsigned rest = length - 1; rest != 0; rest >>= 8)
-        bytes += 4;
-    return bytes;
-}
-
 void Fail(std::string& error, const char* text, const char* path)
 {
     error += text;
@@ -275,8 +263,8 @@ bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheC
     bool valid = ReadHeader(*in, length, count);
     const unsigned long long pixels = static_cast<unsigned long long>(length) * count;
     const long long remaining = valid ? in->Remaining() : -1;
-    valid = valid && pixels <= kMaxPixels && remaining >= 0
-         && static_cast<unsigned long long>(remaining) / SmallestScanline(length) >= count;
+    valid = valid && pixels <= g_nLargestImagePixels && remaining >= 0
+         && static_cast<unsigned long long>(remaining) / SmallestRadianceScanline(length) >= count;
     if (!valid) {
         Fail(error, "Invalid HDR file - header invalid [", path);
         return false;

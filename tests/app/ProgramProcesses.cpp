@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -153,6 +155,23 @@ TEST_F(ProgramTest, FailedStartupLeavesNoSharedMemory)
     const QStringList left = QDir("/dev/shm").entryList({QString("ZARIM*") + identity + "*"},
                                                         QDir::Files | QDir::System);
     EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
+}
+
+// In slave mode the program runs before any host connects: what it would tell a host is
+// dropped with a line in the log, not reported as a link failure.
+TEST_F(ProgramTest, SlaveModeNotificationsBeforeAnyHostAreNoError)
+{
+    QProcess process;
+    Start(process, {"slave"});
+    const QByteArray dropped = "No host connected - not sent";
+    QElapsedTimer clock;
+    clock.start();
+    while (!Log().contains(dropped) && clock.elapsed() < 30000)
+        QThread::msleep(50);
+    process.kill();
+    process.waitForFinished(5000);
+    EXPECT_TRUE(Log().contains(dropped)) << Log().constData();
+    EXPECT_FALSE(Log().contains("ErrorDlg: Connection Error")) << Log().constData();
 }
 
 TEST_F(ProgramTest, MainWindowUnderXvfbIsStyledWithItsMenus)

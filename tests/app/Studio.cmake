@@ -20,5 +20,6 @@ if(TARGET hostsim AND TARGET Lumerin5Connection)
   target_compile_definitions(host_session_tests PRIVATE
     HOSTSIM="$<TARGET_FILE:hostsim>"
     STUDIO_LIBRARY="${_studio_root}/lib/libLumerin5Connection.so.1"
-    LUMERIN5_PROGRAM="$<TARGET_FILE:Lumerin5>")
+    LUMERIN5_PROGRAM="$<TARGET_FILE:Lumerin5>"
+    PROJECT_CORPUS="${CMAKE_SOURCE_DIR}/tests/scene/project/corpus")
 endif()

@@ -113,6 +113,59 @@ TEST_F(ZarimChannelEnd, ARunningEndClearsTheBlockAndTheLastToCloseRemovesIt)
     EXPECT_TRUE(first->MarkRunning());
 }
 
+// The other end's closing check holds its running lock for a moment: the last end out still
+// removes the block instead of taking that for a running end.
+TEST_F(ZarimChannelEnd, LastEndRemovesTheBlockWhileTheOtherEndChecksItsLocks)
+{
+    const std::string object = CZarimUserIpc::SharedMemoryObjectName("/" + m_names.sharedMemory);
+    const EndNames receiverNames = ChannelEnd(1, false, m_prefix);
+    auto sender = MakeEnd<CZarimSharedMemorySender>(m_names);
+    auto receiver = MakeEnd<CZarimSharedMemoryReceiver>(receiverNames);
+    ASSERT_TRUE(sender->Initialise() && receiver->Initialise());
+    ASSERT_TRUE(sender->MarkRunning() && receiver->MarkRunning());
+    sender->Shutdown(); // the receiver still runs: the block stays
+
+    CZarimMutexPosix check("/" + m_names.running);
+    ASSERT_EQ(check.Lock(0), eZMLocked);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        check.Unlock();
+    });
+    receiver->Shutdown();
+    release.join();
+    EXPECT_EQ(shm_open(object.c_str(), O_RDONLY, 0), -1);
+}
+
+// Both ends close at the same moment, 200 times: the block goes every time.
+TEST_F(ZarimChannelEnd, EndsClosingTogetherAlwaysRemoveTheBlock)
+{
+    const std::string object = CZarimUserIpc::SharedMemoryObjectName("/" + m_names.sharedMemory);
+    const EndNames receiverNames = ChannelEnd(1, false, m_prefix);
+    int left = 0;
+    for (int round = 0; round < 200; ++round) {
+        auto sender = MakeEnd<CZarimSharedMemorySender>(m_names);
+        auto receiver = MakeEnd<CZarimSharedMemoryReceiver>(receiverNames);
+        ASSERT_TRUE(sender->Initialise() && receiver->Initialise());
+        ASSERT_TRUE(sender->MarkRunning() && receiver->MarkRunning());
+        std::promise<void> go;
+        std::shared_future<void> start = go.get_future().share();
+        std::thread other([&] {
+            start.wait();
+            receiver->Shutdown();
+        });
+        go.set_value();
+        sender->Shutdown();
+        other.join();
+        const int fd = shm_open(object.c_str(), O_RDONLY, 0);
+        if (fd >= 0) {
+            ++left;
+            close(fd);
+            shm_unlink(object.c_str());
+        }
+    }
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(ZarimChannelEnd, RefusesABlockThatOthersCanOpen)
 {
     const std::string object = CZarimUserIpc::SharedMemoryObjectName("/" + m_names.sharedMemory);

@@ -10,11 +10,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -334,6 +336,51 @@ TEST(ErrorDialogTest, EscapedFileTextShowsLiterally)
     ASSERT_TRUE(box.Startup());
     EXPECT_EQ(ShownText(MessageLabel(box)),
               QString::fromStdString("Cannot open " + name + "\nTry again"));
+}
+
+
+// Boxes raised while a host request is answered wait for its end, and a box raised while
+// another runs waits for that one: they come one at a time, in order.
+TEST(ErrorDialogTest, DeferredBoxesComeAfterTheScopeOneAtATime)
+{
+    QWidget parent;
+    parent.show();
+    {
+        const CErrorDialog::CDeferScope request;
+        CErrorDialog::ShowError(&parent, "first", g_eCentre);
+        CErrorDialog::ShowWarning(&parent, "second", g_eCentre);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ShownBox(), nullptr);
+        EXPECT_EQ(CErrorDialog::QueuedBoxCount(), 2u);
+    }
+    std::vector<std::string> seen;
+    int mostOpen = 0;
+    bool closedCalled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        CErrorDialog* box = ShownBox();
+        if (!box)
+            return;
+        int open = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            open += qobject_cast<CErrorDialog*>(widget) && widget->isVisible() ? 1 : 0;
+        mostOpen = std::max(mostOpen, open);
+        seen.push_back(box->m_strMessage);
+        if (box->m_strMessage == "first")
+            CErrorDialog::ShowError(&parent, "raised while first is open", g_eCentre,
+                                    [&] { closedCalled = true; });
+        Click(box, "CButtonsOK");
+    });
+    poll.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    while (seen.size() < 3 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", "raised while first is open"}));
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_TRUE(closedCalled);
+    EXPECT_EQ(CErrorDialog::QueuedBoxCount(), 0u);
 }
 
 } // namespace

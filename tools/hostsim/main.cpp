@@ -309,7 +309,8 @@ bool Run(const std::string& line)
               " | renderers | transform FLIP DEGREES | renderersettings HOST NAME | paintmode 0|1"
               " | paint OP U V | scene PATH TEMP | camera NAME | zup 0|1 | renderdlg | proxy N"
               " | framebuffer W H FORMAT | callbacks | callbacks-noraw | nocallbacks | sleep MS"
-              " | echo TEXT | canvas TEXT | waitfor MS TEXT | count TEXT | load-saved | lastfile"
+              " | echo TEXT | canvas TEXT | waitfor MS TEXT | count TEXT | load-saved"
+              " | load-file PATH | lastfile"
               " | dll-init VERSION HOST | dll ID | dll-save | dll-position U V"
               " | dll-scene PATH TEMP | dll-settings TEXT | dll-renderersettings TEXT"
               " | dll-renderdlg | dll-free-null | quit");
@@ -357,6 +358,11 @@ bool Run(const std::string& line)
         Result(cmd, code, "[" + text + "]");
     } else if (cmd == "load-saved") {
         Result(cmd, Symbol<eDllReturn (*)(S)>("LoadProject")(gSavedProject));
+    } else if (cmd == "load-file") {
+        std::ifstream file(Rest(in), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        Result(cmd, Symbol<eDllReturn (*)(S)>("LoadProject")(text.str()));
     } else if (cmd == "new") {
         unsigned option = 0;
         std::string path;

@@ -182,6 +182,9 @@ public:
     eLoadProjectResult LoadProjectFromStream(const char** cursor, IGuiLoadProject& load,
                                              IGlobalDataController& data,
                                              const std::string& folder);
+    // Whether the text would load (LoadProjectFromStream would not refuse it), read into a
+    // scratch project: no node is kept, nobody is told, the shared counters stay as they were.
+    static bool IsLoadableProjectText(const char* text, IGlobalDataController& data);
     eLoadProjectResult LoadNodesFromStream(const char** cursor, IGuiLoadProject& load,
                                            IGlobalDataController& data,
                                            const std::string& folder);

@@ -6,16 +6,21 @@
 #include "core/eFresnelStyle.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CNodeCreationParams.h"
+#include "scene/lightnode/CProjectAsset.h"
+#include "scene/lightnode/ILightNotifier.h"
 #include "scene/project/IGuiLoadProject.h"
 #include "scene/project/eRenderViewStyle.h"
 #include "scene/shading/PackedColour.h"
 
 #include <QtGlobal>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <type_traits>
 
 namespace {
@@ -252,6 +257,35 @@ RUZOrAvaruziVazoridu::LoadProjectFromStream(const char** cursor, IGuiLoadProject
     return eLPR_Success;
 }
 
+bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataController& data)
+{
+    struct CQuiet final : ILightNotifier, IGuiLoadProject
+    {
+        void NotifyAreaLightCreated(CLightNodeBase&, eZARIMLightType, bool) override {}
+        void NotifyAreaLightDeleted(CLightNodeBase&) override {}
+        void CheckForAreaLightNotifyLightTransformed(CLightNodeBase&) override {}
+        void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase&) override {}
+        void UpdateAreaLightVisibility() override {}
+        void InternalProjectLoadError(const char*) override {}
+        void InternalProjectNodeLoaded(CLightNodeBase&) override {}
+        void InternalProjectRefreshNodeStates() override {}
+    } quiet;
+    const uint32_t uniqueLights = sm_nUniqueLightCount;
+    const std::map<uint32_t, uint32_t> textureCRCs = sm_mapAreaLightTextureCRCs;
+    const std::map<uint32_t, uint32_t> transformCRCs = sm_mapAreaLightTransformCRCs;
+    bool loadable = false;
+    {
+        RUZOrAvaruziVazoridu scratch(quiet, data);
+        const char* cursor = text;
+        loadable = scratch.LoadProjectFromStream(&cursor, quiet, data, std::string()) ==
+                   eLPR_Success;
+    }
+    sm_nUniqueLightCount = uniqueLights;
+    sm_mapAreaLightTextureCRCs = textureCRCs;
+    sm_mapAreaLightTransformCRCs = transformCRCs;
+    return loadable;
+}
+
 RUZOrAvaruziVazoridu::eLoadProjectResult
 RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& load,
                                           IGlobalDataController& data,
@@ -259,6 +293,7 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
 {
     if (cursor == nullptr || *cursor == nullptr)
         return eLPR_Failure;
+    std::set<std::string> missing;
     for (unsigned i = 0; i < m_nFileNodeCount; ++i) {
         const char* typeStart = nullptr;
         if (!FindNextDataString(cursor, "nodetype", &typeStart)) {
@@ -291,6 +326,12 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
         }
         AddNode(node);
         load.InternalProjectNodeLoaded(*node);
+        // The light keeps the name of a missing image; the user hears of it once per file.
+        for (const CProjectAsset& asset : node->GetAssetList()) {
+            if (!asset.m_strPath.empty() && ::access(asset.m_strPath.c_str(), F_OK) != 0 &&
+                missing.insert(asset.m_strPath).second)
+                load.InternalProjectLoadError(("Image file not found: " + asset.m_strPath).c_str());
+        }
     }
     return eLPR_Success;
 }

@@ -2,6 +2,7 @@
 
 #include "core/SpecialFile.h"
 #include "core/TaggedText.h"
+#include "scene/shading/ImageFileCheck.h"
 
 #include <iostream>
 
@@ -103,6 +104,12 @@ bool CImageLightData::SetTextureFilename(const std::string& name, std::string& e
         return false;
     if (IsSpecialFile(name)) {
         error = "texture file is not a regular file: " + name;
+        return false;
+    }
+    // The texture system would read whatever size the header claims.
+    std::string refused;
+    if (!CheckImageFileClaim(name, refused)) {
+        error = "texture file refused: " + refused;
         return false;
     }
     m_TextureName = OIIO::ustring(name);

@@ -5,6 +5,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -76,6 +77,55 @@ protected:
     {
         QFile file(Path("program.log"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The process id of this test's studio program; 0 when none runs.
+    qint64 ProgramId() const
+    {
+        const QByteArray mark = "LUMERIN_CANVAS_CONTROL=" + Path("canvas").toLocal8Bit();
+        QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext())
+        {
+            const QString folder = processes.next();
+            QFile environment(folder + "/environ");
+            QFile status(folder + "/stat");
+            if (!environment.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+                continue;
+            // A zombie has no environment left to read, so it is not found here.
+            if (environment.readAll().split('\0').contains(mark))
+                return processes.fileName().toLongLong();
+        }
+        return 0;
+    }
+
+    // Waits up to 20 seconds for the program to end; whether it did.
+    bool ProgramEnds() const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (ProgramId() != 0 && clock.elapsed() < 20000)
+            QThread::msleep(50);
+        return ProgramId() == 0;
+    }
+
+    // The two-light project with the given replacements (text, new text) made in its text,
+    // each at its first place.
+    QString ProjectFile(const char* name,
+                        const std::vector<std::pair<QByteArray, QByteArray>>& changes) const
+    {
+        QFile source(PROJECT_CORPUS "/v26-two-lights.qmb");
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray text = source.readAll();
+        for (const auto& change : changes)
+        {
+            const int at = text.indexOf(change.first);
+            EXPECT_GE(at, 0) << change.first.constData();
+            text.replace(at, change.first.size(), change.second);
+        }
+        QFile target(Path(name));
+        EXPECT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write(text);
+        return target.fileName();
     }
 
     QTemporaryDir m_folder;
@@ -478,3 +528,140 @@ TEST_F(HostSessionTest, HostChoosesTheSceneUpAxis)
     EXPECT_NE(text.find("glowvexupvector>2<", zUp), std::string::npos) << text;
 }
 } // namespace
+
+// Message boxes raised while a host request is answered come after its reply, one at a time:
+// the host is never held up by a box nobody clicks, and another host can connect while one is
+// open.
+TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
+{
+    const QString broken =
+        ProjectFile("broken.qmb", {{"<nodetype>6</nodetype>", "<nodetype>3</nodetype>"}});
+    const QString area = ProjectFile(
+        "area.qmb", {{"<rendertocard>false</rendertocard>", "<rendertocard>true</rendertocard>"}});
+    const std::string first = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
+                                                       "load <ZARIMProject>broken\n"
+                                                       "show\n"
+                                                       "load-file " + broken.toUtf8() + "\n"
+                                                       "load-file " + area.toUtf8() + "\n"
+                                                       "load <ZARIMProject>broken\n"
+                                                       "running\n"
+                                                       "quit\n"));
+    // The project parked before the show is refused at once, not when the show loads it.
+    EXPECT_NE(first.find("init -> ZARIM_OK\nload -> ZARIM_FAILED\nshow -> ZARIM_OK\n"
+                         "load-file -> ZARIM_OK\nload-file -> ZARIM_OK\nload -> ZARIM_FAILED\n"
+                         "running -> ZARIM_OK true\n"),
+              std::string::npos)
+        << first;
+    ASSERT_NE(ProgramId(), 0);
+
+    const std::string second = WithoutCallbacks(Session("init 15 SecondHost 1.0\n"
+                                                        "new 1\n"
+                                                        "save\n"
+                                                        "exit\n"
+                                                        "quit\n"));
+    EXPECT_NE(second.find("init -> ZARIM_OK\nnew -> ZARIM_OK\nsave -> ZARIM_OK ["),
+              std::string::npos)
+        << second;
+    EXPECT_NE(second.find("exit -> ZARIM_OK"), std::string::npos) << second;
+    EXPECT_TRUE(ProgramEnds());
+    const QByteArray log = Log();
+    EXPECT_TRUE(log.contains("ErrorDlg: Malformed project file. Light node data missing."))
+        << log.constData();
+    EXPECT_TRUE(log.contains("WarningDlg: Canvas does not support area lights."))
+        << log.constData();
+}
+
+// Handshakes refused for their interface version leave nothing behind: the next one works as
+// the first would, its callbacks arrive, and neither side floods its log or opens a box.
+TEST_F(HostSessionTest, RefusedHandshakesLeaveNothingBehind)
+{
+    const QByteArray output = Session("init 16 TestHost 1.0\n"
+                                      "init 6 TestHost 1.0\n"
+                                      "init 4294967295 TestHost 1.0\n"
+                                      "init 15 TestHost 1.0\n"
+                                      "callbacks\n"
+                                      "show\n"
+                                      "waitfor 30000 cb LiveUpdateRaw\n"
+                                      "exit\n"
+                                      "quit\n");
+    // Each handshake starts a program of its own.
+    std::string text;
+    for (const QByteArray& line : output.split('\n'))
+        if (!line.startsWith("cb ") && !line.startsWith("Started ["))
+            text += line.toStdString() + "\n";
+    EXPECT_NE(text.find("init -> ZARIM_UNSUPPORTED_VERSION\ninit -> ZARIM_UNSUPPORTED_VERSION\n"
+                        "init -> ZARIM_UNSUPPORTED_VERSION\ninit -> ZARIM_OK\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("waitfor cb LiveUpdateRaw -> found"), std::string::npos) << text;
+    EXPECT_NE(text.find("exit -> ZARIM_OK"), std::string::npos) << text;
+    QFile library(Path("program.log.Live.log"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(library.readAll().contains("Failed to lock running mutex"));
+    EXPECT_FALSE(Log().contains("Failed to send")) << Log().constData();
+}
+
+// A backplate and a model that are FIFOs, and a background image whose header claims far more
+// pixels than its file holds, are refused with a message; the program still ends at the host's
+// exit.
+TEST_F(HostSessionTest, SpecialFilesAndLyingImagesAreRefusedAndExitStillEnds)
+{
+    ASSERT_EQ(mkfifo(Path("plate.exr").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(Path("model.obj").toLocal8Bit().constData(), 0600), 0);
+    {
+        QFile lying(Path("lying.hdr"));
+        ASSERT_TRUE(lying.open(QIODevice::WriteOnly));
+        lying.write("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 30000 +X 30000\n");
+        lying.write(QByteArray(40 * 1024, '\x40'));
+    }
+    const QString project = ProjectFile(
+        "fifos.qmb",
+        {{"<glowvexmodel></glowvexmodel>", "<glowvexmodel>" + Path("model.obj").toUtf8() +
+                                               "</glowvexmodel>"},
+         {"<glowvexbackgroundmode>0</glowvexbackgroundmode>",
+          "<glowvexbackgroundmode>2</glowvexbackgroundmode>"},
+         {"<glowvexbackplate></glowvexbackplate>",
+          "<glowvexbackplate>" + Path("plate.exr").toUtf8() + "</glowvexbackplate>"}});
+    const std::string text = WithoutCallbacks(
+        Session("init 15 TestHost 1.0\n"
+                "show\n"
+                "load-file " + project.toUtf8() + "\n"
+                "background " + Path("lying.hdr").toUtf8() + "\n"
+                "running\n"
+                "exit\n"
+                "quit\n"));
+    EXPECT_NE(text.find("load-file -> ZARIM_OK\nbackground -> ZARIM_OK\nrunning -> ZARIM_OK true\n"
+                        "exit -> ZARIM_OK"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(ProgramEnds());
+    const QByteArray log = Log();
+    EXPECT_TRUE(log.contains("texture file refused: the image declares 30000 x 30000 pixels"))
+        << log.constData();
+    // As a missing model and a missing backplate are.
+    EXPECT_TRUE(log.contains("Model load failed: Cannot open " + Path("model.obj").toUtf8()))
+        << log.constData();
+    EXPECT_TRUE(log.contains("Failed to load image: " + Path("plate.exr").toUtf8() +
+                             " [not a regular file"))
+        << log.constData();
+}
+
+// A project's missing image is named once per load; the project's text is logged as its size
+// and its first bytes.
+TEST_F(HostSessionTest, MissingImageIsNamedOncePerLoadAndTheProjectLoggedShort)
+{
+    const QByteArray image = Path("gone.exr").toUtf8();
+    Session("init 15 TestHost 1.0\n"
+            "show\n"
+            "new 2 " + image + "\n"
+            "save\n"
+            "load-saved\n"
+            "exit\n"
+            "quit\n");
+    ASSERT_TRUE(ProgramEnds());
+    const QByteArray log = Log();
+    EXPECT_EQ(log.count("Image file not found: " + image), 1) << log.constData();
+    const int dump = log.indexOf("Project Dump: [");
+    ASSERT_GE(dump, 0) << log.constData();
+    EXPECT_LT(log.indexOf("</ZARIMProject>", dump), 0);
+}

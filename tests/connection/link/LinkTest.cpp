@@ -364,12 +364,57 @@ TEST_F(LinkTest, SecondHostIsRefusedWhileTheFirstKeepsWorking)
     EXPECT_EQ(first->Expect("cb "), "cb LoadComplete");
 }
 
+// The failed exchange is logged, not printed into the host's own output.
 TEST_F(LinkTest, ProgramDyingMidExchangeGivesCommsError)
 {
     auto host = Connect(15, {"ZARIM_PEER_OPTIONS=die-on=0x103"});
     EXPECT_EQ(host->Run("show"), "show -> ZARIM_COMMS_ERROR");
     EXPECT_EQ(host->Run("exit"), "exit -> ZARIM_COMMS_ERROR");
     EXPECT_EQ(host->Run("show"), "show -> ZARIM_NOT_INTIALISED");
+    EXPECT_TRUE(host->LogHas("Error: Failed to send all data."));
+    host->Send("echo end");
+    EXPECT_EQ(host->Expect("end"), "end");
+    EXPECT_EQ(host->Expect("Failed to send", 100), "<timeout waiting for Failed to send>");
+}
+
+// A long argument is logged as its size and its first bytes.
+TEST_F(LinkTest, LongArgumentsAreLoggedShort)
+{
+    auto host = Connect();
+    const std::string path = "/" + std::string(300, 'p') + ".hdr";
+    EXPECT_EQ(host->Run("background " + path), "background -> ZARIM_OK");
+    EXPECT_TRUE(host->LogHas("Param1: [305 bytes] /ppp"));
+    EXPECT_FALSE(host->LogHas(path));
+}
+
+// A lock folder that others can enter is refused with its owner and mode in the log.
+TEST_F(LinkTest, SquattedLockFolderIsRefusedWithItsReason)
+{
+    const std::string folder = TempDir();
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    HostSim host(ZARIM_HOST_LIBRARY, m_dir, {"XDG_RUNTIME_DIR=" + folder});
+    host.Expect("loaded");
+    EXPECT_EQ(host.Run("init 15 maya"), "init -> ZARIM_CRITICAL_INTERNAL_ERR");
+    EXPECT_TRUE(host.LogHas("Lock folder " + folder + " is not private to this user (owner " +
+                            std::to_string(geteuid()) + ", mode 0755)"));
+    rmdir(folder.c_str());
+}
+
+// A program that someone else killed is reaped by the library while the host does nothing:
+// no zombie waits for the host's next call.
+TEST_F(LinkTest, ProgramKilledByAnotherIsReapedWithoutAHostCall)
+{
+    auto host = Connect();
+    const std::vector<std::string> pids = host->PeerEvents("pid ");
+    ASSERT_EQ(pids.size(), 1u);
+    const pid_t peer = std::atoi(pids[0].c_str());
+    ASSERT_GT(peer, 0);
+    ASSERT_EQ(kill(peer, SIGKILL), 0);
+    const std::string process = "/proc/" + std::to_string(peer);
+    struct stat st;
+    for (int tries = 0; tries < 200 && stat(process.c_str(), &st) == 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_NE(stat(process.c_str(), &st), 0) << "the killed program is still a zombie";
 }
 
 TEST_F(LinkTest, ReplyOfTheWrongSizeIsACommsErrorWithTheChannelState)
