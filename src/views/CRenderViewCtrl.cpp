@@ -166,42 +166,45 @@ void CRenderViewCtrl::RequestGlowvexImageRefresh()
     RefreshGlowvexImage();
 }
 
-bool CRenderViewCtrl::PullTransformedImage(int& width, int& height)
+bool CRenderViewCtrl::FetchImage(const CCacheColour*& pixels, int& width, int& height)
 {
-    float* pixels = nullptr;
-    if (!m_rInternal.RequestGetImageData(&pixels, width, height) || !pixels || width < 1 ||
+    float* data = nullptr;
+    if (!m_rInternal.RequestGetImageData(&data, width, height) || !data || width < 1 ||
         height < 1) {
         qDebug("Failed to get raw image data from Glowvex to display.");
         return false;
     }
+    pixels = reinterpret_cast<const CCacheColour*>(data);
+    return true;
+}
+
+void CRenderViewCtrl::TransformImage(const CCacheColour* pixels, int width, int height)
+{
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    m_vecBuffer.resize(count);
-    std::memcpy(m_vecBuffer.data(), pixels, count * sizeof(CCacheColour));
+    m_vecBuffer.assign(pixels, pixels + count);
     CColorIoControl::PerformTransform(m_pProcessor, m_vecBuffer.data(),
                                       static_cast<unsigned>(width),
                                       static_cast<unsigned>(height));
     CColorIoControl::ReduceChannelData(m_vecBuffer.data(), static_cast<unsigned>(width),
                                        static_cast<unsigned>(height), 0, m_eChannels);
-    return true;
 }
 
 void CRenderViewCtrl::RefreshGlowvexImage()
 {
     if (!m_pImage)
         return;
-    float* pixels = nullptr;
+    // One fetch: the renderer publishes passes from its worker, so a second fetch may bring a
+    // pass of another size.
+    const CCacheColour* pixels = nullptr;
     int width = 0;
     int height = 0;
-    if (!m_rInternal.RequestGetImageData(&pixels, width, height) || !pixels) {
-        qDebug("Failed to get raw image data from Glowvex to display.");
+    if (!FetchImage(pixels, width, height))
         return;
-    }
     if (width != m_pImage->width() || height != m_pImage->height()) {
         qDebug("Glowvex image size mismatch - bailing out of update.");
         return;
     }
-    if (!PullTransformedImage(width, height))
-        return;
+    TransformImage(pixels, width, height);
     // The renderer's rows run bottom up; bands of rows are converted in parallel.
     uchar* bits = m_pImage->bits();
     const CRowBandLayout layout = CRowBandRule::ForHeight(static_cast<unsigned>(height));
@@ -220,8 +223,10 @@ bool CRenderViewCtrl::GetTransformedRenderViewData(CCacheColour** data, int& wid
         qDebug("CRenderViewCtrl::GetTransformedRenderViewData ppAllocatedRenderViewData NULL.");
         return false;
     }
-    if (!PullTransformedImage(width, height))
+    const CCacheColour* pixels = nullptr;
+    if (!FetchImage(pixels, width, height))
         return false;
+    TransformImage(pixels, width, height);
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     CCacheColour* copy = new (std::nothrow) CCacheColour[count];
     if (!copy) {

@@ -124,9 +124,11 @@ private:
     void PaintLoading(QPainter& painter, float load);
     void PaintPicture(QPainter& painter);
     void PaintPausedOverlay(QPainter& painter);
-    // The renderer image through the display pipeline into m_vecBuffer; false (logged) when
-    // the renderer has none.
-    bool PullTransformedImage(int& width, int& height);
+    // The renderer's image, RGBA floats bottom row first, valid until the next fetch; false
+    // (logged) when the renderer has none.
+    bool FetchImage(const CCacheColour*& pixels, int& width, int& height);
+    // A copy of the fetched image through the display pipeline into m_vecBuffer.
+    void TransformImage(const CCacheColour* pixels, int width, int height);
     static bool GetDragAndDropModelFileDetails(const QMimeData* data, QString& path);
 
     IGlowvexExternalComms& m_rExternal;
