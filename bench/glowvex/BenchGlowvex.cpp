@@ -1,5 +1,6 @@
 // Real-time renderer throughput: shaded passes per second at 640 x 360 on a 100,000-triangle
-// model under one map, and Embree's bare primary-ray rate on the same scene and camera.
+// model under one map, and Embree's bare primary-ray rate on the same scene and camera, by wall
+// clock and per CPU second.
 // Usage: bench_glowvex [seconds per measurement, default 3]
 #include "glowvex/GlowvexDevice.h"
 #include "glowvex/GlowvexFrame.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -83,27 +85,48 @@ std::vector<float> skyMap(int width, int height)
     return pixels;
 }
 
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
 struct Shaded
 {
     long long passes;
     double seconds;
+    double cpuSeconds;
 };
 
-// Whole passes the renderer adds in about the given time, polled as a view would poll it.
+// Waits for the renderer to publish its next pass; returns the pass count.
+int nextPass(GlowvexObject& object, int pass)
+{
+    int width = 0, height = 0, now = pass;
+    while (now == pass) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        object.getPixels32Bit(width, height, &now, nullptr);
+    }
+    return now;
+}
+
+// Whole passes the renderer adds in about the given time, from one published pass to another so
+// that the pass in flight when the round starts or stops is not counted against it; the process
+// CPU time meanwhile is the renderer's (this thread sleeps).
 Shaded shadedPasses(GlowvexObject& object, double seconds)
 {
-    int width = 0, height = 0, startPass = 0, pass = 0;
+    int width = 0, height = 0, pass = 0;
     object.startRendering();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    object.getPixels32Bit(width, height, &startPass, nullptr);
+    object.getPixels32Bit(width, height, &pass, nullptr);
+    const int startPass = nextPass(object, pass);
     const auto start = Clock::now();
-    while (secondsSince(start) < seconds) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        object.getPixels32Bit(width, height, &pass, nullptr);
-    }
-    const double elapsed = secondsSince(start);
+    const double cpuStart = processCpuSeconds();
+    pass = startPass;
+    while (secondsSince(start) < seconds)
+        pass = nextPass(object, pass);
+    const Shaded shaded{pass - startPass, secondsSince(start), processCpuSeconds() - cpuStart};
     object.stopRendering();
-    return {pass - startPass, elapsed};
+    return shaded;
 }
 
 // Casts one bare primary ray through the centre of every pixel, rows split among the threads as
@@ -189,18 +212,21 @@ int main(int argc, char** argv)
         std::copy(details, details + 21, frame.camera);
         tbb::task_arena arena(static_cast<int>(tbb::task_arena::automatic));
         const double round = seconds / kRounds;
-        double shadedSeconds = 0.0, raySeconds = 0.0;
+        double shadedSeconds = 0.0, raySeconds = 0.0, shadedCpu = 0.0, rayCpu = 0.0;
         long long passes = 0, rays = 0, hits = 0;
         for (int r = 0; r < kRounds; ++r) {
             const Shaded shaded = shadedPasses(object, round);
             passes += shaded.passes;
             shadedSeconds += shaded.seconds;
+            shadedCpu += shaded.cpuSeconds;
             const auto rayStart = Clock::now();
+            const double rayCpuStart = processCpuSeconds();
             while (secondsSince(rayStart) < round) {
                 hits += arena.execute([&] { return primaryRays(frame, model->scene()); });
                 rays += static_cast<long long>(kWidth) * kHeight;
             }
             raySeconds += secondsSince(rayStart);
+            rayCpu += processCpuSeconds() - rayCpuStart;
         }
         const double passesPerSecond = passes / shadedSeconds;
         const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
@@ -213,6 +239,13 @@ int main(int argc, char** argv)
         std::printf("shaded samples per bare primary ray: %.2f (goal at least 0.5); "
                     "interactive goal 10 passes/s: %s\n",
                     samplesPerSecond / raysPerSecond, passesPerSecond >= 10 ? "met" : "not met");
+        // Per CPU second of every thread: the renderer's threads run at a lower priority, which
+        // a busy machine punishes in the wall-clock figure.
+        const double samplesPerCpu = passes * double(kWidth) * kHeight / shadedCpu;
+        const double raysPerCpu = rays / rayCpu;
+        std::printf("per CPU second: %.2f M shaded samples, %.2f M bare primary rays; shaded "
+                    "samples per bare primary ray %.2f\n",
+                    samplesPerCpu / 1e6, raysPerCpu / 1e6, samplesPerCpu / raysPerCpu);
     }
     GlowvexObject::Destroy();
     return 0;

@@ -1,16 +1,18 @@
 // Prints the render view's figures:
 //  - one refresh of the picture (pull the renderer image, display transform, 8-bit conversion,
-//    paint) at 640x360 and 1920x1080;
+//    paint) at 640x360 and 1920x1080, wall clock and CPU time of every thread, beside its floor:
+//    a pass in the same row bands that reads every float pixel once and writes its bytes;
 //  - navigation frames per second while the camera is dragged over our renderer's default
 //    model, the view at 1920x1080, the process held to two cores (a frame is a drag step and
 //    the picture the renderer made for it);
 //  - a backplate conversion of an 8192x4096 EXR, and how often a GUI timer of 10 ms fired
 //    meanwhile.
 //
-//   bench_render_view [CORES (default 2)]
+//   bench_render_view [CORES (default 2)]   (the first CORES of those taskset allows)
 #include "RenderViewFakes.h"
 
 #include "render/CRenditionController.h"
+#include "render/CRowBandRule.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "views/CBackplateConversion.h"
 #include "views/CRenderViewCtrl.h"
@@ -25,12 +27,16 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <sched.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -48,6 +54,59 @@ void UseDisplayView(CRenderViewCtrl& ctrl)
     ctrl.ViewSpaceChanged("sRGB", "sRGB");
 }
 
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+struct CTimes
+{
+    double m_fWall = 1e9; // best milliseconds
+    double m_fCpu = 0.0;  // CPU milliseconds of every thread, mean
+};
+
+template <class F> CTimes Time(F&& run)
+{
+    constexpr int repeats = 20;
+    CTimes times;
+    const double cpuStart = ProcessCpuSeconds();
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = Clock::now();
+        run();
+        times.m_fWall = std::min(times.m_fWall, Seconds(start) * 1e3);
+    }
+    times.m_fCpu = (ProcessCpuSeconds() - cpuStart) * 1e3 / repeats;
+    return times;
+}
+
+// The memory floor of a refresh: every float pixel read once (copied a row at a time into a
+// buffer that stays in the cache) and every byte of the picture written once, bottom row first,
+// in the row bands of the band rule.
+struct CFloorBand
+{
+    const float* m_pSource;
+    uchar* m_pBits;
+    qsizetype m_nBytesPerLine;
+    int m_nWidth;
+    int m_nHeight;
+    int m_nFirstRow;
+    int m_nEndRow;
+};
+
+void FloorPass(CFloorBand& band)
+{
+    std::vector<float> row(static_cast<size_t>(band.m_nWidth) * 4);
+    for (int y = band.m_nFirstRow; y < band.m_nEndRow; ++y) {
+        const float* from =
+            band.m_pSource + static_cast<size_t>(band.m_nHeight - 1 - y) * band.m_nWidth * 4;
+        std::memcpy(row.data(), from, row.size() * sizeof(float));
+        std::memset(band.m_pBits + y * band.m_nBytesPerLine, static_cast<int>(row[0]),
+                    static_cast<size_t>(band.m_nWidth) * 3);
+    }
+}
+
 // One refresh of a width x height picture shown fitted in a widget of the same size.
 void BenchRefresh(int width, int height)
 {
@@ -59,24 +118,27 @@ void BenchRefresh(int width, int height)
     ctrl.resize(width, height);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(0.0f, 2.0f);
-    for (float& channel : bridge.m_Comms.m_vecImage)
-        channel = value(random);
+    // Colours at random, alpha 1 as in every image of the renderer.
+    std::vector<float>& image = bridge.m_Comms.m_vecImage;
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = i % 4 == 3 ? 1.0f : value(random);
     UseDisplayView(ctrl);
     QImage target(width, height, QImage::Format_RGB32);
 
-    constexpr int repeats = 20;
-    double refresh = 1e9;
-    double paint = 1e9;
-    for (int i = 0; i < repeats; ++i) {
-        auto start = Clock::now();
-        ctrl.RequestGlowvexImageRefresh();
-        refresh = std::min(refresh, Seconds(start));
-        start = Clock::now();
-        ctrl.render(&target);
-        paint = std::min(paint, Seconds(start));
-    }
-    std::printf("refresh %4dx%-4d  pull+transform+8-bit %7.2f ms  paint %6.2f ms  total %7.2f ms\n",
-                width, height, refresh * 1e3, paint * 1e3, (refresh + paint) * 1e3);
+    const CTimes refresh = Time([&] { ctrl.RequestGlowvexImageRefresh(); });
+    const CTimes paint = Time([&] { ctrl.render(&target); });
+    QImage bytes(width, height, QImage::Format_RGB888);
+    const CRowBandLayout layout = CRowBandRule::ForHeight(static_cast<unsigned>(height));
+    QList<CFloorBand> bands;
+    for (int band = 0; band < layout.m_nBandCount; ++band)
+        bands.append({bridge.m_Comms.m_vecImage.data(), bytes.bits(), bytes.bytesPerLine(), width,
+                      height, layout.FirstRow(band), layout.EndRow(band)});
+    const CTimes floor = Time([&] { QtConcurrent::blockingMap(bands, &FloorPass); });
+    std::printf("refresh %4dx%-4d  pull+transform+8-bit %7.2f ms (cpu %7.2f)  floor %6.2f ms "
+                "(cpu %6.2f)  ratio %5.2f (cpu %5.2f)  paint %6.2f ms  total %7.2f ms\n",
+                width, height, refresh.m_fWall, refresh.m_fCpu, floor.m_fWall, floor.m_fCpu,
+                refresh.m_fWall / floor.m_fWall, refresh.m_fCpu / floor.m_fCpu, paint.m_fWall,
+                refresh.m_fWall + paint.m_fWall);
 }
 
 void BenchNavigation()
@@ -202,13 +264,22 @@ void BenchConversion()
                 ticks, ticks / elapsed);
 }
 
+// The first cores of those the process may run on (taskset chooses them).
 void HoldToCores(int cores)
 {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof(allowed), &allowed);
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int cpu = 0; cpu < cores; ++cpu)
-        CPU_SET(cpu, &set);
-    if (sched_setaffinity(0, sizeof(set), &set) != 0)
+    int held = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && held < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &set);
+            ++held;
+        }
+    }
+    if (held < cores || sched_setaffinity(0, sizeof(set), &set) != 0)
         std::printf("could not hold the process to %d cores\n", cores);
     QThreadPool::globalInstance()->setMaxThreadCount(cores);
 }

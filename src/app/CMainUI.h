@@ -1071,6 +1071,12 @@ private:
     bool m_bSliderRefresh = false;
     bool m_bPendingUndo = false;
     bool m_bDraggingNode = false;
+    // Canvas renders of the current node on both maps asked so far, and their count at the
+    // last slider change that asked for none: a release's close of its step renders only when
+    // no render followed that change.
+    unsigned m_nNodeRenders = 0;
+    unsigned m_nNodeRendersAtSliderChange = 0;
+    bool m_bCloseWithoutRender = false;
     bool m_bSelectStepGuard = false;
 
 

@@ -239,8 +239,11 @@ void CMainUI::RemoveListRow(const CLightNodeBase& node)
 
 void CMainUI::CanvasUpdateOverlay(bool first, bool second, bool third)
 {
-    if (m_NodeViews.m_pCanvas != nullptr)
-        m_NodeViews.m_pCanvas->UpdateOverlay(first, second, third);
+    if (m_NodeViews.m_pCanvas == nullptr)
+        return;
+    m_NodeViews.m_pCanvas->UpdateOverlay(first, second, third);
+    if (!second)
+        ++m_nNodeRenders;
 }
 
 void CMainUI::CanvasUpdateControls()

@@ -127,7 +127,8 @@ void CMainUI::CloseStreamedStep()
     m_bSliderRefresh = false;
     m_bPendingUndo = false;
     if (closed && m_pCurrentNode != nullptr) {
-        CanvasUpdateOverlay(false, false, false);
+        if (!m_bCloseWithoutRender)
+            CanvasUpdateOverlay(false, false, false);
         CheckForAreaLightNotifyLightTransformed(*m_pCurrentNode);
     }
 }
@@ -176,9 +177,13 @@ void CMainUI::StepThroughHistory(bool back)
 
 // --- Slider and canvas edits ---
 
-void CMainUI::SliderPropertyChanged(ePropChangeOriginator, bool)
+void CMainUI::SliderPropertyChanged(ePropChangeOriginator originator, bool)
 {
     m_bSliderRefresh = true;
+    // The handler has dealt with the change before this call: a release asks the canvas for
+    // its render there, a drag only repaints it.
+    if (originator != PCO_SLIDER_RELEASE)
+        m_nNodeRendersAtSliderChange = m_nNodeRenders;
     UpdateNodePreview(m_pCurrentNode, true);
 }
 
@@ -194,7 +199,12 @@ void CMainUI::StartRefresh()
 
 void CMainUI::StopRefresh()
 {
+    // One render per edit: when the canvas renders the slider's last change already, closing
+    // the step asks for no second one.
+    m_bCloseWithoutRender = m_nNodeRenders != m_nNodeRendersAtSliderChange;
     StopRefreshWait();
+    m_bCloseWithoutRender = false;
+    m_nNodeRendersAtSliderChange = m_nNodeRenders;
 }
 
 void CMainUI::UpdateSiblingControl(unsigned int, int) {}

@@ -5,6 +5,7 @@
 #include "kit/CZarimCursorControl.h"
 #include "kit/CZarimPresetDropTarget.h"
 #include "render/CColorIoControl.h"
+#include "render/CDisplayConversion.h"
 #include "render/CSliceStackCache.h"
 #include "render/IRenderRequester.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
@@ -173,9 +174,8 @@ private:
     bool m_bEnabled = true;
     bool m_bUpdatesEnabled = true;
     QPixmap* m_pOffscreen = nullptr;
-    // The canvas copied for the display conversion.
-    std::vector<CCacheColour> m_vecDisplayBuffer;
     QImage* m_pDisplayImage = nullptr;
+    CDisplayConversion m_DisplayConversion;
     // The display image changed since it was last drawn into the pixmap.
     bool m_bOffscreenDirty = true;
     unsigned m_nBufferWidth = 0;

@@ -8,7 +8,6 @@
 #include "render/CCanvasSliceCompChunk.h"
 #include "render/CHostConvertionChunk.h"
 #include "render/CRenderJob.h"
-#include "render/CRowBandRule.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
 #include "scene/lightnode/IRenderManager.h"
@@ -16,46 +15,11 @@
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QImage>
-#include <QList>
 #include <QPixmap>
 
 #include <algorithm>
 #include <mutex>
 #include <vector>
-
-namespace {
-
-// One band of rows of the display image: linear floats to 8-bit red, green and blue.
-struct CDisplayBand
-{
-    const CCacheColour* m_pSource;
-    uchar* m_pBits;
-    qsizetype m_nBytesPerLine;
-    int m_nWidth;
-    int m_nFirstRow;
-    int m_nEndRow;
-};
-
-unsigned char ToByte(float value)
-{
-    const float scaled = std::min(value * 255.0f, 255.0f);
-    return scaled > 0.0f ? static_cast<unsigned char>(scaled) : 0;
-}
-
-void ConvertDisplayBand(CDisplayBand* band)
-{
-    for (int row = band->m_nFirstRow; row < band->m_nEndRow; ++row) {
-        const CCacheColour* source = band->m_pSource + static_cast<size_t>(row) * band->m_nWidth;
-        uchar* line = band->m_pBits + static_cast<qsizetype>(row) * band->m_nBytesPerLine;
-        for (int x = 0; x < band->m_nWidth; ++x) {
-            line[3 * x] = ToByte(source[x].r);
-            line[3 * x + 1] = ToByte(source[x].g);
-            line[3 * x + 2] = ToByte(source[x].b);
-        }
-    }
-}
-
-} // namespace
 
 void CHdrCanvas::UpdateOverlay(bool rerenderAll, bool canvasOnly, bool force)
 {
@@ -333,38 +297,24 @@ void CHdrCanvas::RefreshControlImage(bool repaintOnly)
                m_nBufferWidth, m_nCanvasWidth);
         InitialiseOffscreenMemory();
     }
-    const size_t pixels = static_cast<size_t>(m_nCanvasWidth) * m_nCanvasHeight;
-    // Kept between refreshes: a new buffer of a large canvas costs more than the copy.
-    m_vecDisplayBuffer.resize(pixels);
-    CCacheColour* buffer = m_vecDisplayBuffer.data();
+    qWarning("Converting to 8-bit for canvas update");
     {
+        // Converted in place under the lock: a render thread may composite into it otherwise.
         const std::lock_guard<std::recursive_mutex> lock(m_CanvasData.GetMutex());
         // The size again under the lock: a resize job may have changed it since the test above.
         if (m_CanvasData.GetWidth() != m_nCanvasWidth || m_CanvasData.GetHeight() != m_nCanvasHeight)
             return;
-        if (m_CanvasData.GetImage())
-            std::copy_n(m_CanvasData.GetImage(), pixels, buffer);
-        else
-            std::fill_n(buffer, pixels, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
+        std::vector<CCacheColour> blank;
+        const CCacheColour* source = m_CanvasData.GetImage();
+        if (!source) {
+            blank.assign(static_cast<size_t>(m_nCanvasWidth) * m_nCanvasHeight,
+                         CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
+            source = blank.data();
+        }
+        m_DisplayConversion.Convert(m_pProcessor, m_eChannel, source, m_nCanvasWidth,
+                                    m_nCanvasHeight, CDisplayConversion::eRowOrder::TopFirst,
+                                    *m_pDisplayImage);
     }
-    const unsigned width = static_cast<unsigned>(m_nCanvasWidth);
-    const unsigned height = static_cast<unsigned>(m_nCanvasHeight);
-    CColorIoControl::PerformTransform(m_pProcessor, buffer, width, height);
-    CColorIoControl::ReduceChannelData(buffer, width, height, 0, m_eChannel);
-    qWarning("Converting to 8-bit for canvas update");
-    const CRowBandLayout layout = CRowBandRule::ForHeight(height);
-    // bits() detaches a shared image once here; the bands then write disjoint rows.
-    uchar* bits = m_pDisplayImage->bits();
-    const qsizetype bytesPerLine = m_pDisplayImage->bytesPerLine();
-    std::vector<CDisplayBand> storage;
-    storage.reserve(static_cast<size_t>(layout.m_nBandCount));
-    QList<CDisplayBand*> bands;
-    for (int i = 0; i < layout.m_nBandCount; ++i) {
-        storage.push_back({buffer, bits, bytesPerLine, m_nCanvasWidth, layout.FirstRow(i),
-                           layout.EndRow(i)});
-        bands.append(&storage.back());
-    }
-    CBandMap::Run(bands, &ConvertDisplayBand);
     m_bOffscreenDirty = true;
     update();
 }

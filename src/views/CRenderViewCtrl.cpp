@@ -1,6 +1,5 @@
 #include "views/CRenderViewCtrl.h"
 
-#include "render/CRowBandRule.h"
 #include "render/IGlowvexExternalComms.h"
 #include "render/IGlowvexViewState.h"
 #include "scene/lightnode/CLightPaintData.h"
@@ -17,7 +16,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstring>
@@ -27,45 +25,6 @@ namespace {
 
 constexpr unsigned kStatusNothing = 0;
 constexpr unsigned kStatusLoading = 1;
-
-// A float channel as a byte: above 255 is 255, at or below 0 is 0, else truncated.
-inline unsigned char ToByte(float value)
-{
-    const float scaled = value * 255.0f;
-    if (scaled > 255.0f)
-        return 255;
-    if (!(scaled > 0.0f))
-        return 0;
-    return static_cast<unsigned char>(scaled);
-}
-
-// Rows first to end of the display image from the bottom-up float buffer of the same size.
-struct CByteBand
-{
-    const CCacheColour* m_pSource;
-    uchar* m_pBits;
-    qsizetype m_nBytesPerLine;
-    int m_nWidth;
-    int m_nHeight;
-    int m_nFirstRow;
-    int m_nEndRow;
-
-    static void Convert(CByteBand& band)
-    {
-        const int width = band.m_nWidth;
-        for (int row = band.m_nFirstRow; row < band.m_nEndRow; ++row) {
-            const CCacheColour* source =
-                band.m_pSource +
-                static_cast<size_t>(band.m_nHeight - 1 - row) * static_cast<size_t>(width);
-            uchar* line = band.m_pBits + row * band.m_nBytesPerLine;
-            for (int column = 0; column < width; ++column) {
-                line[3 * column] = ToByte(source[column].r);
-                line[3 * column + 1] = ToByte(source[column].g);
-                line[3 * column + 2] = ToByte(source[column].b);
-            }
-        }
-    }
-};
 
 // The cursor pictures are the library's resources: registered before the cursor map is built.
 QWidget* WithResources(QWidget* widget)
@@ -166,22 +125,15 @@ void CRenderViewCtrl::RequestGlowvexImageRefresh()
     RefreshGlowvexImage();
 }
 
-bool CRenderViewCtrl::PullTransformedImage(int& width, int& height)
+bool CRenderViewCtrl::FetchImage(const CCacheColour*& pixels, int& width, int& height)
 {
-    float* pixels = nullptr;
-    if (!m_rInternal.RequestGetImageData(&pixels, width, height) || !pixels || width < 1 ||
+    float* data = nullptr;
+    if (!m_rInternal.RequestGetImageData(&data, width, height) || !data || width < 1 ||
         height < 1) {
         qDebug("Failed to get raw image data from Glowvex to display.");
         return false;
     }
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    m_vecBuffer.resize(count);
-    std::memcpy(m_vecBuffer.data(), pixels, count * sizeof(CCacheColour));
-    CColorIoControl::PerformTransform(m_pProcessor, m_vecBuffer.data(),
-                                      static_cast<unsigned>(width),
-                                      static_cast<unsigned>(height));
-    CColorIoControl::ReduceChannelData(m_vecBuffer.data(), static_cast<unsigned>(width),
-                                       static_cast<unsigned>(height), 0, m_eChannels);
+    pixels = reinterpret_cast<const CCacheColour*>(data);
     return true;
 }
 
@@ -189,28 +141,19 @@ void CRenderViewCtrl::RefreshGlowvexImage()
 {
     if (!m_pImage)
         return;
-    float* pixels = nullptr;
+    // One fetch: the renderer publishes passes from its worker, so a second fetch may bring a
+    // pass of another size.
+    const CCacheColour* pixels = nullptr;
     int width = 0;
     int height = 0;
-    if (!m_rInternal.RequestGetImageData(&pixels, width, height) || !pixels) {
-        qDebug("Failed to get raw image data from Glowvex to display.");
+    if (!FetchImage(pixels, width, height))
         return;
-    }
     if (width != m_pImage->width() || height != m_pImage->height()) {
         qDebug("Glowvex image size mismatch - bailing out of update.");
         return;
     }
-    if (!PullTransformedImage(width, height))
-        return;
-    // The renderer's rows run bottom up; bands of rows are converted in parallel.
-    uchar* bits = m_pImage->bits();
-    const CRowBandLayout layout = CRowBandRule::ForHeight(static_cast<unsigned>(height));
-    std::vector<CByteBand> bands;
-    bands.reserve(static_cast<size_t>(layout.m_nBandCount));
-    for (int band = 0; band < layout.m_nBandCount; ++band)
-        bands.push_back(CByteBand{m_vecBuffer.data(), bits, m_pImage->bytesPerLine(), width,
-                                  height, layout.FirstRow(band), layout.EndRow(band)});
-    QtConcurrent::blockingMap(bands, &CByteBand::Convert);
+    m_DisplayConversion.Convert(m_pProcessor, m_eChannels, pixels, width, height,
+                                CDisplayConversion::eRowOrder::BottomFirst, *m_pImage);
     update();
 }
 
@@ -220,7 +163,8 @@ bool CRenderViewCtrl::GetTransformedRenderViewData(CCacheColour** data, int& wid
         qDebug("CRenderViewCtrl::GetTransformedRenderViewData ppAllocatedRenderViewData NULL.");
         return false;
     }
-    if (!PullTransformedImage(width, height))
+    const CCacheColour* pixels = nullptr;
+    if (!FetchImage(pixels, width, height))
         return false;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     CCacheColour* copy = new (std::nothrow) CCacheColour[count];
@@ -228,8 +172,11 @@ bool CRenderViewCtrl::GetTransformedRenderViewData(CCacheColour** data, int& wid
         qDebug("Out of memory to convert Glowvex for OCIO transform!!! Not transforming.");
         return false;
     }
-    std::copy(m_vecBuffer.begin(), m_vecBuffer.begin() + static_cast<std::ptrdiff_t>(count),
-              copy);
+    std::copy_n(pixels, count, copy);
+    CColorIoControl::PerformTransform(m_pProcessor, copy, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height));
+    CColorIoControl::ReduceChannelData(copy, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, m_eChannels);
     *data = copy;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "kit/CZarimPresetDropTarget.h"
 #include "kit/eRenderViewOperationMode.h"
 #include "render/CColorIoControl.h"
+#include "render/CDisplayConversion.h"
 #include "render/CGlowvexGUINavigator.h"
 #include "scene/lightnode/eChannels.h"
 #include "scene/project/eRenderViewStyle.h"
@@ -126,9 +127,9 @@ private:
     void PaintLoading(QPainter& painter, float load);
     void PaintPicture(QPainter& painter);
     void PaintPausedOverlay(QPainter& painter);
-    // The renderer image through the display pipeline into m_vecBuffer; false (logged) when
-    // the renderer has none.
-    bool PullTransformedImage(int& width, int& height);
+    // The renderer's image, RGBA floats bottom row first, valid until the next fetch; false
+    // (logged) when the renderer has none.
+    bool FetchImage(const CCacheColour*& pixels, int& width, int& height);
     static bool GetDragAndDropModelFileDetails(const QMimeData* data, QString& path);
 
     IGlowvexExternalComms& m_rExternal;
@@ -160,7 +161,5 @@ private:
     eChannels m_eChannels;
     std::string m_strDisplay;
     std::string m_strView;
-
-    // The working copy of the renderer's image, kept between refreshes.
-    std::vector<CCacheColour> m_vecBuffer;
+    CDisplayConversion m_DisplayConversion;
 };

@@ -10,9 +10,12 @@
 #include "interfaces/ICurrentNodeColourChange.h"
 #include "kit/CEditBox.h"
 #include "kit/CFloatingPointEditBox.h"
+#include "kit/CSlider.h"
+#include "kit/CSliderSet.h"
 #include "kit/CZarimComboBox.h"
-#include "panels/CSLGradientProps.h"
 #include "panels/CNodeGuiHandlerBase.h"
+#include "panels/CSLGradientProps.h"
+#include "panels/CSLMasterVisibilitySliders.h"
 #include "panels/CSLSolidProps.h"
 #include "panels/CStaticColourSwatch.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
@@ -20,6 +23,7 @@
 #include "scene/lightnode/CLNSuperLight.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QMouseEvent>
@@ -74,6 +78,23 @@ const SCase kCases[] = {
 class LightPropertiesControllerTest : public ProjectTest
 {
 };
+
+// Counts the slice renders the render managers are asked for, by the text they log for each.
+int g_nSliceRenders = 0;
+
+void CountSliceRenders(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (text.startsWith("Adding render job to queue.") && text.endsWith("- Canvas Slice Update"))
+        ++g_nSliceRenders;
+}
+
+void SendMouse(QWidget& widget, QEvent::Type type, const QPointF& position)
+{
+    QMouseEvent event(type, position, widget.mapToGlobal(position.toPoint()), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
 } // namespace
 
 TEST_F(LightPropertiesControllerTest, UndoTakesBackEachPanelEditAndRedoPutsItBack)
@@ -288,4 +309,31 @@ TEST_F(LightPropertiesControllerTest, LiveSolidColoursAndTheFinalOneAreOneStep)
     EXPECT_EQ(colour(), original);
     controller.slotMenuEditRedo();
     EXPECT_EQ(colour(), 0x708090u);
+TEST_F(LightPropertiesControllerTest, ABrightnessDragAsksTheCanvasForOneRenderAtItsRelease)
+{
+    CMainUI& controller = Controller();
+    controller.slotMenuCreateNewRoundLight();
+    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
+    ASSERT_NE(handler, nullptr);
+    CSliderSet* set = handler->GetPanel()->GetMasterVisibilitySliders()->GetSliderSet();
+    ASSERT_NE(set, nullptr);
+    auto* node = dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode());
+    ASSERT_NE(node, nullptr);
+    const float before = node->m_RenderableNodeData.m_fValueMultiplier;
+
+    const QPointF press(set->m_nTrackLeft + set->m_pSliders[0].m_nScreenX + 1, 12);
+    SendMouse(*set, QEvent::MouseButtonPress, press);
+    SendMouse(*set, QEvent::MouseMove, press - QPointF(10, 0));
+    g_nSliceRenders = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(CountSliceRenders);
+    SendMouse(*set, QEvent::MouseButtonRelease, press - QPointF(20, 0));
+    qInstallMessageHandler(previous);
+
+    EXPECT_LT(node->m_RenderableNodeData.m_fValueMultiplier, before);
+    EXPECT_EQ(g_nSliceRenders, 1);
+    // The release closed the drag's step: one undo takes the whole drag back.
+    controller.slotMenuEditUndo();
+    node = dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode());
+    ASSERT_NE(node, nullptr);
+    EXPECT_FLOAT_EQ(node->m_RenderableNodeData.m_fValueMultiplier, before);
 }

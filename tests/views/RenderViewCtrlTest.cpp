@@ -365,6 +365,26 @@ TEST_F(RenderViewCtrlTest, RefreshConvertsTheBottomUpFloatImageToBytes)
     EXPECT_EQ(QColor(m_pCtrl->GetDisplayImage()->pixel(0, 1)), QColor(127, 0, 0));
 }
 
+TEST_F(RenderViewCtrlTest, RefreshConvertsThePassItFetchedWhenTheNextOneIsLarger)
+{
+    ActualSize(4, 2);
+    m_pCtrl->ViewSpaceChanged("", "");
+    // A pass of the display's size, then one at a new size published while it is converted.
+    Comms().QueuePass(4, 2, 1.0f);
+    Comms().QueuePass(512, 512, 0.5f);
+    m_pCtrl->RequestGlowvexImageRefresh();
+    const QImage& image = *m_pCtrl->GetDisplayImage();
+    ASSERT_EQ(image.size(), QSize(4, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(QColor(image.pixel(x, y)), QColor(255, 255, 255)) << x << "," << y;
+
+    // The larger pass is refused by the next refresh.
+    m_pCtrl->RequestGlowvexImageRefresh();
+    EXPECT_TRUE(Comms().m_Passes.empty());
+    EXPECT_EQ(QColor(m_pCtrl->GetDisplayImage()->pixel(3, 1)), QColor(255, 255, 255));
+}
+
 TEST_F(RenderViewCtrlTest, TransformedDataIsAFloatCopyThroughTheExposure)
 {
     ActualSize(2, 1);

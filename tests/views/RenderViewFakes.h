@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,19 @@ public:
         m_vecImage.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, value);
     }
 
+    // A pass the renderer publishes just before the next fetch answers.
+    void QueuePass(int width, int height, float value)
+    {
+        m_Passes.push_back({width, height, value});
+    }
+
     bool RequestGetImageData(float** pixels, int& width, int& height) override
     {
+        if (!m_Passes.empty()) {
+            SetImage(m_Passes.front().m_nWidth, m_Passes.front().m_nHeight,
+                     m_Passes.front().m_fValue);
+            m_Passes.pop_front();
+        }
         if (!m_bImageReadable || m_vecImage.empty())
             return false;
         *pixels = m_vecImage.data();
@@ -199,6 +211,13 @@ public:
     bool RequestSetRaytraceOptions(int) override { return Record("Raytrace"); }
     bool RequestSetMaxPasses(unsigned) override { return Record("MaxPasses"); }
 
+    struct Pass
+    {
+        int m_nWidth;
+        int m_nHeight;
+        float m_fValue;
+    };
+    std::deque<Pass> m_Passes;
     bool m_bAnswer = true;
     bool m_bResizeAccepted = true;
     bool m_bImageReadable = true;

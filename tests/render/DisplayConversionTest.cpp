@@ -1,0 +1,156 @@
+// The one-pass display conversion against the display pipeline's separate steps (the processor
+// over the whole image, then the channel view, then the bytes).
+#include "ShippedConfig.h"
+#include "core/CCacheColour.h"
+#include "render/CColorIoControl.h"
+#include "render/CDisplayConversion.h"
+#include "render/CRowBandRule.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 67;
+constexpr int kHeight = 45;
+
+uchar Byte(float value)
+{
+    const float scaled = std::min(value * 255.0f, 255.0f);
+    return scaled > 0.0f ? static_cast<uchar>(scaled) : 0;
+}
+
+float InverseSrgb(float y)
+{
+    return y <= 0.04045f ? y / 12.92f : std::pow((y + 0.055f) / 1.055f, 2.4f);
+}
+
+// Opaque colours over the whole float range: near every sRGB byte's edge (a few steps either
+// side), at random, the infinities and, in the last row, not a number.
+std::vector<CCacheColour> OpaqueImage()
+{
+    std::vector<float> values;
+    for (int k = 0; k <= 256; ++k) {
+        float x = InverseSrgb(k / 255.0f);
+        for (int i = 0; i < 3; ++i)
+            x = std::nextafter(x, 0.0f);
+        for (int i = 0; i < 7; ++i, x = std::nextafter(x, 2.0f))
+            values.push_back(x);
+    }
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    for (float v : {0.0f, -0.0f, -1.0f, 1.0f, 1e30f, -1e30f, kInfinity, -kInfinity,
+                    std::numeric_limits<float>::denorm_min()})
+        values.push_back(v);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(-0.5f, 4.0f);
+    std::vector<CCacheColour> image(static_cast<size_t>(kWidth) * kHeight);
+    for (size_t i = 0; i < image.size(); ++i) {
+        const float r = i < values.size() ? values[i] : spread(random);
+        image[i] = {r, values[(i * 7) % values.size()], spread(random), 1.0f};
+    }
+    // Not a number in the last row only.
+    image[image.size() - 2].b = std::numeric_limits<float>::quiet_NaN();
+    return image;
+}
+
+std::vector<CCacheColour> TranslucentImage()
+{
+    std::vector<CCacheColour> image = OpaqueImage();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> alpha(0.0f, 1.0f);
+    for (size_t i = 0; i < image.size(); i += 3)
+        image[i].a = alpha(random);
+    return image;
+}
+
+struct ConversionCase
+{
+    const char* m_szName;
+    const char* m_szView;    // null: no display transform
+    const char* m_szDisplay;
+    float m_fExposure;
+    eChannels m_eChannels;
+    bool m_bTranslucent;
+    CDisplayConversion::eRowOrder m_eOrder;
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.m_szName;
+}
+
+class DisplayConversionTest : public ShippedConfigTest,
+                              public ::testing::WithParamInterface<ConversionCase>
+{
+protected:
+    void TearDown() override { CRowBandRule::SetIdealThreadCount(0); }
+};
+
+TEST_P(DisplayConversionTest, GivesThePipelinesBytes)
+{
+    const ConversionCase& c = GetParam();
+    CRowBandRule::SetIdealThreadCount(6);
+    CColorIoControl::ProcessorPtr processor;
+    int mask[4] = {1, 1, 1, 1};
+    CColorIoControl::SetChannels(c.m_eChannels, mask);
+    ASSERT_TRUE(CColorIoControl::UpdateColourSpaceTransform(processor, c.m_szView,
+                                                            c.m_szDisplay, nullptr,
+                                                            c.m_fExposure, mask));
+    const std::vector<CCacheColour> source = c.m_bTranslucent ? TranslucentImage() : OpaqueImage();
+
+    std::vector<CCacheColour> expected = source;
+    CColorIoControl::PerformTransform(processor, expected.data(), kWidth, kHeight);
+    CColorIoControl::ReduceChannelData(expected.data(), kWidth, kHeight, 0, c.m_eChannels);
+
+    CDisplayConversion conversion;
+    QImage picture(kWidth, kHeight, QImage::Format_RGB888);
+    // Twice: the second conversion reuses what the first found for the processor.
+    for (int pass = 0; pass < 2; ++pass) {
+        picture.fill(Qt::magenta);
+        conversion.Convert(processor, c.m_eChannels, source.data(), kWidth, kHeight, c.m_eOrder,
+                           picture);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const int sourceRow =
+                c.m_eOrder == CDisplayConversion::eRowOrder::BottomFirst ? kHeight - 1 - y : y;
+            const uchar* line = picture.constScanLine(y);
+            for (int x = 0; x < kWidth; ++x) {
+                const CCacheColour& e = expected[static_cast<size_t>(sourceRow) * kWidth + x];
+                const uchar want[3] = {Byte(e.r), Byte(e.g), Byte(e.b)};
+                for (int k = 0; k < 3; ++k) {
+                    if (line[3 * x + k] != want[k] && ++wrong <= 5)
+                        ADD_FAILURE() << "pass " << pass << " pixel " << x << "," << y
+                                      << " channel " << k << ": " << int(line[3 * x + k])
+                                      << " instead of " << int(want[k]);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+using Order = CDisplayConversion::eRowOrder;
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, DisplayConversionTest,
+    ::testing::Values(
+        ConversionCase{"sRGB", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA, false, Order::TopFirst},
+        ConversionCase{"sRGBExposedBottomFirst", "sRGB", "sRGB", 2.7f, eCH_PremultipliedRGBA,
+                       false, Order::BottomFirst},
+        ConversionCase{"Rec709HSV", "rec709", "sRGB", 0.6f, eCH_HSV, false, Order::TopFirst},
+        ConversionCase{"LogRaw", "Log", "sRGB", 1.0f, eCH_PremultipliedRGBA, false,
+                       Order::TopFirst},
+        ConversionCase{"NoTransform", nullptr, nullptr, 1.0f, eCH_PremultipliedRGBA, false,
+                       Order::BottomFirst},
+        ConversionCase{"sRGBTranslucent", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA, true,
+                       Order::BottomFirst},
+        ConversionCase{"Checker", "sRGB", "sRGB", 1.0f, eCH_HSVAChecker, true, Order::BottomFirst},
+        ConversionCase{"Hue", "sRGB", "sRGB", 1.0f, eCH_Hue, false, Order::TopFirst},
+        ConversionCase{"RedChannel", "sRGB", "sRGB", 1.0f, eCH_Red, false, Order::TopFirst}));
+
+} // namespace
