@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -204,7 +206,10 @@ TEST_F(SliderSetFixture, ConstructionLaysOutLabelsBoxesAndRowGeometry)
         EXPECT_EQ(row.m_nTrackEnd, 142);
         EXPECT_EQ(row.m_nId, 7);
         QLabel* label = m_set->m_ppLabels[k];
-        EXPECT_EQ(label->pos(), QPoint(0, 25 * static_cast<int>(k) + 5));
+        // 20 pixels high under the row's top 5, or higher upwards where its font needs it.
+        EXPECT_EQ(label->x(), 0);
+        EXPECT_EQ(label->geometry().bottom(), 25 * static_cast<int>(k) + 24);
+        EXPECT_EQ(label->height(), std::max(20, QFontMetrics(label->font()).height()));
         EXPECT_EQ(label->width(), 91);
         EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         EXPECT_EQ(Box(k)->pos(), QPoint(100, 25 * static_cast<int>(k)));
