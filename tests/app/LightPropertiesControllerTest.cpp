@@ -77,6 +77,34 @@ const SCase kCases[] = {
 
 class LightPropertiesControllerTest : public ProjectTest
 {
+protected:
+    // A new super light's panel in the shown studio, its content switched when one is given.
+    CSuperLightProperties& NewLight(const char* content = nullptr)
+    {
+        CMainUI& controller = Controller();
+        controller.ShowWindow(true);
+        controller.slotMenuCreateNewSuperLight();
+        auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
+        EXPECT_NE(handler, nullptr);
+        CSuperLightProperties& panel = *handler->GetPanel();
+        if (content != nullptr)
+            Choose(panel.GetContentCombo(), content);
+        return panel;
+    }
+
+    // A Gradient master with the given channel overridden by the given content.
+    CSuperLightProperties& GradientMasterWithOverride(int channel, const char* content)
+    {
+        CSuperLightProperties& panel = NewLight("Gradient");
+        panel.GetActiveBox(channel)->click();
+        Choose(panel.GetChannelContentCombo(channel), content);
+        return panel;
+    }
+
+    CLNSuperLight& Node()
+    {
+        return *dynamic_cast<CLNSuperLight*>(Controller().GetCurrentNode());
+    }
 };
 
 // Counts the slice renders the render managers are asked for, by the text they log for each.
@@ -150,119 +178,84 @@ void Mouse(QWidget* widget, QEvent::Type type, const QPoint& pos)
     QApplication::sendEvent(widget, &event);
 }
 
-// A super light with a Gradient master and the given channel overridden with the given content.
-CSuperLightProperties& GradientMasterWithOverride(CMainUI& controller, int channel,
-                                                  const char* content)
+void Click(QWidget* widget, const QPoint& pos)
 {
-    controller.slotMenuCreateNewSuperLight();
-    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
-    EXPECT_NE(handler, nullptr);
-    CSuperLightProperties& panel = *handler->GetPanel();
-    Choose(panel.GetContentCombo(), "Gradient");
-    panel.GetActiveBox(channel)->click();
-    Choose(panel.GetChannelContentCombo(channel), content);
-    return panel;
+    Mouse(widget, QEvent::MouseButtonPress, pos);
+    Mouse(widget, QEvent::MouseButtonRelease, pos);
 }
+
 } // namespace
 
 // A slider report while a Gradient panel is shown leaves an open picker on the section that
 // opened it: the pick reaches that section and no ramp.
 TEST_F(LightPropertiesControllerTest, ASliderReportLeavesTheColourPickerOnItsSection)
 {
-    CMainUI& controller = Controller();
-    controller.ShowWindow(true);
-    CSuperLightProperties& panel = GradientMasterWithOverride(controller, 0, "Flat");
-    auto* node = dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode());
-    ASSERT_NE(node, nullptr);
-    const unsigned long start = node->m_MasterGradientData.m_ColourGradient.GetPeg(-3).m_nColour;
-    CStaticColourSwatch* hue = panel.GetFlatPanel(1)->GetColourSwatch();
-    Mouse(hue, QEvent::MouseButtonPress, QPoint(4, 4));
-    Mouse(hue, QEvent::MouseButtonRelease, QPoint(4, 4));
-    ASSERT_TRUE(controller.IsColourPickerShown());
+    CSuperLightProperties& panel = GradientMasterWithOverride(0, "Flat");
+    const unsigned long start = Node().m_MasterGradientData.m_ColourGradient.GetPeg(-3).m_nColour;
+    Click(panel.GetFlatPanel(1)->GetColourSwatch(), QPoint(4, 4));
+    ASSERT_TRUE(Controller().IsColourPickerShown());
 
     panel.PropertyChanged(PCO_SLIDER_DRAG);
-    controller.GetColourPicker()->ColourSelected(0xFF00FF00ul);
-    EXPECT_EQ(node->m_aSolidData[0].m_nColour & 0xFFFFFFu, 0x00FF00u);
-    EXPECT_EQ(node->m_MasterGradientData.m_ColourGradient.GetPeg(-3).m_nColour, start);
+    Controller().GetColourPicker()->ColourSelected(0xFF00FF00ul);
+    EXPECT_EQ(Node().m_aSolidData[0].m_nColour & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(Node().m_MasterGradientData.m_ColourGradient.GetPeg(-3).m_nColour, start);
 }
 
 // The same for a shown luminosity picker: the master's value ramp does not take it over.
 TEST_F(LightPropertiesControllerTest, ASliderReportLeavesTheLuminosityPickerOnItsSource)
 {
-    CMainUI& controller = Controller();
-    controller.ShowWindow(true);
-    CSuperLightProperties& panel = GradientMasterWithOverride(controller, 2, "Gradient");
-    auto* node = dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode());
-    ASSERT_NE(node, nullptr);
-    const unsigned long master = node->m_MasterGradientData.m_LuminosityGradient.GetPeg(-3).m_nColour;
+    CSuperLightProperties& panel = GradientMasterWithOverride(2, "Gradient");
+    const unsigned long master = Node().m_MasterGradientData.m_LuminosityGradient.GetPeg(-3).m_nColour;
     CGreySource source;
     QObject opener;
-    controller.ShowLuminosityPicker(&opener, &source);
-    ASSERT_TRUE(controller.IsLuminosityPickerShown());
+    Controller().ShowLuminosityPicker(&opener, &source);
+    ASSERT_TRUE(Controller().IsLuminosityPickerShown());
 
     panel.PropertyChanged(PCO_SLIDER_DRAG);
-    EXPECT_EQ(controller.GetNodeGuiHandler()->GetValueInstigator(), &opener);
-    auto* picker = qobject_cast<CLuminosityPickerDlg*>(controller.GetLuminosityPicker());
+    EXPECT_EQ(Controller().GetNodeGuiHandler()->GetValueInstigator(), &opener);
+    auto* picker = qobject_cast<CLuminosityPickerDlg*>(Controller().GetLuminosityPicker());
     ASSERT_NE(picker, nullptr);
-    CGrayScaleControl* bar = picker->GetGrayScaleControl();
-    Mouse(bar, QEvent::MouseButtonPress, QPoint(231, 20));
-    Mouse(bar, QEvent::MouseButtonRelease, QPoint(231, 20));
+    Click(picker->GetGrayScaleControl(), QPoint(231, 20));
     EXPECT_EQ(source.m_nChanges, 1);
-    EXPECT_EQ(node->m_MasterGradientData.m_LuminosityGradient.GetPeg(-3).m_nColour, master);
+    EXPECT_EQ(Node().m_MasterGradientData.m_LuminosityGradient.GetPeg(-3).m_nColour, master);
 }
 
 // The gradient's type, interpolation space and interpolation type are a step each: undo takes
 // back the last, redo brings every one back.
 TEST_F(LightPropertiesControllerTest, GradientTypeAndInterpolationAreStepsOfTheirOwn)
 {
-    CMainUI& controller = Controller();
-    controller.slotMenuCreateNewSuperLight();
-    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
-    ASSERT_NE(handler, nullptr);
-    CSuperLightProperties& panel = *handler->GetPanel();
-    Choose(panel.GetContentCombo(), "Gradient");
-    CSLGradientProps& gradient = *panel.GetGradientPanel(0);
+    CSLGradientProps& gradient = *NewLight("Gradient").GetGradientPanel(0);
     Choose(gradient.GetInterpolationTypeCombo(), "Step");
     Choose(gradient.GetInterpolationSpaceCombo(), "HSV -ve");
     Choose(gradient.GetTypeCombo(), "Radial");
-    const auto record = [&]() -> const CGradientLightData& {
-        return dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode())->m_MasterGradientData;
-    };
     const auto state = [&] {
-        return std::make_tuple(record().m_nInterpolationType, record().m_nInterpolationSpace,
-                               static_cast<int>(record().m_eGradientType));
+        const CGradientLightData& record = Node().m_MasterGradientData;
+        return std::make_tuple(record.m_nInterpolationType, record.m_nInterpolationSpace,
+                               static_cast<int>(record.m_eGradientType));
     };
     EXPECT_EQ(state(), std::make_tuple(2u, 2u, 1));
-    controller.slotMenuEditUndo();
+    Controller().slotMenuEditUndo();
     EXPECT_EQ(state(), std::make_tuple(2u, 2u, 0));
-    controller.slotMenuEditUndo();
+    Controller().slotMenuEditUndo();
     EXPECT_EQ(state(), std::make_tuple(2u, 0u, 0));
-    controller.slotMenuEditUndo();
+    Controller().slotMenuEditUndo();
     EXPECT_EQ(state(), std::make_tuple(0u, 0u, 0));
-    EXPECT_EQ(dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode())->m_eMasterShader,
-              eST_Gradient);
+    EXPECT_EQ(Node().m_eMasterShader, eST_Gradient);
     for (int i = 0; i < 3; ++i)
-        controller.slotMenuEditRedo();
+        Controller().slotMenuEditRedo();
     EXPECT_EQ(state(), std::make_tuple(2u, 2u, 1));
 }
 
 // Sync moves the selected pegs of the ramps in one step.
 TEST_F(LightPropertiesControllerTest, GradientSyncIsOneStep)
 {
-    CMainUI& controller = Controller();
-    controller.slotMenuCreateNewSuperLight();
-    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
-    ASSERT_NE(handler, nullptr);
-    CSuperLightProperties& panel = *handler->GetPanel();
-    Choose(panel.GetContentCombo(), "Gradient");
-    CSLGradientProps& gradient = *panel.GetGradientPanel(0);
+    CSLGradientProps& gradient = *NewLight("Gradient").GetGradientPanel(0);
     CColourGradientCtrl* colour = gradient.GetColourGradientCtrl();
     CColourGradientCtrl* value = gradient.GetLuminosityGradientCtrl();
     for (CColourGradientCtrl* ramp : {colour, value})
         ramp->slotDoubleClickedColourGradient(QPoint(ramp->GetBar()->width() / 4, 4));
     const auto positions = [&] {
-        const CGradientLightData& record =
-            dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode())->m_MasterGradientData;
+        const CGradientLightData& record = Node().m_MasterGradientData;
         return std::make_pair(record.m_ColourGradient.GetPeg(0).m_fPosition,
                               record.m_LuminosityGradient.GetPeg(0).m_fPosition);
     };
@@ -273,9 +266,9 @@ TEST_F(LightPropertiesControllerTest, GradientSyncIsOneStep)
     const auto before = positions();
     colour->slotSyncButtonPressed();
     EXPECT_EQ(positions(), std::make_pair(0.75f, 0.75f));
-    controller.slotMenuEditUndo();
+    Controller().slotMenuEditUndo();
     EXPECT_EQ(positions(), before);
-    controller.slotMenuEditRedo();
+    Controller().slotMenuEditRedo();
     EXPECT_EQ(positions(), std::make_pair(0.75f, 0.75f));
 }
 
@@ -283,31 +276,20 @@ TEST_F(LightPropertiesControllerTest, GradientSyncIsOneStep)
 // the first live change.
 TEST_F(LightPropertiesControllerTest, LiveSolidColoursAndTheFinalOneAreOneStep)
 {
-    CMainUI& controller = Controller();
-    controller.ShowWindow(true);
-    controller.slotMenuCreateNewSuperLight();
-    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
-    ASSERT_NE(handler, nullptr);
-    CSuperLightProperties& panel = *handler->GetPanel();
-    Choose(panel.GetContentCombo(), "Flat");
-    CStaticColourSwatch* swatch = panel.GetFlatPanel(0)->GetColourSwatch();
-    Mouse(swatch, QEvent::MouseButtonPress, QPoint(4, 4));
-    Mouse(swatch, QEvent::MouseButtonRelease, QPoint(4, 4));
-    ASSERT_TRUE(controller.IsColourPickerShown());
-    const auto colour = [&] {
-        return dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode())
-                   ->m_MasterSolidData.m_nColour &
-               0xFFFFFFu;
-    };
+    CSuperLightProperties& panel = NewLight("Flat");
+    Click(panel.GetFlatPanel(0)->GetColourSwatch(), QPoint(4, 4));
+    ASSERT_TRUE(Controller().IsColourPickerShown());
+    const auto colour = [&] { return Node().m_MasterSolidData.m_nColour & 0xFFFFFFu; };
     const unsigned long original = colour();
 
-    handler->CurrentNodeSolidColourChange(0xFF102030ul, false);
-    handler->CurrentNodeSolidColourChange(0xFF405060ul, false);
-    handler->CurrentNodeSolidColourChange(0xFF708090ul, true);
+    CNodeGuiHandlerBase& handler = *Controller().GetNodeGuiHandler();
+    handler.CurrentNodeSolidColourChange(0xFF102030ul, false);
+    handler.CurrentNodeSolidColourChange(0xFF405060ul, false);
+    handler.CurrentNodeSolidColourChange(0xFF708090ul, true);
     EXPECT_EQ(colour(), 0x708090u);
-    controller.slotMenuEditUndo();
+    Controller().slotMenuEditUndo();
     EXPECT_EQ(colour(), original);
-    controller.slotMenuEditRedo();
+    Controller().slotMenuEditRedo();
     EXPECT_EQ(colour(), 0x708090u);
 TEST_F(LightPropertiesControllerTest, ABrightnessDragAsksTheCanvasForOneRenderAtItsRelease)
 {

@@ -51,6 +51,19 @@ protected:
 
     Imath::V2f Offset() const { return m_pLight->GetCenterOffset(); }
 
+    // A drag across the preview moves no offset and opens no step.
+    void ExpectDragMovesNothing()
+    {
+        m_Manager.ClearLog();
+        m_Manager.ResetUndo();
+        Drag({QPoint(150, 100), QPoint(60, 20)});
+        EXPECT_EQ(m_Manager.m_nUndoStepsClosed, 0);
+        EXPECT_EQ(m_Manager.Count("CanvasInitialiseUndo"), 0);
+        EXPECT_EQ(m_Manager.Count("CanvasPropertyChanged"), 0);
+        EXPECT_NEAR(Offset().x, 0.0f, 1e-6f);
+        EXPECT_NEAR(Offset().y, 0.0f, 1e-6f);
+    }
+
     CSyncRenderManager m_Manager;
     std::unique_ptr<CLNSuperLight> m_pLight;
     CLightNodePreview m_Preview;
@@ -121,14 +134,9 @@ TEST_F(LightNodePreviewFixture, ASphericalLightOrNoLightIgnoresDragsAndShowsNoDo
     m_pLight->SetMasterProjection(ePT_Spherical);
     m_Preview.RefreshFromSource(m_pLight.get());
     EXPECT_FALSE(m_Preview.SupportsOffsetGUI());
-    m_Manager.ClearLog();
-    m_Manager.ResetUndo();
-    Drag({QPoint(150, 100), QPoint(60, 20)});
-    EXPECT_EQ(m_Manager.m_nUndoStepsClosed, 0);
-    EXPECT_EQ(m_Manager.Count("CanvasPropertyChanged"), 0);
+    ExpectDragMovesNothing();
     EXPECT_EQ(m_Manager.Count("SetDraggingNodeOnCanvas(1)"), 2);
     EXPECT_EQ(m_Manager.Count("SetDraggingNodeOnCanvas(0)"), 1);
-    EXPECT_NEAR(Offset().x, 0.0f, 1e-6f);
 
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&m_Preview, &enter);
@@ -161,14 +169,7 @@ TEST_F(LightNodePreviewFixture, ALockedLightIgnoresDrags)
     m_pLight->m_bLocked = true;
     m_Preview.RefreshFromSource(m_pLight.get());
     EXPECT_FALSE(m_Preview.SupportsOffsetGUI());
-    m_Manager.ClearLog();
-    m_Manager.ResetUndo();
-    Drag({QPoint(150, 100), QPoint(60, 20)});
-    EXPECT_EQ(m_Manager.m_nUndoStepsClosed, 0);
-    EXPECT_EQ(m_Manager.Count("CanvasInitialiseUndo"), 0);
-    EXPECT_EQ(m_Manager.Count("CanvasPropertyChanged"), 0);
-    EXPECT_NEAR(Offset().x, 0.0f, 1e-6f);
-    EXPECT_NEAR(Offset().y, 0.0f, 1e-6f);
+    ExpectDragMovesNothing();
 }
 
 TEST_F(LightNodePreviewFixture, PaintingShowsBlackThenTheRenderWithTheOffsetDot)
