@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -627,4 +629,29 @@ TEST_F(HostSessionTest, MissingImageIsNamedOncePerLoadAndTheProjectLoggedShort)
     const int dump = log.indexOf("Project Dump: [");
     ASSERT_GE(dump, 0) << log.constData();
     EXPECT_LT(log.indexOf("</ZARIMProject>", dump), 0);
+}
+
+// Once the host's exit is answered the program ends, even when its shut-down would hang, and
+// leaves no shared memory behind.
+TEST_F(HostSessionTest, ExitEndsTheProgramWhateverItsShutdownIsDoing)
+{
+    const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
+                                                      "show\n"
+                                                      "canvas stall\n"
+                                                      "exit\n"
+                                                      "quit\n"));
+    EXPECT_NE(text.find("exit -> ZARIM_OK"), std::string::npos) << text;
+    const bool ended = ProgramEnds();
+    if (!ended)
+        kill(static_cast<pid_t>(ProgramId()), SIGKILL);
+    EXPECT_TRUE(ended);
+    struct stat runtime;
+    ASSERT_EQ(stat(qgetenv("XDG_RUNTIME_DIR").constData(), &runtime), 0);
+    const QString identity = QString(".%1.%2-%3.")
+                                 .arg(getuid())
+                                 .arg(static_cast<qulonglong>(runtime.st_dev), 0, 16)
+                                 .arg(static_cast<qulonglong>(runtime.st_ino), 0, 16);
+    const QStringList left = QDir("/dev/shm").entryList({"ZARIMSharedMemory*" + identity + "*"},
+                                                        QDir::Files | QDir::System);
+    EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
 }
