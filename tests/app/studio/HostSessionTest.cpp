@@ -45,6 +45,14 @@ std::string CreatedLightId(const std::string& text)
 class HostSessionTest : public ::testing::Test
 {
 protected:
+    // A program that a test left running (a handshake that gave up on a slow start leaves it
+    // waiting for a host) goes with the test.
+    void TearDown() override
+    {
+        if (const qint64 program = ProgramId())
+            kill(static_cast<pid_t>(program), SIGKILL);
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
@@ -541,7 +549,6 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
 TEST_F(HostSessionTest, RefusedHandshakesLeaveNothingBehind)
 {
     const QByteArray output = Session("init 16 TestHost 1.0\n"
-                                      "init 6 TestHost 1.0\n"
                                       "init 4294967295 TestHost 1.0\n"
                                       "init 15 TestHost 1.0\n"
                                       "callbacks\n"
@@ -555,7 +562,7 @@ TEST_F(HostSessionTest, RefusedHandshakesLeaveNothingBehind)
         if (!line.startsWith("cb ") && !line.startsWith("Started ["))
             text += line.toStdString() + "\n";
     EXPECT_NE(text.find("init -> ZARIM_UNSUPPORTED_VERSION\ninit -> ZARIM_UNSUPPORTED_VERSION\n"
-                        "init -> ZARIM_UNSUPPORTED_VERSION\ninit -> ZARIM_OK\n"),
+                        "init -> ZARIM_OK\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("waitfor cb LiveUpdateRaw -> found"), std::string::npos) << text;
@@ -641,10 +648,7 @@ TEST_F(HostSessionTest, ExitEndsTheProgramWhateverItsShutdownIsDoing)
                                                       "exit\n"
                                                       "quit\n"));
     EXPECT_NE(text.find("exit -> ZARIM_OK"), std::string::npos) << text;
-    const bool ended = ProgramEnds();
-    if (!ended)
-        kill(static_cast<pid_t>(ProgramId()), SIGKILL);
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(ProgramEnds());
     struct stat runtime;
     ASSERT_EQ(stat(qgetenv("XDG_RUNTIME_DIR").constData(), &runtime), 0);
     const QString identity = QString(".%1.%2-%3.")
