@@ -2,6 +2,8 @@
 
 #include "core/BlockFaultGuard.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <new>
 
@@ -110,7 +112,15 @@ void CZarimSharedMemoryManager::WakeFlagWaiters() const
 
 void CZarimSharedMemoryManager::ZeroSharedMemory()
 {
-    if (m_bInitialised && !BlockFaultGuard::Fill(m_pMemory, 0, m_nMemorySize))
+    if (!m_bInitialised)
+        return;
+    // Handing the pages back zeroes the block for every process that maps it, at once and
+    // without touching 32 MiB; a mapping that cannot do that is zeroed byte by byte.
+#ifdef MADV_REMOVE
+    if (madvise(m_pMemory, m_nMemorySize, MADV_REMOVE) == 0)
+        return;
+#endif
+    if (!BlockFaultGuard::Fill(m_pMemory, 0, m_nMemorySize))
         m_bFaulted = true;
 }
 

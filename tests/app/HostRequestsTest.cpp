@@ -473,7 +473,15 @@ TEST_F(HostRequestsTest, RequestsRefuseBadValuesWithoutChangingTheProject)
 TEST_F(HostRequestsTest, ProjectSentBeforeTheGuiIsParkedInAPrivateFile)
 {
     CMainUI& controller = Start(eSUM_Live);
+    // A text that would not load is refused at once, not at the first show.
     std::string text = "not a project";
+    controller.slotZARIM_MSG_LOAD_PROJECT(Result(), &text);
+    EXPECT_EQ(Code(), ZARIM_FAILED);
+    EXPECT_TRUE(controller.GetParkedProjectFile().empty());
+    std::string project;
+    controller.slotZARIM_MSG_SAVE_PROJECT(Result(), &project);
+    ASSERT_EQ(Code(), ZARIM_OK);
+    text = project;
     controller.slotZARIM_MSG_LOAD_PROJECT(Result(), &text);
     EXPECT_EQ(Code(), ZARIM_OK);
     const QString parked = QString::fromStdString(controller.GetParkedProjectFile());
@@ -481,7 +489,7 @@ TEST_F(HostRequestsTest, ProjectSentBeforeTheGuiIsParkedInAPrivateFile)
     EXPECT_TRUE(Project().GetLightNodes().empty());
     QFile file(parked);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("not a project", 14));
+    EXPECT_EQ(file.readAll(), QByteArray(project.c_str(), static_cast<int>(project.size()) + 1));
     EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
                                     QFile::WriteOther),
               QFile::Permissions());
@@ -490,7 +498,6 @@ TEST_F(HostRequestsTest, ProjectSentBeforeTheGuiIsParkedInAPrivateFile)
               QFile::Permissions());
 
     // A second project replaces the first.
-    text = "second";
     controller.slotZARIM_MSG_LOAD_PROJECT(Result(), &text);
     EXPECT_EQ(Code(), ZARIM_OK);
     EXPECT_FALSE(QFile::exists(parked));
@@ -507,7 +514,11 @@ TEST_F(HostRequestsTest, ProjectSentBeforeTheGuiIsParkedInAPrivateFile)
 TEST_F(HostRequestsTest, ParkedProjectIsOpenAfterTheGuiStartsAndHasNoFile)
 {
     CMainUI& controller = Start(eSUM_Standalone);
-    std::string sky = "sky.hdr";
+    // The image exists, so the load has nothing to report.
+    std::string sky = m_data.filePath("sky.hdr").toStdString();
+    QFile image(QString::fromStdString(sky));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.close();
     controller.slotZARIM_MSG_NEW_PROJECT(Result(), eNewProjectImageBackground, &sky);
     ASSERT_EQ(Code(), ZARIM_OK);
     std::string saved;

@@ -109,7 +109,9 @@ TEST_F(ProjectCommandsTest, NewThenOpenThroughTheMenuRestoresTheSavedProject)
     open.File(QFile::decodeName(path.c_str()));
     controller.slotMenuProjectLoad();
     EXPECT_EQ(open.m_vecCaptions, std::vector<QString>{"Open Project"});
-    EXPECT_TRUE(open.m_vecMessages.empty());
+    // The picture's file does not exist: the user is told so, and the light keeps its name.
+    EXPECT_EQ(open.m_vecMessages,
+              std::vector<std::string>{"Image file not found: /pictures/studio.exr"});
     EXPECT_EQ(NodeNames(), (std::vector<std::string>{kGradient, kPicture}));
     EXPECT_EQ(controller.GetCurrentProjectFile(), path);
     EXPECT_FALSE(controller.IsProjectModified());

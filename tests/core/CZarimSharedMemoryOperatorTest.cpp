@@ -136,34 +136,48 @@ TEST_F(ZarimChannelEnd, LastEndRemovesTheBlockWhileTheOtherEndChecksItsLocks)
     EXPECT_EQ(shm_open(object.c_str(), O_RDONLY, 0), -1);
 }
 
-// Both ends close at the same moment, 200 times: the block goes every time.
+// Both ends close at the same moment, 200 times (on eight channels side by side, so that
+// closings also meet across channels): the block goes every time.
 TEST_F(ZarimChannelEnd, EndsClosingTogetherAlwaysRemoveTheBlock)
 {
-    const std::string object = CZarimUserIpc::SharedMemoryObjectName("/" + m_names.sharedMemory);
-    const EndNames receiverNames = ChannelEnd(1, false, m_prefix);
-    int left = 0;
-    for (int round = 0; round < 200; ++round) {
-        auto sender = MakeEnd<CZarimSharedMemorySender>(m_names);
-        auto receiver = MakeEnd<CZarimSharedMemoryReceiver>(receiverNames);
-        ASSERT_TRUE(sender->Initialise() && receiver->Initialise());
-        ASSERT_TRUE(sender->MarkRunning() && receiver->MarkRunning());
-        std::promise<void> go;
-        std::shared_future<void> start = go.get_future().share();
-        std::thread other([&] {
-            start.wait();
-            receiver->Shutdown();
-        });
-        go.set_value();
-        sender->Shutdown();
-        other.join();
-        const int fd = shm_open(object.c_str(), O_RDONLY, 0);
-        if (fd >= 0) {
-            ++left;
-            close(fd);
-            shm_unlink(object.c_str());
-        }
+    constexpr int kChannels = 8;
+    constexpr int kRounds = 200 / kChannels;
+    std::vector<std::future<int>> channels;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        channels.push_back(std::async(std::launch::async, [this, channel] {
+            const std::string prefix = m_prefix + std::to_string(channel) + "-";
+            const EndNames senderNames = ChannelEnd(1, true, prefix);
+            const EndNames receiverNames = ChannelEnd(1, false, prefix);
+            const std::string object =
+                CZarimUserIpc::SharedMemoryObjectName("/" + senderNames.sharedMemory);
+            int left = 0;
+            for (int round = 0; round < kRounds; ++round) {
+                auto sender = MakeEnd<CZarimSharedMemorySender>(senderNames);
+                auto receiver = MakeEnd<CZarimSharedMemoryReceiver>(receiverNames);
+                if (!sender->Initialise() || !receiver->Initialise() || !sender->MarkRunning() ||
+                    !receiver->MarkRunning())
+                    return -1;
+                std::promise<void> go;
+                std::shared_future<void> start = go.get_future().share();
+                std::thread other([&] {
+                    start.wait();
+                    receiver->Shutdown();
+                });
+                go.set_value();
+                sender->Shutdown();
+                other.join();
+                const int fd = shm_open(object.c_str(), O_RDONLY, 0);
+                if (fd >= 0) {
+                    ++left;
+                    close(fd);
+                    shm_unlink(object.c_str());
+                }
+            }
+            return left;
+        }));
     }
-    EXPECT_EQ(left, 0);
+    for (std::future<int>& channel : channels)
+        EXPECT_EQ(channel.get(), 0);
 }
 
 TEST_F(ZarimChannelEnd, RefusesABlockThatOthersCanOpen)

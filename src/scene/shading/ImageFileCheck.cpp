@@ -10,14 +10,6 @@
 #include <exception>
 #include <memory>
 
-unsigned long long SmallestRadianceScanline(unsigned length)
-{
-    unsigned long long bytes = 4;
-    for (unsigned rest = length > 0 ? length - 1 : 0; rest != 0; rest >>= 8)
-        bytes += 4;
-    return bytes;
-}
-
 bool CheckImageFileClaim(const std::string& path, std::string& error)
 {
     if (IsSpecialFile(path)) {

@@ -7,8 +7,15 @@
 constexpr unsigned long long g_nLargestImagePixels = 1ull << 27;
 
 // The fewest bytes any Radiance encoding can spend on a scanline of the given length (at least
-// 1): its first pixel, then one repeat record per byte of the remaining count.
-unsigned long long SmallestRadianceScanline(unsigned length);
+// 1): its first pixel, then one repeat record per byte of the remaining count. Inline, so the
+// Radiance reader stays free of other code.
+inline unsigned long long SmallestRadianceScanline(unsigned length)
+{
+    unsigned long long bytes = 4;
+    for (unsigned rest = length > 0 ? length - 1 : 0; rest != 0; rest >>= 8)
+        bytes += 4;
+    return bytes;
+}
 
 // Whether the size an image file declares in its header can be believed, before a reader or
 // the texture system allocates for it: a Radiance picture must hold at least the bytes its

@@ -17,6 +17,8 @@
 //   delete       the area light is deleted
 //   light planar a new card-rendering light with the planar projection (no card geometry)
 //   arealight    the current light switched to an area light in the light properties panel
+//   stall        the shut-down hangs for ever where the main window goes, as behind a render
+//                job that never ends
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "kit/CSlider.h"
@@ -267,6 +269,11 @@ private:
             project.DeleteNode(*m_pLight);
             m_pLight = nullptr;
         }
+        else if (command == "stall")
+            QObject::connect(m_rController.GetMainWindow(), &QObject::destroyed, [] {
+                for (;;)
+                    pause();
+            });
     }
 
     CMainUI& m_rController;

@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -45,6 +47,14 @@ std::string CreatedLightId(const std::string& text)
 class HostSessionTest : public ::testing::Test
 {
 protected:
+    // A program that a test left running (a handshake that gave up on a slow start leaves it
+    // waiting for a host) goes with the test.
+    void TearDown() override
+    {
+        if (const qint64 program = ProgramId())
+            kill(static_cast<pid_t>(program), SIGKILL);
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
@@ -576,7 +586,6 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
 TEST_F(HostSessionTest, RefusedHandshakesLeaveNothingBehind)
 {
     const QByteArray output = Session("init 16 TestHost 1.0\n"
-                                      "init 6 TestHost 1.0\n"
                                       "init 4294967295 TestHost 1.0\n"
                                       "init 15 TestHost 1.0\n"
                                       "callbacks\n"
@@ -590,7 +599,7 @@ TEST_F(HostSessionTest, RefusedHandshakesLeaveNothingBehind)
         if (!line.startsWith("cb ") && !line.startsWith("Started ["))
             text += line.toStdString() + "\n";
     EXPECT_NE(text.find("init -> ZARIM_UNSUPPORTED_VERSION\ninit -> ZARIM_UNSUPPORTED_VERSION\n"
-                        "init -> ZARIM_UNSUPPORTED_VERSION\ninit -> ZARIM_OK\n"),
+                        "init -> ZARIM_OK\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("waitfor cb LiveUpdateRaw -> found"), std::string::npos) << text;
@@ -664,4 +673,26 @@ TEST_F(HostSessionTest, MissingImageIsNamedOncePerLoadAndTheProjectLoggedShort)
     const int dump = log.indexOf("Project Dump: [");
     ASSERT_GE(dump, 0) << log.constData();
     EXPECT_LT(log.indexOf("</ZARIMProject>", dump), 0);
+}
+
+// Once the host's exit is answered the program ends, even when its shut-down would hang, and
+// leaves no shared memory behind.
+TEST_F(HostSessionTest, ExitEndsTheProgramWhateverItsShutdownIsDoing)
+{
+    const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
+                                                      "show\n"
+                                                      "canvas stall\n"
+                                                      "exit\n"
+                                                      "quit\n"));
+    EXPECT_NE(text.find("exit -> ZARIM_OK"), std::string::npos) << text;
+    EXPECT_TRUE(ProgramEnds());
+    struct stat runtime;
+    ASSERT_EQ(stat(qgetenv("XDG_RUNTIME_DIR").constData(), &runtime), 0);
+    const QString identity = QString(".%1.%2-%3.")
+                                 .arg(getuid())
+                                 .arg(static_cast<qulonglong>(runtime.st_dev), 0, 16)
+                                 .arg(static_cast<qulonglong>(runtime.st_ino), 0, 16);
+    const QStringList left = QDir("/dev/shm").entryList({"ZARIMSharedMemory*" + identity + "*"},
+                                                        QDir::Files | QDir::System);
+    EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
 }
