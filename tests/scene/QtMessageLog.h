@@ -3,10 +3,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
-// Collects the lines written on Qt's message channels while it lives.
+// Collects the lines written on Qt's message channels while it lives, from any thread.
 class CQtMessageLog
 {
 public:
@@ -28,6 +29,8 @@ public:
 private:
     static void Collect(QtMsgType, const QMessageLogContext&, const QString& text)
     {
+        static std::mutex mutex;
+        const std::lock_guard<std::mutex> lock(mutex);
         if (sm_pCurrent)
             sm_pCurrent->m_vecLines.push_back(text.toStdString());
     }
