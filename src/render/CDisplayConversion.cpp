@@ -49,19 +49,24 @@ const uint32_t kHighestKey = OrderKey(std::numeric_limits<float>::infinity());
 // The start of a byte value no input reaches.
 constexpr uint32_t kNever = 0xFFFFFFFFu;
 
-// Views that keep an opaque pixel's colour channels as the processor left them.
+// Views that keep an opaque pixel's colour channels as the processor left them (the
+// premultiplied one clears a transparent pixel's).
 bool KeepsOpaqueColour(eChannels view)
 {
     return view != eCH_Hue && view != eCH_Saturation && view != eCH_Value &&
            view != eCH_HueSaturation && view != eCH_HSVAChecker;
 }
 
-bool OpaqueNumbers(const CCacheColour* pixels, size_t count)
+// Whether every pixel's bytes come from the ranges: colours that are numbers, and for the
+// premultiplied view an alpha of 1 or 0 (no colour at all).
+bool LooksUp(const CCacheColour* pixels, size_t count, bool premultiplied)
 {
     bool ok = true;
-    for (size_t i = 0; i < count; ++i)
-        ok &= pixels[i].a == 1.0f && pixels[i].r == pixels[i].r && pixels[i].g == pixels[i].g &&
-              pixels[i].b == pixels[i].b;
+    for (size_t i = 0; i < count; ++i) {
+        const CCacheColour& p = pixels[i];
+        const bool numbers = p.r == p.r && p.g == p.g && p.b == p.b;
+        ok &= premultiplied ? p.a == 0.0f || (p.a == 1.0f && numbers) : numbers;
+    }
     return ok;
 }
 
@@ -177,7 +182,9 @@ std::unique_ptr<CDisplayByteRanges> FindByteRanges(const OCIO::ConstCPUProcessor
     std::vector<CCacheColour> check(values.size());
     for (size_t i = 0; i < values.size(); ++i)
         check[i] = {values[i], values[i], values[i], 1.0f};
-    if (!ProcessorBytes(cpu, check))
+    // Alpha 0 stays 0 as well.
+    check.push_back({0.5f, 0.5f, 0.5f, 0.0f});
+    if (!ProcessorBytes(cpu, check) || check.back().a != 0.0f)
         return nullptr;
     for (size_t i = 0; i < values.size(); ++i) {
         const float* pixel = &check[i].r;
@@ -214,9 +221,14 @@ void PackRow(const CCacheColour* from, uchar* to, int width)
     }
 }
 
-void LookUpRow(const CDisplayByteRanges& ranges, const CCacheColour* from, uchar* to, int width)
+void LookUpRow(const CDisplayByteRanges& ranges, const CCacheColour* from, uchar* to, int width,
+               bool premultiplied)
 {
     for (int x = 0; x < width; ++x) {
+        if (premultiplied && from[x].a == 0.0f) {
+            to[3 * x] = to[3 * x + 1] = to[3 * x + 2] = 0;
+            continue;
+        }
         to[3 * x] = ranges.Byte(0, from[x].r);
         to[3 * x + 1] = ranges.Byte(1, from[x].g);
         to[3 * x + 2] = ranges.Byte(2, from[x].b);
@@ -238,10 +250,11 @@ void ConvertBand(CDisplayBand* band)
             const int displayRow = band->m_bBottomFirst ? row + rows - 1 - j : row + j;
             return band->m_pBits + displayRow * band->m_nBytesPerLine;
         };
-        if (band->m_pRanges && OpaqueNumbers(source, count)) {
+        const bool premultiplied = band->m_eChannels == eCH_PremultipliedRGBA;
+        if (band->m_pRanges && LooksUp(source, count, premultiplied)) {
             for (int j = 0; j < rows; ++j)
                 LookUpRow(*band->m_pRanges, source + static_cast<size_t>(j) * width, line(j),
-                          width);
+                          width, premultiplied);
             continue;
         }
         staged.assign(source, source + count);

@@ -17,8 +17,9 @@ struct CDisplayByteRanges;
 // A processor that transforms each channel on its own gives every byte value from a contiguous
 // range of inputs. For such a processor the conversion finds, once, the inputs at which each
 // byte value begins (by bisection over the processor's own results, then checked against them)
-// and turns opaque pixels into bytes by looking their values up there: the same bytes as the
-// processor gives, without running it per pixel.
+// and turns pixels into bytes by looking their values up there (opaque ones, and transparent
+// ones of the premultiplied view, where the view clears them; in other views whatever their
+// alpha): the same bytes as the processor gives, without running it per pixel.
 class CDisplayConversion
 {
 public:

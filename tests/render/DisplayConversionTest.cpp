@@ -58,6 +58,19 @@ std::vector<CCacheColour> OpaqueImage()
     return image;
 }
 
+// Opaque colours with whole rows and single pixels fully transparent, some not numbers.
+std::vector<CCacheColour> CoverageImage()
+{
+    std::vector<CCacheColour> image = OpaqueImage();
+    for (size_t i = 0; i < image.size(); ++i) {
+        if ((i / kWidth) % 4 == 1 || i % 13 == 0)
+            image[i].a = 0.0f;
+        if (i % 26 == 0)
+            image[i].g = std::numeric_limits<float>::quiet_NaN();
+    }
+    return image;
+}
+
 std::vector<CCacheColour> TranslucentImage()
 {
     std::vector<CCacheColour> image = OpaqueImage();
@@ -75,7 +88,7 @@ struct ConversionCase
     const char* m_szDisplay;
     float m_fExposure;
     eChannels m_eChannels;
-    bool m_bTranslucent;
+    std::vector<CCacheColour> (*m_pImage)();
     CDisplayConversion::eRowOrder m_eOrder;
 };
 
@@ -101,7 +114,7 @@ TEST_P(DisplayConversionTest, GivesThePipelinesBytes)
     ASSERT_TRUE(CColorIoControl::UpdateColourSpaceTransform(processor, c.m_szView,
                                                             c.m_szDisplay, nullptr,
                                                             c.m_fExposure, mask));
-    const std::vector<CCacheColour> source = c.m_bTranslucent ? TranslucentImage() : OpaqueImage();
+    const std::vector<CCacheColour> source = c.m_pImage();
 
     std::vector<CCacheColour> expected = source;
     CColorIoControl::PerformTransform(processor, expected.data(), kWidth, kHeight);
@@ -139,18 +152,26 @@ using Order = CDisplayConversion::eRowOrder;
 INSTANTIATE_TEST_SUITE_P(
     Views, DisplayConversionTest,
     ::testing::Values(
-        ConversionCase{"sRGB", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA, false, Order::TopFirst},
-        ConversionCase{"sRGBExposedBottomFirst", "sRGB", "sRGB", 2.7f, eCH_PremultipliedRGBA,
-                       false, Order::BottomFirst},
-        ConversionCase{"Rec709HSV", "rec709", "sRGB", 0.6f, eCH_HSV, false, Order::TopFirst},
-        ConversionCase{"LogRaw", "Log", "sRGB", 1.0f, eCH_PremultipliedRGBA, false,
+        ConversionCase{"sRGB", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA, OpaqueImage,
                        Order::TopFirst},
-        ConversionCase{"NoTransform", nullptr, nullptr, 1.0f, eCH_PremultipliedRGBA, false,
+        ConversionCase{"sRGBExposedBottomFirst", "sRGB", "sRGB", 2.7f, eCH_PremultipliedRGBA,
+                       OpaqueImage, Order::BottomFirst},
+        ConversionCase{"Rec709HSV", "rec709", "sRGB", 0.6f, eCH_HSV, OpaqueImage,
+                       Order::TopFirst},
+        ConversionCase{"LogRaw", "Log", "sRGB", 1.0f, eCH_PremultipliedRGBA, OpaqueImage,
+                       Order::TopFirst},
+        ConversionCase{"NoTransform", nullptr, nullptr, 1.0f, eCH_PremultipliedRGBA,
+                       OpaqueImage, Order::BottomFirst},
+        ConversionCase{"sRGBTranslucent", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA,
+                       TranslucentImage, Order::BottomFirst},
+        ConversionCase{"sRGBCoverage", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA,
+                       CoverageImage, Order::TopFirst},
+        ConversionCase{"Rec709HSVCoverage", "rec709", "sRGB", 1.0f, eCH_HSV, CoverageImage,
                        Order::BottomFirst},
-        ConversionCase{"sRGBTranslucent", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA, true,
+        ConversionCase{"Checker", "sRGB", "sRGB", 1.0f, eCH_HSVAChecker, TranslucentImage,
                        Order::BottomFirst},
-        ConversionCase{"Checker", "sRGB", "sRGB", 1.0f, eCH_HSVAChecker, true, Order::BottomFirst},
-        ConversionCase{"Hue", "sRGB", "sRGB", 1.0f, eCH_Hue, false, Order::TopFirst},
-        ConversionCase{"RedChannel", "sRGB", "sRGB", 1.0f, eCH_Red, false, Order::TopFirst}));
+        ConversionCase{"Hue", "sRGB", "sRGB", 1.0f, eCH_Hue, OpaqueImage, Order::TopFirst},
+        ConversionCase{"RedChannel", "sRGB", "sRGB", 1.0f, eCH_Red, OpaqueImage,
+                       Order::TopFirst}));
 
 } // namespace
