@@ -2,11 +2,18 @@
 # Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # under them: the first error stops its test, leaks are checked at exit.
 #   scripts/sanitize.sh [BUILD_DIR]     (default build/sanitize; JOBS=n sets build and test jobs)
+#   scripts/sanitize.sh BUILD_DIR -- COMMAND [ARGS...]
+#       runs that command under the same settings instead of the tests; TARGETS="a b" builds
+#       only those targets (the soak session: see README.md)
 # Known leaks of third-party libraries are suppressed by tests/support/lsan.supp, which names
 # nothing of ours.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build/sanitize}
+shift $(($# > 0 ? 1 : 0))
+if [[ ${1:-} == -- ]]; then
+  shift
+fi
 jobs=${JOBS:-$(nproc)}
 "$root/scripts/setup.sh"
 
@@ -27,4 +34,7 @@ JOBS=$jobs "$root/scripts/build.sh" "$dir" RelWithDebInfo \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DLUMERIN_BENCH=OFF
 
+if (($# > 0)); then
+  exec "$@"
+fi
 ctest --test-dir "$dir" --parallel "$jobs" --output-on-failure --timeout 1200

@@ -30,6 +30,7 @@ void CMainUI::CreateInitialGradientBackground()
         node->GetNodeType() == eLNT_SuperLight)
     {
         static_cast<CLNSuperLight*>(node)->m_RenderableNodeData.m_fValueMultiplier = 0.5f;
+        m_core.RecordCreatedState(*node);
         UpdateNodeProperties();
         CanvasUpdateOverlay(false, false, false);
     }

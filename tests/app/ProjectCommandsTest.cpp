@@ -554,4 +554,19 @@ TEST_F(ProjectCommandsTest, ImageBackgroundIsOneUndoStepOfANamedImageLight)
     auto* gradient = static_cast<CLNSuperLight*>(Project().GetLightNodes()[1]);
     EXPECT_FLOAT_EQ(gradient->m_RenderableNodeData.m_fValueMultiplier, 0.5f);
 }
+
+// The gradient background's half brightness is part of its creation: undo takes the light away
+// and redo brings it back at half brightness.
+TEST_F(ProjectCommandsTest, GradientBackgroundComesBackWithItsBrightnessAfterUndoAndRedo)
+{
+    CMainUI& controller = Controller();
+    controller.CreateInitialGradientBackground();
+    ASSERT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+    controller.slotMenuEditUndo();
+    EXPECT_TRUE(NodeNames().empty());
+    controller.slotMenuEditRedo();
+    ASSERT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+    const auto* gradient = static_cast<const CLNSuperLight*>(Project().GetLightNodes()[0]);
+    EXPECT_FLOAT_EQ(gradient->m_RenderableNodeData.m_fValueMultiplier, 0.5f);
+}
 } // namespace

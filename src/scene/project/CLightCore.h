@@ -66,6 +66,9 @@ public:
     void InitialiseNewStateToUndo(eUndoType kind, const CLightNodeBase* node,
                                   IGuiRefreshTimer& timer);
     bool FinaliseNewStateToUndo(eUndoType kind, const CLightNodeBase* node);
+    // When the last step created the node, takes its state again as that step's result, so that
+    // set-up done right after the creation comes back with a redo.
+    void RecordCreatedState(const CLightNodeBase& node);
     // False when there is nothing to undo or redo, or when the step names a node or position
     // the project no longer has (reported through the history's error call); nothing changes
     // then.

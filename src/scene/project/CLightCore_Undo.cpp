@@ -112,6 +112,17 @@ bool CLightCore::FinaliseNewStateToUndo(eUndoType kind, const CLightNodeBase* no
     return true;
 }
 
+void CLightCore::RecordCreatedState(const CLightNodeBase& node)
+{
+    CUndoEntry* current = m_pCurrentUndoNode;
+    if (current == nullptr || current->m_eType != UT_NODE_CREATED || !current->m_bFinalised ||
+        current->m_bUndonePastStart)
+        return;
+    const CLightNodeBaseUndoEntryDataBlock* state = NodeState(current->GetFinalState());
+    if (state != nullptr && state->m_nNodeId == node.m_nNodeId)
+        node.WriteToUndoBuffer(current->AccessFinalState(), node.m_nNodeId);
+}
+
 bool CLightCore::RollBackUndo(IGuiHistory& history)
 {
     CUndoEntry* current = m_pCurrentUndoNode;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+
+// Answers what comes up while the session runs, as an artist would: a message box with OK (No to
+// a question), a pop-up menu with one of its entries, a file dialog is cancelled, and the dialog
+// that an action opened on purpose is handed to that action's answer. Every message is counted
+// by its first line.
+class CSoakDialogs
+{
+public:
+    CSoakDialogs();
+
+    // The next modal dialog (not a message box) goes to answer; it must close it.
+    void Expect(std::function<void(QWidget&)> answer) { m_fnAnswer = std::move(answer); }
+    // Whether the expected dialog came up since the last Expect.
+    bool Answered() const { return !m_fnAnswer; }
+
+    const std::map<std::string, int>& Messages() const { return m_messages; }
+    int Boxes() const { return m_nBoxes; }
+
+private:
+    void Poll();
+
+    QTimer m_timer;
+    std::function<void(QWidget&)> m_fnAnswer;
+    std::map<std::string, int> m_messages;
+    int m_nBoxes = 0;
+    int m_nMenus = 0;
+};
