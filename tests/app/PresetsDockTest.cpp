@@ -8,6 +8,7 @@
 #include "dialogs/CProjectAssetListBoxItem.h"
 #include "dialogs/CProjectAssetsDlg.h"
 #include "kit/CZarimPresetDropTarget.h"
+#include "kit/CZarimPushButton.h"
 #include "scene/lightnode/CProjectAsset.h"
 #include "scene/project/CPreset.h"
 
