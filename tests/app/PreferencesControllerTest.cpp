@@ -220,7 +220,8 @@ TEST_F(PreferencesControllerTest, RowsShowTheirSourcesAndResetRemovesTheStoredFo
 
 namespace {
 
-// The store's keys and values as the program wrote them.
+// The store's keys and values as the program wrote them, but for where the dialog's window
+// was.
 std::map<QString, QString> StoredSettings()
 {
     QSettings store("Tessmoor", "LumerinV5");
@@ -228,7 +229,8 @@ std::map<QString, QString> StoredSettings()
     QSettings file(store.fileName(), QSettings::IniFormat);
     std::map<QString, QString> values;
     for (const QString& key : file.allKeys())
-        values[key] = file.value(key).toString();
+        if (key != "MW_AP")
+            values[key] = file.value(key).toString();
     return values;
 }
 

@@ -310,17 +310,23 @@ TEST_F(ProductionRenderTest, RadianceMapOfTheChosenWidth)
     EXPECT_TRUE(RawFolderIsEmpty());
 }
 
-TEST_F(ProductionRenderTest, RefusedMapJobEndsTheRenderWithItsFailure)
+// A map one pixel wide has no row: Render in the dialog says so and the dialog stays open;
+// closing it renders nothing.
+TEST_F(ProductionRenderTest, WidthBelowTwoIsRefusedInTheDialog)
 {
     AddLight(3);
-    // One pixel wide rounds down to an empty map, which the manager refuses.
-    m_driver.m_fnEdit = [](CProductionRenderDlg& dialog) { Type(dialog, "customWidthBox", 1); };
+    m_driver.m_fnEdit = [](CProductionRenderDlg& dialog) {
+        Type(dialog, "customWidthBox", 1);
+        QTest::mouseClick(dialog.findChild<CButtonsRender*>(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+    };
+    m_driver.m_eAnswer = CRenderDialogDriver::eA_Close;
     std::string rendered = "before";
     EXPECT_FALSE(m_pController->Render(false, rendered));
     EXPECT_EQ(rendered, "before");
-    ASSERT_EQ(m_errors.m_vMessages.size(), 1u);
-    EXPECT_NE(m_errors.m_vMessages[0].find("Failed to write file"), std::string::npos);
-    EXPECT_EQ(m_errors.m_vMessages[0].find("connected host"), std::string::npos);
+    EXPECT_EQ(m_errors.m_vMessages,
+              std::vector<std::string>{"A map 1 pixels wide cannot be rendered: the width must "
+                                       "be at least 2 pixels."});
     EXPECT_TRUE(m_vMaps.empty());
     EXPECT_FALSE(Exists(MapPath()));
     EXPECT_FALSE(Project().m_bCanQuickRender);

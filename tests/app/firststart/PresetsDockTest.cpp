@@ -9,6 +9,7 @@
 #include "dialogs/CProjectAssetListBoxItem.h"
 #include "dialogs/CProjectAssetsDlg.h"
 #include "kit/CZarimPresetDropTarget.h"
+#include "kit/CZarimPushButton.h"
 #include "render/IFunctionalGlowvex.h"
 #include "scene/lightnode/CNodeCreationParams.h"
 #include "scene/lightnode/CProjectAsset.h"
@@ -193,10 +194,13 @@ TEST_F(PresetsDockTest, AssetEditsMarkTheProjectAndRelinkShowsTheNewPath)
 
     // Relink with the image in the presets folder: the project and the row change, and the
     // list paints again.
+    // The window is active first: its activation repaints every widget in it.
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::qWait(50);
     controller.GetCore().SetProjectModified(false);
-    QCoreApplication::processEvents();
     CPaintCounter paints(*dialog.m_pList);
-    QTest::mouseClick(dialog.m_pRelinkButton, Qt::LeftButton);
+    dialog.m_pRelinkButton->click();
     EXPECT_EQ(imagePath(), FilePath("presets/beach.hdr"));
     EXPECT_TRUE(controller.IsProjectModified());
     QTRY_VERIFY(paints.m_nPaints > 0);
