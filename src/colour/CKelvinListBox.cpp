@@ -3,6 +3,8 @@
 #include "colour/CKelvinCtrl.h"
 #include "colour/CTemperaturePresetListBoxItem.h"
 
+#include <algorithm>
+
 CKelvinListBox::CKelvinListBox(QWidget* parent, const QRect& rect)
     : CDynamicListBox(parent, rect, *this, *this)
 {
@@ -19,6 +21,17 @@ bool CKelvinListBox::Startup()
     }
     m_bShowSelection = false;
     return true;
+}
+
+int CKelvinListBox::WholeRowsWidth() const
+{
+    int widest = 0;
+    for (const CDynamicListBoxItem* row = m_pTopItem; row; row = row->m_pBelow) {
+        const auto* preset = static_cast<const CTemperaturePresetListBoxItem*>(row);
+        widest = std::max(widest, CTemperaturePresetListBoxItem::WholeRowWidth(
+                                      *preset->GetWhitePoint()));
+    }
+    return m_pTopItem ? widest + width() - m_pTopItem->m_nWidth : width();
 }
 
 void CKelvinListBox::StartHighlightNode(void*)
