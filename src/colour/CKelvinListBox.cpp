@@ -31,7 +31,8 @@ int CKelvinListBox::WholeRowsWidth() const
         widest = std::max(widest, CTemperaturePresetListBoxItem::WholeRowWidth(
                                       *preset->GetWhitePoint()));
     }
-    return m_pTopItem ? widest + width() - m_pTopItem->m_nWidth : width();
+    // Rows are painted 2 pixels in from either side of their width.
+    return m_pTopItem ? widest + 4 + width() - m_pTopItem->m_nWidth : width();
 }
 
 void CKelvinListBox::StartHighlightNode(void*)

@@ -125,10 +125,11 @@ TEST(KelvinColours, TooNarrowRowsEndInDots)
 TEST_F(KelvinDlgFixture, DialogLaysOutRibbonListAndClose)
 {
     // 460 wide, or as wide as the longest row, D65's, needs in the font in use: its text must be
-    // narrower than the row less 25 pixels, and the scroll column beside the rows takes 10.
+    // narrower than the painted row less 25 pixels, a row is painted 2 pixels in from either side
+    // and the scroll column beside the rows takes 10.
     const int d65 = QFontMetrics(ZarimLook::ControlFont()).horizontalAdvance(QStringLiteral(
         "Illuminant D65 [6504K] Natural north sky noon daylight (TV, sRGB color space)"));
-    const int width = std::max(460, d65 + 26 + 10);
+    const int width = std::max(460, d65 + 26 + 4 + 10);
     EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvin Temperature Colors"));
     EXPECT_EQ(m_ribbon->size(), QSize(width, 50));
     EXPECT_EQ(m_ribbon->GetRibbonRect(), QRect(QPoint(4, 10), QPoint(width - 5, 39)));
