@@ -9,6 +9,7 @@
 #include "kit/CZarimGridLayoutPadding.h"
 #include "kit/ZarimLook.h"
 
+#include <algorithm>
 #include <utility>
 
 CColourMatcherKelvinDlg::CColourMatcherKelvinDlg(std::string windowName, QWidget* parent,
@@ -26,13 +27,17 @@ bool CColourMatcherKelvinDlg::Startup()
 {
     auto* layout = new CZarimGridLayout(this);
     auto* buttonRow = new CZarimGridLayout(nullptr);
-    m_pRibbon = new CKelvinCtrl(this, QRect(QPoint(0, 0), QPoint(459, 49)), m_rController);
     m_pListBox = new CKelvinListBox(this, QRect(QPoint(0, 49), QPoint(459, 250)));
-    m_pClose = new CButtonsClose(this);
-    if (!m_pRibbon->Startup() || !m_pListBox->Startup())
+    if (!m_pListBox->Startup())
         return false;
-    m_pRibbon->setFixedSize(460, 50);
-    m_pListBox->setFixedSize(460, 202);
+    // 460 wide, or as wide as the list needs to show every row whole in the font in use.
+    const int width = std::max(460, m_pListBox->WholeRowsWidth());
+    m_pRibbon = new CKelvinCtrl(this, QRect(QPoint(0, 0), QPoint(width - 1, 49)), m_rController);
+    m_pClose = new CButtonsClose(this);
+    if (!m_pRibbon->Startup())
+        return false;
+    m_pRibbon->setFixedSize(width, 50);
+    m_pListBox->setFixedSize(width, 202);
 
     buttonRow->addWidget(m_pClose, 0, 0, Qt::AlignCenter);
     layout->addWidget(m_pRibbon, 0, 0);

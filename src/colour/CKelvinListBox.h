@@ -15,6 +15,9 @@ public:
     CKelvinListBox(QWidget* parent, const QRect& rect);
 
     bool Startup();
+    // The width at which every row, filled by Startup, shows its whole text beside the scroll
+    // column.
+    int WholeRowsWidth() const;
 
     void StartHighlightNode(void* itemData) override;
     void StopHighlightNode(void* itemData) override;

@@ -37,6 +37,13 @@ QString CTemperaturePresetListBoxItem::FittedText(QString text, const QFontMetri
     return text;
 }
 
+int CTemperaturePresetListBoxItem::WholeRowWidth(const CWhitePoint& whitePoint)
+{
+    // The text is shortened while it is at least the row width less 25 wide.
+    const QFontMetrics metrics(ZarimLook::ControlFont());
+    return metrics.horizontalAdvance(ZarimText(RowText(whitePoint).c_str())) + 26;
+}
+
 void CTemperaturePresetListBoxItem::RenderItem(QPainter& painter, const QRect& rect) const
 {
     const CWhitePoint* whitePoint = GetWhitePoint();
@@ -49,8 +56,7 @@ void CTemperaturePresetListBoxItem::RenderItem(QPainter& painter, const QRect& r
         static_cast<QRgb>(CKelvinCtrl::PackedColourFromTemperature(whitePoint->m_dTemperature));
     painter.fillRect(QRect(5, rect.top() + 5, 14, 14), QColor::fromRgb(colour));
 
-    QFont font(ZarimLook::FontFamily);
-    font.setPixelSize(ZarimLook::ControlFontPixelSize);
+    const QFont font = ZarimLook::ControlFont();
     const QFontMetrics metrics(font);
     const QString text =
         FittedText(ZarimText(RowText(*whitePoint).c_str()), metrics, rect.width() - 25);

@@ -24,4 +24,6 @@ public:
     static std::string RowText(const CWhitePoint& whitePoint);
     // The text less its last characters while it is at least the width wide, then "...".
     static QString FittedText(QString text, const QFontMetrics& metrics, int width);
+    // The narrowest row that shows the white point's whole text.
+    static int WholeRowWidth(const CWhitePoint& whitePoint);
 };

@@ -50,7 +50,9 @@ bool COCIOPreferenceCtrl::Startup()
     m_pField->setMinimumWidth(300);
     m_pSourceLabel->setText(QString(), scLabelColour);
 
-    labelPanel->setFixedWidth(140);
+    // 140 wide, or as wide as its label needs with the style sheet's frame.
+    labelPanel->setMinimumWidth(140);
+    labelPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* label = new CZarimGridLayout(labelPanel);
     label->addWidget(m_pSourceLabel, 0, 0);
     label->addWidget(new CZarimGridLayoutPadding(labelPanel, 5, 0), 0, 1);

@@ -437,6 +437,7 @@ void CProductionRenderDlg::InitialiseFileTypeCombo()
         m_pFormatCombo->addItem("HDR (Radiance)", 1);
     }
     m_pFormatCombo->addItem("Live", eEFT_Live);
+    m_pFormatCombo->FitItems();
 }
 
 void CProductionRenderDlg::InitialiseFileOptionsCombo()

@@ -5,11 +5,22 @@
 #include "kit/ZarimText.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// The text starts this far in and keeps this gap to the arrow, which keeps as much to the edge.
+constexpr int kTextLeft = 5;
+constexpr int kArrowGap = 2;
+
+} // namespace
 
 CZarimComboBox::CZarimComboBox(int width)
     : CZarimComboBox("", width)
@@ -150,6 +161,32 @@ void CZarimComboBox::setCurrentIndex(int index)
     MakeCurrent(index);
 }
 
+void CZarimComboBox::FitItems()
+{
+    if (m_nWidth <= 0 || !m_pMenu)
+        return;
+    const QFontMetrics metrics(ZarimLook::ControlFont());
+    int widest = 0;
+    for (const QAction* action : m_pMenu->actions())
+        widest = std::max(widest, metrics.size(Qt::TextSingleLine, action->text()).width());
+    const int needs = kTextLeft + widest + kArrowGap + m_pixArrow.width() + kArrowGap;
+    if (needs <= m_nWidth)
+        return;
+    m_nWidth = needs;
+    setFixedWidth(needs);
+    m_pMenu->setFixedWidth(needs);
+}
+
+QRect CZarimComboBox::TextRect() const
+{
+    return QRect(QPoint(kTextLeft, 0), QPoint(ArrowLeft() - kArrowGap - 1, height() - 1));
+}
+
+int CZarimComboBox::ArrowLeft() const
+{
+    return width() - m_pixArrow.width() - kArrowGap;
+}
+
 void CZarimComboBox::MakeCurrent(int index)
 {
     QAction* action = m_pMenu->actions().at(index);
@@ -214,16 +251,15 @@ void CZarimComboBox::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 5, 5);
     painter.setPen(previousPen);
 
-    QFont font(ZarimLook::FontFamily);
-    font.setPixelSize(ZarimLook::ControlFontPixelSize);
+    const QFont font = ZarimLook::ControlFont();
     painter.setFont(font);
     const int fontHeight = QFontMetrics(font).height();
     const double baseline = 0.75 * fontHeight + 0.5 * (h - fontHeight);
     painter.setPen(enabled ? QColor(Qt::white) : QColor(65, 65, 65));
-    painter.drawText(QPointF(5, baseline), m_strCurrentText);
+    painter.drawText(QPointF(kTextLeft, baseline), m_strCurrentText);
 
     if (!enabled)
         painter.setOpacity(0.25);
-    painter.drawPixmap(w - m_pixArrow.width() - 2, (h - m_pixArrow.height()) / 2, m_pixArrow);
+    painter.drawPixmap(ArrowLeft(), (h - m_pixArrow.height()) / 2, m_pixArrow);
     painter.setOpacity(1.0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -39,6 +40,12 @@ public:
     int findText(const QString& text);
     // Makes the item current without a signal; out-of-range indices change nothing.
     void setCurrentIndex(int index);
+    // A fixed width grows until every item's text fits its room; a width that fits is kept.
+    void FitItems();
+
+    // The room of the current text, drawn in the kit's control font: from the left padding to
+    // the arrow's gap.
+    QRect TextRect() const;
 
     // Text of the current item; empty while none is current.
     QString m_strCurrentText;
@@ -65,4 +72,5 @@ protected slots:
 
 private:
     void MakeCurrent(int index);
+    int ArrowLeft() const;
 };

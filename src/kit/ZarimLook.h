@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 
 // Constants of the kit's dark, owner-drawn look.
 namespace ZarimLook {
@@ -8,6 +9,14 @@ namespace ZarimLook {
 // Family of the text that kit controls draw themselves; falls back where it is not installed.
 constexpr const char* FontFamily = "Tahoma";
 constexpr int ControlFontPixelSize = 11;
+
+// The font of that text.
+inline QFont ControlFont()
+{
+    QFont font(FontFamily);
+    font.setPixelSize(ControlFontPixelSize);
+    return font;
+}
 
 inline QColor WindowBackground() { return QColor(60, 60, 61); }
 

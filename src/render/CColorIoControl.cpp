@@ -94,6 +94,7 @@ bool CColorIoControl::Startup(unsigned flags)
         if (!(flags & item.m_nLeftOutBy))
             m_pChannelList->addItem(item.m_szText, static_cast<int>(item.m_eChannels));
     }
+    m_pChannelList->FitItems();
     UpdateExposureEdit();
 
     CZarimGridLayout* layout = new CZarimGridLayout(this);

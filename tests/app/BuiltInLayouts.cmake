@@ -6,7 +6,8 @@ target_link_libraries(builtin_layout_tests PRIVATE lumerin_app lumerin_qt_test_m
                       GTest::gtest)
 lumerin_warnings(builtin_layout_tests)
 target_compile_definitions(builtin_layout_tests PRIVATE
-  TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/grabs")
+  TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/grabs"
+  OCIO_CONFIG="${CMAKE_SOURCE_DIR}/resources/OCIOConfigs/nuke-default/config.ocio")
 add_test(NAME builtin_layout_tests
          COMMAND xvfb-run -a -s "-screen 0 2560x1440x24" /bin/sh
                  "${CMAKE_SOURCE_DIR}/tests/support/isolated.sh"

@@ -124,12 +124,18 @@ TEST(KelvinColours, TooNarrowRowsEndInDots)
 
 TEST_F(KelvinDlgFixture, DialogLaysOutRibbonListAndClose)
 {
+    // 460 wide, or as wide as the longest row, D65's, needs in the font in use: its text must be
+    // narrower than the painted row less 25 pixels, a row is painted 2 pixels in from either side
+    // and the scroll column beside the rows takes 10.
+    const int d65 = QFontMetrics(ZarimLook::ControlFont()).horizontalAdvance(QStringLiteral(
+        "Illuminant D65 [6504K] Natural north sky noon daylight (TV, sRGB color space)"));
+    const int width = std::max(460, d65 + 26 + 4 + 10);
     EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvin Temperature Colors"));
-    EXPECT_EQ(m_ribbon->size(), QSize(460, 50));
-    EXPECT_EQ(m_ribbon->GetRibbonRect(), QRect(QPoint(4, 10), QPoint(455, 39)));
-    EXPECT_EQ(m_dialog->GetListBox()->size(), QSize(460, 202));
+    EXPECT_EQ(m_ribbon->size(), QSize(width, 50));
+    EXPECT_EQ(m_ribbon->GetRibbonRect(), QRect(QPoint(4, 10), QPoint(width - 5, 39)));
+    EXPECT_EQ(m_dialog->GetListBox()->size(), QSize(width, 202));
     m_dialog->adjustSize();
-    EXPECT_EQ(m_dialog->width(), 460);
+    EXPECT_EQ(m_dialog->width(), width);
     EXPECT_GT(m_dialog->GetCloseButton()->y(), m_dialog->GetListBox()->geometry().bottom());
     EXPECT_EQ(m_ribbon->GetCurrentTemperature(), 1000.5) << "the ribbon starts at 1000 K";
 }

@@ -270,8 +270,10 @@ TEST_F(BuiltInLayoutTest, TextsFitTheirWidgetsInTheSmallestLayout)
         SaveGrab(*dock, "dock-" + dock->windowTitle().replace(' ', '-'));
     }
 
-    // The preferences' log level row then reads "Via Environment Variable".
+    // The preferences' log level and colour configuration rows then read "Via Environment
+    // Variable".
     setenv("ZARIM_LOG_LEVEL", "0", 1);
+    setenv("OCIO", OCIO_CONFIG, 1);
     using Command = void (CMainUI::*)();
     for (Command command : {&CMainUI::slotMenuHelpAbout, &CMainUI::slotMenuProjectPreferences,
                             &CMainUI::slotMenuProjectRender})
@@ -295,6 +297,7 @@ TEST_F(BuiltInLayoutTest, TextsFitTheirWidgetsInTheSmallestLayout)
         EXPECT_FALSE(title.isEmpty());
     }
     unsetenv("ZARIM_LOG_LEVEL");
+    unsetenv("OCIO");
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kit/CZarimComboBox.h"
+#include "kit/ZarimLook.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,11 +18,18 @@
 #include <QTextDocumentFragment>
 #include <QWidget>
 
-// The room a text widget gives its text, as its style lays it out; an empty rectangle for a
-// widget that shows no plain text of its own.
-inline QRect TextRoom(QWidget& widget, QString& text)
+// The room a text widget gives its text, as its style lays it out, and the font it draws the
+// text in; an empty rectangle for a widget that shows no plain text of its own.
+inline QRect TextRoom(QWidget& widget, QString& text, QFont& font)
 {
     QStyle& style = *widget.style();
+    font = widget.font();
+    // The kit's drop-down box draws its text in a font of its own, left of its arrow.
+    if (auto* box = qobject_cast<CZarimComboBox*>(&widget)) {
+        text = box->m_strCurrentText;
+        font = ZarimLook::ControlFont();
+        return box->TextRect();
+    }
     if (auto* label = qobject_cast<QLabel*>(&widget)) {
         const bool picture = !label->pixmap(Qt::ReturnByValue).isNull() || label->movie();
         if (picture || label->wordWrap())
@@ -90,10 +100,11 @@ inline QStringList ClippedTexts(QWidget& root)
         if (!widget->isVisible() || widget->width() <= 0)
             continue;
         QString text;
-        const QRect room = TextRoom(*widget, text);
+        QFont font;
+        const QRect room = TextRoom(*widget, text, font);
         if (text.trimmed().isEmpty())
             continue;
-        const QSize need = QFontMetrics(widget->font()).size(Qt::TextShowMnemonic, text);
+        const QSize need = QFontMetrics(font).size(Qt::TextShowMnemonic, text);
         if (need.width() > room.width() || need.height() > room.height())
             clipped << QString("%1 '%2' needs %3x%4, has %5x%6")
                            .arg(widget->metaObject()->className(), text)
