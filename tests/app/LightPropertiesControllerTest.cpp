@@ -291,6 +291,8 @@ TEST_F(LightPropertiesControllerTest, LiveSolidColoursAndTheFinalOneAreOneStep)
     EXPECT_EQ(colour(), original);
     Controller().slotMenuEditRedo();
     EXPECT_EQ(colour(), 0x708090u);
+}
+
 TEST_F(LightPropertiesControllerTest, ABrightnessDragAsksTheCanvasForOneRenderAtItsRelease)
 {
     CMainUI& controller = Controller();
