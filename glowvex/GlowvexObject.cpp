@@ -425,10 +425,11 @@ void GlowvexObject::startRendering()
 
 bool GlowvexObject::TraceSelectionRays(int x, int y, vqx_glowvex_rayselection& result) const
 {
-    if (m_renderer->isLoading())
+    if (m_renderer->isLoading() || y < 0)
         return false;
     const GlowvexFrame frame = m_renderer->snapshot();
-    return GlowvexTracer(frame).select(x, y, result);
+    // Rows count from the bottom, as in the published image.
+    return GlowvexTracer(frame).select(x, frame.height - 1 - y, result);
 }
 
 void GlowvexObject::createLight(int id)

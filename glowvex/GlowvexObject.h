@@ -90,8 +90,8 @@ public:
     void setSamplePaused(bool paused);
     void stopRendering();
     void startRendering();
-    // The selection ray through pixel (x, y) from the top-left; false while loading or
-    // outside the image.
+    // The selection ray through pixel (x, y), y counted from the bottom row as in the image;
+    // false while loading or outside the image.
     bool TraceSelectionRays(int x, int y, vqx_glowvex_rayselection& result) const;
 
     // Area lights.

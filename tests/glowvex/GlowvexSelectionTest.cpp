@@ -61,10 +61,12 @@ TEST_F(GlowvexSelection, OffCentreHitFollowsTheRayGeometry)
 
 TEST_F(GlowvexSelection, CanvasPointsCountVUpwards)
 {
-    // A hit above the centre has a normal tilted up: v above 0.5.
-    EXPECT_GT(trace(32, 20).illumination[1], 0.5f);
-    EXPECT_GT(trace(32, 20).viewRay[1], 0.5f);
-    EXPECT_LT(trace(32, 44).illumination[1], 0.5f);
+    // Rows count from the bottom: a hit on row 44 lies above the centre and has a normal
+    // tilted up, v above 0.5.
+    EXPECT_GT(trace(32, 44).illumination[1], 0.5f);
+    EXPECT_GT(trace(32, 44).viewRay[1], 0.5f);
+    EXPECT_LT(trace(32, 20).illumination[1], 0.5f);
+    EXPECT_LT(trace(32, 20).viewRay[1], 0.5f);
 }
 
 TEST_F(GlowvexSelection, CornersMiss)

@@ -3,6 +3,7 @@
 #include "RenderViewFakes.h"
 
 #include "render/CRenditionController.h"
+#include "scene/lightnode/CLightPaintController.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "views/CRenderViewCtrl.h"
 
@@ -15,6 +16,16 @@
 #include <memory>
 
 namespace {
+
+// The widget point over the centre of the display image's pixel.
+QPoint WidgetPointOf(const CRenderViewCtrl& ctrl, int x, int y)
+{
+    const QRect picture = ctrl.FittedImageRect();
+    const double scale =
+        static_cast<double>(picture.width()) / ctrl.GetDisplayImage()->width();
+    return QPoint(picture.x() + static_cast<int>((x + 0.5) * scale),
+                  picture.y() + static_cast<int>((y + 0.5) * scale));
+}
 
 // The page, the render controller and the renderer as the application builds them; the
 // windows fake stands for the application controller's forwarding.
@@ -138,6 +149,72 @@ TEST_F(RenderViewRendererTest, BackgroundModesShowTheSolidColourOrTheMap)
             },
             30000))
             << "mode " << c.mode << " shows " << corner().name().toStdString();
+    }
+}
+
+TEST_F(RenderViewRendererTest, LightPaintTracesThePixelUnderThePointer)
+{
+    // The model in grey on a red background without a floor: every pixel is model or not.
+    Project().m_bGlowvexShowFloorPlane = false;
+    Project().m_nGlowvexBackgroundMode = 1;
+    Project().m_nGlowvexSolidBgColour = 0xFFFF0000u;
+    LoadDefaultModel();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_Functional.m_nModelsLoaded == 1; }, 60000));
+    m_Controller.UpdateGlowvexFromProject(true);
+    CRenderViewCtrl& ctrl = *m_pPage->GetSiteForGlowvexCtrl();
+    const auto background = [&ctrl](int x, int y) {
+        const QColor c(ctrl.GetDisplayImage()->pixel(x, y));
+        return c.red() > 100 && c.green() < 30 && c.blue() < 30;
+    };
+    // The model load reframes the camera: wait for a complete picture that stays.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shown = *ctrl.GetDisplayImage();
+            QTest::qWait(500);
+            return m_pPage->GetProgressBar()->value() == 100 && background(2, 2) &&
+                   shown == *ctrl.GetDisplayImage();
+        },
+        60000));
+
+    // A model pixel whose vertical mirror shows the background, both inside their regions.
+    const int w = ctrl.GetDisplayImage()->width();
+    const int h = ctrl.GetDisplayImage()->height();
+    const auto region = [&](int x, int y, bool model) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (background(x + dx, y + dy) == model)
+                    return false;
+        return true;
+    };
+    QPoint onModel(-1, -1);
+    for (int y = 1; y < h - 1 && onModel.x() < 0; ++y)
+        for (int x = 1; x < w - 1 && onModel.x() < 0; ++x)
+            if (region(x, y, true) && region(x, h - 1 - y, false))
+                onModel = QPoint(x, y);
+    ASSERT_GE(onModel.x(), 0) << "the default model looks the same mirrored";
+    const QPoint mirror(onModel.x(), h - 1 - onModel.y());
+
+    // Illumination light paint lands only where the ray hits the model.
+    Project().m_nGlowvexViewOpMode = RVOMLightPaintSelect;
+    Project().m_eGlowvexLightPaintMode = eLPM_Illumination;
+    CLightPaintController paint(m_Rendition, Project());
+    const struct
+    {
+        QPoint pixel;
+        bool model;
+    } cases[] = {{onModel, true}, {mirror, false}};
+    for (const auto& c : cases) {
+        m_Functional.m_vecEvents.clear();
+        QTest::mouseClick(&ctrl, Qt::LeftButton, Qt::NoModifier,
+                          WidgetPointOf(ctrl, c.pixel.x(), c.pixel.y()));
+        ASSERT_EQ(m_Functional.m_vecEvents.size(), 1u);
+        const CLightPaintMouseEvent& press = m_Functional.m_vecEvents[0];
+        EXPECT_EQ(press.m_nTraceX, static_cast<uint32_t>(c.pixel.x()));
+        EXPECT_EQ(press.m_nTraceY, static_cast<uint32_t>(h - 1 - c.pixel.y()));
+        float theta = 0.0f;
+        float phi = 0.0f;
+        EXPECT_EQ(paint.GetCanvasThetaPhiValues(press, theta, phi), c.model)
+            << "pixel " << c.pixel.x() << ", " << c.pixel.y();
     }
 }
 
