@@ -1,5 +1,6 @@
 #include "views/CHdrCanvas.h"
 
+#include "scene/lightnode/IRenderManager.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "views/CHdrCanvasResources.h"
 
@@ -142,6 +143,9 @@ void CHdrCanvas::slotResizeTimer()
     m_nCanvasHeight = height;
     m_nCanvasWidth = 2 * height;
     const CCanvasZoomWindow window = GetZoomWindow();
-    RequestCanvasGeometryChange(static_cast<unsigned>(m_nCanvasHeight), window.m_fU0,
-                                window.m_fV0, window.m_fScale, m_CanvasData, false);
+    m_CanvasData.UpdateZoomWindow(window.m_fU0, window.m_fV0, window.m_fScale, false);
+    // Asked even at the target's present height: a resize queued before this one may still
+    // change it, and the newest request must be the one that lands.
+    m_rRenderManager.RequestCanvasResize(*this, static_cast<unsigned>(m_nCanvasHeight), false,
+                                         m_CanvasData);
 }

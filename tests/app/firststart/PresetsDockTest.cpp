@@ -15,6 +15,7 @@
 #include "scene/lightnode/CProjectAsset.h"
 #include "scene/project/CPreset.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -41,6 +42,15 @@ protected:
             if (preset->m_strKey == key)
                 return tile;
         return nullptr;
+    }
+
+    // A file of the presets folder the started controller reads.
+    std::string PresetsFile(const char* name)
+    {
+        std::string folder;
+        Controller().QueryPresetsDirectory(folder);
+        return QFile::encodeName(QDir(QFile::decodeName(folder.c_str())).filePath(name))
+            .toStdString();
     }
 };
 } // namespace
@@ -99,9 +109,15 @@ TEST_F(PresetsDockTest, DoubleClickAndPresetDropCreateLights)
 TEST_F(PresetsDockTest, PresetOfANonAsciiNameDroppedOnTheRenderViewCreatesALight)
 {
     const QString key = QString::fromUtf8("Lumi\xC3\xA8re \xE2\x98\x80");
+    // A presets folder of its own holding a shipped preset under that name.
     const QString folder = m_files.filePath("presets");
-    ASSERT_TRUE(QFile::copy(folder + "/RoundLight.xml", folder + "/" + key + ".xml"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QDir(QCoreApplication::applicationDirPath())
+                                .filePath("presets/RoundLight.xml"),
+                            folder + "/" + key + ".xml"));
+    qputenv("ZARIM_PRESETS_DIR", QFile::encodeName(folder));
     CPreset* preset = Project().LocatePreset(key.toUtf8().toStdString());
+    qunsetenv("ZARIM_PRESETS_DIR");
     ASSERT_NE(preset, nullptr);
     const size_t before = Project().GetLightNodes().size();
 
@@ -172,9 +188,9 @@ TEST_F(PresetsDockTest, AssetEditsMarkTheProjectAndRelinkShowsTheNewPath)
 {
     CMainUI& controller = Controller();
     controller.CreateInitialImageBackground(FilePath("gone/beach.hdr"));
-    for (const char* name : {"presets/beach.hdr", "picked.hdr"})
+    for (const std::string& name : {PresetsFile("beach.hdr"), FilePath("picked.hdr")})
     {
-        QFile file(QString::fromStdString(FilePath(name)));
+        QFile file(QFile::decodeName(name.c_str()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     CProjectAssetsDlg dialog("MW", nullptr, controller, controller, controller);
@@ -201,10 +217,10 @@ TEST_F(PresetsDockTest, AssetEditsMarkTheProjectAndRelinkShowsTheNewPath)
     controller.GetCore().SetProjectModified(false);
     CPaintCounter paints(*dialog.m_pList);
     dialog.m_pRelinkButton->click();
-    EXPECT_EQ(imagePath(), FilePath("presets/beach.hdr"));
+    EXPECT_EQ(imagePath(), PresetsFile("beach.hdr"));
     EXPECT_TRUE(controller.IsProjectModified());
     QTRY_VERIFY(paints.m_nPaints > 0);
-    EXPECT_EQ(image->m_strPath, FilePath("presets/beach.hdr"));
+    EXPECT_EQ(image->m_strPath, PresetsFile("beach.hdr"));
 
     // A relink that finds nothing to change leaves the project as it was.
     controller.GetCore().SetProjectModified(false);
