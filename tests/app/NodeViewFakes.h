@@ -10,7 +10,7 @@
 #include "scene/lightnode/CLightPaintData.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/IGlowvexInternalComms.h"
-#include "scene/lightnode/IRenderManager.h"
+#include "../scene/CNullRenderManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,44 +34,9 @@ public:
 };
 
 // Counts the light-node renders asked of it (the node preview's); answers none.
-class CCountingRenderManager final : public IRenderManager
+class CCountingRenderManager final : public CNullRenderManager
 {
 public:
-    CRenderJob* RequestCanvasRender(IRenderRequester&, eJobType, CLiveRenderSettings&, bool,
-                                    bool) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestSpecificSizeCanvasRender(IRenderRequester&, eJobType, CLiveRenderSettings&,
-                                                bool, unsigned, bool) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestCanvasSliceRender(IRenderRequester&, eJobType, CLiveRenderSettings&, bool,
-                                         CLightNodeBase*) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestCanvasAreaLightRender(IRenderRequester&, CLightNodeBase*, bool) override
-    {
-        return nullptr;
-    }
-    bool RequestCanvasAreaLightRenders(IRenderRequester&, bool) override { return false; }
-    CRenderJob* RequestProductionRender(IRenderRequester&, eJobType,
-                                        CProductionRenderParameters&) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestProductionAreaLightRender(IRenderRequester&, CLightNodeBase*,
-                                                 CProductionRenderParameters&) override
-    {
-        return nullptr;
-    }
-    bool RequestProductionAreaLightRenders(IRenderRequester&,
-                                           CProductionRenderParameters&) override
-    {
-        return false;
-    }
     CRenderJob* RequestLightNodeRender(IRenderRequester&, unsigned, eJobType, unsigned, unsigned,
                                        CLightNodeBase& node, const std::string&,
                                        const std::string&, const std::string&, float,
@@ -81,17 +46,6 @@ public:
         m_pLastNode = &node;
         return nullptr;
     }
-    CRenderJob* RequestCanvasResize(IRenderRequester&, unsigned, bool,
-                                    CLiveRenderSettings&) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestProxyResize(IRenderRequester&, unsigned, CLiveRenderSettings&,
-                                   bool) override
-    {
-        return nullptr;
-    }
-    void AbortRenderJob(const CLightNodeBase&) override {}
 
     int m_nRenders = 0;
     CLightNodeBase* m_pLastNode = nullptr;

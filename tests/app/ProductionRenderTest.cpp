@@ -201,7 +201,7 @@ public:
             delete[] data;
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(shown(), 60000);
+        ASSERT_TRUE(QTest::qWaitFor(shown, 60000));
     }
 
     bool RawFolderIsEmpty() const
@@ -231,7 +231,7 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
         dialog.findChild<CEditBox*>("renderViewFolder")->setText("snapshots");
         Tick(dialog, "projectBox");
     };
-    StartRenderView();
+    ASSERT_NO_FATAL_FAILURE(StartRenderView());
     std::string rendered;
     ASSERT_TRUE(m_pController->Render(false, rendered));
 

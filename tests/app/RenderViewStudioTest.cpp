@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(controller.StartupGlowvex());
         controller.ShowWindow(true);
         controller.InitialiseGlowvexFromProject(true, false);
-        QTRY_VERIFY_WITH_TIMEOUT(!Glowvex().IsModelLoading(), 60000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Glowvex().IsModelLoading(); }, 60000));
     }
 
     // The renderer's camera at (0, 0, distance) turned by the angles (radians) about x, then y.
@@ -64,12 +64,12 @@ protected:
 
 TEST_F(RenderViewStudioTest, RenderViewShowsTheDefaultModelAtFullProgress)
 {
-    StartOnTheDefaultModel();
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDefaultModel());
     CRenderView* page = Page();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Controller().GetRenditionController()->GetGlowvexObject()->parent(),
               page->GetSiteForGlowvexCtrl());
-    QTRY_COMPARE_WITH_TIMEOUT(page->GetProgressBar()->value(), 100, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->GetProgressBar()->value() == 100; }, 60000));
     const QImage* picture = page->GetSiteForGlowvexCtrl()->GetDisplayImage();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->size(),
@@ -83,8 +83,8 @@ TEST_F(RenderViewStudioTest, RenderViewShowsTheDefaultModelAtFullProgress)
 
 TEST_F(RenderViewStudioTest, SaveRenderViewImageWritesThePicture)
 {
-    StartOnTheDefaultModel();
-    QTRY_VERIFY_WITH_TIMEOUT(Page()->GetProgressBar()->value() > 0, 60000);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDefaultModel());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->GetProgressBar()->value() > 0; }, 60000));
     const std::string path = FilePath("view.exr");
     CDialogScript script;
     script.File(QString::fromStdString(path));
@@ -100,7 +100,7 @@ TEST_F(RenderViewStudioTest, HostsSceneFileReplacesTheModel)
 {
     CMainUI& controller = Controller();
     controller.StartupGui();
-    QTRY_VERIFY_WITH_TIMEOUT(!Glowvex().IsModelLoading(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Glowvex().IsModelLoading(); }, 60000));
     // The shipped default model, under another name.
     const std::string scene = FilePath("host-scene.obj");
     std::string model;
@@ -115,7 +115,7 @@ TEST_F(RenderViewStudioTest, HostsSceneFileReplacesTheModel)
 
 TEST_F(RenderViewStudioTest, HostsUpAxisRequestReachesTheRenderSettings)
 {
-    StartOnTheDefaultModel();
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDefaultModel());
     CMainUI& controller = Controller();
     eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
     controller.slotZARIM_MSG_SET_SCENE_FILE_ZUP(&result, false);
@@ -137,7 +137,7 @@ TEST_F(RenderViewStudioTest, HostsUpAxisRequestReachesTheRenderSettings)
 
 TEST_F(RenderViewStudioTest, LightPlacedThroughTheLightCamLandsWhereTheCameraLooks)
 {
-    StartOnTheDefaultModel();
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDefaultModel());
     CMainUI& controller = Controller();
     controller.slotMenuCreateNewSuperLight();
     CLightNodeBase* node = controller.GetCurrentNode();
@@ -154,7 +154,7 @@ TEST_F(RenderViewStudioTest, LightPlacedThroughTheLightCamLandsWhereTheCameraLoo
 
 TEST_F(RenderViewStudioTest, ChoosingTheLightCamAimsItAtTheCurrentLight)
 {
-    StartOnTheDefaultModel();
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDefaultModel());
     CMainUI& controller = Controller();
     controller.slotMenuCreateNewSuperLight();
     CLightNodeBase* node = controller.GetCurrentNode();

@@ -159,7 +159,7 @@ TEST_F(PresetPanelTest, ResizedPanelPlacesTilesInColumnsThatFitItsWidth)
     for (int width : {160, 300, 520}) {
         ShowAt(QSize(width, 400));
         CPresetPanel& panel = Panel();
-        QTRY_COMPARE(panel.m_rectStored.width(), width);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.m_rectStored.width() == width; })) << width;
         const int room = panel.m_pScrollArea->viewport()->width();
         ASSERT_GE(panel.m_nColumns, 1u) << width;
         EXPECT_LE(int(panel.m_nColumns) * 70, room + 13) << width;

@@ -164,7 +164,7 @@ TEST_F(CanvasInteractionTest, PressesThatStartNothing)
 
     // A press in the bars of a taller widget.
     m_pCanvas->resize(200, 200); // display 200 x 100 from y = 50
-    QTRY_COMPARE_WITH_TIMEOUT(m_pCanvas->height(), 200, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_pCanvas->height() == 200; }, 20000));
     m_Fake.ClearLog();
     Drag({{100, 20}, {100, 60}});
     Drag({{100, 190}, {100, 60}}, Qt::RightButton);

@@ -1,5 +1,6 @@
 // The canvas with real render managers: its jobs run on the managers' threads while the canvas
 // pans, zooms, resizes and changes the renderer map's resolution.
+#include "../scene/CNullRenderManager.h"
 #include "CanvasTestSupport.h"
 
 #include "render/CRenderManager.h"
@@ -47,7 +48,7 @@ bool BuildIdentity(OCIO_NAMESPACE::ConstProcessorRcPtr& out, const char*, const 
 
 // The canvas's requests as the controller builds them, queued on a canvas and a renderer
 // manager of their own.
-class CManagerRequests : public IRenderManager
+class CManagerRequests : public CNullRenderManager
 {
 public:
     explicit CManagerRequests(RUZOrAvaruziVazoridu& project)
@@ -109,34 +110,6 @@ public:
         job->InitialiseSize(static_cast<int>(height));
         return Queue(forRenderer, job);
     }
-    CRenderJob* RequestCanvasAreaLightRender(IRenderRequester&, CLightNodeBase*, bool) override
-    {
-        return nullptr;
-    }
-    bool RequestCanvasAreaLightRenders(IRenderRequester&, bool) override { return false; }
-    CRenderJob* RequestProductionRender(IRenderRequester&, eJobType,
-                                        CProductionRenderParameters&) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestProductionAreaLightRender(IRenderRequester&, CLightNodeBase*,
-                                                 CProductionRenderParameters&) override
-    {
-        return nullptr;
-    }
-    bool RequestProductionAreaLightRenders(IRenderRequester&,
-                                           CProductionRenderParameters&) override
-    {
-        return false;
-    }
-    CRenderJob* RequestLightNodeRender(IRenderRequester&, unsigned, eJobType, unsigned, unsigned,
-                                       CLightNodeBase&, const std::string&, const std::string&,
-                                       const std::string&, float, const int*, eChannels,
-                                       bool) override
-    {
-        return nullptr;
-    }
-    void AbortRenderJob(const CLightNodeBase&) override {}
 
 private:
     CRenderJob* NewJob(IRenderRequester& requester, eJobType type, CLiveRenderSettings& target,

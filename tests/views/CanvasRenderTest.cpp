@@ -378,11 +378,11 @@ TEST_F(CanvasRenderTest, AResizeBurstMakesOneRequestAndItsCompletionRerenders)
     m_pCanvas->resize(200, 100);
     m_pCanvas->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pCanvas.get()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_Fake.Count("RequestCanvasResize"), 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_Fake.Count("RequestCanvasResize") == 1; }, 20000));
     m_Fake.ClearLog();
     for (const int width : {300, 340, 380, 420, 460})
         m_pCanvas->resize(width, 200);
-    QTRY_COMPARE_WITH_TIMEOUT(m_Fake.Count("RequestCanvasResize"), 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_Fake.Count("RequestCanvasResize") == 1; }, 20000));
     QTest::qWait(700); // no second request follows
     EXPECT_EQ(m_Fake.m_vecCalls, std::vector<std::string>{"RequestCanvasResize(200,0)"});
     EXPECT_EQ(m_pCanvas->GetCanvasHeight(), 200);

@@ -86,7 +86,7 @@ protected:
 TEST_F(RenderViewRendererTest, DefaultModelReachesFullProgressAndIsShown)
 {
     LoadDefaultModel();
-    QTRY_VERIFY_WITH_TIMEOUT(m_Functional.m_nModelsLoaded == 1, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_Functional.m_nModelsLoaded == 1; }, 60000));
     // The picture shows the lit model (not one flat colour) once sampling is complete.
     const auto colours = [this] {
         QSet<QRgb> seen;
@@ -96,14 +96,15 @@ TEST_F(RenderViewRendererTest, DefaultModelReachesFullProgressAndIsShown)
                     seen.insert(image->pixel(x, y));
         return seen.size();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(m_pPage->GetProgressBar()->value() == 100 && colours() > 10, 60000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_pPage->GetProgressBar()->value() == 100 && colours() > 10; }, 60000));
     EXPECT_EQ(m_pPage->GetSiteForGlowvexCtrl()->GetDisplayImage()->size(), QSize(160, 120));
 }
 
 TEST_F(RenderViewRendererTest, PausedViewWithAChangedSettingAsksForPlay)
 {
     LoadDefaultModel();
-    QTRY_VERIFY_WITH_TIMEOUT(m_Functional.m_nModelsLoaded == 1, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_Functional.m_nModelsLoaded == 1; }, 60000));
     m_Controller.PauseSampling(true);
     Project().m_fGlowvexFresnel0Degrees = 0.6f;
     m_Controller.GlowvexSettingsHaveChanged(true);

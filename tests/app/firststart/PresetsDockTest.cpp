@@ -62,11 +62,12 @@ TEST_F(PresetsDockTest, DockListsThePresetsWithRenderedThumbnails)
     ASSERT_FALSE(Project().m_vecPresets.empty());
     EXPECT_EQ(panel->m_vecTiles.size(), Project().m_vecPresets.size());
     // Every thumbnail arrives from the render manager (its drag image is made from it).
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(panel->m_vecTiles.begin(), panel->m_vecTiles.end(),
-                                         [](const auto& tile) {
-                                             return !tile.first->m_pixDragImage.isNull();
-                                         }),
-                             60000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [panel] {
+            return std::all_of(panel->m_vecTiles.begin(), panel->m_vecTiles.end(),
+                               [](const auto& tile) { return !tile.first->m_pixDragImage.isNull(); });
+        },
+        60000));
     for (const auto& [tile, preset] : panel->m_vecTiles)
         EXPECT_EQ(tile->m_pixImage.size(), QSize(64, 64)) << preset->m_strKey;
 
@@ -219,7 +220,7 @@ TEST_F(PresetsDockTest, AssetEditsMarkTheProjectAndRelinkShowsTheNewPath)
     dialog.m_pRelinkButton->click();
     EXPECT_EQ(imagePath(), PresetsFile("beach.hdr"));
     EXPECT_TRUE(controller.IsProjectModified());
-    QTRY_VERIFY(paints.m_nPaints > 0);
+    EXPECT_TRUE(QTest::qWaitFor([&paints] { return paints.m_nPaints > 0; }));
     EXPECT_EQ(image->m_strPath, PresetsFile("beach.hdr"));
 
     // A relink that finds nothing to change leaves the project as it was.

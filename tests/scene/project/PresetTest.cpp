@@ -1,8 +1,8 @@
+#include "CNullRenderManager.h"
 #include "ProjectFakes.h"
 
 #include "scene/project/CSuperLightNodePreset.h"
 #include "scene/project/ILightNodeImporter.h"
-#include "scene/lightnode/IRenderManager.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ public:
     unsigned m_nVersion = 0;
 };
 
-class CFakeRenderManager : public IRenderManager
+class CFakeRenderManager : public CNullRenderManager
 {
 public:
     CRenderJob* RequestLightNodeRender(IRenderRequester&, unsigned id, eJobType type,
@@ -60,53 +60,6 @@ public:
         // The job type belongs to the render pipeline: the preset only tells null from a job.
         return reinterpret_cast<CRenderJob*>(m_aJobToken);
     }
-    CRenderJob* RequestCanvasRender(IRenderRequester&, eJobType, CLiveRenderSettings&, bool,
-                                    bool) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestSpecificSizeCanvasRender(IRenderRequester&, eJobType,
-                                                CLiveRenderSettings&, bool, unsigned,
-                                                bool) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestCanvasSliceRender(IRenderRequester&, eJobType, CLiveRenderSettings&, bool,
-                                         CLightNodeBase*) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestCanvasAreaLightRender(IRenderRequester&, CLightNodeBase*, bool) override
-    {
-        return nullptr;
-    }
-    bool RequestCanvasAreaLightRenders(IRenderRequester&, bool) override { return false; }
-    CRenderJob* RequestProductionRender(IRenderRequester&, eJobType,
-                                        CProductionRenderParameters&) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestProductionAreaLightRender(IRenderRequester&, CLightNodeBase*,
-                                                 CProductionRenderParameters&) override
-    {
-        return nullptr;
-    }
-    bool RequestProductionAreaLightRenders(IRenderRequester&,
-                                           CProductionRenderParameters&) override
-    {
-        return false;
-    }
-    CRenderJob* RequestCanvasResize(IRenderRequester&, unsigned, bool,
-                                    CLiveRenderSettings&) override
-    {
-        return nullptr;
-    }
-    CRenderJob* RequestProxyResize(IRenderRequester&, unsigned, CLiveRenderSettings&,
-                                   bool) override
-    {
-        return nullptr;
-    }
-    void AbortRenderJob(const CLightNodeBase&) override {}
 
     alignas(16) char m_aJobToken[16] = {};
     unsigned m_nId = 0;
