@@ -254,8 +254,7 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
                 float* out = &m_next[row];
                 const float* before = pass == 0 ? nullptr : &m_sum[row];
                 for (int x = 0; x < width; ++x) {
-                    GlowvexRandom random(static_cast<uint64_t>(pass) * 0x9E3779B97F4A7C15ULL + x,
-                                         static_cast<uint64_t>(y));
+                    GlowvexRandom random = GlowvexRandom::forSample(pass, x, y);
                     const float jx = pass == 0 ? 0.5f : random.uniform();
                     const float jy = pass == 0 ? 0.5f : random.uniform();
                     Imath::V3f c = tracer.pixel(x, y, jx, jy, random);
