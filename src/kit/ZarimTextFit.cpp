@@ -22,8 +22,10 @@ QSize ZarimTextNeeds(QLabel& label)
 void ZarimFitFixedLabel(QLabel& label)
 {
     const QSize needs = ZarimTextNeeds(label);
+    // A space's width beside the text, so that no letter sits on the frame.
+    const int room = label.fontMetrics().horizontalAdvance(QLatin1Char(' '));
     if (label.minimumWidth() == label.maximumWidth())
-        label.setFixedWidth(std::max(label.minimumWidth(), needs.width()));
+        label.setFixedWidth(std::max(label.minimumWidth(), needs.width() + room));
     if (label.minimumHeight() == label.maximumHeight())
         label.setFixedHeight(std::max(label.minimumHeight(), needs.height()));
 }

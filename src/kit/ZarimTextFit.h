@@ -8,6 +8,6 @@ class QLabel;
 // style gives it (the style sheet's label border, for one).
 QSize ZarimTextNeeds(QLabel& label);
 
-// A label of fixed width or height grows in that direction to what its text needs; a size that
-// already fits is kept.
+// A label of fixed width or height grows in that direction to what its text needs (and, across,
+// a space's width more, so that the text keeps off the frame); a size that already fits is kept.
 void ZarimFitFixedLabel(QLabel& label);
