@@ -49,6 +49,10 @@ public:
     RTCScene scene() const { return m_scene; }
     const Imath::Box3f& bounds() const { return m_bounds; }
     size_t triangleCount() const { return m_triangles.size() / 3; }
+    // Vertex positions, x, y and z per vertex, and the triangles' vertex indices, three each.
+    const float* positions() const { return m_positions.data(); }
+    size_t vertexCount() const { return m_positions.size() / 3; }
+    const std::vector<uint32_t>& triangles() const { return m_triangles; }
     const std::vector<GlowvexModelCamera>& cameras() const { return m_cameras; }
     // Up axis named by the file: 1 Y, 2 Z, 0 not named.
     unsigned upAxis() const { return m_upAxis; }

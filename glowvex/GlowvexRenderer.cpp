@@ -204,6 +204,7 @@ void GlowvexRenderer::run()
             m_sumHeight = frame.height;
             m_passes = 0;
             m_backdrop.reset();
+            m_coverage.reset();
         }
         m_next.resize(static_cast<size_t>(frame.width) * frame.height * 3);
         const unsigned pass = m_passes;
@@ -232,10 +233,15 @@ void GlowvexRenderer::run()
 bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
                                  unsigned pass)
 {
-    // The first pass of an image comes without the wait for the backdrop.
-    if (pass == 1 && !m_backdrop && !frame.solidBackground && !frame.backplate)
-        m_arena->execute([&] { m_backdrop = std::make_unique<const GlowvexBackdrop>(frame); });
-    const GlowvexTracer tracer(frame, m_backdrop.get());
+    // The first pass of an image comes without the wait for the backdrop and the coverage.
+    if (pass == 1 && !m_coverage) {
+        m_arena->execute([&] {
+            m_coverage = std::make_unique<const GlowvexCoverage>(frame);
+            if (!frame.solidBackground && !frame.backplate)
+                m_backdrop = std::make_unique<const GlowvexBackdrop>(frame);
+        });
+    }
+    const GlowvexTracer tracer(frame, m_backdrop.get(), m_coverage.get());
     std::atomic<bool> dropped{false};
     const int width = frame.width;
     m_arena->execute([&] {

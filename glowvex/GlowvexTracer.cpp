@@ -63,8 +63,9 @@ float dielectricFresnel(float cosine, float ior)
 
 } // namespace
 
-GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop)
-    : m_frame(frame), m_backdrop(backdrop), m_epsilon(kMinRayOffset)
+GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop,
+                             const GlowvexCoverage* coverage)
+    : m_frame(frame), m_backdrop(backdrop), m_coverage(coverage), m_epsilon(kMinRayOffset)
 {
     for (const auto& entry : frame.lights) {
         if (entry.second->enabled)
@@ -81,11 +82,11 @@ GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* b
 }
 
 GlowvexTracer::Hit GlowvexTracer::closest(const Imath::V3f& origin, const Imath::V3f& direction,
-                                          bool modelOnly) const
+                                          bool modelOnly, bool traceModel) const
 {
     Hit hit;
     float nearest = kInfinity;
-    if (m_frame.model) {
+    if (m_frame.model && traceModel) {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         RTCRayHit rayHit;
@@ -318,7 +319,7 @@ Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexRandom&
     Imath::V3f origin;
     Imath::V3f direction;
     m_frame.cameraRay(x + dx, y + dy, origin, direction);
-    const Hit hit = closest(origin, direction, false);
+    const Hit hit = closest(origin, direction, false, !m_coverage || m_coverage->covers(x, y));
     if (hit.kind == HitKind::Model)
         return shade(hit, -direction, std::max(1, m_frame.reflectionDepth), random);
     if (hit.kind == HitKind::Light)

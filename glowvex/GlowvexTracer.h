@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlowvexBackdrop.h"
+#include "GlowvexCoverage.h"
 #include "GlowvexFrame.h"
 #include "GlowvexRandom.h"
 #include "GlowvexTypes.h"
@@ -14,8 +15,9 @@
 class GlowvexTracer
 {
 public:
-    // backdrop, when given, is the frame's and outlives the tracer.
-    explicit GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop = nullptr);
+    // backdrop and coverage, when given, are the frame's and outlive the tracer.
+    explicit GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop = nullptr,
+                           const GlowvexCoverage* coverage = nullptr);
 
     // One radiance sample of image pixel (x, y) (from the top-left corner) at the point
     // (x + dx, y + dy), dx and dy from 0 to 1.
@@ -43,7 +45,9 @@ private:
         float t = 0.0f;
     };
 
-    Hit closest(const Imath::V3f& origin, const Imath::V3f& direction, bool modelOnly) const;
+    // The nearest hit along the ray; the model is left out when traceModel is false.
+    Hit closest(const Imath::V3f& origin, const Imath::V3f& direction, bool modelOnly,
+                bool traceModel = true) const;
     // The fraction of light that reaches along the ray up to maxDistance.
     float transmittance(const Imath::V3f& origin, const Imath::V3f& direction,
                         float maxDistance) const;
@@ -61,6 +65,7 @@ private:
 
     const GlowvexFrame& m_frame;
     const GlowvexBackdrop* m_backdrop;
+    const GlowvexCoverage* m_coverage;
     std::vector<const GlowvexAreaLight*> m_enabledLights;
     std::vector<const GlowvexAreaLight*> m_visibleLights;
     float m_epsilon;
