@@ -316,10 +316,17 @@ Imath::V3f GlowvexTracer::trace(const Imath::V3f& origin, const Imath::V3f& dire
 
 Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexRandom& random) const
 {
+    // Where only the map can be seen, a pixel whose rays all meet one map pixel needs no ray.
+    const bool modelSeen = !m_coverage || m_coverage->covers(x, y);
+    if (uint32_t behind = 0; !modelSeen && m_visibleLights.empty() && !m_frame.floorVisible &&
+                             !m_frame.backplate && !m_frame.solidBackground && m_backdrop &&
+                             m_backdrop->wholePixel(x, y, behind))
+        return m_frame.environment->radianceOf(behind);
+
     Imath::V3f origin;
     Imath::V3f direction;
     m_frame.cameraRay(x + dx, y + dy, origin, direction);
-    const Hit hit = closest(origin, direction, false, !m_coverage || m_coverage->covers(x, y));
+    const Hit hit = closest(origin, direction, false, modelSeen);
     if (hit.kind == HitKind::Model)
         return shade(hit, -direction, std::max(1, m_frame.reflectionDepth), random);
     if (hit.kind == HitKind::Light)

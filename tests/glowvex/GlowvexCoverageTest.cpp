@@ -182,22 +182,42 @@ TEST(GlowvexCoverage, WithoutAModelOrWithASingularCameraEveryPixelIsCovered)
     }
 }
 
-// Pixels the coverage leaves out are traced without the model: the same samples as with every
-// pixel traced, bit for bit, on a scene with a floor and a visible light beside the model.
-TEST(GlowvexCoverage, TracingWithItGivesTheSameSamples)
+struct SameSamplesCase
+{
+    const char* name;
+    bool floorAndLight;
+};
+
+class SameSamples : public testing::TestWithParam<SameSamplesCase>
+{
+};
+
+// Pixels the coverage leaves out are traced without the model, and those the backdrop knows
+// whole without a ray: the same samples as with every pixel traced and looked up, bit for bit.
+TEST_P(SameSamples, AsWithEveryPixelTraced)
 {
     GlowvexFrame frame = frameFor({"", -0.3f, 0.2f, 1.0f, {1.0f, 1.8f, 4.5f}, 40.0f, 0, 0, 1,
                                    false, 0.0, 1.0});
-    const std::vector<float> map(16 * 8 * 4, 0.7f);
-    frame.environment = std::make_shared<const GlowvexEnvironment>(map.data(), 16, 8);
-    frame.floorVisible = true;
-    frame.floorVisibility = 0.6f;
-    auto light = std::make_shared<GlowvexAreaLight>();
-    const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.8f, 0.5f, 0, 1};
-    light->setMatrix(placed);
-    frame.lights[1] = light;
+    // A map of distinct pixels, so that a wrong one shows.
+    constexpr int kMapWidth = 64, kMapHeight = 32;
+    std::vector<float> map(kMapWidth * kMapHeight * 4, 1.0f);
+    for (int i = 0; i < kMapWidth * kMapHeight; ++i) {
+        map[i * 4] = 0.01f * (i % kMapWidth);
+        map[i * 4 + 1] = 0.02f * (i / kMapWidth);
+    }
+    frame.environment =
+        std::make_shared<const GlowvexEnvironment>(map.data(), kMapWidth, kMapHeight);
+    if (GetParam().floorAndLight) {
+        frame.floorVisible = true;
+        frame.floorVisibility = 0.6f;
+        auto light = std::make_shared<GlowvexAreaLight>();
+        const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.8f, 0.5f, 0, 1};
+        light->setMatrix(placed);
+        frame.lights[1] = light;
+    }
     const GlowvexCoverage coverage(frame);
-    const GlowvexTracer with(frame, nullptr, &coverage);
+    const GlowvexBackdrop backdrop(frame);
+    const GlowvexTracer with(frame, &backdrop, &coverage);
     const GlowvexTracer without(frame);
     int skipped = 0;
     for (int y = 0; y < kHeight; ++y) {
@@ -217,5 +237,12 @@ TEST(GlowvexCoverage, TracingWithItGivesTheSameSamples)
     }
     EXPECT_GT(skipped, kWidth * kHeight / 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Glowvex, SameSamples,
+                         testing::Values(SameSamplesCase{"MapOnly", false},
+                                         SameSamplesCase{"FloorAndLight", true}),
+                         [](const testing::TestParamInfo<SameSamplesCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
