@@ -259,18 +259,28 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
                 const size_t row = static_cast<size_t>(y) * width * 3;
                 float* out = &m_next[row];
                 const float* before = pass == 0 ? nullptr : &m_sum[row];
-                for (int x = 0; x < width; ++x) {
-                    GlowvexRandom random(static_cast<uint64_t>(pass) * 0x9E3779B97F4A7C15ULL + x,
-                                         static_cast<uint64_t>(y));
-                    const float jx = pass == 0 ? 0.5f : random.uniform();
-                    const float jy = pass == 0 ? 0.5f : random.uniform();
-                    Imath::V3f c = tracer.pixel(x, y, jx, jy, random);
-                    for (int k = 0; k < 3; ++k) {
-                        if (!std::isfinite(c[k]))
-                            c[k] = 0.0f;
+                for (int first = 0; first < width; first += GlowvexTracer::kRunLength) {
+                    const int count = std::min(GlowvexTracer::kRunLength, width - first);
+                    GlowvexRandom randoms[GlowvexTracer::kRunLength];
+                    float jx[GlowvexTracer::kRunLength];
+                    float jy[GlowvexTracer::kRunLength];
+                    Imath::V3f samples[GlowvexTracer::kRunLength];
+                    for (int i = 0; i < count; ++i) {
+                        GlowvexRandom& random = randoms[i];
+                        random = GlowvexRandom(
+                            static_cast<uint64_t>(pass) * 0x9E3779B97F4A7C15ULL + first + i,
+                            static_cast<uint64_t>(y));
+                        jx[i] = pass == 0 ? 0.5f : random.uniform();
+                        jy[i] = pass == 0 ? 0.5f : random.uniform();
                     }
-                    for (int k = 0; k < 3; ++k)
-                        out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c[k];
+                    tracer.run(first, y, count, jx, jy, randoms, samples);
+                    for (int i = 0; i < count; ++i) {
+                        const int x = first + i;
+                        for (int k = 0; k < 3; ++k) {
+                            const float c = std::isfinite(samples[i][k]) ? samples[i][k] : 0.0f;
+                            out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c;
+                        }
+                    }
                 }
             }
         });

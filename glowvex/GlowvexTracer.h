@@ -8,6 +8,8 @@
 
 #include <Imath/ImathVec.h>
 
+#include <embree3/rtcore.h>
+
 #include <vector>
 
 // Image-based lighting of one frame: camera rays, the diffuse and Fresnel-weighted glossy
@@ -19,9 +21,18 @@ public:
     explicit GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop = nullptr,
                            const GlowvexCoverage* coverage = nullptr);
 
+    // The longest run of pixels traced together.
+    static constexpr int kRunLength = 64;
+
     // One radiance sample of image pixel (x, y) (from the top-left corner) at the point
-    // (x + dx, y + dy), dx and dy from 0 to 1.
+    // (x + dx, y + dy), dx and dy from 0 to 1, its camera ray traced alone.
     Imath::V3f pixel(int x, int y, float dx, float dy, GlowvexRandom& random) const;
+    // The same for the pixels (x + i, y), i from 0 to count - 1 (at most kRunLength), each at
+    // its own dx[i], dy[i] and with its own random[i]. Their camera rays meet the model together;
+    // those through pixels the coverage leaves out skip it, and those the backdrop answers for
+    // wholly are not cast.
+    void run(int x, int y, int count, const float* dx, const float* dy, GlowvexRandom* random,
+             Imath::V3f* radiance) const;
     // The selection ray through the centre of pixel (x, y); false outside the image.
     bool select(int x, int y, vqx_glowvex_rayselection& result) const;
 
@@ -45,9 +56,13 @@ private:
         float t = 0.0f;
     };
 
-    // The nearest hit along the ray; the model is left out when traceModel is false.
-    Hit closest(const Imath::V3f& origin, const Imath::V3f& direction, bool modelOnly,
-                bool traceModel = true) const;
+    static void setRay(const Imath::V3f& origin, const Imath::V3f& direction, RTCRayHit& rayHit);
+    // Fills hit from the model's intersection along the ray, when there is one.
+    void modelHit(const RTCRayHit& rayHit, const Imath::V3f& origin, const Imath::V3f& direction,
+                  Hit& hit) const;
+    // Replaces hit by the floor or a visible light where one is nearer along the ray.
+    void nearerHit(const Imath::V3f& origin, const Imath::V3f& direction, Hit& hit) const;
+    Hit closest(const Imath::V3f& origin, const Imath::V3f& direction, bool modelOnly) const;
     // The fraction of light that reaches along the ray up to maxDistance.
     float transmittance(const Imath::V3f& origin, const Imath::V3f& direction,
                         float maxDistance) const;
@@ -60,6 +75,9 @@ private:
                             const Imath::V3f& shadingNormal, GlowvexRandom& random) const;
     Imath::V3f floorRadiance(const Hit& hit, GlowvexRandom& random) const;
     Imath::V3f environment(const Imath::V3f& direction) const;
+    // The radiance of a camera ray through image point (x + dx, y + dy) with its hit.
+    Imath::V3f cameraSample(int x, int y, float dx, float dy, const Imath::V3f& direction,
+                            const Hit& hit, GlowvexRandom& random) const;
     float fresnel(float cosine) const;
     Imath::V3f canvasPoint(const Imath::V3f& direction) const;
 

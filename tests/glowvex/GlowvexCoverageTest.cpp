@@ -192,8 +192,9 @@ class SameSamples : public testing::TestWithParam<SameSamplesCase>
 {
 };
 
-// Pixels the coverage leaves out are traced without the model, and those the backdrop knows
-// whole without a ray: the same samples as with every pixel traced and looked up, bit for bit.
+// Runs of pixels give the samples of their pixels alone. Pixels the coverage leaves out are
+// traced without the model, and those the backdrop knows whole without a ray: the same samples
+// as with every pixel traced and looked up, bit for bit.
 TEST_P(SameSamples, AsWithEveryPixelTraced)
 {
     GlowvexFrame frame = frameFor({"", -0.3f, 0.2f, 1.0f, {1.0f, 1.8f, 4.5f}, 40.0f, 0, 0, 1,
@@ -221,17 +222,30 @@ TEST_P(SameSamples, AsWithEveryPixelTraced)
     const GlowvexTracer without(frame);
     int skipped = 0;
     for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < kWidth; ++x)
             skipped += !coverage.covers(x, y);
+        // Runs of pixels along the row, the last one short.
+        constexpr int kRun = GlowvexTracer::kRunLength;
+        for (int first = 0; first < kWidth; first += kRun / 2 + 3) {
+            const int count = std::min(kRun, kWidth - first);
             for (int pass = 0; pass < 3; ++pass) {
-                GlowvexRandom a(pass, y * kWidth + x);
-                GlowvexRandom b(pass, y * kWidth + x);
-                const float dx = a.uniform(), dy = a.uniform();
-                b.uniform();
-                b.uniform();
-                const Imath::V3f expected = without.pixel(x, y, dx, dy, b);
-                ASSERT_EQ(with.pixel(x, y, dx, dy, a), expected)
-                    << x << "," << y << " pass " << pass;
+                GlowvexRandom random[kRun];
+                float dx[kRun];
+                float dy[kRun];
+                Imath::V3f samples[kRun];
+                for (int i = 0; i < count; ++i) {
+                    random[i] = GlowvexRandom(pass, y * kWidth + first + i);
+                    dx[i] = random[i].uniform();
+                    dy[i] = random[i].uniform();
+                }
+                with.run(first, y, count, dx, dy, random, samples);
+                for (int i = 0; i < count; ++i) {
+                    GlowvexRandom alone(pass, y * kWidth + first + i);
+                    alone.uniform();
+                    alone.uniform();
+                    ASSERT_EQ(samples[i], without.pixel(first + i, y, dx[i], dy[i], alone))
+                        << first + i << "," << y << " pass " << pass;
+                }
             }
         }
     }
