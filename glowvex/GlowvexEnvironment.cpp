@@ -60,10 +60,9 @@ int GlowvexEnvironment::pick(const Alias* table, int count, double x, double& re
 
 GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int height)
     : m_width(width), m_height(height),
-      m_pixels(static_cast<size_t>(width) * static_cast<size_t>(height)),
-      m_pixelPdf(m_pixels.size(), 0.0f),
+      m_texels(static_cast<size_t>(width) * static_cast<size_t>(height)),
       m_rowAliases(static_cast<size_t>(height)),
-      m_columnAliases(m_pixels.size())
+      m_columnAliases(m_texels.size())
 {
     // A pixel's weight: its luminance times the solid angle of its row.
     std::vector<double> sinPhi(static_cast<size_t>(height));
@@ -78,7 +77,7 @@ GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int heigh
                 if (!std::isfinite(c[k]) || c[k] < 0.0f)
                     c[k] = 0.0f;
             }
-            m_pixels[i] = c;
+            m_texels[i].radiance = c;
             rowWeight[row] += luminance(c) * sinPhi[row];
         }
         m_total += rowWeight[row];
@@ -94,8 +93,9 @@ GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int heigh
             continue;
         const size_t first = static_cast<size_t>(row) * width;
         for (int column = 0; column < width; ++column) {
-            weights[column] = luminance(m_pixels[first + column]) * sinPhi[row];
-            m_pixelPdf[first + column] = static_cast<float>(weights[column] / m_total);
+            Texel& texel = m_texels[first + column];
+            weights[column] = luminance(texel.radiance) * sinPhi[row];
+            texel.pdf = static_cast<float>(weights[column] / m_total);
         }
         fillAliases(weights.data(), width, rowWeight[row], &m_columnAliases[first]);
     }
@@ -130,7 +130,7 @@ size_t GlowvexEnvironment::pixelAt(const Imath::V3f& direction) const
 
 Imath::V3f GlowvexEnvironment::radiance(const Imath::V3f& direction) const
 {
-    return m_pixels[pixelAt(direction)];
+    return m_texels[pixelAt(direction)].radiance;
 }
 
 bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf) const
@@ -150,6 +150,8 @@ bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float
     const int row = pick(m_rowAliases.data(), m_height, u1, fv);
     const int column =
         pick(&m_columnAliases[static_cast<size_t>(row) * m_width], m_width, u2, fu);
+    // Read ahead of the angles, which leave the memory time to answer.
+    const Texel texel = m_texels[static_cast<size_t>(row) * m_width + column];
     const double u = (column + fu) / m_width;
     const double v = (row + fv) / m_height;
     const double theta = 2.0 * kPi * u;
@@ -160,10 +162,9 @@ bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float
     direction = Imath::V3f(static_cast<float>(std::cos(theta) * sinPhi),
                            static_cast<float>(-std::sin(theta) * sinPhi),
                            static_cast<float>(std::cos(phi)));
-    const size_t pixel = static_cast<size_t>(row) * m_width + column;
-    const double p = m_pixelPdf[pixel];
+    const double p = texel.pdf;
     pdf = static_cast<float>(p * m_width * m_height / (2.0 * kPi * kPi * sinPhi));
-    radiance = m_pixels[pixel];
+    radiance = texel.radiance;
     return pdf > 0.0f;
 }
 
@@ -176,6 +177,6 @@ float GlowvexEnvironment::pdf(const Imath::V3f& direction) const
     int column = 0;
     int row = 0;
     pixelOf(n, column, row);
-    const double p = m_pixelPdf[static_cast<size_t>(row) * m_width + column];
+    const double p = m_texels[static_cast<size_t>(row) * m_width + column].pdf;
     return static_cast<float>(p * m_width * m_height / (2.0 * kPi * kPi * sinPhi));
 }

@@ -20,7 +20,7 @@ public:
     Imath::V3f radiance(const Imath::V3f& direction) const;
     // The index (row * width + column) of the pixel seen along a direction, and a pixel's radiance.
     size_t pixelAt(const Imath::V3f& direction) const;
-    const Imath::V3f& radianceOf(size_t pixel) const { return m_pixels[pixel]; }
+    const Imath::V3f& radianceOf(size_t pixel) const { return m_texels[pixel].radiance; }
     // Draws a direction from two uniform numbers in [0, 1); false when the map is black.
     // pdf is per unit solid angle.
     bool sample(float u1, float u2, Imath::V3f& direction, float& pdf) const;
@@ -48,8 +48,13 @@ private:
 
     int m_width;
     int m_height;
-    std::vector<Imath::V3f> m_pixels;
-    std::vector<float> m_pixelPdf; // probability of each pixel
+    // A pixel's radiance and probability side by side: a drawn pixel reads both.
+    struct Texel
+    {
+        Imath::V3f radiance;
+        float pdf = 0.0f;
+    };
+    std::vector<Texel> m_texels;
     double m_total = 0.0;          // the weight of the whole map; 0 for a black map
     std::vector<Alias> m_rowAliases;    // height slots
     std::vector<Alias> m_columnAliases; // height rows of width slots
