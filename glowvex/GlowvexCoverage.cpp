@@ -4,7 +4,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/enumerable_thread_specific.h>
 
 #include <algorithm>
 #include <atomic>
@@ -101,22 +100,21 @@ GlowvexCoverage::GlowvexCoverage(const GlowvexFrame& frame)
         }
     });
 
-    // Each thread marks an image of its own; the images are merged.
+    // The threads mark one image with relaxed stores; the end of the loop publishes them.
     const std::vector<uint32_t>& triangles = model->triangles();
     const size_t pixelCount = static_cast<size_t>(width) * height;
-    tbb::enumerable_thread_specific<std::vector<uint8_t>> marks(
-        [pixelCount] { return std::vector<uint8_t>(pixelCount, 0); });
+    m_pixels.reset(new std::atomic<uint8_t>[pixelCount]());
     std::atomic<bool> across{false};
     tbb::parallel_for(tbb::blocked_range<size_t>(0, triangles.size() / 3, 4096),
                       [&](const tbb::blocked_range<size_t>& range) {
-        std::vector<uint8_t>& pixels = marks.local();
         for (size_t t = range.begin(); t != range.end(); ++t) {
             const Corner& a = corners[triangles[t * 3]];
             const Corner& b = corners[triangles[t * 3 + 1]];
             const Corner& d = corners[triangles[t * 3 + 2]];
             if (a.side == Behind && b.side == Behind && d.side == Behind)
                 continue;
-            if (a.side != Front || b.side != Front || d.side != Front) {
+            if (a.side != Front || b.side != Front || d.side != Front ||
+                across.load(std::memory_order_relaxed)) {
                 across.store(true, std::memory_order_relaxed);
                 return;
             }
@@ -124,16 +122,16 @@ GlowvexCoverage::GlowvexCoverage(const GlowvexFrame& frame)
             if (!pixelSpan(std::min({a.x, b.x, d.x}), std::max({a.x, b.x, d.x}), width, x0, x1) ||
                 !pixelSpan(std::min({a.y, b.y, d.y}), std::max({a.y, b.y, d.y}), height, y0, y1))
                 continue;
-            for (int y = y0; y <= y1; ++y)
-                std::fill_n(&pixels[static_cast<size_t>(y) * width + x0], x1 - x0 + 1, 1);
+            for (int y = y0; y <= y1; ++y) {
+                std::atomic<uint8_t>* row = &m_pixels[static_cast<size_t>(y) * width];
+                for (int x = x0; x <= x1; ++x)
+                    row[x].store(1, std::memory_order_relaxed);
+            }
         }
     });
-    if (across)
+    if (across) {
+        m_pixels.reset();
         return;
-    m_pixels.assign(pixelCount, 0);
-    for (const std::vector<uint8_t>& pixels : marks) {
-        for (size_t i = 0; i < pixelCount; ++i)
-            m_pixels[i] |= pixels[i];
     }
     m_width = width;
     m_all = false;

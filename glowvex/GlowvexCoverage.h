@@ -2,8 +2,9 @@
 
 #include "GlowvexFrame.h"
 
+#include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // The image pixels the model may cover, worked out ahead of the camera rays: a camera ray
 // through any point of another pixel misses the model. Each triangle in front of the camera
@@ -23,11 +24,12 @@ public:
     // Whether a camera ray through pixel (x, y) (from the top-left corner) may hit the model.
     bool covers(int x, int y) const
     {
-        return m_all || m_pixels[static_cast<size_t>(y) * m_width + x] != 0;
+        return m_all ||
+               m_pixels[static_cast<size_t>(y) * m_width + x].load(std::memory_order_relaxed) != 0;
     }
 
 private:
     bool m_all = true;
     int m_width = 0;
-    std::vector<uint8_t> m_pixels;
+    std::unique_ptr<std::atomic<uint8_t>[]> m_pixels; // per pixel: 1 where covered
 };
