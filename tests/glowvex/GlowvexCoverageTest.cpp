@@ -165,19 +165,34 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0, 1.0}),
     [](const testing::TestParamInfo<CoverageCase>& info) { return info.param.name; });
 
-TEST(GlowvexCoverage, WithoutAModelOrWithASingularCameraEveryPixelIsCovered)
+// Where the coverage cannot be worked out, or would cost more than it saves, every pixel counts.
+TEST(GlowvexCoverage, EveryPixelIsCoveredWhereItCannotBeWorkedOut)
 {
-    GlowvexFrame frame;
-    frame.width = 8;
-    frame.height = 4;
-    for (const bool withModel : {false, true}) {
-        frame.model = withModel ? unitSphere() : nullptr;
-        // A camera whose axes are flat: no ray direction can be inverted.
-        std::fill(frame.camera, frame.camera + 12, 0.0f);
+    struct Case
+    {
+        const char* name;
+        void (*change)(GlowvexFrame&);
+    };
+    const Case cases[] = {
+        {"no model", [](GlowvexFrame& frame) { frame.model = nullptr; }},
+        {"flat camera axes",
+         [](GlowvexFrame& frame) { std::fill(frame.camera, frame.camera + 12, 0.0f); }},
+        {"eye not finite", [](GlowvexFrame& frame) { frame.camera[12] = NAN; }},
+        // 5120 triangles over 16 x 8 pixels.
+        {"more triangles than the image has room for",
+         [](GlowvexFrame& frame) {
+             frame.width = 16;
+             frame.height = 8;
+         }},
+    };
+    for (const Case& c : cases) {
+        GlowvexFrame frame = frameFor({"", 0.0f, 0.0f, 1.0f, {0, 0, 5}, 50.0f, 0, 0, 1, false,
+                                       0.0, 1.0});
+        c.change(frame);
         const GlowvexCoverage coverage(frame);
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 8; ++x)
-                EXPECT_TRUE(coverage.covers(x, y)) << withModel << " " << x << "," << y;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x)
+                EXPECT_TRUE(coverage.covers(x, y)) << c.name << ": " << x << "," << y;
         }
     }
 }
