@@ -40,22 +40,26 @@ private:
     };
 
     void pixelOf(const Imath::V3f& direction, int& column, int& row) const;
-    // Fills the alias table that draws each of count cells with probability weight / sum.
-    static void fillAliases(const double* weights, int count, double sum, Alias* table);
+    // Fills the alias table that draws each of count cells with probability weight / sum;
+    // slotAt(i) is slot i of the table.
+    template <typename SlotAt>
+    static void fillAliases(const double* weights, int count, double sum, SlotAt slotAt);
     // The cell the number x (0 to 1) draws from a table of count slots, and where x falls
     // inside the drawn cell's share (0 to 1).
-    static int pick(const Alias* table, int count, double x, double& remainder);
+    template <typename SlotAt>
+    static int pick(SlotAt slotAt, int count, double x, double& remainder);
 
     int m_width;
     int m_height;
-    // A pixel's radiance and probability side by side: a drawn pixel reads both.
+    // A pixel's radiance, probability and slot of its row's alias table side by side: a drawn
+    // pixel that keeps its slot is read at once.
     struct Texel
     {
         Imath::V3f radiance;
         float pdf = 0.0f;
+        Alias column;
     };
     std::vector<Texel> m_texels;
-    double m_total = 0.0;          // the weight of the whole map; 0 for a black map
-    std::vector<Alias> m_rowAliases;    // height slots
-    std::vector<Alias> m_columnAliases; // height rows of width slots
+    double m_total = 0.0;            // the weight of the whole map; 0 for a black map
+    std::vector<Alias> m_rowAliases; // height slots
 };
