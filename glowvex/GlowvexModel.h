@@ -59,6 +59,9 @@ public:
     double timeStart() const { return m_timeStart; }
     double timeEnd() const { return m_timeEnd; }
 
+    // A ray for scene() from origin along direction, from 0 to any distance, with no hit yet.
+    static RTCRayHit ray(const Imath::V3f& origin, const Imath::V3f& direction);
+
     // Unit shading normal of a triangle at barycentric (u, v).
     Imath::V3f shadingNormal(unsigned triangle, float u, float v) const;
 

@@ -81,22 +81,6 @@ GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* b
     }
 }
 
-void GlowvexTracer::setRay(const Imath::V3f& origin, const Imath::V3f& direction,
-                           RTCRayHit& rayHit)
-{
-    std::memset(&rayHit, 0, sizeof(rayHit));
-    rayHit.ray.org_x = origin.x;
-    rayHit.ray.org_y = origin.y;
-    rayHit.ray.org_z = origin.z;
-    rayHit.ray.dir_x = direction.x;
-    rayHit.ray.dir_y = direction.y;
-    rayHit.ray.dir_z = direction.z;
-    rayHit.ray.tnear = 0.0f;
-    rayHit.ray.tfar = kInfinity;
-    rayHit.ray.mask = 0xFFFFFFFFu;
-    rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-}
-
 void GlowvexTracer::modelHit(const RTCRayHit& rayHit, const Imath::V3f& origin,
                              const Imath::V3f& direction, Hit& hit) const
 {
@@ -153,8 +137,7 @@ GlowvexTracer::Hit GlowvexTracer::closest(const Imath::V3f& origin, const Imath:
     if (m_frame.model) {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
-        RTCRayHit rayHit;
-        setRay(origin, direction, rayHit);
+        RTCRayHit rayHit = GlowvexModel::ray(origin, direction);
         rtcIntersect1(m_frame.model->scene(), &context, &rayHit);
         modelHit(rayHit, origin, direction, hit);
     }
@@ -366,7 +349,7 @@ void GlowvexTracer::run(int x, int y, int count, const float* dx, const float* d
         m_frame.cameraRay(x + i + dx[i], y + dy[i], origin, directions[i]);
         if (modelSeen) {
             slots[i] = traced;
-            setRay(origin, directions[i], rays[traced++]);
+            rays[traced++] = GlowvexModel::ray(origin, directions[i]);
         }
     }
     if (traced > 0) {

@@ -56,7 +56,6 @@ private:
         float t = 0.0f;
     };
 
-    static void setRay(const Imath::V3f& origin, const Imath::V3f& direction, RTCRayHit& rayHit);
     // Fills hit from the model's intersection along the ray, when there is one.
     void modelHit(const RTCRayHit& rayHit, const Imath::V3f& origin, const Imath::V3f& direction,
                   Hit& hit) const;

@@ -129,20 +129,6 @@ Shaded shadedPasses(GlowvexObject& object, double seconds)
     return shaded;
 }
 
-void setRay(RTCRayHit& rh, const Imath::V3f& origin, const Imath::V3f& direction)
-{
-    rh = RTCRayHit{};
-    rh.ray.org_x = origin.x;
-    rh.ray.org_y = origin.y;
-    rh.ray.org_z = origin.z;
-    rh.ray.dir_x = direction.x;
-    rh.ray.dir_y = direction.y;
-    rh.ray.dir_z = direction.z;
-    rh.ray.tfar = INFINITY;
-    rh.ray.mask = 0xFFFFFFFFu;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-}
-
 // Casts one bare primary ray through the centre of every pixel, rows split among the threads as
 // the renderer splits them, one at a time or each row as one coherent stream; returns the rays
 // that hit the model.
@@ -161,7 +147,7 @@ long long primaryRays(const GlowvexFrame& frame, RTCScene scene, bool streams)
             for (int x = 0; x < frame.width; ++x) {
                 Imath::V3f origin, direction;
                 frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
-                setRay(row[x], origin, direction);
+                row[x] = GlowvexModel::ray(origin, direction);
                 if (!streams)
                     rtcIntersect1(scene, &context, &row[x]);
             }

@@ -80,16 +80,7 @@ bool anyRayHits(const GlowvexFrame& frame, int x, int y)
             frame.cameraRay(x + dx, y + dy, origin, direction);
             RTCIntersectContext context;
             rtcInitIntersectContext(&context);
-            RTCRayHit rayHit{};
-            rayHit.ray.org_x = origin.x;
-            rayHit.ray.org_y = origin.y;
-            rayHit.ray.org_z = origin.z;
-            rayHit.ray.dir_x = direction.x;
-            rayHit.ray.dir_y = direction.y;
-            rayHit.ray.dir_z = direction.z;
-            rayHit.ray.tfar = INFINITY;
-            rayHit.ray.mask = 0xFFFFFFFFu;
-            rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+            RTCRayHit rayHit = GlowvexModel::ray(origin, direction);
             rtcIntersect1(frame.model->scene(), &context, &rayHit);
             if (rayHit.hit.geomID != RTC_INVALID_GEOMETRY_ID)
                 return true;
