@@ -7,7 +7,7 @@ class GlowvexRandom
 {
 public:
     // An unseeded generator, to be assigned a seeded one.
-    GlowvexRandom() = default;
+    GlowvexRandom() : m_state(0), m_increment(1) {}
     GlowvexRandom(uint64_t seed, uint64_t stream)
         : m_state(0), m_increment((stream << 1u) | 1u)
     {
@@ -29,6 +29,6 @@ public:
     float uniform() { return static_cast<float>(next() >> 8) * (1.0f / 16777216.0f); }
 
 private:
-    uint64_t m_state = 0;
-    uint64_t m_increment = 1;
+    uint64_t m_state;
+    uint64_t m_increment;
 };
