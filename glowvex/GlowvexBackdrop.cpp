@@ -174,6 +174,17 @@ Imath::V3f GlowvexBackdrop::toCanvas(const Imath::V3f& d) const
                       d.x * m[2] + d.y * m[5] + d.z * m[8]);
 }
 
+bool GlowvexBackdrop::wholePixel(int x, int y, uint32_t& pixel) const
+{
+    if (m_kinds.empty())
+        return false;
+    const size_t i = static_cast<size_t>(y) * m_width + x;
+    if (m_kinds[i] != Whole)
+        return false;
+    pixel = m_first[i];
+    return true;
+}
+
 bool GlowvexBackdrop::pixelBehind(int x, int y, const Imath::V3f& direction,
                                   uint32_t& pixel) const
 {

@@ -21,6 +21,9 @@ public:
     // The map pixel (row * width + column) that the camera ray through image pixel (x, y) along
     // direction (renderer space) meets; false where the ray must be looked up.
     bool pixelBehind(int x, int y, const Imath::V3f& direction, uint32_t& pixel) const;
+    // The map pixel that every camera ray through image pixel (x, y) meets; false where the
+    // rays meet two or must be looked up.
+    bool wholePixel(int x, int y, uint32_t& pixel) const;
 
 private:
     enum Kind : uint8_t

@@ -15,7 +15,8 @@ float luminance(const Imath::V3f& c)
 
 } // namespace
 
-void GlowvexEnvironment::fillAliases(const double* weights, int count, double sum, Alias* table)
+template <typename SlotAt>
+void GlowvexEnvironment::fillAliases(const double* weights, int count, double sum, SlotAt slotAt)
 {
     // Each cell keeps its own share of its slot up to the threshold and lends the rest of the
     // slot to a heavier cell, until every slot is full.
@@ -30,7 +31,7 @@ void GlowvexEnvironment::fillAliases(const double* weights, int count, double su
         const int lender = light.back();
         light.pop_back();
         const int borrower = heavy.back();
-        table[lender] = {static_cast<float>(scaled[lender]), borrower};
+        slotAt(lender) = {static_cast<float>(scaled[lender]), borrower};
         scaled[borrower] -= 1.0 - scaled[lender];
         if (scaled[borrower] < 1.0) {
             heavy.pop_back();
@@ -39,17 +40,18 @@ void GlowvexEnvironment::fillAliases(const double* weights, int count, double su
     }
     // What is left holds whole slots but for rounding.
     for (const int i : heavy)
-        table[i] = {1.0f, i};
+        slotAt(i) = {1.0f, i};
     for (const int i : light)
-        table[i] = {1.0f, i};
+        slotAt(i) = {1.0f, i};
 }
 
-int GlowvexEnvironment::pick(const Alias* table, int count, double x, double& remainder)
+template <typename SlotAt>
+int GlowvexEnvironment::pick(SlotAt slotAt, int count, double x, double& remainder)
 {
     const double scaled = (x > 0.0 ? std::min(x, 1.0) : 0.0) * count;
     const int i = std::min(static_cast<int>(scaled), count - 1);
     const double r = std::min(scaled - i, 1.0);
-    const Alias& slot = table[i];
+    const Alias& slot = slotAt(i);
     if (r < slot.threshold || slot.threshold >= 1.0f) {
         remainder = std::min(r / slot.threshold, 1.0);
         return i;
@@ -60,10 +62,8 @@ int GlowvexEnvironment::pick(const Alias* table, int count, double x, double& re
 
 GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int height)
     : m_width(width), m_height(height),
-      m_pixels(static_cast<size_t>(width) * static_cast<size_t>(height)),
-      m_pixelPdf(m_pixels.size(), 0.0f),
-      m_rowAliases(static_cast<size_t>(height)),
-      m_columnAliases(m_pixels.size())
+      m_texels(static_cast<size_t>(width) * static_cast<size_t>(height)),
+      m_rowAliases(static_cast<size_t>(height))
 {
     // A pixel's weight: its luminance times the solid angle of its row.
     std::vector<double> sinPhi(static_cast<size_t>(height));
@@ -78,7 +78,7 @@ GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int heigh
                 if (!std::isfinite(c[k]) || c[k] < 0.0f)
                     c[k] = 0.0f;
             }
-            m_pixels[i] = c;
+            m_texels[i].radiance = c;
             rowWeight[row] += luminance(c) * sinPhi[row];
         }
         m_total += rowWeight[row];
@@ -87,17 +87,21 @@ GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int heigh
         m_total = 0.0;
         return;
     }
-    fillAliases(rowWeight.data(), height, m_total, m_rowAliases.data());
+    fillAliases(rowWeight.data(), height, m_total,
+                [this](int i) -> Alias& { return m_rowAliases[i]; });
     std::vector<double> weights(static_cast<size_t>(width));
     for (int row = 0; row < height; ++row) {
         if (!(rowWeight[row] > 0.0))
             continue;
         const size_t first = static_cast<size_t>(row) * width;
         for (int column = 0; column < width; ++column) {
-            weights[column] = luminance(m_pixels[first + column]) * sinPhi[row];
-            m_pixelPdf[first + column] = static_cast<float>(weights[column] / m_total);
+            Texel& texel = m_texels[first + column];
+            weights[column] = luminance(texel.radiance) * sinPhi[row];
+            texel.pdf = static_cast<float>(weights[column] / m_total);
         }
-        fillAliases(weights.data(), width, rowWeight[row], &m_columnAliases[first]);
+        Texel* texels = &m_texels[first];
+        fillAliases(weights.data(), width, rowWeight[row],
+                    [texels](int i) -> Alias& { return texels[i].column; });
     }
 }
 
@@ -130,7 +134,7 @@ size_t GlowvexEnvironment::pixelAt(const Imath::V3f& direction) const
 
 Imath::V3f GlowvexEnvironment::radiance(const Imath::V3f& direction) const
 {
-    return m_pixels[pixelAt(direction)];
+    return m_texels[pixelAt(direction)].radiance;
 }
 
 bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf) const
@@ -147,9 +151,14 @@ bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float
     // The remainders of the two numbers place the direction inside the pixel.
     double fv = 0.0;
     double fu = 0.0;
-    const int row = pick(m_rowAliases.data(), m_height, u1, fv);
+    const int row =
+        pick([this](int i) -> const Alias& { return m_rowAliases[i]; }, m_height, u1, fv);
+    const Texel* texels = &m_texels[static_cast<size_t>(row) * m_width];
     const int column =
-        pick(&m_columnAliases[static_cast<size_t>(row) * m_width], m_width, u2, fu);
+        pick([texels](int i) -> const Alias& { return texels[i].column; }, m_width, u2, fu);
+    // Read ahead of the angles, which leave the memory time to answer.
+    const double p = texels[column].pdf;
+    const Imath::V3f drawn = texels[column].radiance;
     const double u = (column + fu) / m_width;
     const double v = (row + fv) / m_height;
     const double theta = 2.0 * kPi * u;
@@ -160,10 +169,8 @@ bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float
     direction = Imath::V3f(static_cast<float>(std::cos(theta) * sinPhi),
                            static_cast<float>(-std::sin(theta) * sinPhi),
                            static_cast<float>(std::cos(phi)));
-    const size_t pixel = static_cast<size_t>(row) * m_width + column;
-    const double p = m_pixelPdf[pixel];
     pdf = static_cast<float>(p * m_width * m_height / (2.0 * kPi * kPi * sinPhi));
-    radiance = m_pixels[pixel];
+    radiance = drawn;
     return pdf > 0.0f;
 }
 
@@ -176,6 +183,6 @@ float GlowvexEnvironment::pdf(const Imath::V3f& direction) const
     int column = 0;
     int row = 0;
     pixelOf(n, column, row);
-    const double p = m_pixelPdf[static_cast<size_t>(row) * m_width + column];
+    const double p = m_texels[static_cast<size_t>(row) * m_width + column].pdf;
     return static_cast<float>(p * m_width * m_height / (2.0 * kPi * kPi * sinPhi));
 }

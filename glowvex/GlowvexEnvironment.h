@@ -20,7 +20,7 @@ public:
     Imath::V3f radiance(const Imath::V3f& direction) const;
     // The index (row * width + column) of the pixel seen along a direction, and a pixel's radiance.
     size_t pixelAt(const Imath::V3f& direction) const;
-    const Imath::V3f& radianceOf(size_t pixel) const { return m_pixels[pixel]; }
+    const Imath::V3f& radianceOf(size_t pixel) const { return m_texels[pixel].radiance; }
     // Draws a direction from two uniform numbers in [0, 1); false when the map is black.
     // pdf is per unit solid angle.
     bool sample(float u1, float u2, Imath::V3f& direction, float& pdf) const;
@@ -40,17 +40,26 @@ private:
     };
 
     void pixelOf(const Imath::V3f& direction, int& column, int& row) const;
-    // Fills the alias table that draws each of count cells with probability weight / sum.
-    static void fillAliases(const double* weights, int count, double sum, Alias* table);
+    // Fills the alias table that draws each of count cells with probability weight / sum;
+    // slotAt(i) is slot i of the table.
+    template <typename SlotAt>
+    static void fillAliases(const double* weights, int count, double sum, SlotAt slotAt);
     // The cell the number x (0 to 1) draws from a table of count slots, and where x falls
     // inside the drawn cell's share (0 to 1).
-    static int pick(const Alias* table, int count, double x, double& remainder);
+    template <typename SlotAt>
+    static int pick(SlotAt slotAt, int count, double x, double& remainder);
 
     int m_width;
     int m_height;
-    std::vector<Imath::V3f> m_pixels;
-    std::vector<float> m_pixelPdf; // probability of each pixel
-    double m_total = 0.0;          // the weight of the whole map; 0 for a black map
-    std::vector<Alias> m_rowAliases;    // height slots
-    std::vector<Alias> m_columnAliases; // height rows of width slots
+    // A pixel's radiance, probability and slot of its row's alias table side by side: a drawn
+    // pixel that keeps its slot is read at once.
+    struct Texel
+    {
+        Imath::V3f radiance;
+        float pdf = 0.0f;
+        Alias column;
+    };
+    std::vector<Texel> m_texels;
+    double m_total = 0.0;            // the weight of the whole map; 0 for a black map
+    std::vector<Alias> m_rowAliases; // height slots
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -369,6 +370,21 @@ bool GlowvexModel::build(RTCDevice device, std::string& error)
         return false;
     }
     return true;
+}
+
+RTCRayHit GlowvexModel::ray(const Imath::V3f& origin, const Imath::V3f& direction)
+{
+    RTCRayHit rayHit{};
+    rayHit.ray.org_x = origin.x;
+    rayHit.ray.org_y = origin.y;
+    rayHit.ray.org_z = origin.z;
+    rayHit.ray.dir_x = direction.x;
+    rayHit.ray.dir_y = direction.y;
+    rayHit.ray.dir_z = direction.z;
+    rayHit.ray.tfar = std::numeric_limits<float>::infinity();
+    rayHit.ray.mask = 0xFFFFFFFFu;
+    rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    return rayHit;
 }
 
 Imath::V3f GlowvexModel::shadingNormal(unsigned triangle, float u, float v) const

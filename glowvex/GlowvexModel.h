@@ -49,11 +49,18 @@ public:
     RTCScene scene() const { return m_scene; }
     const Imath::Box3f& bounds() const { return m_bounds; }
     size_t triangleCount() const { return m_triangles.size() / 3; }
+    // Vertex positions, x, y and z per vertex, and the triangles' vertex indices, three each.
+    const float* positions() const { return m_positions.data(); }
+    size_t vertexCount() const { return m_positions.size() / 3; }
+    const std::vector<uint32_t>& triangles() const { return m_triangles; }
     const std::vector<GlowvexModelCamera>& cameras() const { return m_cameras; }
     // Up axis named by the file: 1 Y, 2 Z, 0 not named.
     unsigned upAxis() const { return m_upAxis; }
     double timeStart() const { return m_timeStart; }
     double timeEnd() const { return m_timeEnd; }
+
+    // A ray for scene() from origin along direction, from 0 to any distance, with no hit yet.
+    static RTCRayHit ray(const Imath::V3f& origin, const Imath::V3f& direction);
 
     // Unit shading normal of a triangle at barycentric (u, v).
     Imath::V3f shadingNormal(unsigned triangle, float u, float v) const;

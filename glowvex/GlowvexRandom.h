@@ -6,6 +6,8 @@
 class GlowvexRandom
 {
 public:
+    // An unseeded generator, to be assigned a seeded one.
+    GlowvexRandom() : m_state(0), m_increment(1) {}
     GlowvexRandom(uint64_t seed, uint64_t stream)
         : m_state(0), m_increment((stream << 1u) | 1u)
     {

@@ -204,6 +204,7 @@ void GlowvexRenderer::run()
             m_sumHeight = frame.height;
             m_passes = 0;
             m_backdrop.reset();
+            m_coverage.reset();
         }
         m_next.resize(static_cast<size_t>(frame.width) * frame.height * 3);
         const unsigned pass = m_passes;
@@ -232,10 +233,15 @@ void GlowvexRenderer::run()
 bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
                                  unsigned pass)
 {
-    // The first pass of an image comes without the wait for the backdrop.
-    if (pass == 1 && !m_backdrop && !frame.solidBackground && !frame.backplate)
-        m_arena->execute([&] { m_backdrop = std::make_unique<const GlowvexBackdrop>(frame); });
-    const GlowvexTracer tracer(frame, m_backdrop.get());
+    // The first pass of an image comes without the wait for the backdrop and the coverage.
+    if (pass == 1 && !m_coverage) {
+        m_arena->execute([&] {
+            m_coverage = std::make_unique<const GlowvexCoverage>(frame);
+            if (!frame.solidBackground && !frame.backplate)
+                m_backdrop = std::make_unique<const GlowvexBackdrop>(frame);
+        });
+    }
+    const GlowvexTracer tracer(frame, m_backdrop.get(), m_coverage.get());
     std::atomic<bool> dropped{false};
     const int width = frame.width;
     m_arena->execute([&] {
@@ -253,17 +259,26 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
                 const size_t row = static_cast<size_t>(y) * width * 3;
                 float* out = &m_next[row];
                 const float* before = pass == 0 ? nullptr : &m_sum[row];
-                for (int x = 0; x < width; ++x) {
-                    GlowvexRandom random = GlowvexRandom::forSample(pass, x, y);
-                    const float jx = pass == 0 ? 0.5f : random.uniform();
-                    const float jy = pass == 0 ? 0.5f : random.uniform();
-                    Imath::V3f c = tracer.pixel(x, y, jx, jy, random);
-                    for (int k = 0; k < 3; ++k) {
-                        if (!std::isfinite(c[k]))
-                            c[k] = 0.0f;
+                for (int first = 0; first < width; first += GlowvexTracer::kRunLength) {
+                    const int count = std::min(GlowvexTracer::kRunLength, width - first);
+                    GlowvexRandom randoms[GlowvexTracer::kRunLength];
+                    float jx[GlowvexTracer::kRunLength];
+                    float jy[GlowvexTracer::kRunLength];
+                    Imath::V3f samples[GlowvexTracer::kRunLength];
+                    for (int i = 0; i < count; ++i) {
+                        GlowvexRandom& random = randoms[i];
+                        random = GlowvexRandom::forSample(pass, first + i, y);
+                        jx[i] = pass == 0 ? 0.5f : random.uniform();
+                        jy[i] = pass == 0 ? 0.5f : random.uniform();
                     }
-                    for (int k = 0; k < 3; ++k)
-                        out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c[k];
+                    tracer.run(first, y, count, jx, jy, randoms, samples);
+                    for (int i = 0; i < count; ++i) {
+                        const int x = first + i;
+                        for (int k = 0; k < 3; ++k) {
+                            const float c = std::isfinite(samples[i][k]) ? samples[i][k] : 0.0f;
+                            out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c;
+                        }
+                    }
                 }
             }
         });

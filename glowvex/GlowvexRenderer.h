@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlowvexBackdrop.h"
+#include "GlowvexCoverage.h"
 #include "GlowvexFrame.h"
 #include "GlowvexTypes.h"
 
@@ -65,7 +66,9 @@ private:
 
     // Owned by the worker between the locks.
     std::vector<float> m_next;
-    std::unique_ptr<const GlowvexBackdrop> m_backdrop; // of the current image, from its 2nd pass
+    // Of the current image, from its second pass.
+    std::unique_ptr<const GlowvexBackdrop> m_backdrop;
+    std::unique_ptr<const GlowvexCoverage> m_coverage;
     uint64_t m_sumGeneration = ~uint64_t(0);
     unsigned m_passes = 0;
     int m_sumWidth = 0;

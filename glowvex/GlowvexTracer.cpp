@@ -63,8 +63,9 @@ float dielectricFresnel(float cosine, float ior)
 
 } // namespace
 
-GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop)
-    : m_frame(frame), m_backdrop(backdrop), m_epsilon(kMinRayOffset)
+GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop,
+                             const GlowvexCoverage* coverage)
+    : m_frame(frame), m_backdrop(backdrop), m_coverage(coverage), m_epsilon(kMinRayOffset)
 {
     for (const auto& entry : frame.lights) {
         if (entry.second->enabled)
@@ -80,40 +81,24 @@ GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* b
     }
 }
 
-GlowvexTracer::Hit GlowvexTracer::closest(const Imath::V3f& origin, const Imath::V3f& direction,
-                                          bool modelOnly) const
+void GlowvexTracer::modelHit(const RTCRayHit& rayHit, const Imath::V3f& origin,
+                             const Imath::V3f& direction, Hit& hit) const
 {
-    Hit hit;
-    float nearest = kInfinity;
-    if (m_frame.model) {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        RTCRayHit rayHit;
-        std::memset(&rayHit, 0, sizeof(rayHit));
-        rayHit.ray.org_x = origin.x;
-        rayHit.ray.org_y = origin.y;
-        rayHit.ray.org_z = origin.z;
-        rayHit.ray.dir_x = direction.x;
-        rayHit.ray.dir_y = direction.y;
-        rayHit.ray.dir_z = direction.z;
-        rayHit.ray.tnear = 0.0f;
-        rayHit.ray.tfar = kInfinity;
-        rayHit.ray.mask = 0xFFFFFFFFu;
-        rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rtcIntersect1(m_frame.model->scene(), &context, &rayHit);
-        if (rayHit.hit.geomID != RTC_INVALID_GEOMETRY_ID) {
-            nearest = rayHit.ray.tfar;
-            hit.kind = HitKind::Model;
-            hit.distance = nearest;
-            hit.position = origin + direction * nearest;
-            hit.geometricNormal =
-                Imath::V3f(rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z).normalized();
-            hit.shadingNormal = m_frame.model->shadingNormal(rayHit.hit.primID, rayHit.hit.u,
-                                                             rayHit.hit.v);
-        }
-    }
-    if (modelOnly)
-        return hit;
+    if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+        return;
+    hit.kind = HitKind::Model;
+    hit.distance = rayHit.ray.tfar;
+    hit.position = origin + direction * hit.distance;
+    hit.geometricNormal =
+        Imath::V3f(rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z).normalized();
+    hit.shadingNormal =
+        m_frame.model->shadingNormal(rayHit.hit.primID, rayHit.hit.u, rayHit.hit.v);
+}
+
+void GlowvexTracer::nearerHit(const Imath::V3f& origin, const Imath::V3f& direction,
+                              Hit& hit) const
+{
+    float nearest = hit.kind == HitKind::None ? kInfinity : hit.distance;
     if (m_frame.floorVisible) {
         const Imath::V3f up = m_frame.upAxis();
         const float height = origin.dot(up) - m_frame.floorHeight();
@@ -143,6 +128,21 @@ GlowvexTracer::Hit GlowvexTracer::closest(const Imath::V3f& origin, const Imath:
             hit.t = t;
         }
     }
+}
+
+GlowvexTracer::Hit GlowvexTracer::closest(const Imath::V3f& origin, const Imath::V3f& direction,
+                                          bool modelOnly) const
+{
+    Hit hit;
+    if (m_frame.model) {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        RTCRayHit rayHit = GlowvexModel::ray(origin, direction);
+        rtcIntersect1(m_frame.model->scene(), &context, &rayHit);
+        modelHit(rayHit, origin, direction, hit);
+    }
+    if (!modelOnly)
+        nearerHit(origin, direction, hit);
     return hit;
 }
 
@@ -318,7 +318,62 @@ Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexRandom&
     Imath::V3f origin;
     Imath::V3f direction;
     m_frame.cameraRay(x + dx, y + dy, origin, direction);
-    const Hit hit = closest(origin, direction, false);
+    return cameraSample(x, y, dx, dy, direction, closest(origin, direction, false), random);
+}
+
+void GlowvexTracer::run(int x, int y, int count, const float* dx, const float* dy,
+                        GlowvexRandom* random, Imath::V3f* radiance) const
+{
+    // Where only the map can be seen, a pixel whose rays all meet one map pixel needs no ray.
+    const bool mapOnly = m_visibleLights.empty() && !m_frame.floorVisible &&
+                         !m_frame.backplate && !m_frame.solidBackground && m_backdrop;
+    // The camera rays that may meet the model, as one coherent stream; the slot of each pixel's
+    // ray, kNoRay without one.
+    constexpr int kNoRay = -1;
+    RTCRayHit rays[kRunLength];
+    int slots[kRunLength];
+    Imath::V3f directions[kRunLength];
+    Imath::V3f origin; // the camera's, the same for every ray
+    bool done[kRunLength];
+    int traced = 0;
+    count = std::clamp(count, 0, kRunLength);
+    for (int i = 0; i < count; ++i) {
+        const bool modelSeen = m_frame.model && (!m_coverage || m_coverage->covers(x + i, y));
+        uint32_t behind = 0;
+        done[i] = !modelSeen && mapOnly && m_backdrop->wholePixel(x + i, y, behind);
+        slots[i] = kNoRay;
+        if (done[i]) {
+            radiance[i] = m_frame.environment->radianceOf(behind);
+            continue;
+        }
+        m_frame.cameraRay(x + i + dx[i], y + dy[i], origin, directions[i]);
+        if (modelSeen) {
+            slots[i] = traced;
+            rays[traced++] = GlowvexModel::ray(origin, directions[i]);
+        }
+    }
+    if (traced > 0) {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+        rtcIntersect1M(m_frame.model->scene(), &context, rays, static_cast<unsigned>(traced),
+                       sizeof(RTCRayHit));
+    }
+    for (int i = 0; i < count; ++i) {
+        if (done[i])
+            continue;
+        Hit hit;
+        if (slots[i] != kNoRay)
+            modelHit(rays[slots[i]], origin, directions[i], hit);
+        nearerHit(origin, directions[i], hit);
+        radiance[i] = cameraSample(x + i, y, dx[i], dy[i], directions[i], hit, random[i]);
+    }
+}
+
+Imath::V3f GlowvexTracer::cameraSample(int x, int y, float dx, float dy,
+                                       const Imath::V3f& direction, const Hit& hit,
+                                       GlowvexRandom& random) const
+{
     if (hit.kind == HitKind::Model)
         return shade(hit, -direction, std::max(1, m_frame.reflectionDepth), random);
     if (hit.kind == HitKind::Light)

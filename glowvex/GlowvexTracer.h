@@ -1,11 +1,14 @@
 #pragma once
 
 #include "GlowvexBackdrop.h"
+#include "GlowvexCoverage.h"
 #include "GlowvexFrame.h"
 #include "GlowvexRandom.h"
 #include "GlowvexTypes.h"
 
 #include <Imath/ImathVec.h>
+
+#include <embree3/rtcore.h>
 
 #include <vector>
 
@@ -14,12 +17,22 @@
 class GlowvexTracer
 {
 public:
-    // backdrop, when given, is the frame's and outlives the tracer.
-    explicit GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop = nullptr);
+    // backdrop and coverage, when given, are the frame's and outlive the tracer.
+    explicit GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop = nullptr,
+                           const GlowvexCoverage* coverage = nullptr);
+
+    // The longest run of pixels traced together.
+    static constexpr int kRunLength = 64;
 
     // One radiance sample of image pixel (x, y) (from the top-left corner) at the point
-    // (x + dx, y + dy), dx and dy from 0 to 1.
+    // (x + dx, y + dy), dx and dy from 0 to 1, its camera ray traced alone.
     Imath::V3f pixel(int x, int y, float dx, float dy, GlowvexRandom& random) const;
+    // The same for the pixels (x + i, y), i from 0 to count - 1 (at most kRunLength), each at
+    // its own dx[i], dy[i] and with its own random[i]. Their camera rays meet the model together;
+    // those through pixels the coverage leaves out skip it, and those the backdrop answers for
+    // wholly are not cast.
+    void run(int x, int y, int count, const float* dx, const float* dy, GlowvexRandom* random,
+             Imath::V3f* radiance) const;
     // The selection ray through the centre of pixel (x, y); false outside the image.
     bool select(int x, int y, vqx_glowvex_rayselection& result) const;
 
@@ -43,6 +56,11 @@ private:
         float t = 0.0f;
     };
 
+    // Fills hit from the model's intersection along the ray, when there is one.
+    void modelHit(const RTCRayHit& rayHit, const Imath::V3f& origin, const Imath::V3f& direction,
+                  Hit& hit) const;
+    // Replaces hit by the floor or a visible light where one is nearer along the ray.
+    void nearerHit(const Imath::V3f& origin, const Imath::V3f& direction, Hit& hit) const;
     Hit closest(const Imath::V3f& origin, const Imath::V3f& direction, bool modelOnly) const;
     // The fraction of light that reaches along the ray up to maxDistance.
     float transmittance(const Imath::V3f& origin, const Imath::V3f& direction,
@@ -56,11 +74,15 @@ private:
                             const Imath::V3f& shadingNormal, GlowvexRandom& random) const;
     Imath::V3f floorRadiance(const Hit& hit, GlowvexRandom& random) const;
     Imath::V3f environment(const Imath::V3f& direction) const;
+    // The radiance of a camera ray through image point (x + dx, y + dy) with its hit.
+    Imath::V3f cameraSample(int x, int y, float dx, float dy, const Imath::V3f& direction,
+                            const Hit& hit, GlowvexRandom& random) const;
     float fresnel(float cosine) const;
     Imath::V3f canvasPoint(const Imath::V3f& direction) const;
 
     const GlowvexFrame& m_frame;
     const GlowvexBackdrop* m_backdrop;
+    const GlowvexCoverage* m_coverage;
     std::vector<const GlowvexAreaLight*> m_enabledLights;
     std::vector<const GlowvexAreaLight*> m_visibleLights;
     float m_epsilon;

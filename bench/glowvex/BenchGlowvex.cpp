@@ -1,6 +1,6 @@
 // Real-time renderer throughput: shaded passes per second at 640 x 360 on a 100,000-triangle
-// model under one map, and Embree's bare primary-ray rate on the same scene and camera, by wall
-// clock and per CPU second.
+// model under one map, and Embree's bare primary-ray rate on the same scene and camera, one ray
+// at a time and as coherent streams, by wall clock and per CPU second.
 // Usage: bench_glowvex [seconds per measurement, default 3]
 #include "glowvex/GlowvexDevice.h"
 #include "glowvex/GlowvexFrame.h"
@@ -130,8 +130,9 @@ Shaded shadedPasses(GlowvexObject& object, double seconds)
 }
 
 // Casts one bare primary ray through the centre of every pixel, rows split among the threads as
-// the renderer splits them; returns the rays that hit the model.
-long long primaryRays(const GlowvexFrame& frame, RTCScene scene)
+// the renderer splits them, one at a time or each row as one coherent stream; returns the rays
+// that hit the model.
+long long primaryRays(const GlowvexFrame& frame, RTCScene scene, bool streams)
 {
     std::atomic<long long> hits{0};
     tbb::parallel_for(tbb::blocked_range<int>(0, frame.height, 2),
@@ -139,27 +140,47 @@ long long primaryRays(const GlowvexFrame& frame, RTCScene scene)
         long long local = 0;
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
+        std::vector<RTCRayHit> row(static_cast<size_t>(frame.width));
+        if (streams)
+            context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
         for (int y = rows.begin(); y != rows.end(); ++y) {
             for (int x = 0; x < frame.width; ++x) {
                 Imath::V3f origin, direction;
                 frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
-                RTCRayHit rh{};
-                rh.ray.org_x = origin.x;
-                rh.ray.org_y = origin.y;
-                rh.ray.org_z = origin.z;
-                rh.ray.dir_x = direction.x;
-                rh.ray.dir_y = direction.y;
-                rh.ray.dir_z = direction.z;
-                rh.ray.tfar = INFINITY;
-                rh.ray.mask = 0xFFFFFFFFu;
-                rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-                rtcIntersect1(scene, &context, &rh);
-                local += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                row[x] = GlowvexModel::ray(origin, direction);
+                if (!streams)
+                    rtcIntersect1(scene, &context, &row[x]);
             }
+            if (streams)
+                rtcIntersect1M(scene, &context, row.data(), frame.width, sizeof(RTCRayHit));
+            for (const RTCRayHit& rh : row)
+                local += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
         }
         hits += local;
     });
     return hits;
+}
+
+struct Bare
+{
+    long long rays = 0;
+    long long hits = 0;
+    double seconds = 0.0;
+    double cpuSeconds = 0.0;
+};
+
+// Adds whole passes of bare primary rays for about the given time.
+void bareRays(tbb::task_arena& arena, const GlowvexFrame& frame, RTCScene scene, bool streams,
+              double seconds, Bare& bare)
+{
+    const auto start = Clock::now();
+    const double cpuStart = processCpuSeconds();
+    while (secondsSince(start) < seconds) {
+        bare.hits += arena.execute([&] { return primaryRays(frame, scene, streams); });
+        bare.rays += static_cast<long long>(frame.width) * frame.height;
+    }
+    bare.seconds += secondsSince(start);
+    bare.cpuSeconds += processCpuSeconds() - cpuStart;
 }
 
 } // namespace
@@ -212,40 +233,43 @@ int main(int argc, char** argv)
         std::copy(details, details + 21, frame.camera);
         tbb::task_arena arena(static_cast<int>(tbb::task_arena::automatic));
         const double round = seconds / kRounds;
-        double shadedSeconds = 0.0, raySeconds = 0.0, shadedCpu = 0.0, rayCpu = 0.0;
-        long long passes = 0, rays = 0, hits = 0;
+        double shadedSeconds = 0.0, shadedCpu = 0.0;
+        long long passes = 0;
+        Bare single, streamed;
         for (int r = 0; r < kRounds; ++r) {
             const Shaded shaded = shadedPasses(object, round);
             passes += shaded.passes;
             shadedSeconds += shaded.seconds;
             shadedCpu += shaded.cpuSeconds;
-            const auto rayStart = Clock::now();
-            const double rayCpuStart = processCpuSeconds();
-            while (secondsSince(rayStart) < round) {
-                hits += arena.execute([&] { return primaryRays(frame, model->scene()); });
-                rays += static_cast<long long>(kWidth) * kHeight;
-            }
-            raySeconds += secondsSince(rayStart);
-            rayCpu += processCpuSeconds() - rayCpuStart;
+            bareRays(arena, frame, model->scene(), false, round, single);
+            bareRays(arena, frame, model->scene(), true, round / 2, streamed);
         }
         const double passesPerSecond = passes / shadedSeconds;
         const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
-        const double raysPerSecond = rays / raySeconds;
+        const double raysPerSecond = single.rays / single.seconds;
         std::printf("shaded: %.1f passes/s at %dx%d (%d threads), %.2f M samples/s\n",
                     passesPerSecond, kWidth, kHeight, arena.max_concurrency(),
                     samplesPerSecond / 1e6);
         std::printf("bare: %.2f M primary rays/s (rtcIntersect1, %.0f%% hit the model)\n",
-                    raysPerSecond / 1e6, 100.0 * hits / rays);
+                    raysPerSecond / 1e6, 100.0 * single.hits / single.rays);
         std::printf("shaded samples per bare primary ray: %.2f (goal at least 0.5); "
                     "interactive goal 10 passes/s: %s\n",
                     samplesPerSecond / raysPerSecond, passesPerSecond >= 10 ? "met" : "not met");
         // Per CPU second of every thread: the renderer's threads run at a lower priority, which
         // a busy machine punishes in the wall-clock figure.
         const double samplesPerCpu = passes * double(kWidth) * kHeight / shadedCpu;
-        const double raysPerCpu = rays / rayCpu;
+        const double raysPerCpu = single.rays / single.cpuSeconds;
         std::printf("per CPU second: %.2f M shaded samples, %.2f M bare primary rays; shaded "
                     "samples per bare primary ray %.2f\n",
                     samplesPerCpu / 1e6, raysPerCpu / 1e6, samplesPerCpu / raysPerCpu);
+        // The renderer casts its camera rays as coherent streams: the floor of that kind.
+        const double streamedPerCpu = streamed.rays / streamed.cpuSeconds;
+        std::printf("bare as one coherent stream per row (rtcIntersect1M): %.2f M primary rays/s, "
+                    "%.2f M per CPU second; shaded samples per streamed ray %.2f, per CPU "
+                    "second %.2f\n",
+                    streamed.rays / streamed.seconds / 1e6, streamedPerCpu / 1e6,
+                    samplesPerSecond / (streamed.rays / streamed.seconds),
+                    samplesPerCpu / streamedPerCpu);
     }
     GlowvexObject::Destroy();
     return 0;

@@ -1,0 +1,288 @@
+// The image pixels the model may cover, known ahead of the camera rays.
+#include "glowvex/GlowvexCoverage.h"
+#include "glowvex/GlowvexDevice.h"
+#include "glowvex/GlowvexMatrix.h"
+#include "glowvex/GlowvexTracer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+// A covered pixel lies this close (in pixels, along either axis) to one whose rays hit: the
+// test sphere's triangles span about 2 pixels at the nearest camera here, and the coverage
+// widens each by a pixel.
+constexpr int kNearHit = 4;
+
+std::shared_ptr<const GlowvexModel> unitSphere()
+{
+    static const std::shared_ptr<const GlowvexModel> model = [] {
+        std::string error;
+        std::shared_ptr<const GlowvexModel> loaded =
+            GlowvexModel::load(GlowvexDevice::device(), GLOWVEX_UNIT_SPHERE, nullptr, error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded;
+    }();
+    return model;
+}
+
+struct CoverageCase
+{
+    const char* name;
+    float tiltX; // radians, about X then Y
+    float turnY;
+    float scale; // of the camera's axes
+    float eye[3];
+    float focal;
+    float filmX;
+    float filmY;
+    float zoom;
+    bool all;           // every pixel is covered
+    double minHitShare; // of the image hit by the rays, at least
+    double maxShare;    // of the image covered, at most
+};
+
+GlowvexFrame frameFor(const CoverageCase& c)
+{
+    GlowvexFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    mi_matrix_rotate(frame.camera, c.tiltX, c.turnY, 0.0f);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            frame.camera[row * 4 + column] *= c.scale;
+    }
+    std::copy(c.eye, c.eye + 3, frame.camera + 12);
+    frame.camera[CD_APERTURE] = 36.0f;
+    frame.camera[CD_FOCAL_LENGTH] = c.focal;
+    frame.camera[CD_FILM_BACK_X] = c.filmX;
+    frame.camera[CD_FILM_BACK_Y] = c.filmY;
+    frame.camera[CD_ASPECT] = float(kWidth) / kHeight;
+    frame.zoom = c.zoom;
+    frame.model = unitSphere();
+    return frame;
+}
+
+// Whether any of a grid of rays across image pixel (x, y) hits the model.
+bool anyRayHits(const GlowvexFrame& frame, int x, int y)
+{
+    constexpr float kAcross[] = {0.0f, 0.25f, 0.5f, 0.75f, 0.9999f};
+    for (const float dx : kAcross) {
+        for (const float dy : kAcross) {
+            Imath::V3f origin;
+            Imath::V3f direction;
+            frame.cameraRay(x + dx, y + dy, origin, direction);
+            RTCIntersectContext context;
+            rtcInitIntersectContext(&context);
+            RTCRayHit rayHit = GlowvexModel::ray(origin, direction);
+            rtcIntersect1(frame.model->scene(), &context, &rayHit);
+            if (rayHit.hit.geomID != RTC_INVALID_GEOMETRY_ID)
+                return true;
+        }
+    }
+    return false;
+}
+
+class Coverage : public testing::TestWithParam<CoverageCase>
+{
+};
+
+// Every pixel with a ray that hits the model is covered; a covered pixel is near one that is
+// hit, unless the model reaches across the camera's plane and every pixel is covered.
+TEST_P(Coverage, CoversEveryPixelARayHitsAndLittleElse)
+{
+    const CoverageCase& c = GetParam();
+    const GlowvexFrame frame = frameFor(c);
+    ASSERT_TRUE(frame.model);
+    const GlowvexCoverage coverage(frame);
+    std::vector<bool> hit(static_cast<size_t>(kWidth) * kHeight);
+    int hits = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!anyRayHits(frame, x, y))
+                continue;
+            hit[static_cast<size_t>(y) * kWidth + x] = true;
+            ++hits;
+            EXPECT_TRUE(coverage.covers(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_GE(hits, c.minHitShare * kWidth * kHeight);
+    int covered = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!coverage.covers(x, y))
+                continue;
+            ++covered;
+            if (c.all)
+                continue;
+            bool near = false;
+            for (int v = std::max(0, y - kNearHit); v <= std::min(kHeight - 1, y + kNearHit); ++v) {
+                for (int u = std::max(0, x - kNearHit); u <= std::min(kWidth - 1, x + kNearHit);
+                     ++u)
+                    near = near || hit[static_cast<size_t>(v) * kWidth + u];
+            }
+            EXPECT_TRUE(near) << x << "," << y;
+        }
+    }
+    EXPECT_LE(covered, c.maxShare * kWidth * kHeight);
+    if (c.all) {
+        EXPECT_EQ(covered, kWidth * kHeight);
+    }
+}
+
+// The level camera sees the sphere (radius 1, 5 away) as a disc of 0.2041 / 0.36 x 32 = 18.1
+// pixels radius, 34% of the image; three pixels more all round are 46%. The others see some of
+// it, none of it behind the camera, and all of it from inside.
+INSTANTIATE_TEST_SUITE_P(
+    Glowvex, Coverage,
+    testing::Values(
+        CoverageCase{"Level", 0.0f, 0.0f, 1.0f, {0, 0, 5}, 50.0f, 0, 0, 1, false, 0.3, 0.46},
+        CoverageCase{"FilmOffsetAndZoom", 0.0f, 0.0f, 1.0f, {0, 0, 4}, 50.0f, 0.2f, -0.15f, 1.6f,
+                     false, 0.05, 1.0},
+        // Looking down from above and to the side, through axes scaled by 2.
+        CoverageCase{"TurnedAndScaled", -0.6f, 0.5f, 2.0f, {2.5f, 3.4f, 4.3f}, 35.0f, 0, 0, 1,
+                     false, 0.05, 1.0},
+        CoverageCase{"PartlyOutOfTheImage", 0.0f, 0.0f, 1.0f, {1.6f, 0.9f, 5}, 50.0f, 0, 0, 1,
+                     false, 0.05, 0.3},
+        CoverageCase{"BehindTheCamera", 0.0f, 0.0f, 1.0f, {0, 0, -3}, 50.0f, 0, 0, 1, false, 0.0,
+                     0.0},
+        CoverageCase{"InsideTheModel", 0.0f, 0.0f, 1.0f, {0, 0, 0.5f}, 50.0f, 0, 0, 1, true,
+                     1.0, 1.0}),
+    [](const testing::TestParamInfo<CoverageCase>& info) { return info.param.name; });
+
+// Where the coverage cannot be worked out, or would cost more than it saves, every pixel counts.
+TEST(GlowvexCoverage, EveryPixelIsCoveredWhereItCannotBeWorkedOut)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(GlowvexFrame&);
+    };
+    const Case cases[] = {
+        {"no model", [](GlowvexFrame& frame) { frame.model = nullptr; }},
+        {"flat camera axes",
+         [](GlowvexFrame& frame) { std::fill(frame.camera, frame.camera + 12, 0.0f); }},
+        {"eye not finite", [](GlowvexFrame& frame) { frame.camera[12] = NAN; }},
+        // 5120 triangles over 16 x 8 pixels.
+        {"more triangles than the image has room for",
+         [](GlowvexFrame& frame) {
+             frame.width = 16;
+             frame.height = 8;
+         }},
+    };
+    for (const Case& c : cases) {
+        GlowvexFrame frame = frameFor({"", 0.0f, 0.0f, 1.0f, {0, 0, 5}, 50.0f, 0, 0, 1, false,
+                                       0.0, 1.0});
+        c.change(frame);
+        const GlowvexCoverage coverage(frame);
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x)
+                EXPECT_TRUE(coverage.covers(x, y)) << c.name << ": " << x << "," << y;
+        }
+    }
+}
+
+struct SameSamplesCase
+{
+    const char* name;
+    bool floorAndLight;
+};
+
+class SameSamples : public testing::TestWithParam<SameSamplesCase>
+{
+};
+
+// Runs of pixels give the samples of their pixels alone. Pixels the coverage leaves out are
+// traced without the model, and those the backdrop knows whole without a ray: the same samples,
+// bit for bit, as with every pixel traced one ray at a time and looked up.
+TEST_P(SameSamples, AsWithEveryPixelTraced)
+{
+    GlowvexFrame frame = frameFor({"", -0.3f, 0.2f, 1.0f, {1.0f, 1.8f, 4.5f}, 40.0f, 0, 0, 1,
+                                   false, 0.0, 1.0});
+    // A map of distinct pixels, so that a wrong one shows.
+    constexpr int kMapWidth = 64, kMapHeight = 32;
+    std::vector<float> map(kMapWidth * kMapHeight * 4, 1.0f);
+    for (int i = 0; i < kMapWidth * kMapHeight; ++i) {
+        map[i * 4] = 0.01f * (i % kMapWidth);
+        map[i * 4 + 1] = 0.02f * (i / kMapWidth);
+    }
+    frame.environment =
+        std::make_shared<const GlowvexEnvironment>(map.data(), kMapWidth, kMapHeight);
+    if (GetParam().floorAndLight) {
+        frame.floorVisible = true;
+        frame.floorVisibility = 0.6f;
+        auto light = std::make_shared<GlowvexAreaLight>();
+        const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.8f, 0.5f, 0, 1};
+        light->setMatrix(placed);
+        frame.lights[1] = light;
+    }
+    const GlowvexCoverage coverage(frame);
+    const GlowvexBackdrop backdrop(frame);
+    const GlowvexTracer with(frame, &backdrop, &coverage);
+    const GlowvexTracer without(frame);
+    // Rays through covered pixels meet the model as a stream rather than one at a time: the
+    // same samples but for float rounding, and for the rare ray that grazes a triangle's edge.
+    constexpr float kRounding = 1e-5f;
+    int streamed = 0;
+    int apart = 0;
+    int skipped = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            skipped += !coverage.covers(x, y);
+        // Runs of pixels along the row, the last one short.
+        constexpr int kRun = GlowvexTracer::kRunLength;
+        for (int first = 0; first < kWidth; first += kRun / 2 + 3) {
+            const int count = std::min(kRun, kWidth - first);
+            for (int pass = 0; pass < 3; ++pass) {
+                GlowvexRandom random[kRun];
+                float dx[kRun];
+                float dy[kRun];
+                Imath::V3f samples[kRun];
+                for (int i = 0; i < count; ++i) {
+                    random[i] = GlowvexRandom(pass, y * kWidth + first + i);
+                    dx[i] = random[i].uniform();
+                    dy[i] = random[i].uniform();
+                }
+                with.run(first, y, count, dx, dy, random, samples);
+                for (int i = 0; i < count; ++i) {
+                    GlowvexRandom alone(pass, y * kWidth + first + i);
+                    alone.uniform();
+                    alone.uniform();
+                    const Imath::V3f expected =
+                        without.pixel(first + i, y, dx[i], dy[i], alone);
+                    if (!coverage.covers(first + i, y)) {
+                        ASSERT_EQ(samples[i], expected)
+                            << first + i << "," << y << " pass " << pass;
+                        continue;
+                    }
+                    ++streamed;
+                    for (int k = 0; k < 3; ++k) {
+                        if (!(std::fabs(samples[i][k] - expected[k]) <=
+                              kRounding * std::max(1.0f, std::fabs(expected[k])))) {
+                            ++apart;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(skipped, kWidth * kHeight / 4);
+    EXPECT_GT(streamed, 0);
+    EXPECT_LE(apart, streamed / 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Glowvex, SameSamples,
+                         testing::Values(SameSamplesCase{"MapOnly", false},
+                                         SameSamplesCase{"FloorAndLight", true}),
+                         [](const testing::TestParamInfo<SameSamplesCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
