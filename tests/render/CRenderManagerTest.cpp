@@ -1,6 +1,7 @@
 #include "RenderFakes.h"
 
 #include "render/CRowBandRule.h"
+#include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 
@@ -87,6 +88,42 @@ TEST_F(RenderManagerTest, SliceJobLeavesItsTargetMapAsItWas)
                             [](const CCacheColour& p) {
                                 return p.r == 0.25f && p.g == 0.5f && p.b == 0.75f && p.a == 1.0f;
                             }));
+}
+
+// A slice job of the target's present size renders into the target's spare slice, cleared
+// first: a card light draws nothing on the renderer map, so its slice stays clear.
+TEST_F(RenderManagerTest, SliceJobRendersIntoTheTargetsClearedSpareSlice)
+{
+    CScriptedLight* light = AddLight(kRed);
+    light->m_bRenderToCard = true;
+    CLiveRenderSettings target(16, false);
+    const size_t pixels = size_t(target.GetWidth()) * target.GetHeight();
+    CLNSuperLight holder(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+    auto* spare = new CCacheColour[pixels];
+    std::fill_n(spare, pixels, kGreen);
+    ASSERT_TRUE(target.AddNodeSlice(&holder, spare, eBMT_Add, target.GetGeneration()));
+    ASSERT_TRUE(target.ReplaceNodeSlice(&holder, new CCacheColour[pixels](),
+                                        target.GetGeneration()));
+    CRenderJob* job = NewPreview(light);
+    job->m_eJobType = JT_CANVAS_SLICE_UPDATE;
+    job->m_nDuplicateKind = JT_CANVAS_SLICE_UPDATE;
+    job->m_pTargetRenderData = &target;
+    job->m_bForRenderer = true;
+    job->InitialiseSize(target.GetHeight());
+    const CCacheColour* output = nullptr;
+    bool clear = false;
+    m_Requester.m_OnComplete = [&](CRenderJob& done) {
+        output = done.GetOutputImage();
+        clear = std::all_of(output, output + pixels, [](const CCacheColour& p) {
+            return p.r == 0.0f && p.g == 0.0f && p.b == 0.0f && p.a == 0.0f;
+        });
+    };
+    ASSERT_TRUE(m_Manager.AddRenderJob(job));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Requester.Kinds(), "C");
+    EXPECT_EQ(output, spare);
+    EXPECT_TRUE(clear);
+    EXPECT_EQ(target.TakeSpareSlice(pixels), nullptr);
 }
 
 TEST_F(RenderManagerTest, ForcedCanvasJobIsNeverReplaced)
