@@ -16,6 +16,12 @@
 
 namespace {
 
+// A queue that takes a message only to free it.
+struct DeletingQueue : IApiOutboundControllerCallback
+{
+    void AddMessage(COutboundComms* message, bool) override { delete message; }
+};
+
 std::vector<char> Payload(const COutboundComms& message)
 {
     std::vector<char> payload;
@@ -87,10 +93,7 @@ TEST(CCommsNotificationsTest, FixedLayouts)
     EXPECT_EQ(std::string(thumbnail.data() + 8), "/t");
 
     const CCacheColour pixels[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-    struct : IApiOutboundControllerCallback
-    {
-        void AddMessage(COutboundComms* message, bool) override { delete message; }
-    } queue;
+    DeletingQueue queue;
     const auto raw =
         Payload(CCommsNotifLightLiveUpdateRaw(callbacks, queue, callbacks, 9, pixels, 2, 1));
     ASSERT_EQ(raw.size(), 24u + 32u);
@@ -112,10 +115,7 @@ TEST(CCommsNotificationsTest, RawUpdateCarriesItsPixelsAndRefusesAFrameTheChanne
 {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     FakeOutboundCallbacks callbacks;
-    struct : IApiOutboundControllerCallback
-    {
-        void AddMessage(COutboundComms* message, bool) override { delete message; }
-    } queue;
+    DeletingQueue queue;
     const CCacheColour pixels[2] = {{1, 2, 3, 4}, {5, 6, 7, -8}};
     const auto raw = Payload(CCommsNotifRawUpdate(callbacks, queue, callbacks, 2, 1, pixels));
     ASSERT_EQ(raw.size(), 8u + 32u);
@@ -146,10 +146,7 @@ TEST(CCommsNotificationsTest, RawUpdatesOfOneSizeReuseTheFrameWithTheirOwnPixels
 {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     FakeOutboundCallbacks callbacks;
-    struct : IApiOutboundControllerCallback
-    {
-        void AddMessage(COutboundComms* message, bool) override { delete message; }
-    } queue;
+    DeletingQueue queue;
     const CCacheColour first[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     const CCacheColour second[2] = {{-1, 0, 0.5f, 1}, {9, 10, 11, 12}};
     (void)Payload(CCommsNotifRawUpdate(callbacks, queue, callbacks, 2, 1, first));
