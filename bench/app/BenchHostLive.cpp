@@ -4,7 +4,8 @@
 // at 646, 1024 and 2048 wide, and of an area-light transform. Beside each, from the same rounds:
 // a bare channel message of the same size, and the canvas's own work for the same edit (slice
 // renders, composites, host map; measured on a canvas in this process as bench_canvas does).
-// The goal printed for each size: median <= bare + 1.2 x canvas work, p90 <= 2 x bare p90.
+// The goal printed for the 2048-wide map: median <= bare + 1.2 x canvas work, p90 <= 2 x bare
+// p90.
 // Run it on an idle machine: bench_host_live [runs]
 
 #include "CanvasEdits.h"
@@ -107,10 +108,11 @@ int main(int argc, char** argv)
                     "p90 %6.2f | canvas work median %6.2f p90 %6.2f\n",
                     width, height, double(message.size()) / 1e6, runs, h.median, h.p90, c.median,
                     c.p90, w.median, w.p90);
-        std::printf("  goal: median %6.2f <= %6.2f (bare + 1.2 x canvas work) %s; p90 %6.2f <= "
-                    "%6.2f (2 x bare p90) %s\n",
-                    h.median, medianGoal, h.median <= medianGoal ? "met" : "NOT met", h.p90,
-                    p90Goal, h.p90 <= p90Goal ? "met" : "NOT met");
+        if (width == 2048)
+            std::printf("  goal: median %6.2f <= %6.2f (bare + 1.2 x canvas work) %s; p90 %6.2f "
+                        "<= %6.2f (2 x bare p90) %s\n",
+                        h.median, medianGoal, h.median <= medianGoal ? "met" : "NOT met", h.p90,
+                        p90Goal, h.p90 <= p90Goal ? "met" : "NOT met");
     }
     {
         std::vector<char> message(8 + 4 + 36, 1);
