@@ -6,7 +6,8 @@
 // renders, composites, host map; measured on a canvas in this process as bench_canvas does).
 // The goal printed for the 2048-wide map: median <= bare + 1.2 x canvas work, p90 <= 2 x bare
 // p90.
-// Run it on an idle machine: bench_host_live [runs]
+// Each size starts with one untimed edit of each kind. Run it on an idle machine:
+// bench_host_live [runs]
 
 #include "CanvasEdits.h"
 #include "PrivateStudioFolders.h"
@@ -91,6 +92,12 @@ int main(int argc, char** argv)
         failed |= studio.Change("live " + std::to_string(width), S::eLiveUpdate) < 0;
         failed |= studio.Change("settle", S::eTransform) < 0;
         failed |= !SetLiveHeight(*canvas, handler, height);
+        // One edit of each kind first: the first after a resize finds no buffers of the new
+        // size to reuse.
+        failed |= studio.Change("edit", S::eLiveUpdate) < 0;
+        failed |= studio.Change("settle", S::eTransform) < 0;
+        bare.Exchange(message, true);
+        failed |= TimeLiveEdit(*canvas, handler, *lights.back()) < 0.0;
         for (int run = 0; run < runs; ++run) {
             const int64_t latency = studio.Change("edit", S::eLiveUpdate);
             failed |= latency < 0;
