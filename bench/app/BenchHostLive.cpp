@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     failed |= studio.Change("lights 10", S::eLiveUpdate) < 0;
     failed |= studio.Change("settle", S::eTransform) < 0;
 
-    // The canvas of this process, in a folder of its own, with the same ten lights' work.
+    // The canvas of this process, in a folder of its own, with the studio's ten lights.
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
@@ -73,7 +73,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the canvas of this process did not start\n");
         return 1;
     }
-    const std::vector<CLNSuperLight*> lights = AddBenchLights(controller, *g_pProjectSettings);
+    // The studio's lights: ten made through the Create menu, the last one current.
+    for (int i = 0; i < 10; ++i)
+        controller.slotMenuCreateNewSuperLight();
+    CLightNodeBase* const edited = controller.GetCurrentNode();
+    if (!edited) {
+        std::fprintf(stderr, "the canvas of this process has no current light\n");
+        return 1;
+    }
     CCountingCanvasHandler handler(controller);
     CNoProbe probe;
     auto canvas = std::make_unique<CHdrCanvas>(nullptr, 323, *g_pProjectSettings, controller,
@@ -81,7 +88,7 @@ int main(int argc, char** argv)
                                                controller, probe);
     canvas->UpdateOverlay(true, true, true);
     failed |= !WaitFor(handler.m_nCanvasUpdates, 1);
-    canvas->SetCurrentlySelectedNode(lights.back());
+    canvas->SetCurrentlySelectedNode(edited);
 
     BareChannel bare(1000);
     for (const int width : {646, 1024, 2048}) {
@@ -97,14 +104,14 @@ int main(int argc, char** argv)
         failed |= studio.Change("edit", S::eLiveUpdate) < 0;
         failed |= studio.Change("settle", S::eTransform) < 0;
         bare.Exchange(message, true);
-        failed |= TimeLiveEdit(*canvas, handler, *lights.back()) < 0.0;
+        failed |= TimeLiveEdit(*canvas, handler, *edited) < 0.0;
         for (int run = 0; run < runs; ++run) {
             const int64_t latency = studio.Change("edit", S::eLiveUpdate);
             failed |= latency < 0;
             host.push_back(std::max<int64_t>(latency, 0));
             failed |= studio.Change("settle", S::eTransform) < 0;
             channel.push_back(bare.Exchange(message, true));
-            const double edit = TimeLiveEdit(*canvas, handler, *lights.back());
+            const double edit = TimeLiveEdit(*canvas, handler, *edited);
             failed |= edit < 0.0;
             work.push_back(int64_t(std::max(edit, 0.0) * 1e6));
         }

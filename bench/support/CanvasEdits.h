@@ -87,7 +87,7 @@ inline bool SetLiveHeight(CHdrCanvas& canvas, CCountingCanvasHandler& handler, i
 // Moves the canvas's current light a little; the milliseconds until its live update is ready,
 // or -1 when it never comes.
 inline double TimeLiveEdit(CHdrCanvas& canvas, CCountingCanvasHandler& handler,
-                           CLNSuperLight& light)
+                           CLightNodeBase& light)
 {
     light.UpdatePosition(light.GetLongitude() + 0.01f, light.GetLatitude());
     const int done = handler.m_nLiveUpdates + 1;
