@@ -1,29 +1,28 @@
 // Measures, end to end with the real connection library and the studio program (its real canvas
 // driven through a pipe, 10 lights): the latency from an edit of the current light (its slices
 // re-rendered and composited, the host map derived) to the host callback of the raw live update
-// at 646, 1024 and 2048 wide, and of an area-light transform, each next to a bare channel
-// message of the same size sent in the same run. Run it on an idle machine:
+// at 646, 1024 and 2048 wide, and of an area-light transform. Beside each, from the same rounds:
+// a bare channel message of the same size, and the canvas's own work for the same edit (slice
+// renders, composites, host map; measured on a canvas in this process as bench_canvas does).
+// The goal printed for the 2048-wide map: median <= bare + 1.2 x canvas work, p90 <= 2 x bare
+// p90.
+// Each size starts with one untimed edit of each kind. Run it on an idle machine:
 // bench_host_live [runs]
 
-#include "BareChannel.h"
-#include "ZarimCallbacks.h"
-#include "core/ZarimDllTypes.h"
+#include "CanvasEdits.h"
+#include "PrivateStudioFolders.h"
+#include "StudioSession.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
+#include "views/IPixelProbe.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -38,152 +37,113 @@ Figures Summarise(const std::vector<int64_t>& samples)
     return {PercentileMs(samples, 0.5), PercentileMs(samples, 0.9)};
 }
 
-// The callbacks a change waits for.
-enum eCallback
+class CNoProbe final : public IPixelProbe
 {
-    eLiveUpdate,
-    eTransform,
-    eCreated,
+public:
+    void OverColour(const Imath::Color4<float>&, unsigned) override {}
 };
-std::atomic<int64_t> gCallbackAt[3];
-
-eDllReturn OnLiveUpdateRaw(const float*, unsigned, unsigned)
-{
-    gCallbackAt[eLiveUpdate] = NowNs();
-    return ZARIM_OK;
-}
-
-eDllReturn OnLightTransformed(const CZARIMLightTransformed&)
-{
-    gCallbackAt[eTransform] = NowNs();
-    return ZARIM_OK;
-}
-
-eDllReturn OnLightCreated(const CZARIMLightCreated&)
-{
-    gCallbackAt[eCreated] = NowNs();
-    return ZARIM_OK;
-}
-
-std::string gControl;
-
-// Sends one canvas command and waits for the next callback of that kind; the time between, or -1.
-int64_t Change(const std::string& command, eCallback awaited)
-{
-    std::atomic<int64_t>& callbackAt = gCallbackAt[awaited];
-    callbackAt = 0;
-    const int fd = open(gControl.c_str(), O_WRONLY);
-    const std::string line = command + "\n";
-    const int64_t start = NowNs();
-    if (fd < 0 || write(fd, line.data(), line.size()) != ssize_t(line.size()))
-        return -1;
-    close(fd);
-    const int64_t deadline = start + int64_t(120) * 1000000000;
-    while (callbackAt == 0 && NowNs() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    return callbackAt == 0 ? -1 : callbackAt - start;
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    // The run's folder goes under TMPDIR (else /tmp) and is removed at the end.
-    const char* temp = std::getenv("TMPDIR");
-    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/bench-host-live.XXXXXX";
-    char* folder = mkdtemp(pattern.data());
-    if (!folder) {
-        std::fprintf(stderr, "cannot make a folder from %s\n", pattern.c_str());
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    StudioSession studio(STUDIO_LIBRARY, "bench-host-live");
+    if (!studio.Started())
         return 1;
-    }
-    const auto removeFolder = [&pattern]() {
-        std::error_code ignored;
-        std::filesystem::remove_all(pattern, ignored);
-    };
-    gControl = std::string(folder) + "/canvas";
-    mkfifo(gControl.c_str(), 0600);
-    setenv("LUMERIN_CANVAS_CONTROL", gControl.c_str(), 1);
-    setenv("ZARIM_TEMPRENDER_DIR", (std::string(folder) + "/").c_str(), 1);
-    setenv("ZARIM_LOG_FILE", (std::string(folder) + "/program.log").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The studio's settings, data and channels stay in the run's own folder.
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const std::string path = std::string(folder) + "/" + variable;
-        mkdir(path.c_str(), 0700);
-        setenv(variable, path.c_str(), 1);
-    }
-
-    void* library = dlopen(STUDIO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "cannot load %s\n", STUDIO_LIBRARY);
-        removeFolder();
-        return 1;
-    }
-    const auto initialise = reinterpret_cast<eDllReturn (*)(unsigned, const std::string&)>(
-        dlsym(library, "Initialise"));
-    const auto show = reinterpret_cast<eDllReturn (*)()>(dlsym(library, "ShowMainInterface"));
-    const auto exitLink = reinterpret_cast<eDllReturn (*)()>(dlsym(library, "Exit"));
-    if (initialise(15, "bench") != ZARIM_OK || show() != ZARIM_OK) {
-        std::fprintf(stderr, "the studio did not start\n");
-        exitLink();
-        dlclose(library);
-        removeFolder();
-        return 1;
-    }
-    reinterpret_cast<void (*)(PfnLiveUpdateRaw)>(dlsym(library, "SetCbLiveUpdateRaw"))(
-        &OnLiveUpdateRaw);
-    reinterpret_cast<void (*)(PfnLightTransformed)>(dlsym(library, "SetCbLightTransformed"))(
-        &OnLightTransformed);
-    reinterpret_cast<void (*)(PfnLightCreated)>(dlsym(library, "SetCbLightCreated"))(
-        &OnLightCreated);
-
-    BareChannel bare(1000);
+    using S = StudioSession;
     bool failed = false;
     // An area light whose moves mark the end of every earlier live update, and 10 lights of
     // which the last is edited.
-    failed |= Change("light", eCreated) < 0;
-    failed |= Change("lights 10", eLiveUpdate) < 0;
-    failed |= Change("settle", eTransform) < 0;
+    failed |= studio.Change("light", S::eCreated) < 0;
+    failed |= studio.Change("lights 10", S::eLiveUpdate) < 0;
+    failed |= studio.Change("settle", S::eTransform) < 0;
+
+    // The canvas of this process, in a folder of its own, with the studio's ten lights.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    UsePrivateStudioFolders(home.path().toStdString());
+    setenv("OCIO", LUMERIN_OCIO_CONFIG, 0);
+    QApplication application(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    CMainUI controller;
+    if (!controller.Startup(eSUM_Standalone)) {
+        std::fprintf(stderr, "the canvas of this process did not start\n");
+        return 1;
+    }
+    // The studio's lights: ten made through the Create menu, the last one current.
+    for (int i = 0; i < 10; ++i)
+        controller.slotMenuCreateNewSuperLight();
+    CLightNodeBase* const edited = controller.GetCurrentNode();
+    if (!edited) {
+        std::fprintf(stderr, "the canvas of this process has no current light\n");
+        return 1;
+    }
+    CCountingCanvasHandler handler(controller);
+    CNoProbe probe;
+    auto canvas = std::make_unique<CHdrCanvas>(nullptr, 323, *g_pProjectSettings, controller,
+                                               handler, controller, controller, controller,
+                                               controller, probe);
+    canvas->UpdateOverlay(true, true, true);
+    failed |= !WaitFor(handler.m_nCanvasUpdates, 1);
+    canvas->SetCurrentlySelectedNode(edited);
+
+    BareChannel bare(1000);
     for (const int width : {646, 1024, 2048}) {
         const int height = width / 2;
         // The live-update message: frame header, size, format and the pixels.
         std::vector<char> message(32 + size_t(width) * height * 16, 1);
-        std::vector<int64_t> studio, channel;
-        failed |= Change("live " + std::to_string(width), eLiveUpdate) < 0;
-        failed |= Change("settle", eTransform) < 0;
+        std::vector<int64_t> host, channel, work;
+        failed |= studio.Change("live " + std::to_string(width), S::eLiveUpdate) < 0;
+        failed |= studio.Change("settle", S::eTransform) < 0;
+        failed |= !SetLiveHeight(*canvas, handler, height);
+        // One edit of each kind first: the first after a resize finds no buffers of the new
+        // size to reuse.
+        failed |= studio.Change("edit", S::eLiveUpdate) < 0;
+        failed |= studio.Change("settle", S::eTransform) < 0;
+        bare.Exchange(message, true);
+        failed |= TimeLiveEdit(*canvas, handler, *edited) < 0.0;
         for (int run = 0; run < runs; ++run) {
-            const int64_t latency = Change("edit", eLiveUpdate);
+            const int64_t latency = studio.Change("edit", S::eLiveUpdate);
             failed |= latency < 0;
-            studio.push_back(latency < 0 ? 0 : latency);
-            failed |= Change("settle", eTransform) < 0;
+            host.push_back(std::max<int64_t>(latency, 0));
+            failed |= studio.Change("settle", S::eTransform) < 0;
             channel.push_back(bare.Exchange(message, true));
+            const double edit = TimeLiveEdit(*canvas, handler, *edited);
+            failed |= edit < 0.0;
+            work.push_back(int64_t(std::max(edit, 0.0) * 1e6));
         }
-        const Figures s = Summarise(studio), c = Summarise(channel);
+        const Figures h = Summarise(host), c = Summarise(channel), w = Summarise(work);
+        const double medianGoal = c.median + 1.2 * w.median, p90Goal = 2.0 * c.p90;
         std::printf("edit of the current light, 10 lights, %4dx%-4d (%5.1f MB), %d runs (ms): to "
                     "host callback median %6.2f p90 %6.2f | bare channel message median %6.2f "
-                    "p90 %6.2f\n",
-                    width, height, double(message.size()) / 1e6, runs, s.median, s.p90, c.median,
-                    c.p90);
+                    "p90 %6.2f | canvas work median %6.2f p90 %6.2f\n",
+                    width, height, double(message.size()) / 1e6, runs, h.median, h.p90, c.median,
+                    c.p90, w.median, w.p90);
+        if (width == 2048)
+            std::printf("  goal: median %6.2f <= %6.2f (bare + 1.2 x canvas work) %s; p90 %6.2f "
+                        "<= %6.2f (2 x bare p90) %s\n",
+                        h.median, medianGoal, h.median <= medianGoal ? "met" : "NOT met", h.p90,
+                        p90Goal, h.p90 <= p90Goal ? "met" : "NOT met");
     }
     {
         std::vector<char> message(8 + 4 + 36, 1);
-        std::vector<int64_t> studio, channel;
+        std::vector<int64_t> host, channel;
         for (int run = 0; run < runs; ++run) {
-            const int64_t latency = Change("move", eTransform);
+            const int64_t latency = studio.Change("move", S::eTransform);
             failed |= latency < 0;
-            studio.push_back(latency < 0 ? 0 : latency);
+            host.push_back(std::max<int64_t>(latency, 0));
             channel.push_back(bare.Exchange(message, true));
         }
-        const Figures s = Summarise(studio), c = Summarise(channel);
+        const Figures h = Summarise(host), c = Summarise(channel);
         std::printf("area-light transform (%zu bytes), %d runs (ms): canvas change to host "
                     "callback median %6.2f p90 %6.2f | bare channel message median %6.2f p90 "
                     "%6.2f\n",
-                    message.size(), runs, s.median, s.p90, c.median, c.p90);
+                    message.size(), runs, h.median, h.p90, c.median, c.p90);
     }
-    exitLink();
-    dlclose(library);
-    removeFolder();
+    canvas.reset();
     if (failed)
         std::fprintf(stderr, "some changes never reached the host\n");
     return failed ? 1 : 0;

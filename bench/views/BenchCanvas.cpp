@@ -6,6 +6,7 @@
 //
 // Usage: bench_canvas [drag steps]   (default 40). The host side of an edit is measured by
 // bench_host_live.
+#include "CanvasEdits.h"
 #include "PrivateStudioFolders.h"
 #include "app/CMainUI.h"
 #include "core/CCacheColour.h"
@@ -32,54 +33,11 @@
 
 namespace
 {
-// Forwards the canvas's calls to the controller and counts the completions; live updates are
-// counted only (sending them is the host link's part).
-class CCountingCanvasHandler final : public ICanvasHandler
-{
-public:
-    explicit CCountingCanvasHandler(ICanvasHandler& controller) : m_rController(controller) {}
-
-    void CanvasPropertyChanged(ePropChangeOriginator originator, bool flag) override
-    {
-        m_rController.CanvasPropertyChanged(originator, flag);
-    }
-    void CanvasInitialiseUndo(eUndoType type) override { m_rController.CanvasInitialiseUndo(type); }
-    void CanvasFinaliseUndo(eUndoType type) override { m_rController.CanvasFinaliseUndo(type); }
-    void CanvasUpdateComplete() override { ++m_nCanvasUpdates; }
-    void LiveCardUpdateComplete(CLiveRenderSettingsAreaLight&) override {}
-    void LiveUpdateComplete() override { ++m_nLiveUpdates; }
-    void CanvasLightNodeSelected(int nodeId) override
-    {
-        m_rController.CanvasLightNodeSelected(nodeId);
-    }
-    void UpdateCanvas(bool refreshProperties, bool refreshPreviews) override
-    {
-        m_rController.UpdateCanvas(refreshProperties, refreshPreviews);
-    }
-    void RefreshCanvas() override { m_rController.RefreshCanvas(); }
-
-    int m_nCanvasUpdates = 0;
-    int m_nLiveUpdates = 0;
-
-private:
-    ICanvasHandler& m_rController;
-};
-
 class CNoProbe final : public IPixelProbe
 {
 public:
     void OverColour(const Imath::Color4<float>&, unsigned) override {}
 };
-
-// Runs the event loop until the counter reaches the target; false after a minute.
-bool WaitFor(const int& counter, int target)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (counter < target && clock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return counter >= target;
-}
 
 void SetThreads(int threads)
 {
@@ -137,16 +95,7 @@ int main(int argc, char** argv)
     if (!controller.Startup(eSUM_Standalone))
         return 1;
     RUZOrAvaruziVazoridu& project = *g_pProjectSettings;
-    std::vector<CLNSuperLight*> lights;
-    for (unsigned i = 0; i < 10; ++i)
-    {
-        auto* light = new CLNSuperLight(eLNT_SuperLight, controller, controller);
-        light->m_nNodeId = i + 1;
-        light->UpdateDimensions(0.2f + 0.03f * static_cast<float>(i), 0.25f);
-        light->UpdatePosition(0.6f * static_cast<float>(i), 0.4f + 0.2f * static_cast<float>(i % 5));
-        project.AddNode(light);
-        lights.push_back(light);
-    }
+    const std::vector<CLNSuperLight*> lights = AddBenchLights(controller, project);
     const int allThreads = QThread::idealThreadCount();
     std::printf("canvas with %zu lights, ideal thread count %d\n", lights.size(), allThreads);
     CCountingCanvasHandler handler(controller);
@@ -221,29 +170,21 @@ int main(int argc, char** argv)
         SetThreads(allThreads);
         for (const int liveHeight : {323, 512, 1024})
         {
-            const int resized = handler.m_nLiveUpdates + 1;
-            canvas->UpdateLiveResolution(static_cast<unsigned>(liveHeight));
-            if (!WaitFor(handler.m_nLiveUpdates, resized))
+            if (!SetLiveHeight(*canvas, handler, liveHeight))
             {
                 failed = true;
                 break;
             }
             std::vector<double> edits;
-            float longitude = dragged->GetLongitude();
             for (int step = 0; step < dragSteps; ++step)
             {
-                longitude += 0.01f;
-                dragged->UpdatePosition(longitude, dragged->GetLatitude());
-                const int done = handler.m_nLiveUpdates + 1;
-                QElapsedTimer clock;
-                clock.start();
-                canvas->UpdateOverlay(false, false, false);
-                if (!WaitFor(handler.m_nLiveUpdates, done))
+                const double edit = TimeLiveEdit(*canvas, handler, *dragged);
+                if (edit < 0.0)
                 {
                     failed = true;
                     break;
                 }
-                edits.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                edits.push_back(edit);
             }
             std::printf("%4dx%-4d %2d threads: edit to live update ready (both slices, "
                         "composites, host map) median %6.2f ms over %zu edits\n",

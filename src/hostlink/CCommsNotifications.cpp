@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -152,10 +153,9 @@ void CCommsNotifRawUpdate::BuildFrame(const CCacheColour* pixels)
         return;
     const size_t bytes = pixels ? size_t(count) * sizeof(CCacheColour) : 0;
     const size_t size = kRawFrameHead + bytes;
-    m_pFrame.reset(new (std::nothrow) char[size]);
+    m_pFrame = sm_Frames.Take(size);
     if (m_pFrame) {
         m_nFrameSize = size;
-        AdviseHugePages(m_pFrame.get(), size);
         std::memcpy(m_pFrame.get() + 8, &m_nWidth, 4);
         std::memcpy(m_pFrame.get() + 12, &m_nHeight, 4);
         // Each piece is summed while it is still in the cache.
@@ -167,6 +167,11 @@ void CCommsNotifRawUpdate::BuildFrame(const CCacheColour* pixels)
             m_nCRC = Crc(to + at, piece, m_nCRC);
         }
     }
+}
+
+CCommsNotifRawUpdate::~CCommsNotifRawUpdate()
+{
+    sm_Frames.Give(std::move(m_pFrame), m_nFrameSize);
 }
 
 std::string CCommsNotifRawUpdate::FrameFailureText() const

@@ -5,6 +5,7 @@
 // light; those with a CCommsWithCRC base are skipped when their content was sent unchanged.
 
 #include "hostlink/CCommsCRCManager.h"
+#include "hostlink/CFrameRecycler.h"
 #include "hostlink/COutboundComms.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
 #include "scene/shading/eExportFileTypes.h"
@@ -61,6 +62,8 @@ public:
                          IApiOutboundControllerCallback& queue,
                          IOutputFileConversion& conversion, unsigned int width,
                          unsigned int height, const CCacheColour* pixels);
+    // The frame goes back for the next update's use.
+    ~CCommsNotifRawUpdate() override;
     bool MatchesLastUsedCRC() const override;
     void CommitCRC() const override;
     // Sends the frame built with the message; frame is left alone.
@@ -75,7 +78,7 @@ public:
                       std::string& error) const override;
 
 private:
-    // Copies the pixels into a new frame and takes their CRC; no frame when it cannot be had.
+    // Copies the pixels into a frame and takes their CRC; no frame when it cannot be had.
     void BuildFrame(const CCacheColour* pixels);
     std::string FrameFailureText() const;
     // The pixels in the frame, or null for an update without them.
@@ -89,6 +92,7 @@ private:
     size_t m_nFrameSize = 0;
     uint32_t m_nCRC = 0;
     unsigned int m_nCounter;
+    static inline CFrameRecycler sm_Frames;
 };
 
 // A live update as a file: the file is written when the message is built.

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <mutex>
 #include <vector>
 
@@ -25,18 +27,26 @@ void CHostConvertionChunk::ProcessConversionChunk(CHostConvertionChunk* band)
 {
     if (!band || !band->m_pSource || !band->m_pDestination || band->m_nWidth <= 0)
         return;
-    const long long width = band->m_nWidth;
-    const long long shift = band->m_nShift % width;
+    const size_t width = static_cast<size_t>(band->m_nWidth);
+    const long long wide = band->m_nWidth;
+    // The column that source column 0 goes to, in [0, width).
+    long long first = band->m_bMirror ? (wide - 1 - band->m_nShift % wide) % wide
+                                      : band->m_nShift % wide;
+    if (first < 0)
+        first += wide;
+    const size_t start = static_cast<size_t>(first);
     for (int row = 0; row < band->m_nRowCount; ++row) {
         const CCacheColour* source = band->m_pSource + static_cast<size_t>(row) * width;
         CCacheColour* destination = band->m_pDestination + static_cast<size_t>(row) * width;
-        for (long long x = 0; x < width; ++x) {
-            long long column = band->m_bMirror ? width - 1 - x - shift : x + shift;
-            column %= width;
-            if (column < 0)
-                column += width;
-            destination[column] = source[x];
+        if (!band->m_bMirror) {
+            // Two runs: the row's head after the shift, its tail wrapped round to the front.
+            std::copy(source, source + (width - start), destination + start);
+            std::copy(source + (width - start), source + width, destination);
+            continue;
         }
+        // Mirrored: columns 0..start run down from start, the rest down from the row's end.
+        std::reverse_copy(source, source + start + 1, destination);
+        std::reverse_copy(source + start + 1, source + width, destination + start + 1);
     }
 }
 

@@ -154,6 +154,20 @@ void CRenderJob::FillNeutralBlendValue(CCacheColour* image, size_t count,
     std::fill_n(image, count, CCacheColour{value, value, value, value});
 }
 
+void CRenderJob::ClearOutputRows(unsigned first, unsigned end)
+{
+    CCacheColour* image = GetOutputImage();
+    const size_t width = GetRenderWidth();
+    end = std::min(end, GetRenderHeight());
+    if (!image || first >= end)
+        return;
+    CCacheColour* rows = image + first * width;
+    const size_t count = (end - first) * width;
+    std::fill_n(rows, count, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
+    if (m_pNode)
+        FillNeutralBlendValue(rows, count, *m_pNode);
+}
+
 void CRenderJob::RenderJobBlocking(CRenderJob* job)
 {
     if (!job)
@@ -207,8 +221,11 @@ void CRenderJob::Run(CRenderJob* job)
         break;
     default:
         if (job->m_eJobType == JT_CANVAS_SLICE_UPDATE && job->m_bForRenderer && job->m_pNode
-            && job->m_pNode->GetRenderToCard())
+            && job->m_pNode->GetRenderToCard()) {
+            if (job->m_bClearOutput)
+                job->ClearOutputRows(0, job->GetRenderHeight());
             break;
+        }
         if (!ProcessJob(job))
             qDebug("BlockingRenderFunction canceling due to failed ProcessJob \"%u\" - %s",
                    job->m_nUniqueId, text.c_str());
@@ -249,6 +266,12 @@ bool CRenderJob::ProcessJob(CRenderJob* job)
             text = "Fire Off Card Render job for canvas update - ProcessPreviewChunk:";
         }
     }
+    if (job->m_bClearOutput && worker == &CRenderJobChunk::ProcessRenderChunk)
+        worker = [](CRenderJobChunk* band) {
+            static_cast<CRenderJob*>(band->GetJob())
+                ->ClearOutputRows(band->GetFirstRow(), band->GetEndRow());
+            CRenderJobChunk::ProcessRenderChunk(band);
+        };
     qWarning("%s \"%u\"", text, job->m_nUniqueId);
     CBandMap::Run(job->m_lstBands, worker);
     return !job->m_bCancelled;

@@ -62,6 +62,9 @@ public:
     static void RenderJobBlocking(CRenderJob* job);
     // One pass over the current node in row bands; false when the job was cancelled meanwhile.
     static bool ProcessJob(CRenderJob* job);
+    // Clears rows [first, end) of the output to the value an unrendered pixel of the job's
+    // light has: zero, or the blend's neutral value.
+    void ClearOutputRows(unsigned first, unsigned end);
 
     // IRenderJob.
     unsigned GetUniqueId() const override { return m_nUniqueId; }
@@ -107,6 +110,9 @@ public:
     OCIO_NAMESPACE::ConstProcessorRcPtr m_pProcessor;
     CCacheColour** m_ppOutputImage = nullptr;
     CCacheColour* m_pOwnImage = nullptr;
+    // The output holds an earlier render's pixels: each band clears its rows before it renders
+    // them, on the pool rather than on the thread that queues the job.
+    bool m_bClearOutput = false;
     IRenderRequester* m_pRequester;
     unsigned char* m_pDisplayImage = nullptr;
     std::vector<SliceEntry> m_vecSliceList;

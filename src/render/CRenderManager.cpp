@@ -328,9 +328,19 @@ void CRenderManager::PrepareOutput(CRenderJob& job)
         job.m_ppOutputImage = &job.m_pOwnImage;
     const size_t pixels = static_cast<size_t>(job.GetRenderWidth()) * job.GetRenderHeight();
     if (!*job.m_ppOutputImage) {
-        *job.m_ppOutputImage = new CCacheColour[pixels]();
-        if (job.m_pNode)
-            CRenderJob::FillNeutralBlendValue(*job.m_ppOutputImage, pixels, *job.m_pNode);
+        // A slice of the target's present size is rendered into the one it last replaced,
+        // which the job clears band by band.
+        CLiveRenderSettings* target = job.GetTargetRenderData();
+        if (CCacheColour* spare = type == JT_CANVAS_SLICE_UPDATE && target
+                                      ? target->TakeSpareSlice(pixels)
+                                      : nullptr) {
+            *job.m_ppOutputImage = spare;
+            job.m_bClearOutput = true;
+        } else {
+            *job.m_ppOutputImage = new CCacheColour[pixels]();
+            if (job.m_pNode)
+                CRenderJob::FillNeutralBlendValue(*job.m_ppOutputImage, pixels, *job.m_pNode);
+        }
     }
     if (job.m_bDisplayImage && !job.m_pDisplayImage)
         job.m_pDisplayImage = new unsigned char[pixels * 3]();

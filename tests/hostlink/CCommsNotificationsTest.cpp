@@ -11,8 +11,16 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace {
+
+// A queue that takes a message only to free it.
+struct DeletingQueue : IApiOutboundControllerCallback
+{
+    void AddMessage(COutboundComms* message, bool) override { delete message; }
+};
 
 std::vector<char> Payload(const COutboundComms& message)
 {
@@ -85,10 +93,7 @@ TEST(CCommsNotificationsTest, FixedLayouts)
     EXPECT_EQ(std::string(thumbnail.data() + 8), "/t");
 
     const CCacheColour pixels[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-    struct : IApiOutboundControllerCallback
-    {
-        void AddMessage(COutboundComms* message, bool) override { delete message; }
-    } queue;
+    DeletingQueue queue;
     const auto raw =
         Payload(CCommsNotifLightLiveUpdateRaw(callbacks, queue, callbacks, 9, pixels, 2, 1));
     ASSERT_EQ(raw.size(), 24u + 32u);
@@ -110,10 +115,7 @@ TEST(CCommsNotificationsTest, RawUpdateCarriesItsPixelsAndRefusesAFrameTheChanne
 {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     FakeOutboundCallbacks callbacks;
-    struct : IApiOutboundControllerCallback
-    {
-        void AddMessage(COutboundComms* message, bool) override { delete message; }
-    } queue;
+    DeletingQueue queue;
     const CCacheColour pixels[2] = {{1, 2, 3, 4}, {5, 6, 7, -8}};
     const auto raw = Payload(CCommsNotifRawUpdate(callbacks, queue, callbacks, 2, 1, pixels));
     ASSERT_EQ(raw.size(), 8u + 32u);
@@ -137,6 +139,43 @@ TEST(CCommsNotificationsTest, RawUpdateCarriesItsPixelsAndRefusesAFrameTheChanne
     EXPECT_NE(error.find("65536x65536"), std::string::npos) << error;
     EXPECT_EQ(reply, nullptr);
     qInstallMessageHandler(nullptr);
+}
+
+// Updates of one size reuse one frame, and each carries its own pixels in it.
+TEST(CCommsNotificationsTest, RawUpdatesOfOneSizeReuseTheFrameWithTheirOwnPixels)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    FakeOutboundCallbacks callbacks;
+    DeletingQueue queue;
+    const CCacheColour first[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    const CCacheColour second[2] = {{-1, 0, 0.5f, 1}, {9, 10, 11, 12}};
+    (void)Payload(CCommsNotifRawUpdate(callbacks, queue, callbacks, 2, 1, first));
+    const auto raw = Payload(CCommsNotifRawUpdate(callbacks, queue, callbacks, 2, 1, second));
+    ASSERT_EQ(raw.size(), 8u + 32u);
+    EXPECT_EQ(std::memcmp(raw.data() + 8, second, 32), 0);
+    const auto smaller = Payload(CCommsNotifRawUpdate(callbacks, queue, callbacks, 1, 1, first));
+    ASSERT_EQ(smaller.size(), 8u + 16u);
+    EXPECT_EQ(std::memcmp(smaller.data() + 8, first, 16), 0);
+    qInstallMessageHandler(nullptr);
+}
+
+TEST(CFrameRecyclerTest, HandsBackTheSpareOnlyForItsOwnSize)
+{
+    CFrameRecycler recycler;
+    std::unique_ptr<char[]> frame = recycler.Take(64);
+    ASSERT_TRUE(frame);
+    char* const kept = frame.get();
+    recycler.Give(std::move(frame), 64);
+    std::unique_ptr<char[]> other = recycler.Take(32);
+    EXPECT_NE(other.get(), kept);
+    std::unique_ptr<char[]> same = recycler.Take(64);
+    EXPECT_EQ(same.get(), kept);
+    // Taken once: the next frame of that size is a new one.
+    std::unique_ptr<char[]> next = recycler.Take(64);
+    EXPECT_NE(next.get(), kept);
+    recycler.Give(nullptr, 16);
+    recycler.Give(std::move(other), 32);
+    EXPECT_TRUE(recycler.Take(32));
 }
 
 } // namespace

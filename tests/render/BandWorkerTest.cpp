@@ -290,7 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HostCase{"ShiftNegative", false, -1, {4, 0, 1, 2, 3}},
                     HostCase{"ShiftBeyondWidth", false, 7, {2, 3, 4, 0, 1}},
                     HostCase{"Mirror", true, 0, {4, 3, 2, 1, 0}},
-                    HostCase{"MirrorShift1", true, 1, {3, 2, 1, 0, 4}}),
+                    HostCase{"MirrorShift1", true, 1, {3, 2, 1, 0, 4}},
+                    HostCase{"MirrorShiftNegative", true, -2, {1, 0, 4, 3, 2}},
+                    HostCase{"MirrorShiftBeyondWidth", true, 7, {2, 1, 0, 4, 3}}),
     [](const testing::TestParamInfo<HostCase>& info) { return info.param.m_szName; });
 
 TEST(HostConversion, WholeImageRefusesAnotherSize)

@@ -1,6 +1,7 @@
 #include "RenderFakes.h"
 
 #include "render/CRowBandRule.h"
+#include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 
@@ -87,6 +88,58 @@ TEST_F(RenderManagerTest, SliceJobLeavesItsTargetMapAsItWas)
                             [](const CCacheColour& p) {
                                 return p.r == 0.25f && p.g == 0.5f && p.b == 0.75f && p.a == 1.0f;
                             }));
+}
+
+// A slice job of the target's present size renders into the target's spare slice, cleared
+// first: what the light does not draw (a card light draws nothing on the renderer map, a light
+// of part of the map leaves the rest) holds nothing of the old slice.
+TEST_F(RenderManagerTest, SliceJobRendersIntoTheTargetsClearedSpareSlice)
+{
+    // Two bands of 32 rows.
+    CRowBandRule::SetIdealThreadCount(4);
+    for (const bool card : {true, false}) {
+        SCOPED_TRACE(card ? "card light" : "light of the first band");
+        CScriptedLight* light = AddLight(kRed);
+        light->m_bRenderToCard = card;
+        light->m_bFirstBandOnly = !card;
+        CLiveRenderSettings target(64, false);
+        const size_t pixels = size_t(target.GetWidth()) * target.GetHeight();
+        CLNSuperLight holder(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+        auto* spare = new CCacheColour[pixels];
+        std::fill_n(spare, pixels, kGreen);
+        ASSERT_TRUE(target.AddNodeSlice(&holder, spare, eBMT_Add, target.GetGeneration()));
+        ASSERT_TRUE(target.ReplaceNodeSlice(&holder, new CCacheColour[pixels](),
+                                            target.GetGeneration()));
+        CRenderJob* job = NewPreview(light);
+        job->m_eJobType = JT_CANVAS_SLICE_UPDATE;
+        job->m_nDuplicateKind = JT_CANVAS_SLICE_UPDATE;
+        job->m_pTargetRenderData = &target;
+        job->m_bForRenderer = true;
+        job->InitialiseSize(target.GetHeight());
+        std::vector<CCacheColour> seen;
+        const CCacheColour* output = nullptr;
+        m_Requester.m_OnComplete = [&](CRenderJob& done) {
+            output = done.GetOutputImage();
+            seen.assign(output, output + pixels);
+        };
+        const size_t events = m_Requester.m_vEvents.size();
+        ASSERT_TRUE(m_Manager.AddRenderJob(job));
+        ASSERT_TRUE(WaitForEvents(events + 1));
+        EXPECT_EQ(output, spare);
+        ASSERT_EQ(seen.size(), pixels);
+        const auto clear = [](const CCacheColour& p) {
+            return p.r == 0.0f && p.g == 0.0f && p.b == 0.0f && p.a == 0.0f;
+        };
+        const auto red = [](const CCacheColour& p) {
+            return p.r == 1.0f && p.g == 0.0f && p.b == 0.0f && p.a == 1.0f;
+        };
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(),
+                                [&](const CCacheColour& p) { return clear(p) || red(p); }));
+        EXPECT_EQ(red(seen.front()), !card);
+        EXPECT_TRUE(clear(seen.back()));
+        EXPECT_EQ(target.TakeSpareSlice(pixels), nullptr);
+    }
+    CRowBandRule::SetIdealThreadCount(0);
 }
 
 TEST_F(RenderManagerTest, ForcedCanvasJobIsNeverReplaced)

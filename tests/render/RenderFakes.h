@@ -91,11 +91,15 @@ public:
     eBlendModeTypes m_eBlend = eBMT_Add;
     bool m_bInvert = false;
     CGate* m_pGate = nullptr;
+    // Paints the band that starts at row 0 only, as a light covering part of the map.
+    bool m_bFirstBandOnly = false;
     std::atomic<int> m_nBandsRendered{0};
 
 private:
     bool PaintBand(const CRenderJobChunk& band)
     {
+        if (m_bFirstBandOnly && band.GetFirstRow() != 0)
+            return true;
         const IRenderJob* job = band.GetJob();
         const size_t width = job->GetRenderWidth();
         Paint(job->GetOutputImage() + band.GetFirstRow() * width,

@@ -5,6 +5,7 @@
 
 #include <Imath/ImathColor.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -37,13 +38,18 @@ public:
 
     static SliceSet::iterator FindLightNodeFromSliceSet(SliceSet& sliceSet,
                                                         const CLNSuperLight* light);
-    // Frees the light's old slice and keeps image; false (image not taken) without an entry or
-    // for a slice of another generation.
+    // Keeps image in place of the light's old slice, which becomes the spare slice (the spare
+    // before it is freed); false (image not taken) without an entry or for a slice of another
+    // generation.
     bool ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image, uint64_t generation);
+    // The spare slice, now the caller's to fill and free, when it has pixels pixels (the
+    // present size); else null. Spares save a large slice's allocation on every edit.
+    CCacheColour* TakeSpareSlice(size_t pixels);
     // Appends an entry (also for a light that has one) and takes image; false (image not taken)
     // for null or a slice of another generation.
     bool AddNodeSlice(CLNSuperLight* light, CCacheColour* image, eBlendModeTypes mode,
                       uint64_t generation);
+    // Frees the slices and the spare.
     void FreeNodeSliceCache();
     // Brings the set in line with lights, in their order; false, and nothing changed, while a
     // renderable light has no slice yet.
@@ -72,4 +78,5 @@ private:
     SliceSet m_vecSliceSet;
     std::vector<uint64_t> m_vecSliceSerials;
     uint64_t m_nNextSerial = 0;
+    CCacheColour* m_pSpareSlice = nullptr;
 };

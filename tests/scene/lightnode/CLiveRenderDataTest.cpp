@@ -122,6 +122,26 @@ TEST_F(SliceSetTest, AddAndReplaceTakeOverImages)
     EXPECT_EQ(data.AccessSliceSet()[0].first.second, replacement);
 }
 
+// The slice a replacement frees is handed out once, only for the present size, and a resize
+// drops it.
+TEST_F(SliceSetTest, AReplacedSliceIsTheSpareOfThePresentSize)
+{
+    CLiveRenderData data(4u, false, &m_Project);
+    CLNSuperLight* light = NewLight(true);
+    EXPECT_EQ(data.TakeSpareSlice(8 * 4), nullptr);
+    CCacheColour* first = Slice();
+    ASSERT_TRUE(data.AddNodeSlice(light, first, eBMT_Add, G(data)));
+    ASSERT_TRUE(data.ReplaceNodeSlice(light, Slice(), G(data)));
+    EXPECT_EQ(data.TakeSpareSlice(8 * 8), nullptr);
+    CCacheColour* spare = data.TakeSpareSlice(8 * 4);
+    EXPECT_EQ(spare, first);
+    EXPECT_EQ(data.TakeSpareSlice(8 * 4), nullptr);
+    ASSERT_TRUE(data.ReplaceNodeSlice(light, spare, G(data)));
+    data.Initialise(8, 0.0f, 0.0f, 1.0f, false);
+    EXPECT_EQ(data.TakeSpareSlice(8 * 4), nullptr);
+    EXPECT_EQ(data.TakeSpareSlice(16 * 8), nullptr);
+}
+
 TEST_F(SliceSetTest, SyncWaitsForRenderableLightsWithoutASlice)
 {
     CLiveRenderData data(4u, false, &m_Project);
