@@ -5,12 +5,15 @@
 #include "render/CRenderJob.h"
 #include "render/CRowBandRule.h"
 #include "render/IRenderRequester.h"
+#include "scene/lightnode/CCanvasFrame.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 
 #include <QDebug>
 #include <QMutexLocker>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 CRenderManager::CRenderManager(RUZOrAvaruziVazoridu& settings, const char* name,
                                IOutputFileConversion& conversion)
@@ -328,7 +331,14 @@ void CRenderManager::PrepareOutput(CRenderJob& job)
         job.m_ppOutputImage = &job.m_pOwnImage;
     const size_t pixels = static_cast<size_t>(job.GetRenderWidth()) * job.GetRenderHeight();
     if (!*job.m_ppOutputImage) {
-        *job.m_ppOutputImage = new CCacheColour[pixels]();
+        // A canvas slice takes its target's spare, of the frame's generation and so its size.
+        CLiveRenderSettings* target = job.GetTargetRenderData();
+        CCacheColour* spare = type == JT_CANVAS_SLICE_UPDATE && target && job.m_pFrame
+                                  ? target->TakeSpareSlice(job.m_pFrame->m_nGeneration)
+                                  : nullptr;
+        if (spare)
+            std::fill_n(spare, pixels, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
+        *job.m_ppOutputImage = spare ? spare : new CCacheColour[pixels]();
         if (job.m_pNode)
             CRenderJob::FillNeutralBlendValue(*job.m_ppOutputImage, pixels, *job.m_pNode);
     }

@@ -1,6 +1,7 @@
 #include "RenderFakes.h"
 
 #include "render/CRowBandRule.h"
+#include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 
@@ -87,6 +88,51 @@ TEST_F(RenderManagerTest, SliceJobLeavesItsTargetMapAsItWas)
                             [](const CCacheColour& p) {
                                 return p.r == 0.25f && p.g == 0.5f && p.b == 0.75f && p.a == 1.0f;
                             }));
+}
+
+// A slice job writes into the slice its target's last replacement left spare, not into fresh
+// memory, cleared first as fresh memory is (to the blend's neutral value).
+TEST_F(RenderManagerTest, SliceJobReusesTheTargetsSpareSliceClearedAsFreshMemory)
+{
+    const struct
+    {
+        eBlendModeTypes m_eMode;
+        float m_fNeutral;
+    } cases[] = {{eBMT_Add, 0.0f}, {eBMT_Multiply, 1.0f}};
+    for (const auto& c : cases) {
+        CScriptedLight* light = AddLight(kRed);
+        light->m_eBlend = c.m_eMode;
+        CLiveRenderSettings target(16, false);
+        const size_t pixels = size_t(target.GetWidth()) * target.GetHeight();
+        auto* spare = new CCacheColour[pixels];
+        std::fill_n(spare, pixels, CCacheColour{9.0f, 9.0f, 9.0f, 9.0f});
+        // The map's slice of some light, replaced: the old one becomes the spare.
+        CLNSuperLight other(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+        ASSERT_TRUE(target.AddNodeSlice(&other, spare, c.m_eMode, target.GetGeneration()));
+        ASSERT_TRUE(
+            target.ReplaceNodeSlice(&other, new CCacheColour[pixels](), target.GetGeneration()));
+        CGate gate;
+        light->m_pGate = &gate;
+        CRenderJob* job = NewPreview(light);
+        job->m_eJobType = JT_CANVAS_SLICE_UPDATE;
+        job->m_nDuplicateKind = JT_CANVAS_SLICE_UPDATE;
+        job->m_pTargetRenderData = &target;
+        job->InitialiseSize(target.GetHeight());
+        const size_t events = m_Requester.m_vEvents.size();
+        ASSERT_TRUE(m_Manager.AddRenderJob(job));
+        ASSERT_TRUE(gate.WaitForArrival());
+        // Every band waits at the gate before it paints.
+        const CCacheColour* out = job->GetOutputImage();
+        EXPECT_EQ(out, spare);
+        EXPECT_TRUE(std::all_of(out, out + pixels, [&](const CCacheColour& p) {
+            return p.r == c.m_fNeutral && p.g == c.m_fNeutral && p.b == c.m_fNeutral
+                && p.a == c.m_fNeutral;
+        }));
+        gate.Open();
+        ASSERT_TRUE(WaitForEvents(events + 1));
+        light->m_pGate = nullptr;
+    }
+    EXPECT_EQ(m_Requester.Kinds(), "CC");
 }
 
 TEST_F(RenderManagerTest, ForcedCanvasJobIsNeverReplaced)

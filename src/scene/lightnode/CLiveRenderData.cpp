@@ -101,11 +101,22 @@ bool CLiveRenderData::ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image
     if (entry == m_vecSliceSet.end())
         return false;
     if (entry->first.second != image) {
-        delete[] entry->first.second;
+        delete[] m_pSpareSlice;
+        m_pSpareSlice = entry->first.second;
         m_vecSliceSerials[size_t(entry - m_vecSliceSet.begin())] = ++m_nNextSerial;
     }
     entry->first.second = image;
     return true;
+}
+
+CCacheColour* CLiveRenderData::TakeSpareSlice(uint64_t generation)
+{
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    if (generation != m_nGeneration)
+        return nullptr;
+    CCacheColour* spare = m_pSpareSlice;
+    m_pSpareSlice = nullptr;
+    return spare;
 }
 
 bool CLiveRenderData::AddNodeSlice(CLNSuperLight* light, CCacheColour* image,
@@ -125,6 +136,8 @@ void CLiveRenderData::FreeNodeSliceCache()
     const std::lock_guard<std::recursive_mutex> lock(GetMutex());
     for (SliceEntry& entry : m_vecSliceSet)
         delete[] entry.first.second;
+    delete[] m_pSpareSlice;
+    m_pSpareSlice = nullptr;
     qDebug("Clearing out slice set. %s", GetName().c_str());
     m_vecSliceSet.clear();
     m_vecSliceSerials.clear();

@@ -37,9 +37,12 @@ public:
 
     static SliceSet::iterator FindLightNodeFromSliceSet(SliceSet& sliceSet,
                                                         const CLNSuperLight* light);
-    // Frees the light's old slice and keeps image; false (image not taken) without an entry or
-    // for a slice of another generation.
+    // Keeps image for the light and its old slice as the spare (freeing an older spare); false
+    // (image not taken) without an entry or for a slice of another generation.
     bool ReplaceNodeSlice(CLNSuperLight* light, CCacheColour* image, uint64_t generation);
+    // The spare slice for a render of the given generation to write into, its pixels as they
+    // were; null when there is none (a new generation frees it). The caller owns it.
+    CCacheColour* TakeSpareSlice(uint64_t generation);
     // Appends an entry (also for a light that has one) and takes image; false (image not taken)
     // for null or a slice of another generation.
     bool AddNodeSlice(CLNSuperLight* light, CCacheColour* image, eBlendModeTypes mode,
@@ -71,5 +74,8 @@ private:
     uint64_t m_nGeneration = 0;
     SliceSet m_vecSliceSet;
     std::vector<uint64_t> m_vecSliceSerials;
+    // A slice of the present generation that a newer one replaced: the next slice render takes
+    // it rather than fresh memory, which the system hands out a page fault at a time.
+    CCacheColour* m_pSpareSlice = nullptr;
     uint64_t m_nNextSerial = 0;
 };

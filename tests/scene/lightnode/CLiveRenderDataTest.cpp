@@ -117,9 +117,22 @@ TEST_F(SliceSetTest, AddAndReplaceTakeOverImages)
     EXPECT_TRUE(data.AddNodeSlice(light, Slice(), eBMT_Add, G(data)));
     EXPECT_TRUE(data.AddNodeSlice(light, Slice(), eBMT_Over, G(data)));
     EXPECT_EQ(data.AccessSliceSet().size(), 2u);
+    CCacheColour* first = data.AccessSliceSet()[0].first.second;
     CCacheColour* replacement = Slice();
     EXPECT_TRUE(data.ReplaceNodeSlice(light, replacement, G(data)));
     EXPECT_EQ(data.AccessSliceSet()[0].first.second, replacement);
+    // The replaced slice is kept as the spare, once, and only for its own generation.
+    EXPECT_EQ(data.TakeSpareSlice(G(data) + 1), nullptr);
+    CCacheColour* spare = data.TakeSpareSlice(G(data));
+    EXPECT_EQ(spare, first);
+    EXPECT_EQ(data.TakeSpareSlice(G(data)), nullptr);
+    delete[] spare;
+    // A new generation frees a spare.
+    EXPECT_TRUE(data.ReplaceNodeSlice(light, Slice(), G(data)));
+    const uint64_t old = G(data);
+    data.Initialise(5, 0.0f, 0.0f, 1.0f, false);
+    EXPECT_EQ(data.TakeSpareSlice(old), nullptr);
+    EXPECT_EQ(data.TakeSpareSlice(G(data)), nullptr);
 }
 
 TEST_F(SliceSetTest, SyncWaitsForRenderableLightsWithoutASlice)
