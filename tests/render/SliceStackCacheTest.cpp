@@ -18,25 +18,47 @@
 
 namespace {
 
-class SliceStackCacheTest : public CManagerFixture
+// A map of 2 x Height by Height pixels with a slice per light, and its stack cache.
+template <unsigned Height> class CSliceMapFixture : public CManagerFixture
 {
 protected:
-    static constexpr unsigned kHeight = 24;
-    static constexpr size_t kPixels = 2 * kHeight * kHeight;
+    static constexpr unsigned kHeight = Height;
+    static constexpr size_t kPixels = size_t(2 * Height) * Height;
 
-    SliceStackCacheTest() : m_Data(kHeight, false, &m_Test.m_Project)
+    CSliceMapFixture() : m_Data(Height, false, &m_Test.m_Project) {}
+
+    CLNSuperLight* NewLight(bool invert)
+    {
+        auto* light = new CLNSuperLight(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
+        light->SetToLightOn(true);
+        light->m_bMasterInverseBlend = invert;
+        m_Test.m_Project.AddNode(light);
+        m_vLights.push_back(light);
+        return light;
+    }
+
+    // Whether the map's image has the bits of expected.
+    bool ImageIs(const std::vector<CCacheColour>& expected) const
+    {
+        return std::memcmp(expected.data(), m_Data.GetImage(), kPixels * sizeof(CCacheColour))
+               == 0;
+    }
+
+    std::vector<CLNSuperLight*> m_vLights;
+    CLiveRenderData m_Data;
+    CSliceStackCache m_Cache;
+};
+
+class SliceStackCacheTest : public CSliceMapFixture<24>
+{
+protected:
+    SliceStackCacheTest()
     {
         // Modes that need no HSV, an HSV one and an inverted add that takes the stack below
         // zero, so a clamp between the kept part and the rest would show.
         const eBlendModeTypes modes[] = {eBMT_Add, eBMT_Over, eBMT_Add, eBMT_Colour, eBMT_Add};
-        for (eBlendModeTypes mode : modes) {
-            auto* light = new CLNSuperLight(eLNT_SuperLight, m_Test.m_Notifier,
-                                            m_Test.m_Controller);
-            light->SetToLightOn(true);
-            m_Test.m_Project.AddNode(light);
-            m_vLights.push_back(light);
-            EXPECT_TRUE(m_Data.AddNodeSlice(light, NewSlice(), mode, Generation()));
-        }
+        for (eBlendModeTypes mode : modes)
+            EXPECT_TRUE(m_Data.AddNodeSlice(NewLight(false), NewSlice(), mode, Generation()));
         m_vLights[2]->m_bMasterInverseBlend = true;
     }
 
@@ -63,14 +85,10 @@ protected:
         const std::vector<CCacheColour> expected = Reference();
         std::fill_n(m_Data.GetImage(), kPixels, CCacheColour{7, 7, 7, 7});
         m_Cache.Composite(m_Data, &m_Test.m_Project, current);
-        return std::memcmp(expected.data(), m_Data.GetImage(), kPixels * sizeof(CCacheColour))
-               == 0;
+        return ImageIs(expected);
     }
 
     std::mt19937 m_Random{44};
-    std::vector<CLNSuperLight*> m_vLights;
-    CLiveRenderData m_Data;
-    CSliceStackCache m_Cache;
 };
 
 // Every composite equals the plain one bit for bit, whatever changed under the current light.
@@ -124,12 +142,10 @@ TEST_F(SliceStackCacheTest, StartsFromTheKeptCompositeUnderTheCurrentLight)
 // largest float, negative zeros, a not-a-number alpha) and the light's own pixels in a patch
 // that crosses block edges, with blocks that differ from their first pixel only in their last
 // pixel or only in the sign of a zero. The map is 302 wide: blocks of 256 and 46 pixels a row.
-class SliceBlocksTest : public CManagerFixture
+class SliceBlocksTest : public CSliceMapFixture<151>
 {
 protected:
-    static constexpr unsigned kHeight = 151;
     static constexpr int kWidth = 2 * kHeight;
-    static constexpr size_t kPixels = size_t(kWidth) * kHeight;
 
     struct CLayerCase
     {
@@ -138,26 +154,24 @@ protected:
         CCacheColour m_Fill;
     };
 
-    SliceBlocksTest() : m_Data(kHeight, false, &m_Test.m_Project)
+    SliceBlocksTest()
     {
         const float nan = std::nanf("");
         const CLayerCase layers[] = {
-            {eBMT_Add, false, {0, 0, 0, 0}},          {eBMT_Multiply, false, {1, 1, 1, 1}},
-            {eBMT_Over, false, {-0.0f, 0, -0.0f, 0}}, {eBMT_LowPass, false, {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX}},
-            {eBMT_Colour, false, {0, 0, 0, 0}},       {eBMT_Saturation, true, {0.5f, 0, 0, 0.25f}},
-            {eBMT_Hue, false, {0, 0, 0, nan}},        {eBMT_Amplify, true, {0, 0, 0, 0}},
-            {eBMT_Multiply, true, {0, 0, 0, 0}},      {eBMT_Add, true, {0.25f, 0.5f, 0, 1}},
+            {eBMT_Add, false, {0, 0, 0, 0}},
+            {eBMT_Multiply, false, {1, 1, 1, 1}},
+            {eBMT_Over, false, {-0.0f, 0, -0.0f, 0}},
+            {eBMT_LowPass, false, {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX}},
+            {eBMT_Colour, false, {0, 0, 0, 0}},
+            {eBMT_Saturation, true, {0.5f, 0, 0, 0.25f}},
+            {eBMT_Hue, false, {0, 0, 0, nan}},
+            {eBMT_Amplify, true, {0, 0, 0, 0}},
+            {eBMT_Multiply, true, {0, 0, 0, 0}},
+            {eBMT_Add, true, {0.25f, 0.5f, 0, 1}},
         };
-        for (const CLayerCase& layer : layers) {
-            auto* light = new CLNSuperLight(eLNT_SuperLight, m_Test.m_Notifier,
-                                            m_Test.m_Controller);
-            light->SetToLightOn(true);
-            light->m_bMasterInverseBlend = layer.m_bInvert;
-            m_Test.m_Project.AddNode(light);
-            m_vLights.push_back(light);
-            EXPECT_TRUE(m_Data.AddNodeSlice(light, NewSlice(layer.m_Fill), layer.m_eMode,
-                                            m_Data.GetGeneration()));
-        }
+        for (const CLayerCase& layer : layers)
+            EXPECT_TRUE(m_Data.AddNodeSlice(NewLight(layer.m_bInvert), NewSlice(layer.m_Fill),
+                                            layer.m_eMode, m_Data.GetGeneration()));
     }
 
     CCacheColour* NewSlice(const CCacheColour& fill)
@@ -189,16 +203,7 @@ protected:
         return image;
     }
 
-    bool SameBits(const std::vector<CCacheColour>& expected)
-    {
-        return std::memcmp(expected.data(), m_Data.GetImage(), kPixels * sizeof(CCacheColour))
-               == 0;
-    }
-
     std::mt19937 m_Random{7};
-    std::vector<CLNSuperLight*> m_vLights;
-    CLiveRenderData m_Data;
-    CSliceStackCache m_Cache;
 };
 
 // The first composite finds the blocks that hold one value, the next ones blend them as that
@@ -215,7 +220,7 @@ TEST_F(SliceBlocksTest, BlocksOfOneValueCompositeAsTheFullSlices)
             for (int pass = 0; pass < 3; ++pass) {
                 std::fill_n(m_Data.GetImage(), kPixels, CCacheColour{7, 7, 7, 7});
                 m_Cache.Composite(m_Data, &m_Test.m_Project, current);
-                EXPECT_TRUE(SameBits(expected)) << threads << " threads, pass " << pass;
+                EXPECT_TRUE(ImageIs(expected)) << threads << " threads, pass " << pass;
             }
         }
     }
@@ -226,7 +231,7 @@ TEST_F(SliceBlocksTest, BlocksOfOneValueCompositeAsTheFullSlices)
     const std::vector<CCacheColour> replaced = ReadInFull();
     for (int pass = 0; pass < 2; ++pass) {
         m_Cache.Composite(m_Data, &m_Test.m_Project, nullptr);
-        EXPECT_TRUE(SameBits(replaced)) << "after a replaced slice, pass " << pass;
+        EXPECT_TRUE(ImageIs(replaced)) << "after a replaced slice, pass " << pass;
     }
 }
 
