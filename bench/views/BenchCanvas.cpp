@@ -1,8 +1,8 @@
 // The canvas with 10 lights on the real controller's render managers: a full refresh (composite
 // of the cached slices and the display conversion) at 646 x 323 and 3000 x 1500 with one thread
 // and with all threads, beside its floor (the same bands writing the map's floats and the
-// picture's bytes once, the least a refresh writes), untransformed as the studio starts and
-// with the sRGB display view; one light's drag step (its slice re-rendered, composited and
+// picture's bytes once, the least a refresh writes), untransformed and with the sRGB
+// display's sRGB view (the studio's canvas starts with it); one light's drag step (its slice re-rendered, composited and
 // converted) at 646 x 323 with 2 threads and with all; an edit up to the live update being
 // ready with the renderer map at 646, 1024 and 2048 wide, with when the canvas showed the same
 // edit and the page faults an edit takes; and the memory a light's slice takes per map.
@@ -257,7 +257,7 @@ int main(int argc, char** argv)
                     "canvas and its %zu slices %.1f MB)\n",
                     canvas->GetCanvasWidth(), height, sliceMB, lights.size(), slicesMB);
         CWriteFloor floor(canvas->GetCanvasWidth(), height);
-        // As the studio starts (no display view), then with the sRGB display's sRGB view.
+        // Untransformed, then with the sRGB display's sRGB view as the studio starts.
         for (const char* view : {"", "sRGB"})
         {
             canvas->ViewSpaceChanged(view, view);
