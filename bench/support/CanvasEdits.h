@@ -20,7 +20,10 @@
 class CCountingCanvasHandler final : public ICanvasHandler
 {
 public:
-    explicit CCountingCanvasHandler(ICanvasHandler& controller) : m_rController(controller) {}
+    explicit CCountingCanvasHandler(ICanvasHandler& controller) : m_rController(controller)
+    {
+        m_Clock.start();
+    }
 
     void CanvasPropertyChanged(ePropChangeOriginator originator, bool flag) override
     {
@@ -28,9 +31,17 @@ public:
     }
     void CanvasInitialiseUndo(eUndoType type) override { m_rController.CanvasInitialiseUndo(type); }
     void CanvasFinaliseUndo(eUndoType type) override { m_rController.CanvasFinaliseUndo(type); }
-    void CanvasUpdateComplete() override { ++m_nCanvasUpdates; }
+    void CanvasUpdateComplete() override
+    {
+        ++m_nCanvasUpdates;
+        m_nCanvasShownAt = m_Clock.nsecsElapsed();
+    }
     void LiveCardUpdateComplete(CLiveRenderSettingsAreaLight&) override {}
-    void LiveUpdateComplete() override { ++m_nLiveUpdates; }
+    void LiveUpdateComplete() override
+    {
+        ++m_nLiveUpdates;
+        m_nLiveReadyAt = m_Clock.nsecsElapsed();
+    }
     void CanvasLightNodeSelected(int nodeId) override
     {
         m_rController.CanvasLightNodeSelected(nodeId);
@@ -43,6 +54,10 @@ public:
 
     int m_nCanvasUpdates = 0;
     int m_nLiveUpdates = 0;
+    // When the last canvas and live updates completed, on m_Clock.
+    QElapsedTimer m_Clock;
+    qint64 m_nCanvasShownAt = 0;
+    qint64 m_nLiveReadyAt = 0;
 
 private:
     ICanvasHandler& m_rController;
@@ -85,16 +100,20 @@ inline bool SetLiveHeight(CHdrCanvas& canvas, CCountingCanvasHandler& handler, i
 }
 
 // Moves the canvas's current light a little; the milliseconds until its live update is ready,
-// or -1 when it never comes.
+// or -1 when it never comes. With shown, it also waits for the canvas to show the edit and gives
+// when it did.
 inline double TimeLiveEdit(CHdrCanvas& canvas, CCountingCanvasHandler& handler,
-                           CLightNodeBase& light)
+                           CLightNodeBase& light, double* shown = nullptr)
 {
     light.UpdatePosition(light.GetLongitude() + 0.01f, light.GetLatitude());
     const int done = handler.m_nLiveUpdates + 1;
-    QElapsedTimer clock;
-    clock.start();
+    const int canvasDone = handler.m_nCanvasUpdates + 1;
+    handler.m_Clock.start();
     canvas.UpdateOverlay(false, false, false);
-    if (!WaitFor(handler.m_nLiveUpdates, done))
+    if (!WaitFor(handler.m_nLiveUpdates, done) ||
+        (shown && !WaitFor(handler.m_nCanvasUpdates, canvasDone)))
         return -1.0;
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (shown)
+        *shown = static_cast<double>(handler.m_nCanvasShownAt) / 1e6;
+    return static_cast<double>(handler.m_nLiveReadyAt) / 1e6;
 }

@@ -1,8 +1,11 @@
 // The canvas with 10 lights on the real controller's render managers: a full refresh (composite
 // of the cached slices and the display conversion) at 646 x 323 and 3000 x 1500 with one thread
-// and with all threads, one light's drag step (its slice re-rendered, composited and converted)
-// at 646 x 323 with 2 threads and with all, an edit up to the live update being ready with the
-// renderer map at 646, 1024 and 2048 wide, and the memory a light's slice takes per map.
+// and with all threads, beside its floor (the same bands writing the map's floats and the
+// picture's bytes once, the least a refresh writes), untransformed and with the sRGB
+// display's sRGB view (the studio's canvas starts with it); one light's drag step (its slice re-rendered, composited and
+// converted) at 646 x 323 with 2 threads and with all; an edit up to the live update being
+// ready with the renderer map at 646, 1024 and 2048 wide, with when the canvas showed the same
+// edit and the page faults an edit takes; and the memory a light's slice takes per map.
 //
 // Usage: bench_canvas [drag steps]   (default 40). The host side of an edit is measured by
 // bench_host_live.
@@ -11,6 +14,7 @@
 #include "app/CMainUI.h"
 #include "core/CCacheColour.h"
 #include "interfaces/ICanvasHandler.h"
+#include "render/CBandMap.h"
 #include "render/CRowBandRule.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
@@ -22,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +69,66 @@ template <class F> double MillisecondsPerRun(F&& run)
         ++runs;
     }
     return static_cast<double>(clock.nsecsElapsed()) / 1e6 / runs;
+}
+
+// The least a full refresh writes: each band of the rule fills its rows of a float map and of
+// an RGB888 picture once.
+class CWriteFloor
+{
+public:
+    CWriteFloor(int width, int height)
+        : m_nWidth(width)
+        , m_vecMap(static_cast<size_t>(width) * height)
+        , m_vecBytes(static_cast<size_t>(width) * height * 3)
+    {
+        const CRowBandLayout layout = CRowBandRule::ForHeight(static_cast<unsigned>(height));
+        for (int i = 0; i < layout.m_nBandCount; ++i)
+            m_vecBands.push_back({this, layout.FirstRow(i), layout.EndRow(i)});
+        for (CBand& band : m_vecBands)
+            m_lstBands.append(&band);
+    }
+
+    void Run()
+    {
+        ++m_fValue;
+        CBandMap::Run(m_lstBands, &Fill);
+    }
+
+private:
+    struct CBand
+    {
+        CWriteFloor* m_pFloor;
+        int m_nFirstRow;
+        int m_nEndRow;
+    };
+
+    static void Fill(CBand* band)
+    {
+        CWriteFloor& floor = *band->m_pFloor;
+        const size_t first = static_cast<size_t>(band->m_nFirstRow) * floor.m_nWidth;
+        const size_t end = static_cast<size_t>(band->m_nEndRow) * floor.m_nWidth;
+        const float v = floor.m_fValue;
+        std::fill(floor.m_vecMap.begin() + first, floor.m_vecMap.begin() + end,
+                  CCacheColour{v, v, v, 1.0f});
+        std::fill(floor.m_vecBytes.begin() + 3 * first, floor.m_vecBytes.begin() + 3 * end,
+                  static_cast<unsigned char>(v));
+    }
+
+    int m_nWidth;
+    float m_fValue = 0.0f;
+    std::vector<CCacheColour> m_vecMap;
+    std::vector<unsigned char> m_vecBytes;
+    std::vector<CBand> m_vecBands;
+    QList<CBand*> m_lstBands;
+};
+
+// Page faults of the process so far that the kernel met without reading a file: each is a page
+// of fresh memory being handed out.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 double ResidentMB()
@@ -124,19 +190,29 @@ int main(int argc, char** argv)
         std::printf("%4dx%-4d one light's slice per map %.2f MB (resident growth for the "
                     "canvas and its %zu slices %.1f MB)\n",
                     canvas->GetCanvasWidth(), height, sliceMB, lights.size(), slicesMB);
-        for (const int threads : {1, allThreads})
+        CWriteFloor floor(canvas->GetCanvasWidth(), height);
+        // Untransformed, then with the sRGB display's sRGB view as the studio starts.
+        for (const char* view : {"", "sRGB"})
         {
-            SetThreads(threads);
-            // Without a current light the canvas composites its cached slices and converts
-            // them for display.
-            const double refresh =
-                MillisecondsPerRun([&] { canvas->PerformMultiSliceRender(false, true, false); });
-            const double display =
-                MillisecondsPerRun([&] { canvas->RefreshControlImage(false); });
-            std::printf("%4dx%-4d %2d threads: full refresh %8.2f ms (display conversion %7.2f "
-                        "ms)\n",
-                        canvas->GetCanvasWidth(), height, threads, refresh, display);
+            canvas->ViewSpaceChanged(view, view);
+            for (const int threads : {1, allThreads})
+            {
+                SetThreads(threads);
+                // Without a current light the canvas composites its cached slices and converts
+                // them for display.
+                const double refresh = MillisecondsPerRun(
+                    [&] { canvas->PerformMultiSliceRender(false, true, false); });
+                const double display =
+                    MillisecondsPerRun([&] { canvas->RefreshControlImage(false); });
+                const double least = MillisecondsPerRun([&] { floor.Run(); });
+                std::printf("%4dx%-4d %2d threads%s: full refresh %8.2f ms (display conversion "
+                            "%7.2f ms), floor %6.2f ms, refresh / floor %5.2f\n",
+                            canvas->GetCanvasWidth(), height, threads,
+                            *view ? ", sRGB view" : "", refresh, display, least,
+                            refresh / least);
+            }
         }
+        canvas->ViewSpaceChanged("", "");
         if (height != 323)
             continue;
         CLNSuperLight* dragged = lights[5];
@@ -170,25 +246,37 @@ int main(int argc, char** argv)
         SetThreads(allThreads);
         for (const int liveHeight : {323, 512, 1024})
         {
-            if (!SetLiveHeight(*canvas, handler, liveHeight))
+            // The renderer map's resize also re-renders every canvas slice: the edits start once
+            // both are in, so no series waits behind them.
+            const int redrawn = handler.m_nCanvasUpdates + 1;
+            if (!SetLiveHeight(*canvas, handler, liveHeight)
+                || !WaitFor(handler.m_nCanvasUpdates, redrawn))
             {
                 failed = true;
                 break;
             }
+            const long faultsBefore = MinorFaults();
             std::vector<double> edits;
+            std::vector<double> shown;
             for (int step = 0; step < dragSteps; ++step)
             {
-                const double edit = TimeLiveEdit(*canvas, handler, *dragged);
+                double shownAt = 0.0;
+                const double edit = TimeLiveEdit(*canvas, handler, *dragged, &shownAt);
                 if (edit < 0.0)
                 {
                     failed = true;
                     break;
                 }
                 edits.push_back(edit);
+                shown.push_back(shownAt);
             }
+            const double faults = static_cast<double>(MinorFaults() - faultsBefore)
+                                  / static_cast<double>(std::max<size_t>(edits.size(), 1));
             std::printf("%4dx%-4d %2d threads: edit to live update ready (both slices, "
-                        "composites, host map) median %6.2f ms over %zu edits\n",
-                        2 * liveHeight, liveHeight, allThreads, Median(edits), edits.size());
+                        "composites, host map) median %6.2f ms over %zu edits (canvas shown "
+                        "at %6.2f ms; %.0f page faults an edit)\n",
+                        2 * liveHeight, liveHeight, allThreads, Median(edits), edits.size(),
+                        Median(shown), faults);
         }
         canvas->SetCurrentlySelectedNode(nullptr);
     }

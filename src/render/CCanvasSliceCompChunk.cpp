@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -102,19 +103,21 @@ constexpr bool IsHsvMode(eBlendModeTypes mode)
         || mode == eBMT_Hue;
 }
 
-// How many pixels the compositor takes through every layer at a time: the destination's part
-// stays in the first-level cache, each slice's part is one run of memory.
-constexpr size_t kRunPixels = 256;
+constexpr size_t kBlockPixels = CCanvasSliceCompChunk::sm_nBlockPixels;
 
-// The blend of the given count of slice pixels (a multiple of four) onto a run's blocks. The
-// slice's next run is fetched meanwhile: the processor does not foresee so many streams.
+// Rows told done together: a few blocks' worth, still in the core's cache for whoever reads
+// them next.
+constexpr size_t kRowsDonePixels = 4096;
+
+// The blend of the given count of slice pixels (a multiple of four) onto a block's pixels.
+// The slice's next block is fetched meanwhile: the processor does not foresee so many streams.
 template <eBlendModeTypes Mode, bool Invert, bool PreserveAlpha>
 void BlendRun(Pixels4* d, const CCacheColour* s, size_t count)
 {
     for (size_t i = 0; i < count; i += 4) {
-        // By address, as the next run may lie past the slice's end (a fetch never faults).
+        // By address, as the next block may lie past the slice's end (a fetch never faults).
         __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(s + i)
-                                                         + kRunPixels * sizeof(CCacheColour)));
+                                                         + kBlockPixels * sizeof(CCacheColour)));
         if constexpr (IsHsvMode(Mode))
             BlendHsvFour<Mode, Invert, PreserveAlpha>(d[i / 4], Load(s + i));
         else
@@ -122,17 +125,38 @@ void BlendRun(Pixels4* d, const CCacheColour* s, size_t count)
     }
 }
 
-using BlendFunction = void (*)(Pixels4*, const CCacheColour*, size_t);
+// The same blend of one slice value onto the given count of pixels (a multiple of four).
+template <eBlendModeTypes Mode, bool Invert, bool PreserveAlpha>
+void BlendValue(Pixels4* d, const Pixels4& s, size_t count)
+{
+    for (size_t i = 0; i < count; i += 4) {
+        if constexpr (IsHsvMode(Mode))
+            BlendHsvFour<Mode, Invert, PreserveAlpha>(d[i / 4], s);
+        else
+            BlendPlainFour<Mode, Invert, PreserveAlpha>(d[i / 4], s);
+    }
+}
 
-template <eBlendModeTypes Mode> BlendFunction BlendWith(bool invert, bool preserveAlpha)
+struct CBlend
+{
+    void (*m_pRun)(Pixels4*, const CCacheColour*, size_t) = nullptr;
+    void (*m_pValue)(Pixels4*, const Pixels4&, size_t) = nullptr;
+};
+
+template <eBlendModeTypes Mode, bool Invert, bool PreserveAlpha> CBlend BlendOf()
+{
+    return {&BlendRun<Mode, Invert, PreserveAlpha>, &BlendValue<Mode, Invert, PreserveAlpha>};
+}
+
+template <eBlendModeTypes Mode> CBlend BlendWith(bool invert, bool preserveAlpha)
 {
     if (invert)
-        return preserveAlpha ? &BlendRun<Mode, true, true> : &BlendRun<Mode, true, false>;
-    return preserveAlpha ? &BlendRun<Mode, false, true> : &BlendRun<Mode, false, false>;
+        return preserveAlpha ? BlendOf<Mode, true, true>() : BlendOf<Mode, true, false>();
+    return preserveAlpha ? BlendOf<Mode, false, true>() : BlendOf<Mode, false, false>();
 }
 
 // The blend of a mode, or none for a value out of the enumeration.
-BlendFunction BlendByMode(eBlendModeTypes mode, bool invert, bool preserveAlpha)
+CBlend BlendByMode(eBlendModeTypes mode, bool invert, bool preserveAlpha)
 {
     switch (mode) {
     case eBMT_Add: return BlendWith<eBMT_Add>(invert, preserveAlpha);
@@ -144,7 +168,17 @@ BlendFunction BlendByMode(eBlendModeTypes mode, bool invert, bool preserveAlpha)
     case eBMT_Hue: return BlendWith<eBMT_Hue>(invert, preserveAlpha);
     case eBMT_Amplify: return BlendWith<eBMT_Amplify>(invert, preserveAlpha);
     }
-    return nullptr;
+    return {};
+}
+
+// The blend of a slice-set entry, none when the entry is not composited.
+CBlend EntryBlend(const CLiveRenderData::SliceEntry& entry, bool renderable)
+{
+    const CLNSuperLight* light = entry.first.first;
+    if (!light || !entry.first.second || !renderable)
+        return {};
+    return BlendByMode(entry.second, light->GetMasterInvertBlend(),
+                       light->m_bMasterPreserveAlphaBlend);
 }
 
 // Colour below 0 and alpha out of 0..1 cut, as the canvas keeps them.
@@ -155,11 +189,63 @@ Pixels4 Clamped(const Pixels4& p)
             p.a < 0.0f ? zero : (p.a > 1.0f ? one : p.a)};
 }
 
+Pixels4 SplatPixel(const CCacheColour& c)
+{
+    return {Splat(c.r), Splat(c.g), Splat(c.b), Splat(c.a)};
+}
+
+CCacheColour FirstPixel(const Pixels4& p)
+{
+    return {p.r[0], p.g[0], p.b[0], p.a[0]};
+}
+
+// Whether every pixel has the bits of the first.
+bool AllAsFirst(const CCacheColour* pixels, size_t count)
+{
+    uint64_t first[2];
+    std::memcpy(first, pixels, sizeof first);
+    uint64_t differ = 0;
+    for (size_t i = 1; i < count; ++i) {
+        uint64_t words[2];
+        std::memcpy(words, pixels + i, sizeof words);
+        differ |= (words[0] ^ first[0]) | (words[1] ^ first[1]);
+    }
+    return differ == 0;
+}
+
+// count pixels into a block's blocks of four; the last block's missing pixels are zeros.
+void LoadBlock(Pixels4* block, const CCacheColour* from, size_t count)
+{
+    const size_t whole = count / 4 * 4;
+    for (size_t i = 0; i < whole; i += 4)
+        block[i / 4] = Load(from + i);
+    if (whole < count) {
+        CCacheColour padded[4] = {};
+        std::copy(from + whole, from + count, padded);
+        block[whole / 4] = Load(padded);
+    }
+}
+
+void StoreBlock(const Pixels4* block, CCacheColour* to, size_t count)
+{
+    const size_t whole = count / 4 * 4;
+    for (size_t i = 0; i < whole; i += 4)
+        Store(block[i / 4], to + i);
+    if (whole < count) {
+        CCacheColour padded[4];
+        Store(block[whole / 4], padded);
+        std::copy(padded, padded + (count - whole), to + whole);
+    }
+}
+
 struct CLayer
 {
     size_t m_nIndex;
     const CCacheColour* m_pSlice;
-    BlendFunction m_pBlend;
+    CBlend m_Blend;
+    // What is known of the slice's blocks (null: nothing), and whether this composite finds it.
+    CCanvasSliceCompChunk::CSliceBlocks* m_pBlocks;
+    bool m_bFind;
 };
 
 } // namespace
@@ -169,7 +255,7 @@ CCanvasSliceCompChunk::CCanvasSliceCompChunk(const CLiveRenderData::SliceSet* sl
                                              CCacheColour* destination,
                                              RUZOrAvaruziVazoridu* settings,
                                              const std::vector<char>* renderable,
-                                             const CStack* stack)
+                                             const CStack* stack, const RowsDone* rowsDone)
     : m_pSliceSet(sliceSet)
     , m_nWidth(width)
     , m_nFirstRow(firstRow)
@@ -178,6 +264,7 @@ CCanvasSliceCompChunk::CCanvasSliceCompChunk(const CLiveRenderData::SliceSet* sl
     , m_pProjectSettings(settings)
     , m_pRenderable(renderable)
     , m_pStack(stack)
+    , m_pRowsDone(rowsDone)
 {
 }
 
@@ -186,74 +273,106 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
     if (!band || !band->m_pSliceSet || !band->m_pDestination || band->m_nWidth <= 0
         || band->m_nEndRow <= band->m_nFirstRow)
         return;
+    const size_t width = static_cast<size_t>(band->m_nWidth);
+    const size_t blocksPerRow = (width + kBlockPixels - 1) / kBlockPixels;
+    const size_t blockCount = static_cast<size_t>(band->m_nEndRow) * blocksPerRow;
     std::vector<CLayer> layers;
     const CLiveRenderData::SliceSet& slices = *band->m_pSliceSet;
     const CStack stack = band->m_pStack ? *band->m_pStack : CStack();
     for (size_t i = stack.m_nFirst; i < slices.size(); ++i) {
-        const CLNSuperLight* light = slices[i].first.first;
         const bool renderable =
             band->m_pRenderable && i < band->m_pRenderable->size()
                 ? (*band->m_pRenderable)[i] != 0
-                : band->m_pProjectSettings && band->m_pProjectSettings->CanLightBeRendered(light);
-        if (!light || !slices[i].first.second || !renderable)
+                : band->m_pProjectSettings
+                      && band->m_pProjectSettings->CanLightBeRendered(slices[i].first.first);
+        const CBlend blend = EntryBlend(slices[i], renderable);
+        if (!blend.m_pRun)
             continue;
-        if (const BlendFunction blend = BlendByMode(slices[i].second, light->GetMasterInvertBlend(),
-                                                    light->m_bMasterPreserveAlphaBlend))
-            layers.push_back({i, slices[i].first.second, blend});
+        CSliceBlocks* blocks = stack.m_pBlocks && i < stack.m_pBlocks->size()
+                                   ? (*stack.m_pBlocks)[i]
+                                   : nullptr;
+        if (blocks && blocks->m_vecBlock.size() < blockCount)
+            blocks = nullptr;
+        layers.push_back({i, slices[i].first.second, blend, blocks, blocks && !blocks->m_bKnown});
     }
-    // A run of pixels at a time through every layer, its destination side by side by channel
-    // (the band's rows lie one after the other in memory). The band's last pixels are padded to
-    // four, so every pixel takes the same arithmetic.
-    const size_t width = static_cast<size_t>(band->m_nWidth);
-    const size_t end = static_cast<size_t>(band->m_nEndRow) * width;
+    // A block at a time through every layer, side by side by channel. While every layer so far
+    // gave the block one value, it is blended as that one value. The block's last pixels are
+    // padded to four, so every pixel takes the same arithmetic.
     CCacheColour* const destination = band->m_pDestination;
-    Pixels4 run[kRunPixels / 4];
-    for (size_t first = static_cast<size_t>(band->m_nFirstRow) * width; first < end;
-         first += kRunPixels) {
-        CCacheColour* const d = destination + first;
-        const size_t count = std::min(kRunPixels, end - first);
-        const size_t whole = count / 4 * 4;
-        const CCacheColour* const from = stack.m_pBase ? stack.m_pBase + first : d;
-        for (size_t i = 0; i < whole; i += 4)
-            run[i / 4] = Load(from + i);
-        CCacheColour padded[4] = {};
-        if (whole < count) {
-            std::copy(from + whole, from + count, padded);
-            run[whole / 4] = Load(padded);
-        }
-        // The unclamped result under the first layer from the capture's end is kept for the
-        // next composite.
-        bool captured = !stack.m_pCapture;
-        const auto capture = [&] {
-            CCacheColour* const c = stack.m_pCapture + first;
-            for (size_t i = 0; i < whole; i += 4)
-                Store(run[i / 4], c + i);
-            if (whole < count) {
-                CCacheColour tail[4];
-                Store(run[whole / 4], tail);
-                std::copy(tail, tail + (count - whole), c + whole);
+    // A band made without a stack blends onto what its rows hold.
+    const bool onDestination = !band->m_pStack;
+    const int rowsDone =
+        static_cast<int>(std::max<size_t>(1, kRowsDonePixels / width));
+    Pixels4 run[kBlockPixels / 4];
+    for (int doneFrom = band->m_nFirstRow; doneFrom < band->m_nEndRow;) {
+        const int doneTo = std::min(band->m_nEndRow, doneFrom + rowsDone);
+        for (size_t row = static_cast<size_t>(doneFrom); row < static_cast<size_t>(doneTo);
+             ++row) {
+            for (size_t column = 0; column < width; column += kBlockPixels) {
+                const size_t first = row * width + column;
+                const size_t block = row * blocksPerRow + column / kBlockPixels;
+                const size_t count = std::min(kBlockPixels, width - column);
+                const size_t padded = (count + 3) / 4 * 4;
+                // One value for the whole block (in every lane), or the block's own pixels.
+                const CCacheColour* const from = stack.m_pBase ? stack.m_pBase + first
+                                                 : onDestination ? destination + first
+                                                                 : nullptr;
+                bool flat = !from;
+                Pixels4 value = SplatPixel({0.0f, 0.0f, 0.0f, 0.0f});
+                if (from)
+                    LoadBlock(run, from, count);
+                // The unclamped result under the first layer from the capture's end is kept
+                // for the next composite.
+                bool captured = !stack.m_pCapture;
+                const auto capture = [&] {
+                    if (flat)
+                        std::fill_n(stack.m_pCapture + first, count, FirstPixel(value));
+                    else
+                        StoreBlock(run, stack.m_pCapture + first, count);
+                    captured = true;
+                };
+                for (const CLayer& layer : layers) {
+                    if (!captured && layer.m_nIndex >= stack.m_nCaptureEnd)
+                        capture();
+                    const CCacheColour* slice = layer.m_pSlice + first;
+                    CSliceBlocks::CBlock* known =
+                        layer.m_pBlocks ? &layer.m_pBlocks->m_vecBlock[block] : nullptr;
+                    if (layer.m_bFind)
+                        *known = {slice[0], AllAsFirst(slice, count)};
+                    if (known && known->m_bUniform) {
+                        const Pixels4 s = SplatPixel(known->m_Value);
+                        if (flat)
+                            layer.m_Blend.m_pValue(&value, s, 4);
+                        else
+                            layer.m_Blend.m_pValue(run, s, padded);
+                        continue;
+                    }
+                    if (flat) {
+                        std::fill_n(run, padded / 4, value);
+                        flat = false;
+                    }
+                    const size_t whole = count / 4 * 4;
+                    layer.m_Blend.m_pRun(run, slice, whole);
+                    if (whole < count) {
+                        CCacheColour paddedSlice[4] = {};
+                        std::copy(slice + whole, slice + count, paddedSlice);
+                        layer.m_Blend.m_pRun(run + whole / 4, paddedSlice, 4);
+                    }
+                }
+                if (!captured)
+                    capture();
+                if (flat) {
+                    std::fill_n(destination + first, count, FirstPixel(Clamped(value)));
+                    continue;
+                }
+                for (size_t i = 0; i < padded / 4; ++i)
+                    run[i] = Clamped(run[i]);
+                StoreBlock(run, destination + first, count);
             }
-            captured = true;
-        };
-        for (const CLayer& layer : layers) {
-            if (!captured && layer.m_nIndex >= stack.m_nCaptureEnd)
-                capture();
-            const CCacheColour* slice = layer.m_pSlice + first;
-            layer.m_pBlend(run, slice, whole);
-            if (whole < count) {
-                CCacheColour paddedSlice[4] = {};
-                std::copy(slice + whole, slice + count, paddedSlice);
-                layer.m_pBlend(run + whole / 4, paddedSlice, 4);
-            }
         }
-        if (!captured)
-            capture();
-        for (size_t i = 0; i < whole; i += 4)
-            Store(Clamped(run[i / 4]), d + i);
-        if (whole < count) {
-            Store(Clamped(run[whole / 4]), padded);
-            std::copy(padded, padded + (count - whole), d + whole);
-        }
+        if (band->m_pRowsDone && *band->m_pRowsDone)
+            (*band->m_pRowsDone)(doneFrom, doneTo);
+        doneFrom = doneTo;
     }
 }
 
@@ -264,15 +383,16 @@ void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
 }
 
 void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
-                                            RUZOrAvaruziVazoridu* settings, const CStack& stack)
+                                            RUZOrAvaruziVazoridu* settings, const CStack& stack,
+                                            const RowsDone* rowsDone)
 {
     // The project's node list before the data, as every holder of both takes them.
     std::unique_lock<std::recursive_mutex> nodes;
     if (settings)
         nodes = std::unique_lock<std::recursive_mutex>(settings->GetNodeListMutex());
     const std::lock_guard<std::recursive_mutex> lock(data.GetMutex());
-    if (!stack.m_pBase)
-        data.ZeroImageData();
+    if (!data.GetImage())
+        return;
     const CLiveRenderData::SliceSet& slices = data.AccessSliceSet();
     std::vector<char> renderable(slices.size(), 0);
     for (size_t i = 0; i < slices.size(); ++i)
@@ -283,8 +403,20 @@ void CCanvasSliceCompChunk::CompositeSlices(CLiveRenderData& data,
     QList<CCanvasSliceCompChunk*> bands;
     for (int i = 0; i < layout.m_nBandCount; ++i) {
         storage.emplace_back(&slices, data.GetWidth(), layout.FirstRow(i), layout.EndRow(i),
-                             data.GetImage(), settings, &renderable, &stack);
+                             data.GetImage(), settings, &renderable, &stack, rowsDone);
         bands.append(&storage.back());
     }
     CBandMap::Run(bands, &CCanvasSliceCompChunk::ProcessSliceCompChunk);
+    if (!stack.m_pBlocks)
+        return;
+    // The blocks of every slice blended are known now.
+    const size_t blockCount =
+        static_cast<size_t>(data.GetHeight())
+        * ((static_cast<size_t>(data.GetWidth()) + kBlockPixels - 1) / kBlockPixels);
+    for (size_t i = stack.m_nFirst; i < slices.size() && i < stack.m_pBlocks->size(); ++i) {
+        CSliceBlocks* blocks = (*stack.m_pBlocks)[i];
+        if (blocks && blocks->m_vecBlock.size() >= blockCount
+            && EntryBlend(slices[i], renderable[i] != 0).m_pRun)
+            blocks->m_bKnown = true;
+    }
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-void ConvertPixel(CCacheColour& pixel, eChannels view, int x, int y)
+inline void ConvertPixel(CCacheColour& pixel, eChannels view, int x, int y)
 {
     switch (view) {
     case eCH_Hue:
@@ -50,6 +50,13 @@ void ConvertPixel(CCacheColour& pixel, eChannels view, int x, int y)
 }
 
 } // namespace
+
+void CColourConversionChunk::ConvertPixels(CCacheColour* pixels, const int* columns, int count,
+                                           eChannels view, int y)
+{
+    for (int i = 0; i < count; ++i)
+        ConvertPixel(pixels[i], view, columns[i], y);
+}
 
 CColourConversionChunk::CColourConversionChunk(int width, int firstRow, int endRow,
                                                int rowOffset, eChannels view,

@@ -16,6 +16,10 @@ public:
 
     static void ProcessColourConversionChunk(CColourConversionChunk* band);
 
+    // Pixels of picture row y at the given columns (the checkerboard's positions) to the view.
+    static void ConvertPixels(CCacheColour* pixels, const int* columns, int count, eChannels view,
+                              int y);
+
     // Converts a width x height image in place to the channel view, in row bands on the global
     // pool by the band rule; views other than 0, 1, 2, 4, 5, 6 and 10 leave it unchanged.
     static void ReduceImage(CCacheColour* image, unsigned width, unsigned height,

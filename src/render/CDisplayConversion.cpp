@@ -20,7 +20,7 @@ namespace OCIO = OCIO_NAMESPACE;
 namespace {
 
 // Pixels staged at a time: the rows stay in the core's cache from the read to the bytes.
-constexpr int kStagedPixels = 4096;
+constexpr int kStagedPixels = 1024;
 
 inline uchar ToByte(float value)
 {
@@ -49,25 +49,46 @@ const uint32_t kHighestKey = OrderKey(std::numeric_limits<float>::infinity());
 // The start of a byte value no input reaches.
 constexpr uint32_t kNever = 0xFFFFFFFFu;
 
-// Views that keep an opaque pixel's colour channels as the processor left them (the
-// premultiplied one clears a transparent pixel's).
-bool KeepsOpaqueColour(eChannels view)
+// Which pixels of a view take their bytes from the ranges: none (the HSV views), any whose
+// colours are numbers (views that keep an opaque pixel's colour whatever its alpha), opaque
+// ones (the checker, which shows through the others), or opaque and clear ones (the
+// premultiplied view, which clears a transparent pixel's colour).
+enum class eLookUp
 {
-    return view != eCH_Hue && view != eCH_Saturation && view != eCH_Value &&
-           view != eCH_HueSaturation && view != eCH_HSVAChecker;
+    None,
+    Numbers,
+    Opaque,
+    OpaqueOrClear
+};
+
+eLookUp LookUpOf(eChannels view)
+{
+    switch (view) {
+    case eCH_Hue:
+    case eCH_Saturation:
+    case eCH_Value:
+    case eCH_HueSaturation:
+        return eLookUp::None;
+    case eCH_HSVAChecker:
+        return eLookUp::Opaque;
+    case eCH_PremultipliedRGBA:
+        return eLookUp::OpaqueOrClear;
+    default:
+        return eLookUp::Numbers;
+    }
 }
 
-// Whether every pixel's bytes come from the ranges: colours that are numbers, and for the
-// premultiplied view an alpha of 1 or 0 (no colour at all).
-bool LooksUp(const CCacheColour* pixels, size_t count, bool premultiplied)
+inline bool Numbers(const CCacheColour& p)
 {
-    bool ok = true;
-    for (size_t i = 0; i < count; ++i) {
-        const CCacheColour& p = pixels[i];
-        const bool numbers = p.r == p.r && p.g == p.g && p.b == p.b;
-        ok &= premultiplied ? p.a == 0.0f || (p.a == 1.0f && numbers) : numbers;
-    }
-    return ok;
+    return p.r == p.r && p.g == p.g && p.b == p.b;
+}
+
+// All four channels +0.
+inline bool TransparentBlack(const CCacheColour& p)
+{
+    uint64_t words[2];
+    std::memcpy(words, &p, sizeof words);
+    return (words[0] | words[1]) == 0;
 }
 
 } // namespace
@@ -197,80 +218,43 @@ std::unique_ptr<CDisplayByteRanges> FindByteRanges(const OCIO::ConstCPUProcessor
     return ranges;
 }
 
-struct CDisplayBand
+void LookUp(const CDisplayByteRanges& ranges, const CCacheColour& from, uchar* to)
 {
-    const OCIO::ConstCPUProcessorRcPtr* m_pCpu;
-    const CDisplayByteRanges* m_pRanges; // null: every pixel through the processor
-    eChannels m_eChannels;
-    const CCacheColour* m_pSource;
-    int m_nWidth;
-    int m_nHeight;
-    bool m_bBottomFirst;
-    uchar* m_pBits;
-    qsizetype m_nBytesPerLine;
-    int m_nFirstRow; // display rows
+    to[0] = ranges.Byte(0, from.r);
+    to[1] = ranges.Byte(1, from.g);
+    to[2] = ranges.Byte(2, from.b);
+}
+
+inline void Pack(const CCacheColour& from, uchar* to)
+{
+    to[0] = ToByte(from.r);
+    to[1] = ToByte(from.g);
+    to[2] = ToByte(from.b);
+}
+
+// The processor on pixels in place; an OpenColorIO error leaves them as they are.
+void Apply(const OCIO::ConstCPUProcessorRcPtr& cpu, CCacheColour* pixels, int count)
+{
+    if (!cpu)
+        return;
+    try {
+        OCIO::PackedImageDesc image(&pixels->r, count, 1, 4);
+        cpu->apply(image);
+    } catch (const OCIO::Exception& exception) {
+        qDebug("CDisplayConversion: OpenColorIO Error: %s", exception.what());
+    }
+}
+
+struct CRowsBand
+{
+    const CDisplayConversion::CPass* m_pPass;
+    int m_nFirstRow;
     int m_nEndRow;
 };
 
-void PackRow(const CCacheColour* from, uchar* to, int width)
+void ConvertBand(CRowsBand* band)
 {
-    for (int x = 0; x < width; ++x) {
-        to[3 * x] = ToByte(from[x].r);
-        to[3 * x + 1] = ToByte(from[x].g);
-        to[3 * x + 2] = ToByte(from[x].b);
-    }
-}
-
-void LookUpRow(const CDisplayByteRanges& ranges, const CCacheColour* from, uchar* to, int width,
-               bool premultiplied)
-{
-    for (int x = 0; x < width; ++x) {
-        if (premultiplied && from[x].a == 0.0f) {
-            to[3 * x] = to[3 * x + 1] = to[3 * x + 2] = 0;
-            continue;
-        }
-        to[3 * x] = ranges.Byte(0, from[x].r);
-        to[3 * x + 1] = ranges.Byte(1, from[x].g);
-        to[3 * x + 2] = ranges.Byte(2, from[x].b);
-    }
-}
-
-void ConvertBand(CDisplayBand* band)
-{
-    const int width = band->m_nWidth;
-    const int stagedRows = std::max(1, kStagedPixels / width);
-    std::vector<CCacheColour> staged;
-    for (int row = band->m_nFirstRow; row < band->m_nEndRow; row += stagedRows) {
-        const int rows = std::min(stagedRows, band->m_nEndRow - row);
-        const size_t count = static_cast<size_t>(rows) * width;
-        // The source rows of display rows row to row + rows - 1 are one block either way.
-        const int sourceRow = band->m_bBottomFirst ? band->m_nHeight - row - rows : row;
-        const CCacheColour* source = band->m_pSource + static_cast<size_t>(sourceRow) * width;
-        const auto line = [&](int j) {
-            const int displayRow = band->m_bBottomFirst ? row + rows - 1 - j : row + j;
-            return band->m_pBits + displayRow * band->m_nBytesPerLine;
-        };
-        const bool premultiplied = band->m_eChannels == eCH_PremultipliedRGBA;
-        if (band->m_pRanges && LooksUp(source, count, premultiplied)) {
-            for (int j = 0; j < rows; ++j)
-                LookUpRow(*band->m_pRanges, source + static_cast<size_t>(j) * width, line(j),
-                          width, premultiplied);
-            continue;
-        }
-        staged.assign(source, source + count);
-        if (band->m_pCpu) {
-            try {
-                OCIO::PackedImageDesc pixels(&staged.data()->r, width, rows, 4);
-                (*band->m_pCpu)->apply(pixels);
-            } catch (const OCIO::Exception& exception) {
-                qDebug("CDisplayConversion: OpenColorIO Error: %s", exception.what());
-            }
-        }
-        CColourConversionChunk view(width, 0, rows, sourceRow, band->m_eChannels, staged.data());
-        CColourConversionChunk::ProcessColourConversionChunk(&view);
-        for (int j = 0; j < rows; ++j)
-            PackRow(staged.data() + static_cast<size_t>(j) * width, line(j), width);
-    }
+    band->m_pPass->ConvertRows(band->m_nFirstRow, band->m_nEndRow);
 }
 
 } // namespace
@@ -279,38 +263,126 @@ CDisplayConversion::CDisplayConversion() = default;
 
 CDisplayConversion::~CDisplayConversion() = default;
 
-void CDisplayConversion::Convert(const ProcessorPtr& processor, eChannels channels,
-                                 const CCacheColour* source, int width, int height,
-                                 eRowOrder order, QImage& target)
+void CDisplayConversion::CPass::ConvertRows(int first, int end) const
 {
+    if (!m_pBits)
+        return;
+    first = std::max(first, 0);
+    end = std::min(end, m_nHeight);
+    const int width = m_nWidth;
+    const eLookUp lookUp = m_pRanges ? LookUpOf(m_eChannels) : eLookUp::None;
+    // The pixels that need the processor, and their columns.
+    CCacheColour staged[kStagedPixels];
+    int column[kStagedPixels];
+    for (int row = first; row < end; ++row) {
+        const int sourceRow = m_bBottomFirst ? m_nHeight - 1 - row : row;
+        const CCacheColour* source = m_pSource + static_cast<size_t>(sourceRow) * width;
+        uchar* line = m_pBits + row * m_nBytesPerLine;
+        const bool lowY = sourceRow % CColourConversionChunk::sm_nCheckerSize
+                          < CColourConversionChunk::sm_nCheckerSize / 2;
+        for (int x0 = 0; x0 < width; x0 += kStagedPixels) {
+            const int x1 = std::min(width, x0 + kStagedPixels);
+            int count = 0;
+            for (int x = x0; x < x1; ++x) {
+                const CCacheColour& p = source[x];
+                uchar* to = line + 3 * x;
+                if (TransparentBlack(p)) {
+                    const bool lowX = x % CColourConversionChunk::sm_nCheckerSize
+                                      < CColourConversionChunk::sm_nCheckerSize / 2;
+                    std::memcpy(to, m_aBlack[lowX == lowY ? 0 : 1], 3);
+                    continue;
+                }
+                switch (lookUp) {
+                case eLookUp::OpaqueOrClear:
+                    if (p.a == 0.0f) {
+                        to[0] = to[1] = to[2] = 0;
+                        continue;
+                    }
+                    [[fallthrough]];
+                case eLookUp::Opaque:
+                    if (p.a == 1.0f && Numbers(p)) {
+                        LookUp(*m_pRanges, p, to);
+                        continue;
+                    }
+                    break;
+                case eLookUp::Numbers:
+                    if (Numbers(p)) {
+                        LookUp(*m_pRanges, p, to);
+                        continue;
+                    }
+                    break;
+                case eLookUp::None:
+                    break;
+                }
+                staged[count] = p;
+                column[count] = x;
+                ++count;
+            }
+            if (count == 0)
+                continue;
+            Apply(m_pCpu, staged, count);
+            CColourConversionChunk::ConvertPixels(staged, column, count, m_eChannels, sourceRow);
+            for (int i = 0; i < count; ++i)
+                Pack(staged[i], line + 3 * column[i]);
+        }
+    }
+}
+
+CDisplayConversion::CPass CDisplayConversion::Begin(const ProcessorPtr& processor,
+                                                    eChannels channels,
+                                                    const CCacheColour* source, int width,
+                                                    int height, eRowOrder order, QImage& target)
+{
+    CPass pass;
     if (!source || width < 1 || height < 1 || target.width() != width ||
         target.height() != height || target.format() != QImage::Format_RGB888)
-        return;
-    OCIO::ConstCPUProcessorRcPtr cpu;
+        return pass;
     try {
         if (processor)
-            cpu = processor->getDefaultCPUProcessor();
+            pass.m_pCpu = processor->getDefaultCPUProcessor();
         if (!m_bRangesKnown || processor != m_pRangesProcessor) {
             m_bRangesKnown = true;
             m_pRangesProcessor = processor;
             m_pRanges.reset();
             if (!processor || !processor->hasChannelCrosstalk())
-                m_pRanges = FindByteRanges(cpu);
+                m_pRanges = FindByteRanges(pass.m_pCpu);
         }
     } catch (const OCIO::Exception& exception) {
         qDebug("CDisplayConversion: OpenColorIO Error: %s", exception.what());
     }
-    // bits() detaches a shared image once here; the bands then write disjoint rows.
-    uchar* bits = target.bits();
-    const CDisplayByteRanges* ranges = KeepsOpaqueColour(channels) ? m_pRanges.get() : nullptr;
+    pass.m_pRanges = m_pRanges.get();
+    pass.m_eChannels = channels;
+    pass.m_pSource = source;
+    pass.m_nWidth = width;
+    pass.m_nHeight = height;
+    pass.m_bBottomFirst = order == eRowOrder::BottomFirst;
+    // Transparent black at a checker square of each shade (column 0 and column half a square,
+    // row 0), as every other pixel takes it.
+    CCacheColour black[2] = {};
+    Apply(pass.m_pCpu, black, 2);
+    const int columns[2] = {0, CColourConversionChunk::sm_nCheckerSize / 2};
+    CColourConversionChunk::ConvertPixels(black, columns, 2, channels, 0);
+    for (int i = 0; i < 2; ++i)
+        Pack(black[i], pass.m_aBlack[i]);
+    // bits() detaches a shared image once here; the rows are then written in place.
+    pass.m_nBytesPerLine = target.bytesPerLine();
+    pass.m_pBits = target.bits();
+    return pass;
+}
+
+void CDisplayConversion::Convert(const ProcessorPtr& processor, eChannels channels,
+                                 const CCacheColour* source, int width, int height,
+                                 eRowOrder order, QImage& target)
+{
+    const CPass pass = Begin(processor, channels, source, width, height, order, target);
+    if (!pass.IsValid())
+        return;
     const CRowBandLayout layout = CRowBandRule::ForHeight(static_cast<unsigned>(height));
-    std::vector<CDisplayBand> storage;
+    std::vector<CRowsBand> storage;
     storage.reserve(static_cast<size_t>(layout.m_nBandCount));
-    QList<CDisplayBand*> bands;
+    QList<CRowsBand*> bands;
     for (int i = 0; i < layout.m_nBandCount; ++i) {
-        storage.push_back({cpu ? &cpu : nullptr, ranges, channels, source, width, height,
-                           order == eRowOrder::BottomFirst, bits, target.bytesPerLine(),
-                           layout.FirstRow(i), layout.EndRow(i)});
+        storage.push_back({&pass, layout.FirstRow(i), layout.EndRow(i)});
         bands.append(&storage.back());
     }
     CBandMap::Run(bands, &ConvertBand);

@@ -4,6 +4,8 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <QtGlobal>
+
 #include <memory>
 
 class QImage;
@@ -18,8 +20,10 @@ struct CDisplayByteRanges;
 // range of inputs. For such a processor the conversion finds, once, the inputs at which each
 // byte value begins (by bisection over the processor's own results, then checked against them)
 // and turns pixels into bytes by looking their values up there (opaque ones, and transparent
-// ones of the premultiplied view, where the view clears them; in other views whatever their
-// alpha): the same bytes as the processor gives, without running it per pixel.
+// ones of the premultiplied view, where the view clears them; in other views but the HSV ones
+// whatever their alpha): the same bytes as the processor gives, without running it per pixel.
+// Transparent black, what a map shows where nothing lies, takes bytes worked out once per
+// conversion in every view. Only the other pixels go through the processor.
 class CDisplayConversion
 {
 public:
@@ -30,6 +34,33 @@ public:
     {
         TopFirst,
         BottomFirst
+    };
+
+    // One picture's conversion, row by row: ConvertRows may be called from any thread for rows
+    // no other call converts at the same time. Valid while the conversion, the source and the
+    // target are.
+    class CPass
+    {
+    public:
+        // Whether it converts anything (false for a wrong target or source).
+        bool IsValid() const { return m_pBits != nullptr; }
+        // Display rows first to end - 1.
+        void ConvertRows(int first, int end) const;
+
+    private:
+        friend class CDisplayConversion;
+
+        OCIO_NAMESPACE::ConstCPUProcessorRcPtr m_pCpu;
+        const CDisplayByteRanges* m_pRanges = nullptr; // null: no look-ups
+        eChannels m_eChannels = eCH_RGB;
+        const CCacheColour* m_pSource = nullptr;
+        int m_nWidth = 0;
+        int m_nHeight = 0;
+        bool m_bBottomFirst = false;
+        uchar* m_pBits = nullptr;
+        qsizetype m_nBytesPerLine = 0;
+        // The bytes of transparent black, on the checker's light and dark squares.
+        uchar m_aBlack[2][3] = {};
     };
 
     CDisplayConversion();
@@ -44,6 +75,10 @@ public:
     // the rows as the processor left them.
     void Convert(const ProcessorPtr& processor, eChannels channels, const CCacheColour* source,
                  int width, int height, eRowOrder order, QImage& target);
+
+    // The same conversion, for the caller to run by rows (bits() of target is taken here).
+    CPass Begin(const ProcessorPtr& processor, eChannels channels, const CCacheColour* source,
+                int width, int height, eRowOrder order, QImage& target);
 
 private:
     // The processor the ranges were looked for, and its ranges (null when it has none).

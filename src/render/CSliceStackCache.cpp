@@ -6,6 +6,7 @@
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 bool CSliceStackCache::CLayerKey::operator==(const CLayerKey& other) const
@@ -15,8 +16,35 @@ bool CSliceStackCache::CLayerKey::operator==(const CLayerKey& other) const
         && m_bRenderable == other.m_bRenderable;
 }
 
+std::vector<CCanvasSliceCompChunk::CSliceBlocks*>
+CSliceStackCache::SliceBlocks(const CLiveRenderData& data)
+{
+    const std::vector<uint64_t>& serials = data.SliceSerials();
+    const size_t blockCount =
+        size_t(std::max(data.GetHeight(), 0))
+        * ((size_t(std::max(data.GetWidth(), 0)) + CCanvasSliceCompChunk::sm_nBlockPixels - 1)
+           / CCanvasSliceCompChunk::sm_nBlockPixels);
+    // Slices no longer held go; a serial is never used again.
+    for (auto it = m_mapBlocks.begin(); it != m_mapBlocks.end();)
+        it = std::find(serials.begin(), serials.end(), it->first) == serials.end()
+                 ? m_mapBlocks.erase(it)
+                 : std::next(it);
+    std::vector<CCanvasSliceCompChunk::CSliceBlocks*> blocks;
+    blocks.reserve(serials.size());
+    for (uint64_t serial : serials) {
+        CCanvasSliceCompChunk::CSliceBlocks& known = m_mapBlocks[serial];
+        if (known.m_vecBlock.size() != blockCount) {
+            known.m_vecBlock.assign(blockCount, {});
+            known.m_bKnown = false;
+        }
+        blocks.push_back(&known);
+    }
+    return blocks;
+}
+
 void CSliceStackCache::Composite(CLiveRenderData& data, RUZOrAvaruziVazoridu* settings,
-                                 const CLightNodeBase* light)
+                                 const CLightNodeBase* light,
+                                 const CCanvasSliceCompChunk::RowsDone* rowsDone)
 {
     // The project's node list before the data, as every holder of both takes them.
     std::unique_lock<std::recursive_mutex> nodes;
@@ -31,10 +59,15 @@ void CSliceStackCache::Composite(CLiveRenderData& data, RUZOrAvaruziVazoridu* se
         });
     const size_t under = size_t(found - slices.begin());
     const int width = data.GetWidth(), height = data.GetHeight();
+    const std::vector<CCanvasSliceCompChunk::CSliceBlocks*> blocks =
+        serials.size() == slices.size() ? SliceBlocks(data)
+                                        : std::vector<CCanvasSliceCompChunk::CSliceBlocks*>();
+    CCanvasSliceCompChunk::CStack stack;
+    stack.m_pBlocks = &blocks;
     if (under == 0 || under >= slices.size() || serials.size() != slices.size() || width <= 0
         || height <= 0) {
         m_bValid = false;
-        CCanvasSliceCompChunk::CompositeSlices(data, settings);
+        CCanvasSliceCompChunk::CompositeSlices(data, settings, stack, rowsDone);
         return;
     }
     std::vector<CLayerKey> key;
@@ -46,7 +79,6 @@ void CSliceStackCache::Composite(CLiveRenderData& data, RUZOrAvaruziVazoridu* se
                        below && below->m_bMasterPreserveAlphaBlend,
                        settings && settings->CanLightBeRendered(below)});
     }
-    CCanvasSliceCompChunk::CStack stack;
     if (m_bValid && width == m_nWidth && height == m_nHeight && key == m_vecKey) {
         stack.m_pBase = m_vecBase.data();
         stack.m_nFirst = under;
@@ -58,6 +90,6 @@ void CSliceStackCache::Composite(CLiveRenderData& data, RUZOrAvaruziVazoridu* se
         stack.m_pCapture = m_vecBase.data();
         stack.m_nCaptureEnd = under;
     }
-    CCanvasSliceCompChunk::CompositeSlices(data, settings, stack);
+    CCanvasSliceCompChunk::CompositeSlices(data, settings, stack, rowsDone);
     m_bValid = true;
 }

@@ -147,7 +147,10 @@ private:
 
     void PerformSliceComp(CRenderJob* job);
     bool SyncUpLightNodeSlices(CLiveRenderSettings& target);
+    // Composites the target's slices; the canvas map's are shown as well.
     void CompositeSlices(CLiveRenderSettings& target);
+    // Composites the canvas map, converting its rows for display as they are done.
+    void CompositeCanvas();
     void PerformHostRender();
     void IncrementRenderLocker();
     void DecrementRenderLocker();

@@ -77,7 +77,6 @@ void CHdrCanvas::PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool
     }
     qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node selected - "
            "Canvas Update Complete notification coming up");
-    RefreshControlImage(false);
     m_rCanvasHandler.CanvasUpdateComplete();
     if (canvasOnly)
         return;
@@ -126,7 +125,6 @@ void CHdrCanvas::RenderComplete(CRenderJob* job)
         }
         qDebug("CHdrCanvas::RenderComplete - not a live update");
         DecrementRenderLocker();
-        RefreshControlImage(false);
         m_rCanvasHandler.CanvasUpdateComplete();
         return;
     }
@@ -254,11 +252,42 @@ void CHdrCanvas::CompositeSlices(CLiveRenderSettings& target)
                target.GetName().c_str(), renderable, set.size());
     }
     if (&target == &m_CanvasData)
-        m_CanvasStack.Composite(target, &m_rProject, m_pCurrentNode);
+        CompositeCanvas();
     else if (&target == &m_GlowvexData)
         m_GlowvexStack.Composite(target, &m_rProject, m_pCurrentNode);
     else
         CCanvasSliceCompChunk::CompositeSlices(target, &m_rProject);
+}
+
+void CHdrCanvas::CompositeCanvas()
+{
+    if (m_nCanvasHeight == m_CanvasData.GetHeight()
+        && static_cast<unsigned>(m_nCanvasWidth) != m_nBufferWidth)
+        InitialiseOffscreenMemory();
+    {
+        const std::lock_guard<std::recursive_mutex> nodes(m_rProject.GetNodeListMutex());
+        const std::lock_guard<std::recursive_mutex> lock(m_CanvasData.GetMutex());
+        const CCacheColour* image = m_CanvasData.GetImage();
+        if (image && m_pDisplayImage && m_CanvasData.GetWidth() == m_nCanvasWidth
+            && m_CanvasData.GetHeight() == m_nCanvasHeight) {
+            // Each stretch of rows converted as soon as it is composited, still in the cache.
+            const CDisplayConversion::CPass pass =
+                m_DisplayConversion.Begin(m_pProcessor, m_eChannel, image, m_nCanvasWidth,
+                                          m_nCanvasHeight, CDisplayConversion::eRowOrder::TopFirst,
+                                          *m_pDisplayImage);
+            if (pass.IsValid()) {
+                const CCanvasSliceCompChunk::RowsDone show = [&pass](int first, int end) {
+                    pass.ConvertRows(first, end);
+                };
+                m_CanvasStack.Composite(m_CanvasData, &m_rProject, m_pCurrentNode, &show);
+                m_bOffscreenDirty = true;
+                update();
+                return;
+            }
+        }
+        m_CanvasStack.Composite(m_CanvasData, &m_rProject, m_pCurrentNode);
+    }
+    RefreshControlImage(false);
 }
 
 void CHdrCanvas::PerformHostRender()

@@ -91,15 +91,27 @@ TEST_F(RenderManagerTest, SliceJobLeavesItsTargetMapAsItWas)
 }
 
 // A slice job of the target's present size renders into the target's spare slice, cleared
-// first: what the light does not draw (a card light draws nothing on the renderer map, a light
-// of part of the map leaves the rest) holds nothing of the old slice.
+// first as fresh memory is (to the blend's neutral value): what the light does not draw (a card
+// light draws nothing on the renderer map, a light of part of the map leaves the rest) holds
+// nothing of the old slice.
 TEST_F(RenderManagerTest, SliceJobRendersIntoTheTargetsClearedSpareSlice)
 {
     // Two bands of 32 rows.
     CRowBandRule::SetIdealThreadCount(4);
-    for (const bool card : {true, false}) {
-        SCOPED_TRACE(card ? "card light" : "light of the first band");
+    const struct
+    {
+        const char* m_pName;
+        bool m_bCard;
+        eBlendModeTypes m_eMode;
+        float m_fNeutral;
+    } cases[] = {{"card light", true, eBMT_Add, 0.0f},
+                 {"light of the first band", false, eBMT_Add, 0.0f},
+                 {"multiplying light of the first band", false, eBMT_Multiply, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        const bool card = c.m_bCard;
         CScriptedLight* light = AddLight(kRed);
+        light->m_eBlend = c.m_eMode;
         light->m_bRenderToCard = card;
         light->m_bFirstBandOnly = !card;
         CLiveRenderSettings target(64, false);
@@ -127,8 +139,9 @@ TEST_F(RenderManagerTest, SliceJobRendersIntoTheTargetsClearedSpareSlice)
         ASSERT_TRUE(WaitForEvents(events + 1));
         EXPECT_EQ(output, spare);
         ASSERT_EQ(seen.size(), pixels);
-        const auto clear = [](const CCacheColour& p) {
-            return p.r == 0.0f && p.g == 0.0f && p.b == 0.0f && p.a == 0.0f;
+        const auto clear = [&c](const CCacheColour& p) {
+            return p.r == c.m_fNeutral && p.g == c.m_fNeutral && p.b == c.m_fNeutral &&
+                   p.a == c.m_fNeutral;
         };
         const auto red = [](const CCacheColour& p) {
             return p.r == 1.0f && p.g == 0.0f && p.b == 0.0f && p.a == 1.0f;

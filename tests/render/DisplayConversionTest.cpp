@@ -1,5 +1,5 @@
 // The one-pass display conversion against the display pipeline's separate steps (the processor
-// over the whole image, then the channel view, then the bytes).
+// over the whole image, then the channel view, then the bytes): the same bytes exactly.
 #include "ShippedConfig.h"
 #include "core/CCacheColour.h"
 #include "render/CColorIoControl.h"
@@ -78,6 +78,22 @@ std::vector<CCacheColour> TranslucentImage()
     std::uniform_real_distribution<float> alpha(0.0f, 1.0f);
     for (size_t i = 0; i < image.size(); i += 3)
         image[i].a = alpha(random);
+    return image;
+}
+
+// Opaque and translucent colours with transparent black (all four channels +0) in whole rows
+// and single pixels, beside near misses: a -0, a tiny alpha, a tiny colour.
+std::vector<CCacheColour> BlackImage()
+{
+    std::vector<CCacheColour> image = TranslucentImage();
+    for (size_t i = 0; i < image.size(); ++i)
+        if ((i / kWidth) % 5 == 2 || i % 7 == 0)
+            image[i] = {0.0f, 0.0f, 0.0f, 0.0f};
+    constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+    const CCacheColour misses[] = {{-0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, -0.0f},
+                                   {0.0f, 0.0f, 0.0f, kTiny}, {0.0f, kTiny, 0.0f, 0.0f}};
+    for (size_t i = 0; i < 4; ++i)
+        image[2 * kWidth + 3 * i] = misses[i];
     return image;
 }
 
@@ -172,6 +188,18 @@ INSTANTIATE_TEST_SUITE_P(
                        Order::BottomFirst},
         ConversionCase{"Hue", "sRGB", "sRGB", 1.0f, eCH_Hue, OpaqueImage, Order::TopFirst},
         ConversionCase{"RedChannel", "sRGB", "sRGB", 1.0f, eCH_Red, OpaqueImage,
+                       Order::TopFirst},
+        ConversionCase{"CheckerBlack", "sRGB", "sRGB", 1.0f, eCH_HSVAChecker, BlackImage,
+                       Order::TopFirst},
+        ConversionCase{"CheckerBlackNoTransformBottomFirst", nullptr, nullptr, 1.0f,
+                       eCH_HSVAChecker, BlackImage, Order::BottomFirst},
+        ConversionCase{"LogCheckerBlack", "Log", "sRGB", 0.5f, eCH_HSVAChecker, BlackImage,
+                       Order::TopFirst},
+        ConversionCase{"PremultipliedBlack", "sRGB", "sRGB", 2.0f, eCH_PremultipliedRGBA,
+                       BlackImage, Order::BottomFirst},
+        ConversionCase{"HueSaturationBlack", "rec709", "sRGB", 1.0f, eCH_HueSaturation,
+                       BlackImage, Order::TopFirst},
+        ConversionCase{"GreenBlack", nullptr, nullptr, 1.0f, eCH_Green, BlackImage,
                        Order::TopFirst}));
 
 } // namespace
