@@ -3,11 +3,18 @@
 # runs them; any report fails its test.
 #   scripts/tsan.sh [BUILD_DIR]     (default build/tsan; JOBS=n sets build and test jobs;
 #                                    TARGETS="a b" builds and runs other test programs)
+#   scripts/tsan.sh BUILD_DIR -- COMMAND [ARGS...]
+#       runs that command under the same settings instead of the tests (the soak session: see
+#       README.md)
 # Reports that third-party libraries make about themselves are suppressed by
 # tests/support/tsan.supp, each with its reason.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build/tsan}
+shift $(($# > 0 ? 1 : 0))
+if [[ ${1:-} == -- ]]; then
+  shift
+fi
 jobs=${JOBS:-$(nproc)}
 targets=${TARGETS:-views_tests render_tests scene_lightnode_tests}
 "$root/scripts/setup.sh"
@@ -25,6 +32,9 @@ JOBS=$jobs TARGETS=$targets "$root/scripts/build.sh" "$dir" RelWithDebInfo \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
   -DLUMERIN_BENCH=OFF
 
+if (($# > 0)); then
+  exec "$@"
+fi
 # Only the programs built here: each program's tests are named after it.
 regex=$(sed -E 's/ +/|/g' <<<"$targets")
 ctest --test-dir "$dir" --parallel "$jobs" --output-on-failure --timeout 1200 -R "^($regex)"

@@ -675,7 +675,7 @@ signals:
 private:
     // Writes the buffer, terminator included, to path through a temporary file.
     static bool WriteProjectFile(const std::string& path, const char* text, unsigned int size);
-    // The render view's camera into the project, when there is a render view.
+    // The render view's camera into the project, unless there is none or a model loads into it.
     void ReadRenderViewCamera();
 
     std::unique_ptr<CRenditionController> m_pRenditionController;

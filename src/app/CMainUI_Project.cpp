@@ -287,8 +287,11 @@ bool CMainUI::SaveProjectToStream(char** text, unsigned int& size)
 
 void CMainUI::ReadRenderViewCamera()
 {
+    // While a model loads the view still shows the camera it had; it takes the project's once
+    // the model is in, so until then the project's camera is the one to keep.
     float details[CD_COUNT];
-    if (!m_pGlowvexController || !m_pGlowvexController->GetCameraMatrix(details, CD_COUNT))
+    if (!m_pGlowvexController || m_pGlowvexController->IsModelLoading() ||
+        !m_pGlowvexController->GetCameraMatrix(details, CD_COUNT))
         return;
     CProjectCamera& camera = m_core.GetProjectSettings().m_Camera;
     std::copy(details, details + CD_APERTURE, camera.m_mMatrix.getValue());

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
 class RenderViewHooksTest : public ProjectTest
@@ -89,6 +91,42 @@ TEST_F(RenderViewHooksTest, ModelChosenThroughTheMenuIsLoadedAndRecorded)
     EXPECT_EQ(script.m_vecCaptions, std::vector<QString>{"Select 3D Model"});
     EXPECT_TRUE(loaded.second);
     EXPECT_EQ(controller.GetCurrent3DModel(), DefaultModel());
+}
+
+TEST_F(RenderViewHooksTest, ASaveWhileTheProjectsModelLoadsKeepsTheProjectsCamera)
+{
+    CMainUI& controller = Controller();
+    CGlowvexController& glowvex = *controller.GetGlowvexController();
+    CRenditionController& view = *controller.GetRenditionController();
+    ASSERT_TRUE(controller.StartupGlowvex());
+    ASSERT_TRUE(LoadAndWait([&] { controller.InitialiseGlowvexFromProject(true, false); }).second);
+    float shown[21] = {};
+    ASSERT_TRUE(view.RequestGetCameraMatrix(shown));
+
+    // A project saved with the view's camera 3 units further along x; then the view moves back.
+    float moved[21];
+    std::copy(shown, shown + 21, moved);
+    moved[12] += 3.0f;
+    glowvex.MoveCamera(moved);
+    const std::string path = FilePath("moved.qmb");
+    ASSERT_TRUE(controller.SaveProject(path));
+    glowvex.MoveCamera(shown);
+
+    // Opening it loads its model again, and only then does the view take the project's camera: a
+    // save in between must keep that camera, not record the one still shown.
+    const auto loaded = LoadAndWait([&] {
+        controller.LoadProject(path);
+        ASSERT_TRUE(glowvex.IsModelLoading());
+        char* text = nullptr;
+        unsigned size = 0;
+        ASSERT_TRUE(controller.SaveProjectToStream(&text, size));
+        delete[] text;
+        EXPECT_NEAR(Project().m_Camera.m_mMatrix.getValue()[12], moved[12], 1e-4f);
+    });
+    EXPECT_TRUE(loaded.second);
+    float after[21] = {};
+    ASSERT_TRUE(view.RequestGetCameraMatrix(after));
+    EXPECT_NEAR(after[12], moved[12], 1e-4f);
 }
 
 TEST_F(RenderViewHooksTest, AModelThatFailsIsRecordedAndOnlyLogged)

@@ -15,6 +15,16 @@ CSoakDialogs::CSoakDialogs()
     m_timer.start(10);
 }
 
+void CSoakDialogs::Later(QWidget* target, std::function<void(QWidget&)> answer)
+{
+    m_bAnswerPending = true;
+    QTimer::singleShot(0, [this, widget = QPointer<QWidget>(target), answer = std::move(answer)] {
+        m_bAnswerPending = false;
+        if (widget)
+            answer(*widget);
+    });
+}
+
 void CSoakDialogs::Poll()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -31,6 +41,9 @@ void CSoakDialogs::Poll()
             box->slotOkButtonPressed();
         return;
     }
+    // Boxes only, until the answer handed on has run.
+    if (m_bAnswerPending)
+        return;
     // A pop-up menu (the canvas asks which of the lights under the pointer to take): the
     // entries are taken in turn.
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
@@ -45,7 +58,7 @@ void CSoakDialogs::Poll()
         else
         {
             menu->setActiveAction(entries[m_nMenus % entries.size()]);
-            QTest::keyClick(menu, Qt::Key_Return);
+            Later(menu, [](QWidget& popup) { QTest::keyClick(&popup, Qt::Key_Return); });
         }
         return;
     }
@@ -54,9 +67,8 @@ void CSoakDialogs::Poll()
         return;
     if (m_fnAnswer && !qobject_cast<QFileDialog*>(modal))
     {
-        const std::function<void(QWidget&)> answer = std::move(m_fnAnswer);
+        Later(modal, std::move(m_fnAnswer));
         m_fnAnswer = nullptr;
-        answer(*modal);
         return;
     }
     if (auto* dialog = qobject_cast<QDialog*>(modal))

@@ -27,10 +27,15 @@ public:
 
 private:
     void Poll();
+    // Answers target from an event of its own once this poll has returned: an answer that opens
+    // another modal box (while the poll's timer would still be busy) has it answered by the next
+    // poll.
+    void Later(QWidget* target, std::function<void(QWidget&)> answer);
 
     QTimer m_timer;
     std::function<void(QWidget&)> m_fnAnswer;
     std::map<std::string, int> m_messages;
     int m_nBoxes = 0;
     int m_nMenus = 0;
+    bool m_bAnswerPending = false;
 };

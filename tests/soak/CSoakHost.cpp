@@ -50,6 +50,11 @@ bool CSoakHost::Request(const std::string& command, std::string& result, std::st
         }
         if (clock.elapsed() > timeoutMs)
         {
+            // This process may have been busy past the time itself: what hostsim has written
+            // meanwhile is read before its silence counts.
+            m_process.waitForReadyRead(0);
+            if (m_bAnswered)
+                break;
             error = "the host's \"" + command + "\" got no answer in " +
                     std::to_string(timeoutMs / 1000) + " s";
             return false;

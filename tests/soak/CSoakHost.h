@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 
 // The host: hostsim in a process of its own, driving the studio through the real connection
@@ -21,6 +22,7 @@ public:
     // reason is in error). result is the rest of the result line, its code first.
     bool Request(const std::string& command, std::string& result, std::string& error,
                  int timeoutMs = 60000);
+    int64_t ProcessId() const { return m_process.processId(); }
     // The callbacks hostsim has printed so far.
     int Callbacks() const { return m_nCallbacks; }
 

@@ -1,5 +1,6 @@
 #include "CSoakLog.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +38,19 @@ void OnFatalSignal(int signal)
     WriteReplay();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// Every thread's stack of the process, from gdb, to standard error.
+void PrintStacks(int64_t pid, const char* whose)
+{
+    std::fprintf(stderr, "\nsoak: the stacks of %s (process %lld):\n", whose,
+                 static_cast<long long>(pid));
+    std::fflush(stderr);
+    const std::string command = "gdb -p " + std::to_string(pid) +
+                                " -batch -nx -iex 'set print thread-events off'"
+                                " -ex 'thread apply all bt' 1>&2 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "soak: gdb printed no stacks\n");
 }
 
 int64_t NowMs()
@@ -109,6 +123,11 @@ void CSoakLog::Watch()
                          m_nHangSeconds);
             std::fflush(stderr);
             WriteReplay();
+            // gdb, a child of this process, may attach to it where ptrace is limited to parents.
+            prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+            PrintStacks(getpid(), "this process");
+            if (const int64_t host = m_nHostPid; host > 0)
+                PrintStacks(host, "the host");
             std::abort();
         }
     }

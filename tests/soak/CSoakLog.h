@@ -7,7 +7,8 @@
 #include <thread>
 
 // The session's seed and its last actions, printed when the session fails: by a broken check, a
-// crash or a sanitizer report (whatever ends the process), or an action that never returns.
+// crash or a sanitizer report (whatever ends the process), or an action that never returns (then
+// with the stacks of every thread of this process and of the host, when gdb is installed).
 class CSoakLog
 {
 public:
@@ -24,6 +25,8 @@ public:
     void End();
     // Prints the failure with the seed and the last actions to standard error.
     void Fail(const std::string& reason);
+    // The host's process, whose stacks are printed with this one's on a hang.
+    void SetHostProcess(int64_t pid) { m_nHostPid = pid; }
 
     uint64_t Actions() const { return m_nActions; }
 
@@ -36,6 +39,7 @@ private:
     uint64_t m_nActions = 0;
     std::deque<std::string> m_lastActions;
     std::atomic<int64_t> m_nStartedMs{-1};
+    std::atomic<int64_t> m_nHostPid{0};
     std::atomic<bool> m_bStop{false};
     std::thread m_watchdog;
 };

@@ -25,6 +25,7 @@ bool CSoakSession::Run()
 {
     SoakRandom random(m_options.m_nSeed);
     CSoakLog log(m_options.m_nSeed, m_options.m_nHangSeconds);
+    log.SetHostProcess(m_rHost.ProcessId());
     CSoakArtist artist(m_rController, m_rDialogs, m_options.m_strFolder);
     CSoakHostRequests requests(m_rHost, m_options.m_strImage);
     CSoakChecks checks(m_rController, m_rHost, m_options.m_strFolder);

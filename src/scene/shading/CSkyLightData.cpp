@@ -30,11 +30,8 @@ CSkyLightData& CSkyLightData::operator=(const CSkyLightData& other)
 {
     if (this == &other)
         return *this;
-    const CSkyModel& model = *other.m_pSkyModel;
-    m_pSkyModel->Initialise(model.m_fTurbidity, model.m_fAlbedo,
-                            RadiansToDegrees(model.m_fSolarElevation),
-                            model.m_fSolarRadiusMultiplier, model.m_fSolarEnergyMultiplier,
-                            model.m_bSolarDiskVisibility, model.m_bAtmosphereVisibility);
+    // A plain copy: set up again from degrees, the elevation could move by a bit at every copy.
+    *m_pSkyModel = *other.m_pSkyModel;
     m_HorizonData = other.m_HorizonData;
     m_bHorizonLogFalloff = other.m_bHorizonLogFalloff;
     m_SolarDiskData = other.m_SolarDiskData;

@@ -216,4 +216,24 @@ TEST(SkyShader, CopiesGetTheirOwnModel)
     EXPECT_FLOAT_EQ(copy.m_pSkyModel->m_fTurbidity, 6.0f);
 }
 
+// Undo and redo copy a light's record back and forth: every copy keeps the sun's elevation to the
+// bit and saves the same text.
+TEST(SkyShader, CopiesKeepTheElevationExactly)
+{
+    for (const float degrees : {0.5f, 1.0f, 7.3f, 33.3f, 45.0f, 89.9f}) {
+        CSkyLightData source;
+        source.m_pSkyModel->Initialise(3.0f, 0.1f, degrees, 1.0f, 1.0f, true, true);
+        const std::string saved = Saved(source);
+        CSkyLightData copy(source);
+        CSkyLightData back;
+        for (int round = 0; round < 4; ++round) {
+            back = copy;
+            copy = back;
+        }
+        EXPECT_EQ(copy.m_pSkyModel->m_fSolarElevation, source.m_pSkyModel->m_fSolarElevation)
+            << degrees;
+        EXPECT_TRUE(Saved(copy) == saved) << degrees;
+    }
+}
+
 } // namespace
