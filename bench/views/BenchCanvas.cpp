@@ -9,6 +9,7 @@
 #include "PrivateStudioFolders.h"
 #include "app/CMainUI.h"
 #include "core/CCacheColour.h"
+#include "core/CWorkerPool.h"
 #include "interfaces/ICanvasHandler.h"
 #include "render/CRowBandRule.h"
 #include "scene/lightnode/CLNSuperLight.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,7 +84,7 @@ bool WaitFor(const int& counter, int target)
 void SetThreads(int threads)
 {
     CRowBandRule::SetIdealThreadCount(threads);
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 1));
+    CWorkerPool::Shared().SetThreadCount(static_cast<unsigned>(std::max(threads, 1)));
 }
 
 double Median(std::vector<double> samples)
