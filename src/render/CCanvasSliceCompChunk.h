@@ -33,7 +33,7 @@ public:
     static void ProcessSliceCompChunk(CCanvasSliceCompChunk* band);
 
     // Under the data's mutex: clears its image (or starts from the stack's base) and
-    // composites its slice set onto it in row bands on the global pool by the band rule on the
+    // composites its slice set onto it in row bands on the worker pool by the band rule on the
     // data's height.
     static void CompositeSlices(CLiveRenderData& data, RUZOrAvaruziVazoridu* settings);
     static void CompositeSlices(CLiveRenderData& data, RUZOrAvaruziVazoridu* settings,
