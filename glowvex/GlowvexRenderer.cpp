@@ -3,10 +3,6 @@
 #include "GlowvexRandom.h"
 #include "GlowvexTracer.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_scheduler_observer.h>
-
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,40 +13,26 @@
 
 namespace {
 
-// The passes give way to the studio's interactive work: every thread that renders them, once it
-// enters the renderer's arena, runs ten nice steps below where it was (it never comes back up:
-// a thread may not raise its own priority).
-class CBackgroundPriority : public tbb::task_scheduler_observer
+// The passes give way to the studio's interactive work: every thread that renders them runs ten
+// nice steps below where it started (a thread may not raise its own priority again).
+void LowerThreadPriority()
 {
-public:
-    explicit CBackgroundPriority(tbb::task_arena& arena)
-        : tbb::task_scheduler_observer(arena)
-    {
-        observe(true);
-    }
-    ~CBackgroundPriority() override { observe(false); }
-
-    void on_scheduler_entry(bool) override
-    {
-        thread_local bool lowered = false;
-        if (lowered)
-            return;
-        lowered = true;
-        const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
-        errno = 0;
-        const int nice = getpriority(PRIO_PROCESS, thread);
-        if (errno == 0)
-            setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
-    }
-};
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+}
 
 } // namespace
 
 GlowvexRenderer::GlowvexRenderer(int threads, std::function<void()> passLimitReached)
     : m_passLimitReached(std::move(passLimitReached)),
-      m_arena(std::make_unique<tbb::task_arena>(
-          threads > 0 ? threads : static_cast<int>(tbb::task_arena::automatic))),
-      m_priority(std::make_unique<CBackgroundPriority>(*m_arena))
+      m_pool(std::make_unique<CWorkerPool>(
+          static_cast<unsigned>(threads > 0 ? threads
+                                            : std::max(1u, std::thread::hardware_concurrency())) -
+              1,
+          &LowerThreadPriority))
 {
     m_worker = std::thread([this] { run(); });
 }
@@ -189,6 +171,7 @@ const float* GlowvexRenderer::image(int& width, int& height, int* pass, unsigned
 
 void GlowvexRenderer::run()
 {
+    LowerThreadPriority();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_quit || (m_running && !m_paused && wantsPass()); });
@@ -234,41 +217,41 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
 {
     // The first pass of an image comes without the wait for the backdrop.
     if (pass == 1 && !m_backdrop && !frame.solidBackground && !frame.backplate)
-        m_arena->execute([&] { m_backdrop = std::make_unique<const GlowvexBackdrop>(frame); });
+        m_backdrop = std::make_unique<const GlowvexBackdrop>(frame, *m_pool);
     const GlowvexTracer tracer(frame, m_backdrop.get());
     std::atomic<bool> dropped{false};
     const int width = frame.width;
-    m_arena->execute([&] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, frame.height, 2),
-                          [&](const tbb::blocked_range<int>& rows) {
-            for (int y = rows.begin(); y != rows.end(); ++y) {
-                if (dropped.load(std::memory_order_relaxed))
-                    return;
-                if (m_generation.load(std::memory_order_relaxed) != generation ||
-                    m_stops.load(std::memory_order_relaxed) != stops) {
-                    dropped = true;
-                    return;
-                }
-                // The sum so far plus this pass; the first pass of an image starts from zero.
-                const size_t row = static_cast<size_t>(y) * width * 3;
-                float* out = &m_next[row];
-                const float* before = pass == 0 ? nullptr : &m_sum[row];
-                for (int x = 0; x < width; ++x) {
-                    GlowvexRandom random(static_cast<uint64_t>(pass) * 0x9E3779B97F4A7C15ULL + x,
-                                         static_cast<uint64_t>(y));
-                    const float jx = pass == 0 ? 0.5f : random.uniform();
-                    const float jy = pass == 0 ? 0.5f : random.uniform();
-                    Imath::V3f c = tracer.pixel(x, y, jx, jy, random);
-                    for (int k = 0; k < 3; ++k) {
-                        if (!std::isfinite(c[k]))
-                            c[k] = 0.0f;
-                    }
-                    for (int k = 0; k < 3; ++k)
-                        out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c[k];
-                }
+    // Two rows an item.
+    auto rows = [&](size_t item) {
+        const int first = static_cast<int>(item) * 2;
+        for (int y = first; y != std::min(first + 2, frame.height); ++y) {
+            if (dropped.load(std::memory_order_relaxed))
+                return;
+            if (m_generation.load(std::memory_order_relaxed) != generation ||
+                m_stops.load(std::memory_order_relaxed) != stops) {
+                dropped = true;
+                return;
             }
-        });
-    });
+            // The sum so far plus this pass; the first pass of an image starts from zero.
+            const size_t row = static_cast<size_t>(y) * width * 3;
+            float* out = &m_next[row];
+            const float* before = pass == 0 ? nullptr : &m_sum[row];
+            for (int x = 0; x < width; ++x) {
+                GlowvexRandom random(static_cast<uint64_t>(pass) * 0x9E3779B97F4A7C15ULL + x,
+                                     static_cast<uint64_t>(y));
+                const float jx = pass == 0 ? 0.5f : random.uniform();
+                const float jy = pass == 0 ? 0.5f : random.uniform();
+                Imath::V3f c = tracer.pixel(x, y, jx, jy, random);
+                for (int k = 0; k < 3; ++k) {
+                    if (!std::isfinite(c[k]))
+                        c[k] = 0.0f;
+                }
+                for (int k = 0; k < 3; ++k)
+                    out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c[k];
+            }
+        }
+    };
+    m_pool->Run((static_cast<size_t>(frame.height) + 1) / 2, rows);
     if (dropped)
         return false;
     return true;

@@ -2,6 +2,7 @@
 // model under one map, and Embree's bare primary-ray rate on the same scene and camera, by wall
 // clock and per CPU second.
 // Usage: bench_glowvex [seconds per measurement, default 3]
+#include "core/CWorkerPool.h"
 #include "glowvex/GlowvexDevice.h"
 #include "glowvex/GlowvexFrame.h"
 #include "glowvex/GlowvexMatrix.h"
@@ -10,10 +11,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -131,15 +129,15 @@ Shaded shadedPasses(GlowvexObject& object, double seconds)
 
 // Casts one bare primary ray through the centre of every pixel, rows split among the threads as
 // the renderer splits them; returns the rays that hit the model.
-long long primaryRays(const GlowvexFrame& frame, RTCScene scene)
+long long primaryRays(const GlowvexFrame& frame, RTCScene scene, CWorkerPool& pool)
 {
     std::atomic<long long> hits{0};
-    tbb::parallel_for(tbb::blocked_range<int>(0, frame.height, 2),
-                      [&](const tbb::blocked_range<int>& rows) {
+    auto rows = [&](size_t item) {
         long long local = 0;
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
-        for (int y = rows.begin(); y != rows.end(); ++y) {
+        const int first = static_cast<int>(item) * 2;
+        for (int y = first; y != std::min(first + 2, frame.height); ++y) {
             for (int x = 0; x < frame.width; ++x) {
                 Imath::V3f origin, direction;
                 frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
@@ -158,7 +156,8 @@ long long primaryRays(const GlowvexFrame& frame, RTCScene scene)
             }
         }
         hits += local;
-    });
+    };
+    pool.Run((static_cast<size_t>(frame.height) + 1) / 2, rows);
     return hits;
 }
 
@@ -202,7 +201,7 @@ int main(int argc, char** argv)
         object.setMaxPasses(1000000);
 
         // The two measurements alternate in rounds, so a change of the machine's load falls on
-        // both alike. Both use every thread: the renderer's own arena and one of the same size.
+        // both alike. Both use every thread: the renderer's own threads and as many of a pool.
         object.getCameraDetails(details, 2);
         std::string error;
         auto model = GlowvexModel::load(GlowvexDevice::device(), path, nullptr, error);
@@ -210,7 +209,8 @@ int main(int argc, char** argv)
         frame.width = kWidth;
         frame.height = kHeight;
         std::copy(details, details + 21, frame.camera);
-        tbb::task_arena arena(static_cast<int>(tbb::task_arena::automatic));
+        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+        CWorkerPool pool(threads - 1);
         const double round = seconds / kRounds;
         double shadedSeconds = 0.0, raySeconds = 0.0, shadedCpu = 0.0, rayCpu = 0.0;
         long long passes = 0, rays = 0, hits = 0;
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
             const auto rayStart = Clock::now();
             const double rayCpuStart = processCpuSeconds();
             while (secondsSince(rayStart) < round) {
-                hits += arena.execute([&] { return primaryRays(frame, model->scene()); });
+                hits += primaryRays(frame, model->scene(), pool);
                 rays += static_cast<long long>(kWidth) * kHeight;
             }
             raySeconds += secondsSince(rayStart);
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
         const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
         const double raysPerSecond = rays / raySeconds;
         std::printf("shaded: %.1f passes/s at %dx%d (%d threads), %.2f M samples/s\n",
-                    passesPerSecond, kWidth, kHeight, arena.max_concurrency(),
+                    passesPerSecond, kWidth, kHeight, static_cast<int>(threads),
                     samplesPerSecond / 1e6);
         std::printf("bare: %.2f M primary rays/s (rtcIntersect1, %.0f%% hit the model)\n",
                     raysPerSecond / 1e6, 100.0 * hits / rays);

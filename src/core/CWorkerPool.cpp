@@ -1,8 +1,10 @@
 #include "core/CWorkerPool.h"
 
 #include <algorithm>
+#include <utility>
 
-CWorkerPool::CWorkerPool(unsigned threads)
+CWorkerPool::CWorkerPool(unsigned threads, std::function<void()> threadStart)
+    : m_ThreadStart(std::move(threadStart))
 {
     SetThreadCount(threads);
 }
@@ -57,6 +59,8 @@ void CWorkerPool::Run(Batch& batch)
 
 void CWorkerPool::Work(unsigned index)
 {
+    if (m_ThreadStart)
+        m_ThreadStart();
     std::unique_lock<std::mutex> lock(m_Mutex);
     for (;;) {
         m_Queued.wait(lock, [this, index] {

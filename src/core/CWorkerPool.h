@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,7 +16,8 @@
 class CWorkerPool
 {
 public:
-    explicit CWorkerPool(unsigned threads);
+    // Every thread of the pool calls threadStart (when given) before it takes its first item.
+    explicit CWorkerPool(unsigned threads, std::function<void()> threadStart = {});
     ~CWorkerPool();
     CWorkerPool(const CWorkerPool&) = delete;
     CWorkerPool& operator=(const CWorkerPool&) = delete;
@@ -60,5 +62,6 @@ private:
     std::deque<Batch*> m_Queue;
     unsigned m_nThreadCount = 0;
     bool m_bStopping = false;
+    std::function<void()> m_ThreadStart;
     std::vector<std::thread> m_vecThreads;
 };
