@@ -32,6 +32,8 @@ public:
     // holder must not have the matrices recomputed.
     std::shared_lock<std::shared_mutex> LockForReading() const
     {
+        // A waiting recomputation holds the turnstile: rows that start later wait behind it.
+        { const std::lock_guard<std::mutex> turn(m_Turnstile); }
         return std::shared_lock<std::shared_mutex>(m_Mutex);
     }
     void UpdateWorldProjection(CLightNodeBase& node);
@@ -70,4 +72,7 @@ private:
     Imath::M44f m_mWorldInverse;
     Imath::M44f m_mPolarInverse;
     mutable std::shared_mutex m_Mutex;
+    // Held by a recomputation from before it waits for the bands until it is done, so that a
+    // stream of rows cannot keep it waiting.
+    mutable std::mutex m_Turnstile;
 };
