@@ -68,7 +68,8 @@ endfunction()
 # lumerin_test(NAME SOURCES files... [LIBS targets...] [QT] [SPLIT]): a GoogleTest program run by
 # CTest as one process, so that its start-up is paid once; with SPLIT each of its tests is a CTest
 # test and a process of its own (for a program that starts quickly and whose tests mostly wait on
-# other processes). A failing test is named in the program's output (ctest --output-on-failure). Every test process gets private XDG folders
+# other processes); with LUMERIN_TESTS_BY_SUITE each of its suites. A failing test is named in
+# the program's output (ctest --output-on-failure). Every test process gets private XDG folders
 # so it never touches the user's settings; QT tests get a headless QApplication.
 function(lumerin_test name)
   cmake_parse_arguments(ARG "QT;SPLIT" "" "SOURCES;LIBS" ${ARGN})
@@ -80,6 +81,10 @@ function(lumerin_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   lumerin_warnings(${name})
+  set(split "${ARG_SPLIT}")
+  if(NOT split AND LUMERIN_TESTS_BY_SUITE)
+    set(split SUITES)
+  endif()
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake")
   # Relinking reruns the listing; a changed listing script relinks.
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
@@ -87,7 +92,7 @@ function(lumerin_test name)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "PROGRAM=$<TARGET_FILE:${name}>" -D "NAME=${name}"
             -D "RUNNER=${CMAKE_SOURCE_DIR}/tests/support/isolated.sh" -D "OUTPUT=${tests_file}"
-            -D TIMEOUT=600 -D "SPLIT=${ARG_SPLIT}"
+            -D "TIMEOUT=${LUMERIN_TEST_TIMEOUT}" -D "SPLIT=${split}"
             -P "${CMAKE_SOURCE_DIR}/cmake/LumerinListTests.cmake"
     BYPRODUCTS "${tests_file}"
     VERBATIM)

@@ -1,10 +1,10 @@
 # Run after a test program is linked: lists its GoogleTest tests and writes the CTest file that
 # runs them.
 #   cmake -D PROGRAM=... -D NAME=... -D RUNNER=... -D OUTPUT=... -D TIMEOUT=...
-#         [-D SPLIT=ON] -P LumerinListTests.cmake
-# Without SPLIT the whole program is one CTest test (one process); with SPLIT every test is a
+#         [-D SPLIT=ON|SUITES] -P LumerinListTests.cmake
+# Without SPLIT the whole program is one CTest test (one process); with SPLIT=ON every test is a
 # CTest test and a process of its own, for programs that start quickly and whose tests mostly
-# wait on other processes.
+# wait on other processes; with SPLIT=SUITES every suite is.
 execute_process(COMMAND /bin/sh "${RUNNER}" "${PROGRAM}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors
                 TIMEOUT 120)
@@ -16,11 +16,13 @@ endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(tests "")
+set(suites "")
 foreach(line IN LISTS lines)
   # A suite line starts in column 0 and ends with '.'; its tests follow, indented; either may
   # carry a comment with the type or value parameter.
   if(line MATCHES "^([^ #][^ ]*\\.)( *#.*)?$")
     set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
   elseif(line MATCHES "^  ([^ ]+)( *#.*)?$")
     list(APPEND tests "${suite}${CMAKE_MATCH_1}")
   endif()
@@ -37,7 +39,12 @@ macro(add_group test_name filter)
     "[==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test_name}]==] PROPERTIES TIMEOUT ${TIMEOUT})\n")
 endmacro()
-if(SPLIT)
+if(SPLIT STREQUAL "SUITES")
+  foreach(suite IN LISTS suites)
+    string(REGEX REPLACE "\\.$" "" suite_name "${suite}")
+    add_group("${NAME}.${suite_name}" "${suite}*")
+  endforeach()
+elseif(SPLIT)
   foreach(test IN LISTS tests)
     add_group("${NAME}.${test}" "${test}")
   endforeach()

@@ -1,8 +1,5 @@
 #include "GlowvexBackdrop.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -90,7 +87,7 @@ bool cellsOf(const double (&angles)[4], const double (&rooms)[4], double cellAng
 
 } // namespace
 
-GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame)
+GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame, CWorkerPool& pool)
 {
     const GlowvexEnvironment* map = frame.environment.get();
     const int width = frame.width;
@@ -121,13 +118,15 @@ GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame)
     // keep twice that from the outer edges of their rows.
     m_first.assign(static_cast<size_t>(width) * height, 0);
     m_kinds.assign(m_first.size(), Unknown);
-    tbb::parallel_for(tbb::blocked_range<int>(0, height, 8),
-                      [&](const tbb::blocked_range<int>& rows) {
+    // Eight rows an item.
+    auto rows = [&](size_t item) {
+        const int first = static_cast<int>(item) * 8;
+        const int end = std::min(first + 8, height);
         std::vector<Corner> top(static_cast<size_t>(width) + 1);
         std::vector<Corner> bottom(top.size());
         for (int x = 0; x <= width; ++x)
-            bottom[x] = cornerAt(frame, x, rows.begin());
-        for (int y = rows.begin(); y != rows.end(); ++y) {
+            bottom[x] = cornerAt(frame, x, first);
+        for (int y = first; y != end; ++y) {
             top.swap(bottom);
             for (int x = 0; x <= width; ++x)
                 bottom[x] = cornerAt(frame, x, y + 1);
@@ -164,7 +163,8 @@ GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame)
                 m_kinds[i] = twoColumns ? TwoColumns : twoRows ? TwoRows : Whole;
             }
         }
-    });
+    };
+    pool.Run((static_cast<size_t>(height) + 7) / 8, rows);
 }
 
 Imath::V3f GlowvexBackdrop::toCanvas(const Imath::V3f& d) const

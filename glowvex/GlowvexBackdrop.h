@@ -2,6 +2,8 @@
 
 #include "GlowvexFrame.h"
 
+#include "core/CWorkerPool.h"
+
 #include <Imath/ImathVec.h>
 
 #include <cstdint>
@@ -15,8 +17,8 @@ class GlowvexBackdrop
 {
 public:
     // For the frame's camera, image size, map and map axes; knows no pixel without a map. Runs
-    // its rows in parallel on the caller's threads.
-    explicit GlowvexBackdrop(const GlowvexFrame& frame);
+    // its rows in parallel on the pool and the calling thread.
+    GlowvexBackdrop(const GlowvexFrame& frame, CWorkerPool& pool);
 
     // The map pixel (row * width + column) that the camera ray through image pixel (x, y) along
     // direction (renderer space) meets; false where the ray must be looked up.

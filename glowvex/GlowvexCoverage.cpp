@@ -2,9 +2,6 @@
 
 #include <Imath/ImathMatrix.h>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -13,6 +10,8 @@ namespace {
 
 // Room around a triangle's box for the rounding of the float rays, in pixels.
 constexpr double kMargin = 1.0;
+// Corners and triangles handed to the pool at a time.
+constexpr size_t kBlock = 4096;
 
 enum Side : uint8_t
 {
@@ -43,7 +42,7 @@ bool pixelSpan(double low, double high, int size, int& first, int& last)
 
 } // namespace
 
-GlowvexCoverage::GlowvexCoverage(const GlowvexFrame& frame)
+GlowvexCoverage::GlowvexCoverage(const GlowvexFrame& frame, CWorkerPool& pool)
 {
     const GlowvexModel* model = frame.model.get();
     const int width = frame.width;
@@ -78,9 +77,9 @@ GlowvexCoverage::GlowvexCoverage(const GlowvexFrame& frame)
     const float* positions = model->positions();
     const size_t vertexCount = model->vertexCount();
     std::vector<Corner> corners(vertexCount);
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, vertexCount, 4096),
-                      [&](const tbb::blocked_range<size_t>& range) {
-        for (size_t v = range.begin(); v != range.end(); ++v) {
+    auto project = [&](size_t block) {
+        const size_t end = std::min(vertexCount, (block + 1) * kBlock);
+        for (size_t v = block * kBlock; v != end; ++v) {
             const float* p = positions + v * 3;
             const Imath::V3d q = (Imath::V3d(p[0], p[1], p[2]) - eye) * toCamera;
             Corner& corner = corners[v];
@@ -98,16 +97,18 @@ GlowvexCoverage::GlowvexCoverage(const GlowvexFrame& frame)
             corner.x = static_cast<float>(std::clamp(x, -kFar, kFar));
             corner.y = static_cast<float>(std::clamp(y, -kFar, kFar));
         }
-    });
+    };
+    pool.Run((vertexCount + kBlock - 1) / kBlock, project);
 
     // The threads mark one image with relaxed stores; the end of the loop publishes them.
     const std::vector<uint32_t>& triangles = model->triangles();
     const size_t pixelCount = static_cast<size_t>(width) * height;
     m_pixels.reset(new std::atomic<uint8_t>[pixelCount]());
     std::atomic<bool> across{false};
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, triangles.size() / 3, 4096),
-                      [&](const tbb::blocked_range<size_t>& range) {
-        for (size_t t = range.begin(); t != range.end(); ++t) {
+    const size_t triangleCount = triangles.size() / 3;
+    auto mark = [&](size_t block) {
+        const size_t end = std::min(triangleCount, (block + 1) * kBlock);
+        for (size_t t = block * kBlock; t != end; ++t) {
             const Corner& a = corners[triangles[t * 3]];
             const Corner& b = corners[triangles[t * 3 + 1]];
             const Corner& d = corners[triangles[t * 3 + 2]];
@@ -128,7 +129,8 @@ GlowvexCoverage::GlowvexCoverage(const GlowvexFrame& frame)
                     row[x].store(1, std::memory_order_relaxed);
             }
         }
-    });
+    };
+    pool.Run((triangleCount + kBlock - 1) / kBlock, mark);
     if (across) {
         m_pixels.reset();
         return;

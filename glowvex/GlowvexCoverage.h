@@ -2,6 +2,8 @@
 
 #include "GlowvexFrame.h"
 
+#include "core/CWorkerPool.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -18,8 +20,8 @@ public:
 
     // For the frame's camera, image size and model. Every pixel counts as covered when the
     // model reaches across the camera's plane, a corner is not finite or the camera cannot be
-    // inverted. Runs in parallel on the caller's threads.
-    explicit GlowvexCoverage(const GlowvexFrame& frame);
+    // inverted. Runs in parallel on the pool and the calling thread.
+    GlowvexCoverage(const GlowvexFrame& frame, CWorkerPool& pool);
 
     // Whether a camera ray through pixel (x, y) (from the top-left corner) may hit the model.
     bool covers(int x, int y) const

@@ -3,10 +3,6 @@
 #include "GlowvexRandom.h"
 #include "GlowvexTracer.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_scheduler_observer.h>
-
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,40 +13,26 @@
 
 namespace {
 
-// The passes give way to the studio's interactive work: every thread that renders them, once it
-// enters the renderer's arena, runs ten nice steps below where it was (it never comes back up:
-// a thread may not raise its own priority).
-class CBackgroundPriority : public tbb::task_scheduler_observer
+// The passes give way to the studio's interactive work: every thread that renders them runs ten
+// nice steps below where it started (a thread may not raise its own priority again).
+void LowerThreadPriority()
 {
-public:
-    explicit CBackgroundPriority(tbb::task_arena& arena)
-        : tbb::task_scheduler_observer(arena)
-    {
-        observe(true);
-    }
-    ~CBackgroundPriority() override { observe(false); }
-
-    void on_scheduler_entry(bool) override
-    {
-        thread_local bool lowered = false;
-        if (lowered)
-            return;
-        lowered = true;
-        const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
-        errno = 0;
-        const int nice = getpriority(PRIO_PROCESS, thread);
-        if (errno == 0)
-            setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
-    }
-};
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+}
 
 } // namespace
 
 GlowvexRenderer::GlowvexRenderer(int threads, std::function<void()> passLimitReached)
     : m_passLimitReached(std::move(passLimitReached)),
-      m_arena(std::make_unique<tbb::task_arena>(
-          threads > 0 ? threads : static_cast<int>(tbb::task_arena::automatic))),
-      m_priority(std::make_unique<CBackgroundPriority>(*m_arena))
+      m_pool(std::make_unique<CWorkerPool>(
+          static_cast<unsigned>(threads > 0 ? threads
+                                            : std::max(1u, std::thread::hardware_concurrency())) -
+              1,
+          &LowerThreadPriority))
 {
     m_worker = std::thread([this] { run(); });
 }
@@ -189,6 +171,7 @@ const float* GlowvexRenderer::image(int& width, int& height, int* pass, unsigned
 
 void GlowvexRenderer::run()
 {
+    LowerThreadPriority();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_quit || (m_running && !m_paused && wantsPass()); });
@@ -235,54 +218,52 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
 {
     // The first pass of an image comes without the wait for the backdrop and the coverage.
     if (pass == 1 && !m_coverage) {
-        m_arena->execute([&] {
-            m_coverage = std::make_unique<const GlowvexCoverage>(frame);
-            if (!frame.solidBackground && !frame.backplate)
-                m_backdrop = std::make_unique<const GlowvexBackdrop>(frame);
-        });
+        m_coverage = std::make_unique<const GlowvexCoverage>(frame, *m_pool);
+        if (!frame.solidBackground && !frame.backplate)
+            m_backdrop = std::make_unique<const GlowvexBackdrop>(frame, *m_pool);
     }
     const GlowvexTracer tracer(frame, m_backdrop.get(), m_coverage.get());
     std::atomic<bool> dropped{false};
     const int width = frame.width;
-    m_arena->execute([&] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, frame.height, 2),
-                          [&](const tbb::blocked_range<int>& rows) {
-            for (int y = rows.begin(); y != rows.end(); ++y) {
-                if (dropped.load(std::memory_order_relaxed))
-                    return;
-                if (m_generation.load(std::memory_order_relaxed) != generation ||
-                    m_stops.load(std::memory_order_relaxed) != stops) {
-                    dropped = true;
-                    return;
+    // Two rows an item.
+    auto rows = [&](size_t item) {
+        const int first = static_cast<int>(item) * 2;
+        for (int y = first; y != std::min(first + 2, frame.height); ++y) {
+            if (dropped.load(std::memory_order_relaxed))
+                return;
+            if (m_generation.load(std::memory_order_relaxed) != generation ||
+                m_stops.load(std::memory_order_relaxed) != stops) {
+                dropped = true;
+                return;
+            }
+            // The sum so far plus this pass; the first pass of an image starts from zero.
+            const size_t row = static_cast<size_t>(y) * width * 3;
+            float* out = &m_next[row];
+            const float* before = pass == 0 ? nullptr : &m_sum[row];
+            for (int run = 0; run < width; run += GlowvexTracer::kRunLength) {
+                const int count = std::min(GlowvexTracer::kRunLength, width - run);
+                GlowvexRandom randoms[GlowvexTracer::kRunLength];
+                float jx[GlowvexTracer::kRunLength];
+                float jy[GlowvexTracer::kRunLength];
+                Imath::V3f samples[GlowvexTracer::kRunLength];
+                for (int i = 0; i < count; ++i) {
+                    GlowvexRandom& random = randoms[i];
+                    random = GlowvexRandom::forSample(pass, run + i, y);
+                    jx[i] = pass == 0 ? 0.5f : random.uniform();
+                    jy[i] = pass == 0 ? 0.5f : random.uniform();
                 }
-                // The sum so far plus this pass; the first pass of an image starts from zero.
-                const size_t row = static_cast<size_t>(y) * width * 3;
-                float* out = &m_next[row];
-                const float* before = pass == 0 ? nullptr : &m_sum[row];
-                for (int first = 0; first < width; first += GlowvexTracer::kRunLength) {
-                    const int count = std::min(GlowvexTracer::kRunLength, width - first);
-                    GlowvexRandom randoms[GlowvexTracer::kRunLength];
-                    float jx[GlowvexTracer::kRunLength];
-                    float jy[GlowvexTracer::kRunLength];
-                    Imath::V3f samples[GlowvexTracer::kRunLength];
-                    for (int i = 0; i < count; ++i) {
-                        GlowvexRandom& random = randoms[i];
-                        random = GlowvexRandom::forSample(pass, first + i, y);
-                        jx[i] = pass == 0 ? 0.5f : random.uniform();
-                        jy[i] = pass == 0 ? 0.5f : random.uniform();
-                    }
-                    tracer.run(first, y, count, jx, jy, randoms, samples);
-                    for (int i = 0; i < count; ++i) {
-                        const int x = first + i;
-                        for (int k = 0; k < 3; ++k) {
-                            const float c = std::isfinite(samples[i][k]) ? samples[i][k] : 0.0f;
-                            out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c;
-                        }
+                tracer.run(run, y, count, jx, jy, randoms, samples);
+                for (int i = 0; i < count; ++i) {
+                    const int x = run + i;
+                    for (int k = 0; k < 3; ++k) {
+                        const float c = std::isfinite(samples[i][k]) ? samples[i][k] : 0.0f;
+                        out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c;
                     }
                 }
             }
-        });
-    });
+        }
+    };
+    m_pool->Run((static_cast<size_t>(frame.height) + 1) / 2, rows);
     if (dropped)
         return false;
     return true;

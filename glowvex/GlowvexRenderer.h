@@ -5,8 +5,7 @@
 #include "GlowvexFrame.h"
 #include "GlowvexTypes.h"
 
-#include <tbb/task_arena.h>
-#include <tbb/task_scheduler_observer.h>
+#include "core/CWorkerPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -92,7 +91,7 @@ private:
     unsigned m_clientPasses = 0;
 
     std::function<void()> m_passLimitReached;
-    std::unique_ptr<tbb::task_arena> m_arena;
-    std::unique_ptr<tbb::task_scheduler_observer> m_priority; // of the arena's threads
+    // The render threads but this object's own, which takes rows of every pass as well.
+    std::unique_ptr<CWorkerPool> m_pool;
     std::thread m_worker;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the canvas, render-view, render-manager and render-target tests with ThreadSanitizer and
-# runs them; any report fails its test.
+# runs them, every suite as a CTest test of its own (the sanitizer makes the tests several times
+# slower); any report fails its test.
 #   scripts/tsan.sh [BUILD_DIR]     (default build/tsan; JOBS=n sets build and test jobs;
 #                                    TARGETS="a b" builds and runs other test programs)
 #   scripts/tsan.sh BUILD_DIR -- COMMAND [ARGS...]
@@ -20,8 +21,10 @@ targets=${TARGETS:-views_tests render_tests scene_lightnode_tests}
 "$root/scripts/setup.sh"
 
 # The build lists each test program's tests by running it, so the sanitizer settings hold for
-# the build as well as for the tests.
-export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp"
+# the build as well as for the tests. The libraries are not built with the sanitizer: copies,
+# allocations and frees that their own code makes are not checked, as their other accesses
+# cannot be.
+export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/tests/support/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
 
 flags="-fsanitize=thread -fno-omit-frame-pointer"
@@ -30,11 +33,11 @@ JOBS=$jobs TARGETS=$targets "$root/scripts/build.sh" "$dir" RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
-  -DLUMERIN_BENCH=OFF
+  -DLUMERIN_BENCH=OFF -DLUMERIN_TESTS_BY_SUITE=ON -DLUMERIN_TEST_TIMEOUT=1200
 
 if (($# > 0)); then
   exec "$@"
 fi
 # Only the programs built here: each program's tests are named after it.
 regex=$(sed -E 's/ +/|/g' <<<"$targets")
-ctest --test-dir "$dir" --parallel "$jobs" --output-on-failure --timeout 1200 -R "^($regex)"
+ctest --test-dir "$dir" --parallel "$jobs" --output-on-failure -R "^($regex)\\."

@@ -2,6 +2,7 @@
 // model under one map, and Embree's bare primary-ray rate on the same scene and camera, one ray
 // at a time and as coherent streams, by wall clock and per CPU second.
 // Usage: bench_glowvex [seconds per measurement, default 3]
+#include "core/CWorkerPool.h"
 #include "glowvex/GlowvexDevice.h"
 #include "glowvex/GlowvexFrame.h"
 #include "glowvex/GlowvexMatrix.h"
@@ -10,10 +11,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -132,18 +130,18 @@ Shaded shadedPasses(GlowvexObject& object, double seconds)
 // Casts one bare primary ray through the centre of every pixel, rows split among the threads as
 // the renderer splits them, one at a time or each row as one coherent stream; returns the rays
 // that hit the model.
-long long primaryRays(const GlowvexFrame& frame, RTCScene scene, bool streams)
+long long primaryRays(const GlowvexFrame& frame, RTCScene scene, CWorkerPool& pool, bool streams)
 {
     std::atomic<long long> hits{0};
-    tbb::parallel_for(tbb::blocked_range<int>(0, frame.height, 2),
-                      [&](const tbb::blocked_range<int>& rows) {
+    auto rows = [&](size_t item) {
         long long local = 0;
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         std::vector<RTCRayHit> row(static_cast<size_t>(frame.width));
         if (streams)
             context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
-        for (int y = rows.begin(); y != rows.end(); ++y) {
+        const int first = static_cast<int>(item) * 2;
+        for (int y = first; y != std::min(first + 2, frame.height); ++y) {
             for (int x = 0; x < frame.width; ++x) {
                 Imath::V3f origin, direction;
                 frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
@@ -157,7 +155,8 @@ long long primaryRays(const GlowvexFrame& frame, RTCScene scene, bool streams)
                 local += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
         }
         hits += local;
-    });
+    };
+    pool.Run((static_cast<size_t>(frame.height) + 1) / 2, rows);
     return hits;
 }
 
@@ -170,13 +169,13 @@ struct Bare
 };
 
 // Adds whole passes of bare primary rays for about the given time.
-void bareRays(tbb::task_arena& arena, const GlowvexFrame& frame, RTCScene scene, bool streams,
+void bareRays(CWorkerPool& pool, const GlowvexFrame& frame, RTCScene scene, bool streams,
               double seconds, Bare& bare)
 {
     const auto start = Clock::now();
     const double cpuStart = processCpuSeconds();
     while (secondsSince(start) < seconds) {
-        bare.hits += arena.execute([&] { return primaryRays(frame, scene, streams); });
+        bare.hits += primaryRays(frame, scene, pool, streams);
         bare.rays += static_cast<long long>(frame.width) * frame.height;
     }
     bare.seconds += secondsSince(start);
@@ -223,7 +222,7 @@ int main(int argc, char** argv)
         object.setMaxPasses(1000000);
 
         // The two measurements alternate in rounds, so a change of the machine's load falls on
-        // both alike. Both use every thread: the renderer's own arena and one of the same size.
+        // both alike. Both use every thread: the renderer's own threads and as many of a pool.
         object.getCameraDetails(details, 2);
         std::string error;
         auto model = GlowvexModel::load(GlowvexDevice::device(), path, nullptr, error);
@@ -231,7 +230,8 @@ int main(int argc, char** argv)
         frame.width = kWidth;
         frame.height = kHeight;
         std::copy(details, details + 21, frame.camera);
-        tbb::task_arena arena(static_cast<int>(tbb::task_arena::automatic));
+        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+        CWorkerPool pool(threads - 1);
         const double round = seconds / kRounds;
         double shadedSeconds = 0.0, shadedCpu = 0.0;
         long long passes = 0;
@@ -241,14 +241,14 @@ int main(int argc, char** argv)
             passes += shaded.passes;
             shadedSeconds += shaded.seconds;
             shadedCpu += shaded.cpuSeconds;
-            bareRays(arena, frame, model->scene(), false, round, single);
-            bareRays(arena, frame, model->scene(), true, round / 2, streamed);
+            bareRays(pool, frame, model->scene(), false, round, single);
+            bareRays(pool, frame, model->scene(), true, round / 2, streamed);
         }
         const double passesPerSecond = passes / shadedSeconds;
         const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
         const double raysPerSecond = single.rays / single.seconds;
         std::printf("shaded: %.1f passes/s at %dx%d (%d threads), %.2f M samples/s\n",
-                    passesPerSecond, kWidth, kHeight, arena.max_concurrency(),
+                    passesPerSecond, kWidth, kHeight, static_cast<int>(threads),
                     samplesPerSecond / 1e6);
         std::printf("bare: %.2f M primary rays/s (rtcIntersect1, %.0f%% hit the model)\n",
                     raysPerSecond / 1e6, 100.0 * single.hits / single.rays);

@@ -13,6 +13,7 @@
 #include "PrivateStudioFolders.h"
 #include "app/CMainUI.h"
 #include "core/CCacheColour.h"
+#include "core/CWorkerPool.h"
 #include "interfaces/ICanvasHandler.h"
 #include "render/CBandMap.h"
 #include "render/CRowBandRule.h"
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <sys/resource.h>
 
@@ -48,7 +48,7 @@ public:
 void SetThreads(int threads)
 {
     CRowBandRule::SetIdealThreadCount(threads);
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 1));
+    CWorkerPool::Shared().SetThreadCount(static_cast<unsigned>(std::max(threads, 1)));
 }
 
 double Median(std::vector<double> samples)

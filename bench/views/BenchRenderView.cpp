@@ -11,6 +11,7 @@
 //   bench_render_view [CORES (default 2)]   (the first CORES of those taskset allows)
 #include "RenderViewFakes.h"
 
+#include "core/CWorkerPool.h"
 #include "render/CRenditionController.h"
 #include "render/CRowBandRule.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
@@ -282,6 +283,7 @@ void HoldToCores(int cores)
     if (held < cores || sched_setaffinity(0, sizeof(set), &set) != 0)
         std::printf("could not hold the process to %d cores\n", cores);
     QThreadPool::globalInstance()->setMaxThreadCount(cores);
+    CWorkerPool::Shared().SetThreadCount(static_cast<unsigned>(cores));
 }
 
 } // namespace

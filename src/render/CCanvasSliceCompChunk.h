@@ -61,7 +61,7 @@ public:
     static void ProcessSliceCompChunk(CCanvasSliceCompChunk* band);
 
     // Under the data's mutex: composites its slice set onto zeros (or onto the stack's base)
-    // into its image in row bands on the global pool by the band rule on the data's height.
+    // into its image in row bands on the worker pool by the band rule on the data's height.
     // The blocks of the stack's slices that are not known yet are found meanwhile; rowsDone
     // hears of the rows as they are done.
     static void CompositeSlices(CLiveRenderData& data, RUZOrAvaruziVazoridu* settings);

@@ -18,7 +18,7 @@ public:
     // rows as the processor left them.
     static void ProcessColourTransformChunk(CColourTransformChunk* band);
 
-    // Applies the processor to a whole image in place, in row bands on the global pool by the
+    // Applies the processor to a whole image in place, in row bands on the worker pool by the
     // band rule. False, image untouched, for an empty processor.
     static bool TransformImage(const ProcessorPtr& processor, CCacheColour* image,
                                unsigned width, unsigned height);

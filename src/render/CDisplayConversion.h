@@ -13,7 +13,7 @@ struct CCacheColour;
 struct CDisplayByteRanges;
 
 // Turns an RGBA float image into the 8-bit picture a view shows, in one pass over the pixels:
-// each band of rows (the row-band rule, on the global pool) goes a few rows at a time through
+// each band of rows (the row-band rule, on the worker pool) goes a few rows at a time through
 // the display processor and the channel view and from there into the picture.
 //
 // A processor that transforms each channel on its own gives every byte value from a contiguous

@@ -16,7 +16,7 @@ public:
     // Column x goes to (x + shift) mod width, or mirrored to (width - 1 - x - shift) mod width.
     static void ProcessConversionChunk(CHostConvertionChunk* band);
 
-    // Copies source into destination (of the same size) in row bands on the global pool by the
+    // Copies source into destination (of the same size) in row bands on the worker pool by the
     // band rule on the source's height. False when the sizes differ.
     static bool ConvertImage(CLiveRenderData& source, CLiveRenderData& destination, bool mirror,
                              int shift);

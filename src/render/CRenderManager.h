@@ -31,9 +31,9 @@ class RUZOrAvaruziVazoridu;
 
 // Turns render jobs into pixels one at a time: validates and queues them under a recursive
 // mutex, replaces queued jobs that a newer one makes redundant and cancels a running one, runs
-// the head job on a thread of its own (its bands go to Qt's global pool), and afterwards writes its files, tells its
-// requester the outcome on the GUI thread, frees it and starts the next. Every operation runs
-// on the GUI thread.
+// the head job on a thread of its own (its bands go to the worker pool), and afterwards writes
+// its files, tells its requester the outcome on the GUI thread, frees it and starts the next.
+// Every operation runs on the GUI thread.
 class CRenderManager : public QObject
 {
     Q_OBJECT
@@ -172,6 +172,6 @@ private:
     RUZOrAvaruziVazoridu* m_pProjectSettings;
     IOutputFileConversion* m_pOutputFileConversion;
     ColourProcessorBuilder m_pBuildProcessor = nullptr;
-    // The one thread that runs this manager's jobs, apart from the global pool that runs bands.
+    // The one thread that runs this manager's jobs, apart from the worker pool that runs bands.
     QThreadPool m_JobThread;
 };

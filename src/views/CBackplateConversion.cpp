@@ -1,5 +1,6 @@
 #include "views/CBackplateConversion.h"
 
+#include "core/ThreadHandOff.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <OpenColorIO/OpenColorIO.h>
@@ -38,6 +39,7 @@ CBackplateConversion::CImageConversionChunk::CImageConversionChunk(
 void CBackplateConversion::CImageConversionChunk::ProcessImageConversionChunk(
     CImageConversionChunk* chunk)
 {
+    const ThreadHandOff::Task task(chunk);
     if (chunk)
         chunk->m_bResult =
             CColorIoControl::PerformTransform(chunk->m_pProcessor, chunk->m_strSource,
@@ -180,12 +182,14 @@ bool CBackplateConversion::DoAsyncColorConversionWithProgressDlg(
     QFutureWatcher<void> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    ThreadHandOff::Send(&chunk);
     const QFuture<void> future =
         QtConcurrent::map(work, &CImageConversionChunk::ProcessImageConversionChunk);
     watcher.setFuture(future);
     if (!watcher.isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     watcher.waitForFinished();
+    ThreadHandOff::Receive(&chunk);
     return chunk.m_bResult;
 }
 

@@ -44,7 +44,7 @@ GlowvexFrame frameFor(const BackdropCase& c)
 TEST_P(Backdrop, EveryRayItAnswersForMeetsTheMapPixelOfTheLookup)
 {
     const GlowvexFrame frame = frameFor(GetParam());
-    const GlowvexBackdrop backdrop(frame);
+    const GlowvexBackdrop backdrop(frame, CWorkerPool::Shared());
     int answered = 0;
     constexpr int kSteps = 8;
     for (int y = 0; y < kImageHeight; ++y) {
@@ -86,7 +86,7 @@ TEST(GlowvexBackdrop, WithoutAMapEveryRayIsLookedUp)
     GlowvexFrame frame;
     frame.width = 8;
     frame.height = 4;
-    const GlowvexBackdrop backdrop(frame);
+    const GlowvexBackdrop backdrop(frame, CWorkerPool::Shared());
     uint32_t pixel = 0;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x)

@@ -100,7 +100,7 @@ TEST_P(Coverage, CoversEveryPixelARayHitsAndLittleElse)
     const CoverageCase& c = GetParam();
     const GlowvexFrame frame = frameFor(c);
     ASSERT_TRUE(frame.model);
-    const GlowvexCoverage coverage(frame);
+    const GlowvexCoverage coverage(frame, CWorkerPool::Shared());
     std::vector<bool> hit(static_cast<size_t>(kWidth) * kHeight);
     int hits = 0;
     for (int y = 0; y < kHeight; ++y) {
@@ -180,7 +180,7 @@ TEST(GlowvexCoverage, EveryPixelIsCoveredWhereItCannotBeWorkedOut)
         GlowvexFrame frame = frameFor({"", 0.0f, 0.0f, 1.0f, {0, 0, 5}, 50.0f, 0, 0, 1, false,
                                        0.0, 1.0});
         c.change(frame);
-        const GlowvexCoverage coverage(frame);
+        const GlowvexCoverage coverage(frame, CWorkerPool::Shared());
         for (int y = 0; y < frame.height; ++y) {
             for (int x = 0; x < frame.width; ++x)
                 EXPECT_TRUE(coverage.covers(x, y)) << c.name << ": " << x << "," << y;
@@ -222,8 +222,8 @@ TEST_P(SameSamples, AsWithEveryPixelTraced)
         light->setMatrix(placed);
         frame.lights[1] = light;
     }
-    const GlowvexCoverage coverage(frame);
-    const GlowvexBackdrop backdrop(frame);
+    const GlowvexCoverage coverage(frame, CWorkerPool::Shared());
+    const GlowvexBackdrop backdrop(frame, CWorkerPool::Shared());
     const GlowvexTracer with(frame, &backdrop, &coverage);
     const GlowvexTracer without(frame);
     // Rays through covered pixels meet the model as a stream rather than one at a time: the

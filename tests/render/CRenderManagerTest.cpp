@@ -1,12 +1,12 @@
 #include "RenderFakes.h"
 
+#include "core/CWorkerPool.h"
 #include "render/CRowBandRule.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -368,16 +368,16 @@ TEST_F(RenderManagerTest, ResizeJobChangesTheTargetHeightOnThePool)
 
 } // namespace
 
-// Managers busy at once on a two-thread global pool, as on a two-core machine: band workers
+// Managers busy at once on a two-thread worker pool, as on a two-core machine: band workers
 // start nested maps, yet no pool thread is left waiting for work that no thread can run.
 TEST_F(RenderManagerTest, PreviewsOfSeveralManagersFinishOnASmallPool)
 {
     struct CSmallPool
     {
-        CSmallPool() { pool->setMaxThreadCount(2); CRowBandRule::SetIdealThreadCount(8); }
-        ~CSmallPool() { pool->setMaxThreadCount(threads); CRowBandRule::SetIdealThreadCount(0); }
-        QThreadPool* pool = QThreadPool::globalInstance();
-        int threads = pool->maxThreadCount();
+        CSmallPool() { pool.SetThreadCount(2); CRowBandRule::SetIdealThreadCount(8); }
+        ~CSmallPool() { pool.SetThreadCount(threads); CRowBandRule::SetIdealThreadCount(0); }
+        CWorkerPool& pool = CWorkerPool::Shared();
+        unsigned threads = pool.GetThreadCount();
     } smallPool;
     CRecordingManager thumbnails(m_Test.m_Project, "Thumbnail Render Manager", m_Conversion);
     CRecordingManager presets(m_Test.m_Project, "Preset Render Manager", m_Conversion);

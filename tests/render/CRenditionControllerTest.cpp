@@ -6,8 +6,8 @@
 #include "render/IGlowvexExternalComms.h"
 #include "scene/lightnode/CLightPaintData.h"
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -104,15 +104,13 @@ protected:
         bridge.DoVerboseLogging(true);
     }
 
+    // The renderer's load thread raises its status; the bridge hears it on this thread.
     bool Load(const std::string& path)
     {
-        QSignalSpy loaded(bridge.GetGlowvexObject(), &GlowvexObject::OpenFileStatus);
-        // The signal may come before the wait starts.
-        if (!bridge.RequestModelLoad(QString::fromStdString(path)) ||
-            (loaded.isEmpty() && !loaded.wait(20000)))
-            return false;
-        QCoreApplication::processEvents();
-        return !callbacks.m_vecLoads.empty() && callbacks.m_vecLoads.back().success;
+        const size_t loads = callbacks.m_vecLoads.size();
+        return bridge.RequestModelLoad(QString::fromStdString(path)) &&
+               QTest::qWaitFor([&] { return callbacks.m_vecLoads.size() > loads; }, 20000) &&
+               callbacks.m_vecLoads.back().success;
     }
 
     QWidget parent;
@@ -187,11 +185,10 @@ TEST_F(RenditionBridge, PackedColourAndFloorReachTheImage)
     ASSERT_TRUE(bridge.RequestImageResize(4, 2));
     ASSERT_TRUE(bridge.RequestSetEnvironmentVisibility(false, 0x80FF0000ul, false));
     ASSERT_TRUE(bridge.RequestSetMaxPasses(1));
-    QSignalSpy complete(bridge.GetGlowvexObject(), &GlowvexObject::Complete);
     ASSERT_TRUE(bridge.RequestPauseSampling(false));
     ASSERT_TRUE(bridge.RequestStartRendering());
     EXPECT_EQ(callbacks.m_nInstigated, 1);
-    ASSERT_TRUE(!complete.isEmpty() || complete.wait(20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return callbacks.m_nComplete > 0; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(callbacks.m_nComplete, 1);
     float* pixels = nullptr;

@@ -30,6 +30,10 @@ protected:
         m_pCanvas->resize(200, 100);
         m_pCanvas->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pCanvas.get()));
+        // The canvas has the size it was made for: the resize its showing started would only
+        // ask for the same height again, at a time that depends on the machine's speed.
+        for (QTimer* timer : m_pCanvas->findChildren<QTimer*>())
+            timer->stop();
         m_Fake.ClearLog();
     }
 

@@ -119,8 +119,11 @@ bool CLNSuperLight::RenderPixel(CThreadState& state, int x, int y, int width, in
     if (!frame || width != frame->m_nWidth || height != frame->m_nHeight)
         return false;
     Imath::V3f point;
-    if (!MapCanvasPixel(x, y, *frame, point))
-        return false;
+    {
+        const auto matrices = m_ProjectionProps.LockForReading();
+        if (!MapCanvasPixel(x, y, *frame, point))
+            return false;
+    }
     if (CBitmaskBuffer* mask = GetVisibilityBuffer()) {
         CVisibilityMapping(*mask, width, height, frame->m_fHorizontalOffset,
                            frame->m_fVerticalOffset, frame->m_fScale, frame->m_bMirror)
@@ -168,6 +171,8 @@ bool CLNSuperLight::RenderCanvasChunk(const CRenderJobChunk& band, CThreadState&
     const bool planarU = m_eMasterProjection == ePT_Planar && !frame->m_bMirror;
     const float peakScale = GetPeakScale();
     for (int y = first; y < end; ++y) {
+        // Row by row, so that a change of the light waits for one row at most.
+        const auto matrices = m_ProjectionProps.LockForReading();
         for (int x = 0; x < width; ++x) {
             Imath::V3f point;
             if (!MapCanvasPixel(x, y, *frame, point))
@@ -249,6 +254,7 @@ bool CLNSuperLight::RenderProductionChunk(const CRenderJobChunk& band, CThreadSt
     const float peakScale = GetPeakScale();
     const float samples = static_cast<float>(n * n);
     for (unsigned row = first; row < end; ++row) {
+        const auto matrices = m_ProjectionProps.LockForReading();
         CCacheColour* destinationRow = image + static_cast<size_t>(row) * width;
         for (unsigned col = 0; col < width; ++col) {
             if (mask && !CVisibilityMapping::IsProductionPixelVisible(*mask, col, row, width,

@@ -58,7 +58,8 @@ void CProjectionProps::UpdateProjections(CLightNodeBase& node)
 {
     // The node's own lock first, as every other path that reaches here holds it already.
     CRotationListLocker nodeLock(node);
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    const std::lock_guard<std::mutex> turn(m_Turnstile);
+    const std::unique_lock<std::shared_mutex> lock(m_Mutex);
     UpdateWorldProjection(node);
     UpdatePatchProjection(node);
     UpdatePolarProjection(node);

@@ -4,13 +4,15 @@
 #include <Imath/ImathVec.h>
 
 #include <mutex>
+#include <shared_mutex>
 
 class CLightNodeBase;
 class IMatrixValidation;
 
 // The matrices of a light node's three projections and the per-pixel mappings into the light's
 // unit space (x and y from -1 to 1 across the light). The owning node recomputes the matrices
-// on the thread that changes it, before any render band reads them; the mappings only read.
+// on the thread that changes it; a render band holds the read lock while it maps a row, so a
+// recomputation waits for the rows being mapped and no pixel sees half of one.
 class CProjectionProps
 {
 public:
@@ -26,6 +28,14 @@ public:
     void EnsureMatriciesAreValid();
     // Recomputes the world, patch and polar matrices, in that order, under the mutex.
     void UpdateProjections(CLightNodeBase& node);
+    // Shared by every band while it maps pixels; UpdateProjections waits until none holds it. A
+    // holder must not have the matrices recomputed.
+    std::shared_lock<std::shared_mutex> LockForReading() const
+    {
+        // A waiting recomputation holds the turnstile: rows that start later wait behind it.
+        { const std::lock_guard<std::mutex> turn(m_Turnstile); }
+        return std::shared_lock<std::shared_mutex>(m_Mutex);
+    }
     void UpdateWorldProjection(CLightNodeBase& node);
     void UpdatePatchProjection(const CLightNodeBase& node);
     void UpdatePolarProjection(const CLightNodeBase& node);
@@ -61,5 +71,8 @@ private:
     Imath::M44f m_mPolar;
     Imath::M44f m_mWorldInverse;
     Imath::M44f m_mPolarInverse;
-    std::mutex m_Mutex;
+    mutable std::shared_mutex m_Mutex;
+    // Held by a recomputation from before it waits for the bands until it is done, so that a
+    // stream of rows cannot keep it waiting.
+    mutable std::mutex m_Turnstile;
 };
