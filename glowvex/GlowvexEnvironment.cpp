@@ -7,6 +7,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Draws and lookups whose memory is asked for together.
+constexpr int kBatch = 64;
 
 float luminance(const Imath::V3f& c)
 {
@@ -45,18 +47,21 @@ void GlowvexEnvironment::fillAliases(const double* weights, int count, double su
         slotAt(i) = {1.0f, i};
 }
 
-template <typename SlotAt>
-int GlowvexEnvironment::pick(SlotAt slotAt, int count, double x, double& remainder)
+int GlowvexEnvironment::slotOf(int count, double x, double& within)
 {
     const double scaled = (x > 0.0 ? std::min(x, 1.0) : 0.0) * count;
     const int i = std::min(static_cast<int>(scaled), count - 1);
-    const double r = std::min(scaled - i, 1.0);
-    const Alias& slot = slotAt(i);
-    if (r < slot.threshold || slot.threshold >= 1.0f) {
-        remainder = std::min(r / slot.threshold, 1.0);
+    within = std::min(scaled - i, 1.0);
+    return i;
+}
+
+int GlowvexEnvironment::pick(const Alias& slot, int i, double within, double& remainder)
+{
+    if (within < slot.threshold || slot.threshold >= 1.0f) {
+        remainder = std::min(within / slot.threshold, 1.0);
         return i;
     }
-    remainder = (r - slot.threshold) / (1.0 - slot.threshold);
+    remainder = (within - slot.threshold) / (1.0 - slot.threshold);
     return slot.alias;
 }
 
@@ -137,6 +142,21 @@ Imath::V3f GlowvexEnvironment::radiance(const Imath::V3f& direction) const
     return m_texels[pixelAt(direction)].radiance;
 }
 
+void GlowvexEnvironment::radiance(int count, const Imath::V3f* directions,
+                                  Imath::V3f* radiances) const
+{
+    size_t pixels[kBatch];
+    for (int first = 0; first < count; first += kBatch) {
+        const int n = std::min(kBatch, count - first);
+        for (int i = 0; i < n; ++i) {
+            pixels[i] = pixelAt(directions[first + i]);
+            __builtin_prefetch(&m_texels[pixels[i]]);
+        }
+        for (int i = 0; i < n; ++i)
+            radiances[first + i] = m_texels[pixels[i]].radiance;
+    }
+}
+
 bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf) const
 {
     Imath::V3f radiance;
@@ -146,32 +166,68 @@ bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float
 bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf,
                                 Imath::V3f& radiance) const
 {
-    if (m_total <= 0.0)
-        return false;
-    // The remainders of the two numbers place the direction inside the pixel.
-    double fv = 0.0;
-    double fu = 0.0;
-    const int row =
-        pick([this](int i) -> const Alias& { return m_rowAliases[i]; }, m_height, u1, fv);
-    const Texel* texels = &m_texels[static_cast<size_t>(row) * m_width];
-    const int column =
-        pick([texels](int i) -> const Alias& { return texels[i].column; }, m_width, u2, fu);
-    // Read ahead of the angles, which leave the memory time to answer.
-    const double p = texels[column].pdf;
-    const Imath::V3f drawn = texels[column].radiance;
-    const double u = (column + fu) / m_width;
-    const double v = (row + fv) / m_height;
-    const double theta = 2.0 * kPi * u;
-    const double phi = kPi * v;
-    const double sinPhi = std::sin(phi);
-    if (sinPhi <= 1e-8)
-        return false;
-    direction = Imath::V3f(static_cast<float>(std::cos(theta) * sinPhi),
-                           static_cast<float>(-std::sin(theta) * sinPhi),
-                           static_cast<float>(std::cos(phi)));
-    pdf = static_cast<float>(p * m_width * m_height / (2.0 * kPi * kPi * sinPhi));
-    radiance = drawn;
-    return pdf > 0.0f;
+    bool drawn = false;
+    sample(1, &u1, &u2, &direction, &pdf, &radiance, &drawn);
+    return drawn;
+}
+
+void GlowvexEnvironment::sample(int count, const float* u1, const float* u2,
+                                Imath::V3f* directions, float* pdfs, Imath::V3f* radiances,
+                                bool* drawn) const
+{
+    if (m_total <= 0.0) {
+        std::fill(drawn, drawn + std::max(0, count), false);
+        return;
+    }
+    // Each draw reads its row's table, then the slot of its column, then the pixel that slot
+    // draws; the draws of a batch take each step together. The remainders of the two numbers
+    // place the direction inside the pixel.
+    struct Draw
+    {
+        const Texel* row;
+        int rowIndex;
+        int column;
+        double fv;
+        double fu;
+    };
+    Draw draws[kBatch];
+    for (int first = 0; first < count; first += kBatch) {
+        const int n = std::min(kBatch, count - first);
+        for (int i = 0; i < n; ++i) {
+            Draw& d = draws[i];
+            double within = 0.0;
+            const int slot = slotOf(m_height, u1[first + i], within);
+            d.rowIndex = pick(m_rowAliases[slot], slot, within, d.fv);
+            d.row = &m_texels[static_cast<size_t>(d.rowIndex) * m_width];
+            d.column = slotOf(m_width, u2[first + i], d.fu);
+            __builtin_prefetch(&d.row[d.column]);
+        }
+        for (int i = 0; i < n; ++i) {
+            Draw& d = draws[i];
+            d.column = pick(d.row[d.column].column, d.column, d.fu, d.fu);
+            __builtin_prefetch(&d.row[d.column]);
+        }
+        for (int i = 0; i < n; ++i) {
+            const Draw& d = draws[i];
+            const double u = (d.column + d.fu) / m_width;
+            const double v = (d.rowIndex + d.fv) / m_height;
+            const double theta = 2.0 * kPi * u;
+            const double phi = kPi * v;
+            const double sinPhi = std::sin(phi);
+            bool& ok = drawn[first + i];
+            ok = sinPhi > 1e-8;
+            if (!ok)
+                continue;
+            directions[first + i] = Imath::V3f(static_cast<float>(std::cos(theta) * sinPhi),
+                                               static_cast<float>(-std::sin(theta) * sinPhi),
+                                               static_cast<float>(std::cos(phi)));
+            const float pdf = static_cast<float>(d.row[d.column].pdf * m_width * m_height /
+                                                 (2.0 * kPi * kPi * sinPhi));
+            pdfs[first + i] = pdf;
+            radiances[first + i] = d.row[d.column].radiance;
+            ok = pdf > 0.0f;
+        }
+    }
 }
 
 float GlowvexEnvironment::pdf(const Imath::V3f& direction) const

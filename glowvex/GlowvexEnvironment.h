@@ -30,6 +30,15 @@ public:
     // The density sample() draws a direction with, per unit solid angle.
     float pdf(const Imath::V3f& direction) const;
 
+    // What sample() draws from u1[i], u2[i] for i from 0 to count - 1; drawn[i] is what it
+    // returns. The map is asked for every draw's pixel before any is read, so that the draws
+    // wait for memory together.
+    void sample(int count, const float* u1, const float* u2, Imath::V3f* directions,
+                float* pdfs, Imath::V3f* radiances, bool* drawn) const;
+    // What radiance() gives along directions[i] for i from 0 to count - 1, the pixels asked for
+    // together.
+    void radiance(int count, const Imath::V3f* directions, Imath::V3f* radiances) const;
+
 private:
     // A slot of an alias table: a number below threshold draws the slot's own cell, one above
     // it draws alias.
@@ -44,10 +53,12 @@ private:
     // slotAt(i) is slot i of the table.
     template <typename SlotAt>
     static void fillAliases(const double* weights, int count, double sum, SlotAt slotAt);
-    // The cell the number x (0 to 1) draws from a table of count slots, and where x falls
-    // inside the drawn cell's share (0 to 1).
-    template <typename SlotAt>
-    static int pick(SlotAt slotAt, int count, double x, double& remainder);
+    // The slot of a table of count slots that the number x (0 to 1) falls in, and where it falls
+    // inside the slot (0 to 1).
+    static int slotOf(int count, double x, double& within);
+    // The cell that slot i of a table draws for a number at within inside it, and where that
+    // number falls inside the drawn cell's share (0 to 1).
+    static int pick(const Alias& slot, int i, double within, double& remainder);
 
     int m_width;
     int m_height;

@@ -61,6 +61,23 @@ float dielectricFresnel(float cosine, float ior)
     return 0.5f * (rs * rs + rp * rp);
 }
 
+// A shadow ray up to reach.
+RTCRay shadowRay(const Imath::V3f& origin, const Imath::V3f& direction, float reach)
+{
+    RTCRay ray;
+    std::memset(&ray, 0, sizeof(ray));
+    ray.org_x = origin.x;
+    ray.org_y = origin.y;
+    ray.org_z = origin.z;
+    ray.dir_x = direction.x;
+    ray.dir_y = direction.y;
+    ray.dir_z = direction.z;
+    ray.tnear = 0.0f;
+    ray.tfar = reach;
+    ray.mask = 0xFFFFFFFFu;
+    return ray;
+}
+
 } // namespace
 
 GlowvexTracer::GlowvexTracer(const GlowvexFrame& frame, const GlowvexBackdrop* backdrop,
@@ -152,21 +169,17 @@ float GlowvexTracer::transmittance(const Imath::V3f& origin, const Imath::V3f& d
     if (m_frame.model) {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
-        RTCRay ray;
-        std::memset(&ray, 0, sizeof(ray));
-        ray.org_x = origin.x;
-        ray.org_y = origin.y;
-        ray.org_z = origin.z;
-        ray.dir_x = direction.x;
-        ray.dir_y = direction.y;
-        ray.dir_z = direction.z;
-        ray.tnear = 0.0f;
-        ray.tfar = maxDistance;
-        ray.mask = 0xFFFFFFFFu;
+        RTCRay ray = shadowRay(origin, direction, maxDistance);
         rtcOccluded1(m_frame.model->scene(), &context, &ray);
         if (ray.tfar < 0.0f)
             return 0.0f;
     }
+    return floorTransmittance(origin, direction, maxDistance);
+}
+
+float GlowvexTracer::floorTransmittance(const Imath::V3f& origin, const Imath::V3f& direction,
+                                        float maxDistance) const
+{
     if (m_frame.floorVisible) {
         const Imath::V3f up = m_frame.upAxis();
         const float height = origin.dot(up) - m_frame.floorHeight();
@@ -197,6 +210,50 @@ float GlowvexTracer::fresnel(float cosine) const
     return std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
 }
 
+bool GlowvexTracer::mapLight(const Imath::V3f& canvasDirection, float pdf,
+                             const Imath::V3f& radiance, const Imath::V3f& geometricNormal,
+                             const Imath::V3f& shadingNormal, Imath::V3f& direction,
+                             Imath::V3f& light) const
+{
+    direction = m_frame.fromCanvasDirection(canvasDirection);
+    const float cosine = shadingNormal.dot(direction);
+    if (!(cosine > 0.0f && geometricNormal.dot(direction) > 0.0f))
+        return false;
+    light = radiance * (cosine * kInvPi / pdf);
+    return true;
+}
+
+bool GlowvexTracer::areaLight(const Imath::V3f& origin, const Imath::V3f& geometricNormal,
+                              const Imath::V3f& shadingNormal, GlowvexRandom& random,
+                              Imath::V3f& light, Imath::V3f& direction, float& reach) const
+{
+    if (m_enabledLights.empty())
+        return false;
+    const size_t count = m_enabledLights.size();
+    const size_t pick = std::min(count - 1, static_cast<size_t>(random.uniform() * count));
+    const GlowvexAreaLight& card = *m_enabledLights[pick];
+    const float s = random.uniform();
+    const float t = random.uniform();
+    direction = card.point(s, t) - origin;
+    const float distance = direction.length();
+    if (!(distance > 0.0f))
+        return false;
+    direction /= distance;
+    const float cosine = shadingNormal.dot(direction);
+    const float cosLight = std::fabs(card.normal().dot(direction));
+    if (!(cosine > 0.0f && cosLight > 0.0f && geometricNormal.dot(direction) > 0.0f))
+        return false;
+    const float glancing = std::clamp(m_frame.lightsGlancing, 0.0f, 1.0f);
+    const float falloff = card.falloff == 1   ? 1.0f / distance
+                          : card.falloff == 2 ? 1.0f
+                                              : 1.0f / (distance * distance);
+    light = card.emission(s, t) *
+            (m_frame.lightsGlobal * cosine * cosLight * card.area() * falloff *
+             ((1.0f - glancing) + glancing * cosLight) * static_cast<float>(count) * kInvPi);
+    reach = distance * (1.0f - kShadowRayShortening);
+    return true;
+}
+
 Imath::V3f GlowvexTracer::diffuseLight(const Imath::V3f& position,
                                        const Imath::V3f& geometricNormal,
                                        const Imath::V3f& shadingNormal,
@@ -204,88 +261,84 @@ Imath::V3f GlowvexTracer::diffuseLight(const Imath::V3f& position,
 {
     Imath::V3f result(0.0f);
     const Imath::V3f origin = position + geometricNormal * m_epsilon;
+    Imath::V3f direction;
+    Imath::V3f light;
     if (m_frame.environment) {
         Imath::V3f canvasDirection;
         Imath::V3f radiance;
         float pdf = 0.0f;
         const float u1 = random.uniform();
         const float u2 = random.uniform();
-        if (m_frame.environment->sample(u1, u2, canvasDirection, pdf, radiance)) {
-            const Imath::V3f direction = m_frame.fromCanvasDirection(canvasDirection);
-            const float cosine = shadingNormal.dot(direction);
-            if (cosine > 0.0f && geometricNormal.dot(direction) > 0.0f) {
-                const float through = transmittance(origin, direction, kInfinity);
-                if (through > 0.0f)
-                    result += radiance * (cosine * kInvPi * through / pdf);
-            }
+        if (m_frame.environment->sample(u1, u2, canvasDirection, pdf, radiance) &&
+            mapLight(canvasDirection, pdf, radiance, geometricNormal, shadingNormal, direction,
+                     light)) {
+            const float through = transmittance(origin, direction, kInfinity);
+            if (through > 0.0f)
+                result += light * through;
         }
     }
-    if (!m_enabledLights.empty()) {
-        const size_t count = m_enabledLights.size();
-        const size_t pick = std::min(count - 1, static_cast<size_t>(random.uniform() * count));
-        const GlowvexAreaLight& light = *m_enabledLights[pick];
-        const float s = random.uniform();
-        const float t = random.uniform();
-        Imath::V3f toLight = light.point(s, t) - origin;
-        const float distance = toLight.length();
-        if (distance > 0.0f) {
-            toLight /= distance;
-            const float cosine = shadingNormal.dot(toLight);
-            const float cosLight = std::fabs(light.normal().dot(toLight));
-            if (cosine > 0.0f && cosLight > 0.0f && geometricNormal.dot(toLight) > 0.0f) {
-                const float glancing = std::clamp(m_frame.lightsGlancing, 0.0f, 1.0f);
-                const float falloff = light.falloff == 1   ? 1.0f / distance
-                                      : light.falloff == 2 ? 1.0f
-                                                           : 1.0f / (distance * distance);
-                const float through =
-                    transmittance(origin, toLight, distance * (1.0f - kShadowRayShortening));
-                result += light.emission(s, t) *
-                          (m_frame.lightsGlobal * cosine * cosLight * light.area() * falloff *
-                           ((1.0f - glancing) + glancing * cosLight) * static_cast<float>(count) *
-                           kInvPi * through);
-            }
-        }
-    }
+    float reach = 0.0f;
+    if (areaLight(origin, geometricNormal, shadingNormal, random, light, direction, reach))
+        result += light * transmittance(origin, direction, reach);
     return result;
 }
 
-Imath::V3f GlowvexTracer::shade(const Hit& hit, const Imath::V3f& toViewer, int depth,
-                                GlowvexRandom& random) const
+bool GlowvexTracer::surface(const Hit& hit, const Imath::V3f& toViewer, Surface& result) const
 {
-    Imath::V3f ng = hit.geometricNormal;
-    Imath::V3f ns = hit.shadingNormal;
+    Imath::V3f& ng = result.geometricNormal;
+    Imath::V3f& ns = result.shadingNormal;
+    ng = hit.geometricNormal;
+    ns = hit.shadingNormal;
     if (ng.dot(toViewer) < 0.0f)
         ng = -ng;
     if (ns.dot(ng) < 0.0f)
         ns = -ns;
     const float cosine = std::clamp(ns.dot(toViewer), 0.0f, 1.0f);
-    const Imath::V3f ks = m_frame.reflection * fresnel(cosine);
+    result.glossy = m_frame.reflection * fresnel(cosine);
+    const Imath::V3f& ks = result.glossy;
     const float strongest = std::clamp(std::max({ks.x, ks.y, ks.z}), 0.0f, 1.0f);
-    const Imath::V3f kd = m_frame.diffuse * (1.0f - strongest);
-    const float wd = std::max(0.0f, luminance(kd));
+    result.diffuse = m_frame.diffuse * (1.0f - strongest);
+    const float wd = std::max(0.0f, luminance(result.diffuse));
     const float ws = std::max(0.0f, luminance(ks));
     if (wd + ws <= 0.0f)
-        return Imath::V3f(0.0f);
-    const float glossyChance = ws / (wd + ws);
-    if (random.uniform() >= glossyChance)
-        return kd * diffuseLight(hit.position, ng, ns, random) / (1.0f - glossyChance);
+        return false;
+    result.glossyChance = ws / (wd + ws);
+    return true;
+}
 
-    Imath::V3f direction = reflect(toViewer, ns);
+bool GlowvexTracer::glossyDirection(const Surface& surface, const Imath::V3f& toViewer,
+                                    GlowvexRandom& random, Imath::V3f& direction) const
+{
+    direction = reflect(toViewer, surface.shadingNormal);
     const float roughness = std::clamp(m_frame.roughness, 0.0f, 1.0f);
     if (roughness > kMirrorRoughness) {
         const float exponent = std::max(0.0f, 2.0f / (roughness * roughness) - 2.0f);
         const float u1 = random.uniform();
         direction = sampleLobe(direction, exponent, u1, random.uniform());
     }
-    if (direction.dot(ng) <= 0.0f)
+    return direction.dot(surface.geometricNormal) > 0.0f;
+}
+
+Imath::V3f GlowvexTracer::shade(const Hit& hit, const Imath::V3f& toViewer, int depth,
+                                GlowvexRandom& random) const
+{
+    Surface s;
+    if (!surface(hit, toViewer, s))
         return Imath::V3f(0.0f);
-    const Imath::V3f origin = hit.position + ng * m_epsilon;
+    if (random.uniform() >= s.glossyChance)
+        return s.diffuse *
+               diffuseLight(hit.position, s.geometricNormal, s.shadingNormal, random) /
+               (1.0f - s.glossyChance);
+    Imath::V3f direction;
+    if (!glossyDirection(s, toViewer, random, direction))
+        return Imath::V3f(0.0f);
+    const Imath::V3f origin = hit.position + s.geometricNormal * m_epsilon;
     Imath::V3f incoming(0.0f);
     if (depth > 1)
         incoming = trace(origin, direction, depth - 1, random);
     else
         incoming = environment(direction) * transmittance(origin, direction, kInfinity);
-    return ks * incoming / glossyChance;
+    return s.glossy * incoming / s.glossyChance;
 }
 
 Imath::V3f GlowvexTracer::floorRadiance(const Hit& hit, GlowvexRandom& random) const
@@ -298,19 +351,204 @@ Imath::V3f GlowvexTracer::trace(const Imath::V3f& origin, const Imath::V3f& dire
                                 GlowvexRandom& random) const
 {
     const Hit hit = closest(origin, direction, false);
-    switch (hit.kind) {
-    case HitKind::Model:
+    if (hit.kind == HitKind::Model)
         return shade(hit, -direction, depth, random);
+    return beyondModel(hit, direction, random);
+}
+
+Imath::V3f GlowvexTracer::beyondModel(const Hit& hit, const Imath::V3f& direction,
+                                      GlowvexRandom& random) const
+{
+    switch (hit.kind) {
     case HitKind::Floor: {
         const float v = std::clamp(m_frame.floorVisibility, 0.0f, 1.0f);
         return environment(direction) * (1.0f - v) + floorRadiance(hit, random) * v;
     }
     case HitKind::Light:
         return hit.light->emission(hit.s, hit.t) * m_frame.lightsGlobal;
+    case HitKind::Model:
     case HitKind::None:
         break;
     }
     return environment(direction);
+}
+
+// A run's queues. Each pixel follows one path at a time, so a queue holds at most one item a
+// pixel, and two shadow rays (of a map draw and of an area light).
+struct GlowvexTracer::Batch
+{
+    template <typename Item, int kCapacity>
+    struct Queue
+    {
+        Item items[kCapacity];
+        int count = 0;
+        void push(const Item& item) { items[count++] = item; }
+    };
+    // A glossy ray on to the next surface.
+    struct Bounce
+    {
+        int pixel;
+        Imath::V3f weight;
+        Imath::V3f origin;
+        Imath::V3f direction;
+        int depth; // of the surface it meets
+    };
+    // A map draw lighting a diffuse point.
+    struct Draw
+    {
+        int pixel;
+        Imath::V3f weight;
+        Imath::V3f origin;
+        Imath::V3f geometricNormal;
+        Imath::V3f shadingNormal;
+    };
+    // A map lookup, shadowed when it lights a surface.
+    struct Look
+    {
+        int pixel;
+        Imath::V3f weight;
+        Imath::V3f origin;
+        Imath::V3f direction;
+        bool shadowed;
+    };
+    struct Shadow
+    {
+        int pixel;
+        Imath::V3f light;
+        Imath::V3f origin;
+        Imath::V3f direction;
+        float reach;
+    };
+
+    Queue<Bounce, kRunLength> bounces;
+    Queue<Draw, kRunLength> draws;
+    float u1[kRunLength]; // the draws' numbers
+    float u2[kRunLength];
+    Queue<Look, kRunLength> looks;
+    Queue<Shadow, 2 * kRunLength> shadows;
+};
+
+void GlowvexTracer::shade(Batch& batch, int pixel, const Hit& hit, const Imath::V3f& toViewer,
+                          int depth, const Imath::V3f& weight, GlowvexRandom& random) const
+{
+    Surface s;
+    if (!surface(hit, toViewer, s))
+        return;
+    if (random.uniform() >= s.glossyChance) {
+        diffuseLight(batch, pixel, weight * s.diffuse / (1.0f - s.glossyChance), hit.position,
+                     s.geometricNormal, s.shadingNormal, random);
+        return;
+    }
+    Imath::V3f direction;
+    if (!glossyDirection(s, toViewer, random, direction))
+        return;
+    const Imath::V3f origin = hit.position + s.geometricNormal * m_epsilon;
+    const Imath::V3f glossy = weight * s.glossy / s.glossyChance;
+    if (depth > 1)
+        batch.bounces.push({pixel, glossy, origin, direction, depth - 1});
+    else if (m_frame.environment)
+        batch.looks.push({pixel, glossy, origin, direction, true});
+}
+
+void GlowvexTracer::diffuseLight(Batch& batch, int pixel, const Imath::V3f& weight,
+                                 const Imath::V3f& position, const Imath::V3f& geometricNormal,
+                                 const Imath::V3f& shadingNormal, GlowvexRandom& random) const
+{
+    const Imath::V3f origin = position + geometricNormal * m_epsilon;
+    if (m_frame.environment) {
+        const int i = batch.draws.count;
+        batch.u1[i] = random.uniform();
+        batch.u2[i] = random.uniform();
+        batch.draws.push({pixel, weight, origin, geometricNormal, shadingNormal});
+    }
+    Imath::V3f light;
+    Imath::V3f direction;
+    float reach = 0.0f;
+    if (areaLight(origin, geometricNormal, shadingNormal, random, light, direction, reach))
+        batch.shadows.push({pixel, weight * light, origin, direction, reach});
+}
+
+void GlowvexTracer::finish(Batch& batch, GlowvexRandom* random, Imath::V3f* radiance) const
+{
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    while (batch.bounces.count + batch.draws.count + batch.looks.count + batch.shadows.count >
+           0) {
+        // The glossy rays meet the model together; the surfaces they meet queue their own work.
+        if (const int n = batch.bounces.count) {
+            Batch::Bounce bounces[kRunLength];
+            std::copy(batch.bounces.items, batch.bounces.items + n, bounces);
+            batch.bounces.count = 0;
+            RTCRayHit rays[kRunLength];
+            for (int i = 0; i < n; ++i)
+                rays[i] = GlowvexModel::ray(bounces[i].origin, bounces[i].direction);
+            rtcIntersect1M(m_frame.model->scene(), &context, rays, static_cast<unsigned>(n),
+                           sizeof(RTCRayHit));
+            for (int i = 0; i < n; ++i) {
+                const Batch::Bounce& b = bounces[i];
+                Hit hit;
+                modelHit(rays[i], b.origin, b.direction, hit);
+                nearerHit(b.origin, b.direction, hit);
+                if (hit.kind == HitKind::Model)
+                    shade(batch, b.pixel, hit, -b.direction, b.depth, b.weight, random[b.pixel]);
+                else if (hit.kind == HitKind::None && m_frame.environment)
+                    batch.looks.push({b.pixel, b.weight, b.origin, b.direction, false});
+                else
+                    radiance[b.pixel] += b.weight * beyondModel(hit, b.direction, random[b.pixel]);
+            }
+        }
+        // The map draws and lookups read the map together.
+        if (const int n = batch.draws.count) {
+            Imath::V3f canvasDirections[kRunLength];
+            float pdfs[kRunLength];
+            Imath::V3f lights[kRunLength];
+            bool drawn[kRunLength];
+            m_frame.environment->sample(n, batch.u1, batch.u2, canvasDirections, pdfs, lights,
+                                        drawn);
+            for (int i = 0; i < n; ++i) {
+                const Batch::Draw& d = batch.draws.items[i];
+                Imath::V3f direction;
+                Imath::V3f light;
+                if (drawn[i] && mapLight(canvasDirections[i], pdfs[i], lights[i],
+                                         d.geometricNormal, d.shadingNormal, direction, light))
+                    batch.shadows.push({d.pixel, d.weight * light, d.origin, direction, kInfinity});
+            }
+            batch.draws.count = 0;
+        }
+        if (const int n = batch.looks.count) {
+            Imath::V3f canvasDirections[kRunLength];
+            Imath::V3f lights[kRunLength];
+            for (int i = 0; i < n; ++i)
+                canvasDirections[i] = m_frame.toCanvasDirection(batch.looks.items[i].direction);
+            m_frame.environment->radiance(n, canvasDirections, lights);
+            for (int i = 0; i < n; ++i) {
+                const Batch::Look& l = batch.looks.items[i];
+                if (l.shadowed)
+                    batch.shadows.push({l.pixel, l.weight * lights[i], l.origin, l.direction,
+                                        kInfinity});
+                else
+                    radiance[l.pixel] += l.weight * lights[i];
+            }
+            batch.looks.count = 0;
+        }
+        // The shadow rays meet the model together.
+        if (const int n = batch.shadows.count) {
+            RTCRay rays[2 * kRunLength];
+            for (int i = 0; i < n; ++i) {
+                const Batch::Shadow& s = batch.shadows.items[i];
+                rays[i] = shadowRay(s.origin, s.direction, s.reach);
+            }
+            rtcOccluded1M(m_frame.model->scene(), &context, rays, static_cast<unsigned>(n),
+                          sizeof(RTCRay));
+            for (int i = 0; i < n; ++i) {
+                const Batch::Shadow& s = batch.shadows.items[i];
+                if (rays[i].tfar >= 0.0f)
+                    radiance[s.pixel] +=
+                        s.light * floorTransmittance(s.origin, s.direction, s.reach);
+            }
+            batch.shadows.count = 0;
+        }
+    }
 }
 
 Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexRandom& random) const
@@ -359,6 +597,9 @@ void GlowvexTracer::run(int x, int y, int count, const float* dx, const float* d
         rtcIntersect1M(m_frame.model->scene(), &context, rays, static_cast<unsigned>(traced),
                        sizeof(RTCRayHit));
     }
+    // The model's hits are shaded together, their map reads and rays batched.
+    Batch batch;
+    const int depth = std::max(1, m_frame.reflectionDepth);
     for (int i = 0; i < count; ++i) {
         if (done[i])
             continue;
@@ -366,8 +607,14 @@ void GlowvexTracer::run(int x, int y, int count, const float* dx, const float* d
         if (slots[i] != kNoRay)
             modelHit(rays[slots[i]], origin, directions[i], hit);
         nearerHit(origin, directions[i], hit);
-        radiance[i] = cameraSample(x + i, y, dx[i], dy[i], directions[i], hit, random[i]);
+        if (hit.kind == HitKind::Model) {
+            radiance[i] = Imath::V3f(0.0f);
+            shade(batch, i, hit, -directions[i], depth, Imath::V3f(1.0f), random[i]);
+        } else {
+            radiance[i] = cameraSample(x + i, y, dx[i], dy[i], directions[i], hit, random[i]);
+        }
     }
+    finish(batch, random, radiance);
 }
 
 Imath::V3f GlowvexTracer::cameraSample(int x, int y, float dx, float dy,

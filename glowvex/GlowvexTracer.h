@@ -56,6 +56,18 @@ private:
         float t = 0.0f;
     };
 
+    // How a surface reflects light coming to the viewer.
+    struct Surface
+    {
+        Imath::V3f geometricNormal; // both on the viewer's side
+        Imath::V3f shadingNormal;
+        Imath::V3f diffuse;
+        Imath::V3f glossy;
+        float glossyChance = 0.0f; // of following the glossy lobe rather than the diffuse one
+    };
+    // The work of a run's model hits that waits for the map or for a ray.
+    struct Batch;
+
     // Fills hit from the model's intersection along the ray, when there is one.
     void modelHit(const RTCRayHit& rayHit, const Imath::V3f& origin, const Imath::V3f& direction,
                   Hit& hit) const;
@@ -65,13 +77,42 @@ private:
     // The fraction of light that reaches along the ray up to maxDistance.
     float transmittance(const Imath::V3f& origin, const Imath::V3f& direction,
                         float maxDistance) const;
+    // The same past the model.
+    float floorTransmittance(const Imath::V3f& origin, const Imath::V3f& direction,
+                             float maxDistance) const;
     Imath::V3f trace(const Imath::V3f& origin, const Imath::V3f& direction, int depth,
                      GlowvexRandom& random) const;
+    // The radiance along a ray that meets no model: of the floor, a light or the map.
+    Imath::V3f beyondModel(const Hit& hit, const Imath::V3f& direction,
+                           GlowvexRandom& random) const;
+    // False where the surface reflects nothing.
+    bool surface(const Hit& hit, const Imath::V3f& toViewer, Surface& result) const;
+    // A direction drawn from the glossy lobe; false where it leaves below the surface.
+    bool glossyDirection(const Surface& surface, const Imath::V3f& toViewer,
+                         GlowvexRandom& random, Imath::V3f& direction) const;
     Imath::V3f shade(const Hit& hit, const Imath::V3f& toViewer, int depth,
                      GlowvexRandom& random) const;
+    // The same, its light added to radiance[pixel] times weight as the batch is worked off.
+    void shade(Batch& batch, int pixel, const Hit& hit, const Imath::V3f& toViewer, int depth,
+               const Imath::V3f& weight, GlowvexRandom& random) const;
+    // Works off the batch's queues until they are empty.
+    void finish(Batch& batch, GlowvexRandom* random, Imath::V3f* radiance) const;
     // Irradiance / pi at a point: one map sample and one area-light sample.
     Imath::V3f diffuseLight(const Imath::V3f& position, const Imath::V3f& geometricNormal,
                             const Imath::V3f& shadingNormal, GlowvexRandom& random) const;
+    void diffuseLight(Batch& batch, int pixel, const Imath::V3f& weight,
+                      const Imath::V3f& position, const Imath::V3f& geometricNormal,
+                      const Imath::V3f& shadingNormal, GlowvexRandom& random) const;
+    // The light of a map draw (canvas direction) before shadowing and its direction; false
+    // where it comes from below the surface.
+    bool mapLight(const Imath::V3f& canvasDirection, float pdf, const Imath::V3f& radiance,
+                  const Imath::V3f& geometricNormal, const Imath::V3f& shadingNormal,
+                  Imath::V3f& direction, Imath::V3f& light) const;
+    // The light of one area-light draw before shadowing, its direction and the reach of its
+    // shadow ray; false without one.
+    bool areaLight(const Imath::V3f& origin, const Imath::V3f& geometricNormal,
+                   const Imath::V3f& shadingNormal, GlowvexRandom& random, Imath::V3f& light,
+                   Imath::V3f& direction, float& reach) const;
     Imath::V3f floorRadiance(const Hit& hit, GlowvexRandom& random) const;
     Imath::V3f environment(const Imath::V3f& direction) const;
     // The radiance of a camera ray through image point (x + dx, y + dy) with its hit.
