@@ -1,6 +1,5 @@
 #include "GlowvexRenderer.h"
 
-#include "GlowvexRandom.h"
 #include "GlowvexTracer.h"
 
 #include <sys/resource.h>
@@ -242,17 +241,8 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
             const float* before = pass == 0 ? nullptr : &m_sum[row];
             for (int run = 0; run < width; run += GlowvexTracer::kRunLength) {
                 const int count = std::min(GlowvexTracer::kRunLength, width - run);
-                GlowvexRandom randoms[GlowvexTracer::kRunLength];
-                float jx[GlowvexTracer::kRunLength];
-                float jy[GlowvexTracer::kRunLength];
                 Imath::V3f samples[GlowvexTracer::kRunLength];
-                for (int i = 0; i < count; ++i) {
-                    GlowvexRandom& random = randoms[i];
-                    random = GlowvexRandom::forSample(pass, run + i, y);
-                    jx[i] = pass == 0 ? 0.5f : random.uniform();
-                    jy[i] = pass == 0 ? 0.5f : random.uniform();
-                }
-                tracer.run(run, y, count, jx, jy, randoms, samples);
+                tracer.run(run, y, count, pass, samples);
                 for (int i = 0; i < count; ++i) {
                     const int x = run + i;
                     for (int k = 0; k < 3; ++k) {

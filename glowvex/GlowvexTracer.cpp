@@ -559,8 +559,7 @@ Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexRandom&
     return cameraSample(x, y, dx, dy, direction, closest(origin, direction, false), random);
 }
 
-void GlowvexTracer::run(int x, int y, int count, const float* dx, const float* dy,
-                        GlowvexRandom* random, Imath::V3f* radiance) const
+void GlowvexTracer::run(int x, int y, int count, unsigned pass, Imath::V3f* radiance) const
 {
     // Where only the map can be seen, a pixel whose rays all meet one map pixel needs no ray.
     const bool mapOnly = m_visibleLights.empty() && !m_frame.floorVisible &&
@@ -572,6 +571,9 @@ void GlowvexTracer::run(int x, int y, int count, const float* dx, const float* d
     int slots[kRunLength];
     Imath::V3f directions[kRunLength];
     Imath::V3f origin; // the camera's, the same for every ray
+    GlowvexRandom random[kRunLength];
+    float dx[kRunLength];
+    float dy[kRunLength];
     bool done[kRunLength];
     int traced = 0;
     count = std::clamp(count, 0, kRunLength);
@@ -584,6 +586,9 @@ void GlowvexTracer::run(int x, int y, int count, const float* dx, const float* d
             radiance[i] = m_frame.environment->radianceOf(behind);
             continue;
         }
+        random[i] = GlowvexRandom::forSample(pass, x + i, y);
+        dx[i] = pass == 0 ? 0.5f : random[i].uniform();
+        dy[i] = pass == 0 ? 0.5f : random[i].uniform();
         m_frame.cameraRay(x + i + dx[i], y + dy[i], origin, directions[i]);
         if (modelSeen) {
             slots[i] = traced;

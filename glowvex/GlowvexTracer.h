@@ -27,12 +27,12 @@ public:
     // One radiance sample of image pixel (x, y) (from the top-left corner) at the point
     // (x + dx, y + dy), dx and dy from 0 to 1, its camera ray traced alone.
     Imath::V3f pixel(int x, int y, float dx, float dy, GlowvexRandom& random) const;
-    // The same for the pixels (x + i, y), i from 0 to count - 1 (at most kRunLength), each at
-    // its own dx[i], dy[i] and with its own random[i]. Their camera rays meet the model together;
-    // those through pixels the coverage leaves out skip it, and those the backdrop answers for
-    // wholly are not cast.
-    void run(int x, int y, int count, const float* dx, const float* dy, GlowvexRandom* random,
-             Imath::V3f* radiance) const;
+    // The samples of a pass for the pixels (x + i, y), i from 0 to count - 1 (at most
+    // kRunLength). Each draws its numbers from GlowvexRandom::forSample(pass, x + i, y), the
+    // point in its pixel first but in pass 0, which takes the pixel's centre. Their camera rays
+    // meet the model together; those through pixels the coverage leaves out skip it, and those
+    // the backdrop answers for wholly are not cast.
+    void run(int x, int y, int count, unsigned pass, Imath::V3f* radiance) const;
     // The selection ray through the centre of pixel (x, y); false outside the image.
     bool select(int x, int y, vqx_glowvex_rayselection& result) const;
 

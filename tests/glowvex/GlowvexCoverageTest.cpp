@@ -239,23 +239,16 @@ TEST_P(SameSamples, AsWithEveryPixelTraced)
         constexpr int kRun = GlowvexTracer::kRunLength;
         for (int first = 0; first < kWidth; first += kRun / 2 + 3) {
             const int count = std::min(kRun, kWidth - first);
-            for (int pass = 0; pass < 3; ++pass) {
-                GlowvexRandom random[kRun];
-                float dx[kRun];
-                float dy[kRun];
+            for (unsigned pass = 0; pass < 3; ++pass) {
                 Imath::V3f samples[kRun];
+                with.run(first, y, count, pass, samples);
                 for (int i = 0; i < count; ++i) {
-                    random[i] = GlowvexRandom(pass, y * kWidth + first + i);
-                    dx[i] = random[i].uniform();
-                    dy[i] = random[i].uniform();
-                }
-                with.run(first, y, count, dx, dy, random, samples);
-                for (int i = 0; i < count; ++i) {
-                    GlowvexRandom alone(pass, y * kWidth + first + i);
-                    alone.uniform();
-                    alone.uniform();
-                    const Imath::V3f expected =
-                        without.pixel(first + i, y, dx[i], dy[i], alone);
+                    // A pixel's numbers: its point in the pixel (the centre in pass 0), then
+                    // its shading's.
+                    GlowvexRandom alone = GlowvexRandom::forSample(pass, first + i, y);
+                    const float dx = pass == 0 ? 0.5f : alone.uniform();
+                    const float dy = pass == 0 ? 0.5f : alone.uniform();
+                    const Imath::V3f expected = without.pixel(first + i, y, dx, dy, alone);
                     if (!coverage.covers(first + i, y)) {
                         ASSERT_EQ(samples[i], expected)
                             << first + i << "," << y << " pass " << pass;
