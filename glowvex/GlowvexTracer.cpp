@@ -112,6 +112,15 @@ void GlowvexTracer::modelHit(const RTCRayHit& rayHit, const Imath::V3f& origin,
         m_frame.model->shadingNormal(rayHit.hit.primID, rayHit.hit.u, rayHit.hit.v);
 }
 
+void GlowvexTracer::prefetchTriangles(const RTCRayHit* rays, int count) const
+{
+    const uint32_t* triangles = m_frame.model->triangles().data();
+    for (int i = 0; i < count; ++i) {
+        if (rays[i].hit.geomID != RTC_INVALID_GEOMETRY_ID)
+            __builtin_prefetch(&triangles[static_cast<size_t>(rays[i].hit.primID) * 3]);
+    }
+}
+
 void GlowvexTracer::nearerHit(const Imath::V3f& origin, const Imath::V3f& direction,
                               Hit& hit) const
 {
@@ -484,6 +493,7 @@ void GlowvexTracer::finish(Batch& batch, GlowvexRandom* random, Imath::V3f* radi
                 rays[i] = GlowvexModel::ray(bounces[i].origin, bounces[i].direction);
             rtcIntersect1M(m_frame.model->scene(), &context, rays, static_cast<unsigned>(n),
                            sizeof(RTCRayHit));
+            prefetchTriangles(rays, n);
             for (int i = 0; i < n; ++i) {
                 const Batch::Bounce& b = bounces[i];
                 Hit hit;
@@ -601,6 +611,7 @@ void GlowvexTracer::run(int x, int y, int count, unsigned pass, Imath::V3f* radi
         context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
         rtcIntersect1M(m_frame.model->scene(), &context, rays, static_cast<unsigned>(traced),
                        sizeof(RTCRayHit));
+        prefetchTriangles(rays, traced);
     }
     // The model's hits are shaded together, their map reads and rays batched.
     Batch batch;

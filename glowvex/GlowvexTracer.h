@@ -71,6 +71,8 @@ private:
     // Fills hit from the model's intersection along the ray, when there is one.
     void modelHit(const RTCRayHit& rayHit, const Imath::V3f& origin, const Imath::V3f& direction,
                   Hit& hit) const;
+    // Asks memory for the corners of the triangles the rays hit, ahead of their normals.
+    void prefetchTriangles(const RTCRayHit* rays, int count) const;
     // Replaces hit by the floor or a visible light where one is nearer along the ray.
     void nearerHit(const Imath::V3f& origin, const Imath::V3f& direction, Hit& hit) const;
     Hit closest(const Imath::V3f& origin, const Imath::V3f& direction, bool modelOnly) const;
