@@ -1,6 +1,7 @@
 // Real-time renderer throughput: shaded passes per second at 640 x 360 on a 100,000-triangle
 // model under one map, and Embree's bare primary-ray rate on the same scene and camera, one ray
-// at a time and as coherent streams, by wall clock and per CPU second.
+// at a time and as coherent streams, by wall clock and per CPU second, and one ray at a time at
+// the renderer's lower priority.
 // Usage: bench_glowvex [seconds per measurement, default 3]
 #include "core/CWorkerPool.h"
 #include "glowvex/GlowvexDevice.h"
@@ -10,6 +11,10 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,6 +86,14 @@ std::vector<float> skyMap(int width, int height)
         }
     }
     return pixels;
+}
+
+// The renderer's threads give way to the studio's work ten nice steps down; a floor measured
+// beside them the same way meets a busy machine as they do.
+void giveWay()
+{
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    setpriority(PRIO_PROCESS, thread, std::min(getpriority(PRIO_PROCESS, thread) + 10, 19));
 }
 
 double processCpuSeconds()
@@ -232,10 +245,11 @@ int main(int argc, char** argv)
         std::copy(details, details + 21, frame.camera);
         const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
         CWorkerPool pool(threads - 1);
+        CWorkerPool givingWay(threads - 1, &giveWay);
         const double round = seconds / kRounds;
         double shadedSeconds = 0.0, shadedCpu = 0.0;
         long long passes = 0;
-        Bare single, streamed;
+        Bare single, streamed, gaveWay;
         for (int r = 0; r < kRounds; ++r) {
             const Shaded shaded = shadedPasses(object, round);
             passes += shaded.passes;
@@ -243,6 +257,10 @@ int main(int argc, char** argv)
             shadedCpu += shaded.cpuSeconds;
             bareRays(pool, frame, model->scene(), false, round, single);
             bareRays(pool, frame, model->scene(), true, round / 2, streamed);
+            std::thread([&] {
+                giveWay();
+                bareRays(givingWay, frame, model->scene(), false, round / 2, gaveWay);
+            }).join();
         }
         const double passesPerSecond = passes / shadedSeconds;
         const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
@@ -270,6 +288,10 @@ int main(int argc, char** argv)
                     streamed.rays / streamed.seconds / 1e6, streamedPerCpu / 1e6,
                     samplesPerSecond / (streamed.rays / streamed.seconds),
                     samplesPerCpu / streamedPerCpu);
+        const double gaveWayPerSecond = gaveWay.rays / gaveWay.seconds;
+        std::printf("bare one at a time at the renderer's priority (ten nice steps down): %.2f M "
+                    "primary rays/s; shaded samples per bare primary ray %.2f\n",
+                    gaveWayPerSecond / 1e6, samplesPerSecond / gaveWayPerSecond);
     }
     GlowvexObject::Destroy();
     return 0;

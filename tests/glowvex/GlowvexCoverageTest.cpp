@@ -192,6 +192,8 @@ struct SameSamplesCase
 {
     const char* name;
     bool floorAndLight;
+    float roughness;
+    int reflectionDepth;
 };
 
 class SameSamples : public testing::TestWithParam<SameSamplesCase>
@@ -200,7 +202,9 @@ class SameSamples : public testing::TestWithParam<SameSamplesCase>
 
 // Runs of pixels give the samples of their pixels alone. Pixels the coverage leaves out are
 // traced without the model, and those the backdrop knows whole without a ray: the same samples,
-// bit for bit, as with every pixel traced one ray at a time and looked up.
+// bit for bit, as with every pixel traced one ray at a time and looked up. The model's hits are
+// shaded together, their rays cast and map read in batches, as each alone would be but for
+// float rounding.
 TEST_P(SameSamples, AsWithEveryPixelTraced)
 {
     GlowvexFrame frame = frameFor({"", -0.3f, 0.2f, 1.0f, {1.0f, 1.8f, 4.5f}, 40.0f, 0, 0, 1,
@@ -214,6 +218,8 @@ TEST_P(SameSamples, AsWithEveryPixelTraced)
     }
     frame.environment =
         std::make_shared<const GlowvexEnvironment>(map.data(), kMapWidth, kMapHeight);
+    frame.roughness = GetParam().roughness;
+    frame.reflectionDepth = GetParam().reflectionDepth;
     if (GetParam().floorAndLight) {
         frame.floorVisible = true;
         frame.floorVisibility = 0.6f;
@@ -272,8 +278,10 @@ TEST_P(SameSamples, AsWithEveryPixelTraced)
 }
 
 INSTANTIATE_TEST_SUITE_P(Glowvex, SameSamples,
-                         testing::Values(SameSamplesCase{"MapOnly", false},
-                                         SameSamplesCase{"FloorAndLight", true}),
+                         testing::Values(SameSamplesCase{"MapOnly", false, 0.0f, 2},
+                                         SameSamplesCase{"FloorAndLight", true, 0.0f, 2},
+                                         // Rough glossy rays, on to the floor and the light.
+                                         SameSamplesCase{"RoughAndDeep", true, 0.4f, 4}),
                          [](const testing::TestParamInfo<SameSamplesCase>& info) {
                              return info.param.name;
                          });

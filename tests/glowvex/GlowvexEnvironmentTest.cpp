@@ -167,3 +167,48 @@ TEST(GlowvexEnvironment, BlackMapDrawsNothing)
 }
 
 } // namespace
+
+// Draws and lookups made together, across more than one batch of the map's memory requests,
+// give what each gives alone, and a drawn direction's density and radiance are those of its
+// pixel.
+TEST(GlowvexEnvironment, DrawsAndLookupsTogetherGiveWhatEachGivesAlone)
+{
+    const std::vector<float> pixels = mapPixels();
+    const GlowvexEnvironment environment(pixels.data(), kWidth, kHeight);
+    constexpr int kCount = 150;
+    std::vector<float> u1(kCount), u2(kCount), pdfs(kCount);
+    std::vector<Imath::V3f> directions(kCount), radiances(kCount), looked(kCount);
+    bool drawn[kCount];
+    GlowvexRandom random(11, 5);
+    for (int i = 0; i < kCount; ++i) {
+        u1[i] = random.uniform();
+        u2[i] = random.uniform();
+    }
+    // The poles draw nothing.
+    u1[3] = 0.0f;
+    environment.sample(kCount, u1.data(), u2.data(), directions.data(), pdfs.data(),
+                       radiances.data(), drawn);
+    EXPECT_FALSE(drawn[3]);
+    int drawnCount = 0;
+    for (int i = 0; i < kCount; ++i) {
+        Imath::V3f direction;
+        float pdf = 0.0f;
+        Imath::V3f radiance;
+        ASSERT_EQ(drawn[i], environment.sample(u1[i], u2[i], direction, pdf, radiance)) << i;
+        if (!drawn[i])
+            continue;
+        ++drawnCount;
+        EXPECT_EQ(directions[i], direction) << i;
+        EXPECT_EQ(pdfs[i], pdf) << i;
+        EXPECT_EQ(radiances[i], radiance) << i;
+        EXPECT_NEAR(environment.pdf(direction), pdf, 1e-3 * pdf) << i;
+        EXPECT_EQ(environment.radiance(direction), radiance) << i;
+    }
+    EXPECT_GT(drawnCount, kCount - 5);
+    environment.radiance(kCount, directions.data(), looked.data());
+    for (int i = 0; i < kCount; ++i) {
+        if (drawn[i]) {
+            EXPECT_EQ(looked[i], environment.radiance(directions[i])) << i;
+        }
+    }
+}
