@@ -141,6 +141,13 @@ void RecordRequests(QtMsgType, const QMessageLogContext&, const QString& text)
             {text.mid(kind + 3).toStdString(), CanvasBusy(*g_pRecordedController)});
 }
 
+// No render manager runs or holds a job.
+bool RendersIdle(CMainUI& controller)
+{
+    CRenderManager& main = controller.GetMainRenderManager();
+    return !CanvasBusy(controller) && !main.IsBusy() && main.GetQueueLength() == 0;
+}
+
 // Records the requests while it lives.
 class CRequestRecorder
 {
@@ -173,6 +180,20 @@ void SendMouse(QWidget& widget, QEvent::Type type, const QPointF& position)
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
+}
+// Presses the handle of the current light's Brightness row and drags it 10 pixels left, then
+// waits for the renders of the drag; the row (null without one or when they never end).
+CSliderSet* DragBrightness(CMainUI& controller, QPointF& press)
+{
+    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
+    CSliderSet* set =
+        handler ? handler->GetPanel()->GetMasterVisibilitySliders()->GetSliderSet() : nullptr;
+    if (set == nullptr)
+        return nullptr;
+    press = QPointF(set->m_nTrackLeft + set->m_pSliders[0].m_nScreenX + 1, 12);
+    SendMouse(*set, QEvent::MouseButtonPress, press);
+    SendMouse(*set, QEvent::MouseMove, press - QPointF(10, 0));
+    return QTest::qWaitFor([&] { return RendersIdle(controller); }, 20000) ? set : nullptr;
 }
 } // namespace
 
@@ -381,18 +402,10 @@ TEST_F(LightPropertiesControllerTest, ABrightnessReleaseRefreshesPreviewAndThumb
     CMainUI& controller = Controller();
     controller.ShowWindow(true);
     controller.slotMenuCreateNewRoundLight();
-    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
-    ASSERT_NE(handler, nullptr);
-    CSliderSet* set = handler->GetPanel()->GetMasterVisibilitySliders()->GetSliderSet();
+    QPointF press;
+    CSliderSet* set = DragBrightness(controller, press);
     ASSERT_NE(set, nullptr);
-    const auto idle = [&] {
-        return !CanvasBusy(controller) && !controller.GetMainRenderManager().IsBusy() &&
-               controller.GetMainRenderManager().GetQueueLength() == 0;
-    };
-    const QPointF press(set->m_nTrackLeft + set->m_pSliders[0].m_nScreenX + 1, 12);
-    SendMouse(*set, QEvent::MouseButtonPress, press);
-    SendMouse(*set, QEvent::MouseMove, press - QPointF(10, 0));
-    ASSERT_TRUE(QTest::qWaitFor(idle, 20000));
+    const auto idle = [&] { return RendersIdle(controller); };
 
     CRequestRecorder recorder(controller);
     SendMouse(*set, QEvent::MouseButtonRelease, press - QPointF(20, 0));
@@ -421,20 +434,12 @@ TEST_F(LightPropertiesControllerTest, ALightMadeCurrentDuringAnEditsRenderKeepsT
     controller.slotMenuCreateNewRoundLight();
     CLightNodeBase* other = controller.GetCurrentNode();
     controller.slotMenuCreateNewRoundLight();
-    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
-    ASSERT_NE(handler, nullptr);
-    CSliderSet* set = handler->GetPanel()->GetMasterVisibilitySliders()->GetSliderSet();
-    ASSERT_NE(set, nullptr);
     auto* preview = controller.GetMainWindow()->findChild<CLightNodePreview*>();
     ASSERT_NE(preview, nullptr);
-    const auto idle = [&] {
-        return !CanvasBusy(controller) && !controller.GetMainRenderManager().IsBusy() &&
-               controller.GetMainRenderManager().GetQueueLength() == 0;
-    };
-    const QPointF press(set->m_nTrackLeft + set->m_pSliders[0].m_nScreenX + 1, 12);
-    SendMouse(*set, QEvent::MouseButtonPress, press);
-    SendMouse(*set, QEvent::MouseMove, press - QPointF(10, 0));
-    ASSERT_TRUE(QTest::qWaitFor(idle, 20000));
+    QPointF press;
+    CSliderSet* set = DragBrightness(controller, press);
+    ASSERT_NE(set, nullptr);
+    const auto idle = [&] { return RendersIdle(controller); };
 
     SendMouse(*set, QEvent::MouseButtonRelease, press - QPointF(20, 0));
     ASSERT_TRUE(CanvasBusy(controller));
