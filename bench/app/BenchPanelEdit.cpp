@@ -2,7 +2,8 @@
 // studio program (10 lights, renderer map 646 x 323): a drag of the Brightness row in the light
 // properties panel, from the slider's release to the host callback of the raw live update
 // (canvas re-render, host map, channel), next to the same light moved on the canvas and
-// to a bare channel message of the same size, all in the same rounds. Run it on an idle machine,
+// to a bare channel message of the same size, all in the same rounds; every edit starts once the
+// renders of the one before are done, previews and thumbnails included. Run it on an idle machine,
 // also on 2 cores (taskset -c 0,1):
 // bench_panel_edit [rounds]
 
@@ -68,6 +69,11 @@ int main(int argc, char** argv)
     Print("panel Brightness slider release to host callback", panel);
     Print("canvas move of the light to host callback", canvas);
     Print("bare channel message of the same size", channel);
+    const double medianRatio = PercentileMs(panel, 0.5) / PercentileMs(canvas, 0.5);
+    const double p90Ratio = PercentileMs(panel, 0.9) / PercentileMs(canvas, 0.9);
+    const bool met = medianRatio <= 1.2 && p90Ratio <= 1.2;
+    std::printf("  goal: panel / canvas median %.2f, p90 %.2f <= 1.20: %s\n", medianRatio,
+                p90Ratio, met ? "met" : "NOT met");
     if (failed)
         std::fprintf(stderr, "some edits never reached the host\n");
     return failed ? 1 : 0;

@@ -1019,6 +1019,12 @@ private:
     // null (logged with the command's name) when that node is no longer in the project.
     CLightNodeBase* CurrentRowNode(const char* command);
     bool IsNodeInProject(const CLightNodeBase* node);
+    // Whether the canvas's render managers run or hold a job.
+    bool CanvasRendersPending() const;
+    // The node preview and thumbnail re-renders asked for while the canvas rendered, once its
+    // render managers are empty: an edit's slices and host update never share the cores with
+    // them.
+    void RefreshHeldPreviews();
     // The node when it is still in the project; otherwise null, logged with the command's name.
     CLightNodeBase* LiveNode(CLightNodeBase* node, const char* command);
     // Makes the node's row current and the node the current node.
@@ -1078,6 +1084,11 @@ private:
     unsigned m_nNodeRendersAtSliderChange = 0;
     bool m_bCloseWithoutRender = false;
     bool m_bSelectStepGuard = false;
+    // Re-renders held back until the canvas's renders are done: the newest node preview (its
+    // node may be null) and the light list thumbnails, in the order asked.
+    bool m_bPreviewHeld = false;
+    CLightNodeBase* m_pHeldPreviewNode = nullptr;
+    std::vector<CLightNodeBase*> m_vecHeldThumbnails;
 
 
     // Host requests, host settings, live updates and area lights.

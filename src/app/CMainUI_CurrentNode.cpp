@@ -7,6 +7,7 @@
 #include "panels/CLightNodeListBox.h"
 #include "panels/CNodeGuiHandlerBase.h"
 #include "panels/ColorControlledLightNodePreview.h"
+#include "render/CRenderManager.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "views/CCanvasView.h"
@@ -66,22 +67,62 @@ void CMainUI::UpdateNodePreview(CLightNodeBase* node, bool repaintOnly)
     ColorControlledLightNodePreview* preview = m_NodeViews.m_pNodePreview;
     if (preview == nullptr)
         return;
-    if (repaintOnly)
+    if (repaintOnly) {
         preview->update();
-    else
-        preview->RefreshFromSource(node);
+        return;
+    }
+    if (CanvasRendersPending()) {
+        m_bPreviewHeld = true;
+        m_pHeldPreviewNode = node;
+        return;
+    }
+    ForcePreviewRefresh(node);
 }
 
 void CMainUI::UpdateLightListNodeThumbnail(CLightNodeBase* node)
 {
-    if (m_NodeViews.m_pLightList != nullptr && node != nullptr)
+    if (m_NodeViews.m_pLightList == nullptr || node == nullptr)
+        return;
+    if (!CanvasRendersPending()) {
         m_NodeViews.m_pLightList->RefreshThumbnail(node);
+        return;
+    }
+    if (std::find(m_vecHeldThumbnails.begin(), m_vecHeldThumbnails.end(), node) ==
+        m_vecHeldThumbnails.end())
+        m_vecHeldThumbnails.push_back(node);
 }
 
 void CMainUI::ForcePreviewRefresh(CLightNodeBase* node)
 {
+    // A held preview is older than this one.
+    m_bPreviewHeld = false;
     if (m_NodeViews.m_pNodePreview != nullptr)
         m_NodeViews.m_pNodePreview->RefreshFromSource(node);
+}
+
+bool CMainUI::CanvasRendersPending() const
+{
+    for (const CRenderManager* manager : {&m_canvasRenderManager, &m_liveRenderManager})
+        if (manager->IsBusy() || manager->GetQueueLength() != 0)
+            return true;
+    return false;
+}
+
+void CMainUI::RefreshHeldPreviews()
+{
+    if (CanvasRendersPending())
+        return;
+    // Nodes deleted meanwhile are left out.
+    if (m_bPreviewHeld) {
+        m_bPreviewHeld = false;
+        if (m_pHeldPreviewNode == nullptr || IsNodeInProject(m_pHeldPreviewNode))
+            ForcePreviewRefresh(m_pHeldPreviewNode);
+    }
+    std::vector<CLightNodeBase*> thumbnails;
+    thumbnails.swap(m_vecHeldThumbnails);
+    for (CLightNodeBase* node : thumbnails)
+        if (IsNodeInProject(node))
+            UpdateLightListNodeThumbnail(node);
 }
 
 void CMainUI::EnableNodePreview(bool show)
@@ -101,11 +142,11 @@ void CMainUI::UpdateCanvas(bool updateProperties, bool updatePreviews)
 {
     if (updateProperties)
         UpdateNodeProperties();
+    CanvasUpdateOverlay(false, false, false);
     if (updatePreviews) {
-        ForcePreviewRefresh(m_pCurrentNode);
+        UpdateNodePreview(m_pCurrentNode, false);
         UpdateLightListNodeThumbnail(m_pCurrentNode);
     }
-    CanvasUpdateOverlay(false, false, false);
 }
 
 void CMainUI::RefreshCanvas()

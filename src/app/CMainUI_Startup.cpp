@@ -137,6 +137,9 @@ void CMainUI::InitialiseRenderManagers()
         manager->SetColourProcessorBuilder(&CColorIoControl::UpdateColourSpaceTransform);
         manager->Startup();
     }
+    for (CRenderManager* manager : {&m_canvasRenderManager, &m_liveRenderManager})
+        connect(manager, &CRenderManager::signalQueueEmpty, this, &CMainUI::RefreshHeldPreviews,
+                Qt::QueuedConnection);
     m_bRenderManagersStarted = true;
 }
 

@@ -248,6 +248,8 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
     DumpJobList();
     if (!m_lstQueue.isEmpty() && !m_bPaused && !m_pCurrentJob)
         ProcessJob(m_lstQueue.first());
+    else if (m_lstQueue.isEmpty() && !m_pCurrentJob)
+        emit signalQueueEmpty();
 }
 
 CRenderJob* CRenderManager::GetJobFromJobList(unsigned id, unsigned& index)

@@ -152,6 +152,8 @@ signals:
     void signalZARIM_NOTIF_THUMBNAIL(const unsigned int uLightID,
                                      const eZARIMThumbnailType eThumbnailType,
                                      const std::string& rstrFilename);
+    // A job has ended and none runs or waits: its requester has heard the outcome.
+    void signalQueueEmpty();
 
 private:
     void WaitForRunningJob();

@@ -13,6 +13,7 @@
 #include "kit/CSlider.h"
 #include "kit/CSliderSet.h"
 #include "kit/CZarimComboBox.h"
+#include "panels/CLightNodePreview.h"
 #include "panels/CNodeGuiHandlerBase.h"
 #include "panels/CSLGradientProps.h"
 #include "panels/CSLMasterVisibilitySliders.h"
@@ -20,6 +21,7 @@
 #include "panels/CStaticColourSwatch.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "panels/CSuperLightProperties.h"
+#include "render/CRenderManager.h"
 #include "scene/lightnode/CLNSuperLight.h"
 
 #include <QAction>
@@ -28,9 +30,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -107,14 +112,67 @@ protected:
     }
 };
 
-// Counts the slice renders the render managers are asked for, by the text they log for each.
-int g_nSliceRenders = 0;
-
-void CountSliceRenders(QtMsgType, const QMessageLogContext&, const QString& text)
+// The renders the render managers are asked for, by the text they log for each ("Canvas Slice
+// Update", "Node Preview", ...), each with whether the canvas's managers were running or
+// holding a job at that moment.
+struct SRequest
 {
-    if (text.startsWith("Adding render job to queue.") && text.endsWith("- Canvas Slice Update"))
-        ++g_nSliceRenders;
+    std::string job;
+    bool canvasBusy;
+};
+std::vector<SRequest> g_vecRequests;
+CMainUI* g_pRecordedController = nullptr;
+
+bool CanvasBusy(CMainUI& controller)
+{
+    for (CRenderManager* manager :
+         {&controller.GetCanvasRenderManager(), &controller.GetLiveRenderManager()})
+        if (manager->IsBusy() || manager->GetQueueLength() != 0)
+            return true;
+    return false;
 }
+
+void RecordRequests(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    static const QString added = "Adding render job to queue.";
+    const int kind = text.indexOf(" - ");
+    if (text.startsWith(added) && kind > 0)
+        g_vecRequests.push_back(
+            {text.mid(kind + 3).toStdString(), CanvasBusy(*g_pRecordedController)});
+}
+
+// No render manager runs or holds a job.
+bool RendersIdle(CMainUI& controller)
+{
+    CRenderManager& main = controller.GetMainRenderManager();
+    return !CanvasBusy(controller) && !main.IsBusy() && main.GetQueueLength() == 0;
+}
+
+// Records the requests while it lives.
+class CRequestRecorder
+{
+public:
+    explicit CRequestRecorder(CMainUI& controller)
+    {
+        g_vecRequests.clear();
+        g_pRecordedController = &controller;
+        m_previous = qInstallMessageHandler(RecordRequests);
+    }
+    ~CRequestRecorder() { qInstallMessageHandler(m_previous); }
+    CRequestRecorder(const CRequestRecorder&) = delete;
+    CRequestRecorder& operator=(const CRequestRecorder&) = delete;
+
+    static std::vector<std::string> Jobs()
+    {
+        std::vector<std::string> jobs;
+        for (const SRequest& request : g_vecRequests)
+            jobs.push_back(request.job);
+        return jobs;
+    }
+
+private:
+    QtMessageHandler m_previous;
+};
 
 void SendMouse(QWidget& widget, QEvent::Type type, const QPointF& position)
 {
@@ -122,6 +180,20 @@ void SendMouse(QWidget& widget, QEvent::Type type, const QPointF& position)
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
+}
+// Presses the handle of the current light's Brightness row and drags it 10 pixels left, then
+// waits for the renders of the drag; the row (null without one or when they never end).
+CSliderSet* DragBrightness(CMainUI& controller, QPointF& press)
+{
+    auto* handler = dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
+    CSliderSet* set =
+        handler ? handler->GetPanel()->GetMasterVisibilitySliders()->GetSliderSet() : nullptr;
+    if (set == nullptr)
+        return nullptr;
+    press = QPointF(set->m_nTrackLeft + set->m_pSliders[0].m_nScreenX + 1, 12);
+    SendMouse(*set, QEvent::MouseButtonPress, press);
+    SendMouse(*set, QEvent::MouseMove, press - QPointF(10, 0));
+    return QTest::qWaitFor([&] { return RendersIdle(controller); }, 20000) ? set : nullptr;
 }
 } // namespace
 
@@ -308,16 +380,73 @@ TEST_F(LightPropertiesControllerTest, ABrightnessDragAsksTheCanvasForOneRenderAt
     const QPointF press(set->m_nTrackLeft + set->m_pSliders[0].m_nScreenX + 1, 12);
     SendMouse(*set, QEvent::MouseButtonPress, press);
     SendMouse(*set, QEvent::MouseMove, press - QPointF(10, 0));
-    g_nSliceRenders = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(CountSliceRenders);
-    SendMouse(*set, QEvent::MouseButtonRelease, press - QPointF(20, 0));
-    qInstallMessageHandler(previous);
+    {
+        CRequestRecorder recorder(controller);
+        SendMouse(*set, QEvent::MouseButtonRelease, press - QPointF(20, 0));
+        const std::vector<std::string> jobs = CRequestRecorder::Jobs();
+        EXPECT_EQ(std::count(jobs.begin(), jobs.end(), "Canvas Slice Update"), 1);
+    }
 
     EXPECT_LT(node->m_RenderableNodeData.m_fValueMultiplier, before);
-    EXPECT_EQ(g_nSliceRenders, 1);
     // The release closed the drag's step: one undo takes the whole drag back.
     controller.slotMenuEditUndo();
     node = dynamic_cast<CLNSuperLight*>(controller.GetCurrentNode());
     ASSERT_NE(node, nullptr);
     EXPECT_FLOAT_EQ(node->m_RenderableNodeData.m_fValueMultiplier, before);
+}
+
+// A release asks the canvas for its slices and nothing else; the node preview and the light
+// list thumbnail of the edit are asked for once the canvas's renders are done.
+TEST_F(LightPropertiesControllerTest, ABrightnessReleaseRefreshesPreviewAndThumbnailAfterTheCanvas)
+{
+    CMainUI& controller = Controller();
+    controller.ShowWindow(true);
+    controller.slotMenuCreateNewRoundLight();
+    QPointF press;
+    CSliderSet* set = DragBrightness(controller, press);
+    ASSERT_NE(set, nullptr);
+    const auto idle = [&] { return RendersIdle(controller); };
+
+    CRequestRecorder recorder(controller);
+    SendMouse(*set, QEvent::MouseButtonRelease, press - QPointF(20, 0));
+    EXPECT_EQ(CRequestRecorder::Jobs(),
+              (std::vector<std::string>{"Canvas Slice Update", "Glowvex Canvas Slice Update"}));
+    // Whatever else the shown window asks for meanwhile (a resize of the canvas) may come too.
+    const auto asked = [](const char* job) {
+        const std::vector<std::string> jobs = CRequestRecorder::Jobs();
+        return std::find(jobs.begin(), jobs.end(), job) != jobs.end();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked("List Preview") && idle(); }, 20000));
+    EXPECT_TRUE(asked("Node Preview"));
+    for (const SRequest& request : g_vecRequests) {
+        if (request.job == "Node Preview" || request.job == "List Preview") {
+            EXPECT_FALSE(request.canvasBusy) << request.job;
+        }
+    }
+}
+
+// Another light made current while the canvas still renders a release keeps the node preview:
+// the edited light's held preview does not come back over it.
+TEST_F(LightPropertiesControllerTest, ALightMadeCurrentDuringAnEditsRenderKeepsThePreview)
+{
+    CMainUI& controller = Controller();
+    controller.ShowWindow(true);
+    controller.slotMenuCreateNewRoundLight();
+    CLightNodeBase* other = controller.GetCurrentNode();
+    controller.slotMenuCreateNewRoundLight();
+    auto* preview = controller.GetMainWindow()->findChild<CLightNodePreview*>();
+    ASSERT_NE(preview, nullptr);
+    QPointF press;
+    CSliderSet* set = DragBrightness(controller, press);
+    ASSERT_NE(set, nullptr);
+    const auto idle = [&] { return RendersIdle(controller); };
+
+    SendMouse(*set, QEvent::MouseButtonRelease, press - QPointF(20, 0));
+    ASSERT_TRUE(CanvasBusy(controller));
+    controller.UpdateCurrentlySelectedNode(other);
+    ASSERT_TRUE(QTest::qWaitFor(idle, 20000));
+    // The held refresh is a queued call after the canvas's last job.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor(idle, 20000));
+    EXPECT_EQ(preview->GetNode(), other);
 }

@@ -347,6 +347,31 @@ TEST_F(RenderManagerTest, JobWithoutAProcessorCompletesUnrendered)
     EXPECT_EQ(light->m_nBandsRendered, 0);
 }
 
+// The empty queue is told once, after the last job's requester heard its outcome: not between
+// two jobs, not for a replaced job, also for a job that could not run.
+TEST_F(RenderManagerTest, AnEmptyQueueIsToldOnceAfterTheLastOutcome)
+{
+    CScriptedLight* light = AddLight(kRed);
+    std::vector<std::string> heardAtEmpty;
+    QObject::connect(&m_Manager, &CRenderManager::signalQueueEmpty,
+                     [&] { heardAtEmpty.push_back(m_Requester.Kinds()); });
+    m_Manager.PauseJobManager();
+    CRenderJob* replaced = NewPreview(light);
+    CRenderJob* second = NewPreview(light);
+    CRenderJob* third = NewPreview(light);
+    third->m_nDuplicateKind = JT_LIST_PREVIEW;
+    for (CRenderJob* job : {replaced, second, third})
+        ASSERT_TRUE(m_Manager.AddRenderJob(job));
+    EXPECT_TRUE(heardAtEmpty.empty());
+    m_Manager.UnpauseRenderManager();
+    ASSERT_TRUE(WaitForEvents(3));
+    EXPECT_EQ(heardAtEmpty, (std::vector<std::string>{"SCC"}));
+
+    m_Manager.SetColourProcessorBuilder(nullptr);
+    ASSERT_TRUE(m_Manager.AddRenderJob(NewPreview(light)));
+    EXPECT_EQ(heardAtEmpty, (std::vector<std::string>{"SCC", "SCCC"}));
+}
+
 TEST_F(RenderManagerTest, ResizeJobChangesTheTargetHeightOnThePool)
 {
     CLiveRenderSettings target(16, false);

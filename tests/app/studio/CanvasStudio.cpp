@@ -9,7 +9,8 @@
 //   brightness press   a press on the handle of the Brightness row in the light properties
 //                      panel and a drag 10 pixels right (left every other time)
 //   brightness release the release 20 pixels from the press: one panel edit
-//   settle             waits until the canvas's renders are done, then moves the area light
+//   settle             waits until the renders are done (canvas, renderer map, previews and
+//                      thumbnails), then moves the area light
 //                      (its transform reaches the host after every earlier live update)
 //   light        a new area light          drag STEPS   a mouse drag of the area light
 //   release      the end of the drag       move         a single move of the area light
@@ -78,11 +79,12 @@ private:
         }
     }
 
-    // The canvas and renderer maps have no render queued or running.
+    // The canvas and renderer maps, previews and thumbnails have no render queued or running.
     bool RendersDone()
     {
         for (CRenderManager* manager :
-             {&m_rController.GetCanvasRenderManager(), &m_rController.GetLiveRenderManager()})
+             {&m_rController.GetCanvasRenderManager(), &m_rController.GetLiveRenderManager(),
+              &m_rController.GetMainRenderManager()})
             if (manager->GetQueueLength() != 0 || manager->IsBusy())
                 return false;
         return true;
