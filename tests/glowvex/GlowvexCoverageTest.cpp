@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,20 +70,26 @@ GlowvexFrame frameFor(const CoverageCase& c)
     return frame;
 }
 
+// Whether the camera ray through image point (x, y) hits the model.
+bool rayHits(const GlowvexFrame& frame, float x, float y)
+{
+    Imath::V3f origin;
+    Imath::V3f direction;
+    frame.cameraRay(x, y, origin, direction);
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRayHit rayHit = GlowvexModel::ray(origin, direction);
+    rtcIntersect1(frame.model->scene(), &context, &rayHit);
+    return rayHit.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+}
+
 // Whether any of a grid of rays across image pixel (x, y) hits the model.
 bool anyRayHits(const GlowvexFrame& frame, int x, int y)
 {
     constexpr float kAcross[] = {0.0f, 0.25f, 0.5f, 0.75f, 0.9999f};
     for (const float dx : kAcross) {
         for (const float dy : kAcross) {
-            Imath::V3f origin;
-            Imath::V3f direction;
-            frame.cameraRay(x + dx, y + dy, origin, direction);
-            RTCIntersectContext context;
-            rtcInitIntersectContext(&context);
-            RTCRayHit rayHit = GlowvexModel::ray(origin, direction);
-            rtcIntersect1(frame.model->scene(), &context, &rayHit);
-            if (rayHit.hit.geomID != RTC_INVALID_GEOMETRY_ID)
+            if (rayHits(frame, x + dx, y + dy))
                 return true;
         }
     }
@@ -188,16 +195,26 @@ TEST(GlowvexCoverage, EveryPixelIsCoveredWhereItCannotBeWorkedOut)
     }
 }
 
-struct SameSamplesCase
+// A map of distinct pixels, so that a wrong one shows; every one has some blue.
+std::shared_ptr<const GlowvexEnvironment> distinctMap()
 {
-    const char* name;
-    bool floorAndLight;
-    float roughness;
-    int reflectionDepth;
-};
+    constexpr int kMapWidth = 64, kMapHeight = 32;
+    std::vector<float> map(kMapWidth * kMapHeight * 4, 1.0f);
+    for (int i = 0; i < kMapWidth * kMapHeight; ++i) {
+        map[i * 4] = 0.01f * (i % kMapWidth);
+        map[i * 4 + 1] = 0.02f * (i / kMapWidth);
+    }
+    return std::make_shared<const GlowvexEnvironment>(map.data(), kMapWidth, kMapHeight);
+}
 
-class SameSamples : public testing::TestWithParam<SameSamplesCase>
+// How the samples of runs of pixels compare with those of each pixel alone.
+struct Agreement
 {
+    int skipped = 0;  // pixels the coverage leaves out
+    int streamed = 0; // samples of covered pixels
+    int apart = 0;    // of those, the ones further apart than float rounding
+    int onModel = 0;  // samples whose camera ray hits the model
+    int lit = 0;      // of those, the ones that are not black
 };
 
 // Runs of pixels give the samples of their pixels alone. Pixels the coverage leaves out are
@@ -205,29 +222,8 @@ class SameSamples : public testing::TestWithParam<SameSamplesCase>
 // bit for bit, as with every pixel traced one ray at a time and looked up. The model's hits are
 // shaded together, their rays cast and map read in batches, as each alone would be but for
 // float rounding.
-TEST_P(SameSamples, AsWithEveryPixelTraced)
+void compareRunsWithPixelsAlone(const GlowvexFrame& frame, Agreement& agreement)
 {
-    GlowvexFrame frame = frameFor({"", -0.3f, 0.2f, 1.0f, {1.0f, 1.8f, 4.5f}, 40.0f, 0, 0, 1,
-                                   false, 0.0, 1.0});
-    // A map of distinct pixels, so that a wrong one shows.
-    constexpr int kMapWidth = 64, kMapHeight = 32;
-    std::vector<float> map(kMapWidth * kMapHeight * 4, 1.0f);
-    for (int i = 0; i < kMapWidth * kMapHeight; ++i) {
-        map[i * 4] = 0.01f * (i % kMapWidth);
-        map[i * 4 + 1] = 0.02f * (i / kMapWidth);
-    }
-    frame.environment =
-        std::make_shared<const GlowvexEnvironment>(map.data(), kMapWidth, kMapHeight);
-    frame.roughness = GetParam().roughness;
-    frame.reflectionDepth = GetParam().reflectionDepth;
-    if (GetParam().floorAndLight) {
-        frame.floorVisible = true;
-        frame.floorVisibility = 0.6f;
-        auto light = std::make_shared<GlowvexAreaLight>();
-        const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.8f, 0.5f, 0, 1};
-        light->setMatrix(placed);
-        frame.lights[1] = light;
-    }
     const GlowvexCoverage coverage(frame, CWorkerPool::Shared());
     const GlowvexBackdrop backdrop(frame, CWorkerPool::Shared());
     const GlowvexTracer with(frame, &backdrop, &coverage);
@@ -235,12 +231,9 @@ TEST_P(SameSamples, AsWithEveryPixelTraced)
     // Rays through covered pixels meet the model as a stream rather than one at a time: the
     // same samples but for float rounding, and for the rare ray that grazes a triangle's edge.
     constexpr float kRounding = 1e-5f;
-    int streamed = 0;
-    int apart = 0;
-    int skipped = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x)
-            skipped += !coverage.covers(x, y);
+            agreement.skipped += !coverage.covers(x, y);
         // Runs of pixels along the row, the last one short.
         constexpr int kRun = GlowvexTracer::kRunLength;
         for (int first = 0; first < kWidth; first += kRun / 2 + 3) {
@@ -260,11 +253,15 @@ TEST_P(SameSamples, AsWithEveryPixelTraced)
                             << first + i << "," << y << " pass " << pass;
                         continue;
                     }
-                    ++streamed;
+                    ++agreement.streamed;
+                    if (rayHits(frame, first + i + dx, y + dy)) {
+                        ++agreement.onModel;
+                        agreement.lit += expected != Imath::V3f(0.0f);
+                    }
                     for (int k = 0; k < 3; ++k) {
                         if (!(std::fabs(samples[i][k] - expected[k]) <=
                               kRounding * std::max(1.0f, std::fabs(expected[k])))) {
-                            ++apart;
+                            ++agreement.apart;
                             break;
                         }
                     }
@@ -272,9 +269,40 @@ TEST_P(SameSamples, AsWithEveryPixelTraced)
             }
         }
     }
-    EXPECT_GT(skipped, kWidth * kHeight / 4);
-    EXPECT_GT(streamed, 0);
-    EXPECT_LE(apart, streamed / 500);
+}
+
+struct SameSamplesCase
+{
+    const char* name;
+    bool floorAndLight;
+    float roughness;
+    int reflectionDepth;
+};
+
+class SameSamples : public testing::TestWithParam<SameSamplesCase>
+{
+};
+
+TEST_P(SameSamples, AsWithEveryPixelTraced)
+{
+    GlowvexFrame frame = frameFor({"", -0.3f, 0.2f, 1.0f, {1.0f, 1.8f, 4.5f}, 40.0f, 0, 0, 1,
+                                   false, 0.0, 1.0});
+    frame.environment = distinctMap();
+    frame.roughness = GetParam().roughness;
+    frame.reflectionDepth = GetParam().reflectionDepth;
+    if (GetParam().floorAndLight) {
+        frame.floorVisible = true;
+        frame.floorVisibility = 0.6f;
+        auto light = std::make_shared<GlowvexAreaLight>();
+        const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.8f, 0.5f, 0, 1};
+        light->setMatrix(placed);
+        frame.lights[1] = light;
+    }
+    Agreement agreement;
+    ASSERT_NO_FATAL_FAILURE(compareRunsWithPixelsAlone(frame, agreement));
+    EXPECT_GT(agreement.skipped, kWidth * kHeight / 4);
+    EXPECT_GT(agreement.streamed, 0);
+    EXPECT_LE(agreement.apart, agreement.streamed / 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Glowvex, SameSamples,
@@ -283,6 +311,140 @@ INSTANTIATE_TEST_SUITE_P(Glowvex, SameSamples,
                                          // Rough glossy rays, on to the floor and the light.
                                          SameSamplesCase{"RoughAndDeep", true, 0.4f, 4}),
                          [](const testing::TestParamInfo<SameSamplesCase>& info) {
+                             return info.param.name;
+                         });
+
+// The inside of a box's corner: three square faces of side kCornerSide in the planes x = 0,
+// y = 0 and z = 0, open towards (1, 1, 1). A mirror ray that enters it leaves each face's plane
+// once, so it meets the model up to three times before it leaves the way it came.
+constexpr float kCornerSide = 2.0f;
+
+std::shared_ptr<const GlowvexModel> boxCorner()
+{
+    static const std::shared_ptr<const GlowvexModel> model = [] {
+        std::vector<float> positions;
+        std::vector<uint32_t> triangles;
+        constexpr float kSquare[4][2] = {{0, 0}, {kCornerSide, 0}, {kCornerSide, kCornerSide},
+                                         {0, kCornerSide}};
+        for (int axis = 0; axis < 3; ++axis) {
+            const uint32_t first = static_cast<uint32_t>(positions.size() / 3);
+            for (const auto& corner : kSquare) {
+                float p[3] = {};
+                p[(axis + 1) % 3] = corner[0];
+                p[(axis + 2) % 3] = corner[1];
+                positions.insert(positions.end(), p, p + 3);
+            }
+            triangles.insert(triangles.end(),
+                             {first, first + 1, first + 2, first, first + 2, first + 3});
+        }
+        std::string error;
+        std::shared_ptr<const GlowvexModel> built = GlowvexModel::fromMesh(
+            GlowvexDevice::device(), std::move(positions), {}, std::move(triangles), error);
+        EXPECT_TRUE(built) << error;
+        return built;
+    }();
+    return model;
+}
+
+// The face (0 to 2, the axis it is square to) where the ray from origin along direction first
+// meets the corner, and the point, by the faces' planes; -1 where it meets none.
+int meetsCorner(const Imath::V3f& origin, const Imath::V3f& direction, Imath::V3f& point)
+{
+    int face = -1;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(direction[axis] < 0.0f))
+            continue;
+        const float distance = -origin[axis] / direction[axis];
+        const Imath::V3f p = origin + direction * distance;
+        const float a = p[(axis + 1) % 3];
+        const float b = p[(axis + 2) % 3];
+        if (distance > 1e-4f && distance < nearest && a >= 0.0f && a <= kCornerSide &&
+            b >= 0.0f && b <= kCornerSide) {
+            face = axis;
+            nearest = distance;
+            point = p;
+        }
+    }
+    return face;
+}
+
+struct CornerCase
+{
+    const char* name;
+    float roughness;
+    int reflectionDepth;
+    double minLitShare; // of the samples of the model, at least
+};
+
+class CornerSameSamples : public testing::TestWithParam<CornerCase>
+{
+};
+
+// Glossy rays that meet the model again, from several depths, and still find the map: the runs
+// shade them in batches as each pixel alone does one ray at a time.
+TEST_P(CornerSameSamples, AsWithEveryPixelTraced)
+{
+    // The camera at (3.5, 3.5, 3.5) looks along -(1, 1, 1) into the corner, which fills the
+    // middle of the image; its axes are (1, 0, -1) / sqrt 2, (-1, 2, -1) / sqrt 6 and
+    // (1, 1, 1) / sqrt 3.
+    GlowvexFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    const float camera[CD_COUNT] = {0.7071068f,  0.0f,       -0.7071068f, 0.0f,
+                                    -0.4082483f, 0.8164966f, -0.4082483f, 0.0f,
+                                    0.5773503f,  0.5773503f, 0.5773503f,  0.0f,
+                                    3.5f,        3.5f,       3.5f,        1.0f,
+                                    36.0f,       0.0f,       0.0f,        40.0f,
+                                    float(kWidth) / kHeight};
+    std::copy(camera, camera + CD_COUNT, frame.camera);
+    frame.model = boxCorner();
+    ASSERT_TRUE(frame.model);
+    frame.environment = distinctMap();
+    frame.roughness = GetParam().roughness;
+    frame.reflectionDepth = GetParam().reflectionDepth;
+
+    // Most mirror rays off the corner meet it again, by the planes' equations alone: along
+    // the diagonal, the mirror ray off (0, y, z) goes along (1, -1, -1) and meets the face
+    // y = 0 at (y, 0, z - y) when z >= y, else the face z = 0 at (z, y - z, 0).
+    int seen = 0;
+    int again = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            Imath::V3f origin;
+            Imath::V3f direction;
+            frame.cameraRay(x + 0.5f, y + 0.5f, origin, direction);
+            Imath::V3f point;
+            const int face = meetsCorner(origin, direction, point);
+            if (face < 0)
+                continue;
+            ++seen;
+            direction[face] = -direction[face];
+            Imath::V3f next;
+            again += meetsCorner(point, direction, next) >= 0;
+        }
+    }
+    EXPECT_GT(seen, kWidth * kHeight / 4);
+    EXPECT_GT(again, seen * 3 / 4);
+
+    Agreement agreement;
+    ASSERT_NO_FATAL_FAILURE(compareRunsWithPixelsAlone(frame, agreement));
+    EXPECT_GT(agreement.onModel, 0);
+    EXPECT_LE(agreement.apart, agreement.streamed / 500);
+    EXPECT_GE(agreement.lit, GetParam().minLitShare * agreement.onModel);
+}
+
+// The default shader follows the glossy lobe with chance 2/3 (glossy 0.5 against diffuse
+// 0.25). A mirror path that stays glossy three times leaves the corner and lights its sample
+// when the depth allows three surfaces: 8/27 of the samples; the rough lobe (exponent 20) stays
+// near the mirror direction. At depth 2 the second surface's glossy ray is shadowed by the
+// third face; a diffuse first surface (1/3) still sees a quarter or more of the sky past the
+// other two faces.
+INSTANTIATE_TEST_SUITE_P(Glowvex, CornerSameSamples,
+                         testing::Values(CornerCase{"MirrorDepth2", 0.0f, 2, 1.0 / 12},
+                                         CornerCase{"MirrorDepth3", 0.0f, 3, 0.25},
+                                         CornerCase{"RoughDepth3", 0.3f, 3, 0.25}),
+                         [](const testing::TestParamInfo<CornerCase>& info) {
                              return info.param.name;
                          });
 
