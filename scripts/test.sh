@@ -10,7 +10,5 @@ werror=OFF
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$root/build/test" --parallel "$(nproc)" --output-on-failure --timeout 600 \
   -E '^soak_session_60s$'
-# The soak session runs alone, after the rest. One session in a few still stalls on its host's
-# ping (printed with every thread's stack); it gets a second session with the same seed.
-ctest --test-dir "$root/build/test" --output-on-failure --timeout 600 -R '^soak_session_60s$' \
-  --repeat until-pass:2
+# The soak session runs alone, after the rest.
+ctest --test-dir "$root/build/test" --output-on-failure --timeout 600 -R '^soak_session_60s$'

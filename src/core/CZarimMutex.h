@@ -37,7 +37,8 @@ public:
 protected:
     std::string m_strName;
     bool m_bInitialised = false;
-    bool m_bLocked = false;
+    // Read by other threads of the process (an end's liveness and diagnostics).
+    std::atomic<bool> m_bLocked{false};
     std::atomic<bool> m_bExit{false};
     std::string m_strLastError;
 };

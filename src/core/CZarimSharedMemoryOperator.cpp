@@ -288,10 +288,17 @@ void CZarimSharedMemoryOperator::DumpInfo()
     if (!m_pControlMutex || !m_pSharedMemoryManager)
         return;
 
-    const bool tookLock = !m_pControlMutex->IsLocked();
-    if (tookLock && LockMutex(m_pControlMutex.get(), 0) != eZMLocked) {
-        OutputToLog(function, "Failed to acquire mutex lock to dump memory", true);
-        return;
+    // Another thread of this process may be the one that works this end (an error of the
+    // notification thread dumps the request end): the look takes the control lock through a
+    // lock object of its own, which excludes that thread too and leaves the end's own lock
+    // object to it.
+    std::unique_ptr<CZarimMutexPosix> look;
+    if (!m_pControlMutex->IsLocked()) {
+        look = std::make_unique<CZarimMutexPosix>("/" + m_pszControlMutexName);
+        if (LockMutex(look.get(), 0) != eZMLocked) {
+            OutputToLog(function, "Failed to acquire mutex lock to dump memory", true);
+            return;
+        }
     }
     if (CheckBlock(function)) {
         const CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
@@ -310,8 +317,6 @@ void CZarimSharedMemoryOperator::DumpInfo()
             OutputToLog(function, line, true);
         }
     }
-    if (tookLock)
-        m_pControlMutex->Unlock();
 }
 
 int CZarimSharedMemoryOperator::LockMutex(CZarimMutex* mutex, unsigned timeoutMs)

@@ -67,8 +67,9 @@ std::string ReadChannelKey(const std::string& path)
     return std::string(text, kKeyLength);
 }
 
-// Writes a fresh random key under a private name and links it into place, so that a reader
-// never sees a half-written key and two writers agree on the first one.
+// Writes a fresh random key under a name private to this thread and links it into place, so
+// that a reader never sees a half-written key and two writers agree on the first one. Two
+// threads of one process start their channel ends together.
 void CreateChannelKey(const std::string& path)
 {
     unsigned char bytes[kKeyLength / 2];
@@ -77,7 +78,8 @@ void CreateChannelKey(const std::string& path)
     char text[kKeyLength + 1];
     for (size_t i = 0; i < sizeof bytes; ++i)
         std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
-    const std::string staging = path + "." + std::to_string(getpid()) + ".new";
+    const std::string staging =
+        path + "." + std::to_string(getpid()) + "." + std::to_string(gettid()) + ".new";
     const int fd = open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0600);
     if (fd < 0)

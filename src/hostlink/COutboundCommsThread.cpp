@@ -6,6 +6,7 @@
 
 #include <QDebug>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,12 +14,12 @@
 namespace {
 
 // The longest an idle thread waits before it looks at the queue again.
-constexpr unsigned long kTurnMs = 5;
+constexpr std::chrono::milliseconds kTurn(5);
 
 } // namespace
 
 COutboundCommsThread::COutboundCommsThread(CZarimApiInterface* link,
-                                           QQueue<COutboundComms*>& queue, QMutex& mutex)
+                                           QQueue<COutboundComms*>& queue, std::mutex& mutex)
     : m_pLink(link), m_rQueue(queue), m_rMutex(mutex)
 {
 }
@@ -38,7 +39,7 @@ void COutboundCommsThread::AddMessage(COutboundComms* message, bool inject)
         "COutboundCommsThread: Adding message to queue (injection): " + name);
     std::unique_ptr<COutboundComms> replaced;
     {
-        const QMutexLocker lock(&m_rMutex);
+        const std::lock_guard<std::mutex> lock(m_rMutex);
         for (COutboundComms*& queued : m_rQueue) {
             if (queued->MatchForRemoval(*message)) {
                 replaced.reset(queued);
@@ -51,7 +52,7 @@ void COutboundCommsThread::AddMessage(COutboundComms* message, bool inject)
                 m_rQueue.prepend(message);
             else
                 m_rQueue.enqueue(message);
-            m_wake.wakeOne();
+            m_wake.notify_one();
         }
     }
     if (replaced)
@@ -63,9 +64,9 @@ void COutboundCommsThread::AddMessage(COutboundComms* message, bool inject)
 
 void COutboundCommsThread::Stop()
 {
-    const QMutexLocker lock(&m_rMutex);
+    const std::lock_guard<std::mutex> lock(m_rMutex);
     m_bStop = true;
-    m_wake.wakeOne();
+    m_wake.notify_one();
 }
 
 void COutboundCommsThread::run()
@@ -76,9 +77,9 @@ void COutboundCommsThread::run()
     while (!m_bStop) {
         std::unique_ptr<COutboundComms> message;
         {
-            const QMutexLocker lock(&m_rMutex);
+            std::unique_lock<std::mutex> lock(m_rMutex);
             if (m_rQueue.isEmpty() && !m_bStop)
-                m_wake.wait(&m_rMutex, kTurnMs);
+                m_wake.wait_for(lock, kTurn);
             if (!m_bStop && !m_rQueue.isEmpty())
                 message.reset(m_rQueue.dequeue());
         }

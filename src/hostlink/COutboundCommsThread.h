@@ -2,12 +2,12 @@
 
 #include "hostlink/IApiOutboundControllerCallback.h"
 
-#include <QMutex>
 #include <QQueue>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 class COutboundComms;
@@ -21,7 +21,8 @@ class COutboundCommsThread : public QThread, public IApiOutboundControllerCallba
     Q_OBJECT
 
 public:
-    COutboundCommsThread(CZarimApiInterface* link, QQueue<COutboundComms*>& queue, QMutex& mutex);
+    COutboundCommsThread(CZarimApiInterface* link, QQueue<COutboundComms*>& queue,
+                         std::mutex& mutex);
 
     // Replaces a queued message that the new one matches, else queues it at the tail (or the
     // head with inject). Refused once the exit flag is set.
@@ -39,9 +40,9 @@ private:
     std::atomic<bool> m_bExit{false};
     CZarimApiInterface* m_pLink;
     QQueue<COutboundComms*>& m_rQueue;
-    QMutex& m_rMutex;
+    std::mutex& m_rMutex;
     // Signalled under m_rMutex when a message is queued or the thread is stopped.
-    QWaitCondition m_wake;
+    std::condition_variable m_wake;
     // Frames are built here unless the message brings its own, so that a large one reuses the
     // pages of the one before.
     std::vector<char> m_frame;

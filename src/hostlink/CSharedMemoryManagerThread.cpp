@@ -19,13 +19,9 @@ void CSharedMemoryManagerThread::run()
 {
     if (!m_pReceiver)
         return;
-    bool running = m_pReceiver->MarkRunning();
+    m_pReceiver->MarkRunning();
     while (!m_bStop) {
         msleep(kPollMs);
-        // A start that found the running lock or the block unavailable tries again, or no host
-        // could ever reach this end.
-        if (!running && !m_bStop)
-            running = m_pReceiver->MarkRunning();
         char* data = nullptr;
         unsigned size = 0;
         if (!m_bStop && m_pReceiver->GetData(&data, size))

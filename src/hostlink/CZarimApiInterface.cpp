@@ -233,7 +233,7 @@ void CZarimApiInterface::AddMessageToQueue(COutboundComms& message)
 
 void CZarimApiInterface::PurgeMessageQueue()
 {
-    const QMutexLocker lock(&m_queueMutex);
+    const std::lock_guard<std::mutex> lock(m_queueMutex);
     while (!m_queue.isEmpty())
         delete m_queue.dequeue();
 }

@@ -9,13 +9,13 @@
 
 #include <Imath/ImathVec.h>
 
-#include <QMutex>
 #include <QObject>
 #include <QQueue>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -187,7 +187,7 @@ private:
     int m_nDllApiVersion = -1;
 
     QQueue<COutboundComms*> m_queue;
-    QMutex m_queueMutex;
+    std::mutex m_queueMutex;
     COutboundCommsThread m_outboundThread{this, m_queue, m_queueMutex};
     std::unique_ptr<CZarimSharedMemorySender> m_pSender;
     std::unique_ptr<CZarimSharedMemoryReceiver> m_pReceiver;

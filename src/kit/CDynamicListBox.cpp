@@ -9,13 +9,13 @@
 #include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 QRect CDynamicListBox::sm_cScrollArrow[2];
 
@@ -150,7 +150,7 @@ bool CDynamicListBox::AddItem(CDynamicListBoxItem* item, bool select, CDynamicLi
 {
     if (!item)
         return false;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     ResetDraggedItem();
     item->m_pAbove = nullptr;
     item->m_pBelow = nullptr;
@@ -198,7 +198,7 @@ bool CDynamicListBox::RemoveItem(CDynamicListBoxItem* item)
 {
     if (!item)
         return false;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     // A row of another list (or one already gone) would corrupt the links.
     if (IndexFromTop(item) < 0)
         return false;
@@ -224,7 +224,7 @@ bool CDynamicListBox::RemoveItem(CDynamicListBoxItem* item)
 
 bool CDynamicListBox::RemoveItemViaItemData(void* itemData)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pBottomItem; row; row = row->m_pAbove) {
         if (row->m_pItemData == itemData)
             return RemoveItem(row);
@@ -234,7 +234,7 @@ bool CDynamicListBox::RemoveItemViaItemData(void* itemData)
 
 void CDynamicListBox::DeleteAllItems()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     // The drag ends first: it touches the dragged row.
     ResetDraggedItem();
     CDynamicListBoxItem* row = m_pTopItem;
@@ -275,7 +275,7 @@ void CDynamicListBox::SwapWithBelow(CDynamicListBoxItem* upper)
 
 void CDynamicListBox::SwapItems(unsigned id1, unsigned id2)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     ResetDraggedItem();
     auto matches = [id1, id2](const CDynamicListBoxItem* row) {
         return row->MatchItemViaId(static_cast<int>(id1)) ||
@@ -298,7 +298,7 @@ void CDynamicListBox::SwapItems(unsigned id1, unsigned id2)
 
 bool CDynamicListBox::ForceSelection(int id)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     ResetDraggedItem();
     bool answer = false;
     if (id == -1) {
@@ -330,7 +330,7 @@ void CDynamicListBox::SelectItemAbove()
 
 void CDynamicListBox::SelectNeighbour(bool below)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     if (!m_pTopItem)
         return;
     ResetDraggedItem();
@@ -357,7 +357,7 @@ bool CDynamicListBox::MoveCurrentItemUp()
 
 bool CDynamicListBox::MoveCurrentItem(bool down)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     if (!m_pCurrentItem || !(down ? m_pCurrentItem->m_pBelow : m_pCurrentItem->m_pAbove))
         return false;
     ResetDraggedItem();
@@ -371,19 +371,19 @@ bool CDynamicListBox::MoveCurrentItem(bool down)
 
 bool CDynamicListBox::CanCurrentItemBeMovedUp()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     return m_pCurrentItem && m_pCurrentItem->m_pAbove;
 }
 
 bool CDynamicListBox::CanCurrentItemBeMovedDown()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     return m_pCurrentItem && m_pCurrentItem->m_pBelow;
 }
 
 void CDynamicListBox::MakeCurrentItemVisible()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     if (!m_pTopItem || !m_pCurrentItem)
         return;
     const int r = IndexFromTop(m_pCurrentItem);
@@ -403,7 +403,7 @@ void CDynamicListBox::MakeCurrentItemVisible()
 
 void CDynamicListBox::ScrollUp()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     if (m_nTopRow > 0)
         --m_nTopRow;
     update();
@@ -413,7 +413,7 @@ void CDynamicListBox::ScrollDown()
 {
     if (m_nItemCount <= m_nVisibleRows)
         return;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     if (static_cast<unsigned>(m_nTopRow) + m_nVisibleRows < m_nItemCount)
         ++m_nTopRow;
     update();
@@ -421,7 +421,7 @@ void CDynamicListBox::ScrollDown()
 
 void CDynamicListBox::HandleNeedingScrollbars()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     if (m_nItemCount > m_nVisibleRows && !m_bShowingScrollBars) {
         for (CDynamicListBoxItem* row = m_pBottomItem; row; row = row->m_pAbove)
             row->m_nWidth -= 10;
@@ -435,7 +435,7 @@ void CDynamicListBox::HandleNeedingScrollbars()
 
 CDynamicListBoxItem* CDynamicListBox::GetCurrentItem(QPoint point)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pBottomItem; row; row = row->m_pAbove) {
         if (StrictlyInside(point.x(), row->m_nX, int64_t(row->m_nX) + row->m_nWidth) &&
             StrictlyInside(point.y(), row->m_nY, int64_t(row->m_nY) + row->m_nHeight))
@@ -446,7 +446,7 @@ CDynamicListBoxItem* CDynamicListBox::GetCurrentItem(QPoint point)
 
 void CDynamicListBox::RefreshVisualState()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pBottomItem; row; row = row->m_pAbove)
         row->RefreshVisualState();
 }
@@ -455,7 +455,7 @@ void CDynamicListBox::RefreshVisualState(int id)
 {
     if (id == -1)
         return;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pBottomItem; row; row = row->m_pAbove) {
         if (row->MatchItemViaId(id)) {
             row->RefreshVisualState();
@@ -466,7 +466,7 @@ void CDynamicListBox::RefreshVisualState(int id)
 
 void CDynamicListBox::ResetRenderStates()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pBottomItem; row; row = row->m_pAbove)
         row->ResetCheckStates();
 }
@@ -508,7 +508,7 @@ int CDynamicListBox::GetScrollBarRects(QRect& column, QRect& track, QRect& thumb
 
 bool CDynamicListBox::StepHighlightFade(int elapsedMs)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     bool changed = false;
     for (CDynamicListBoxItem* row = m_pBottomItem; row; row = row->m_pAbove) {
         if (row->m_bHovered) {
@@ -551,7 +551,7 @@ void CDynamicListBox::HandleScrollBarPress(int px, int py)
         return;
     }
     if (track.contains(px, py)) {
-        QMutexLocker locker(&m_cFadeThread.m_mutexList);
+        const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
         if (py < thumb.top())
             m_nTopRow = std::max(m_nTopRow - 3, 0);
         else
@@ -564,7 +564,7 @@ void CDynamicListBox::mousePressEvent(QMouseEvent* event)
     const Qt::MouseButton button = event->button();
     if (button != Qt::LeftButton && button != Qt::RightButton)
         return;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     const QPoint adjusted = ZarimAdjustedPosition(event->localPos());
     const int px = adjusted.x();
     const int py = adjusted.y();
@@ -595,7 +595,7 @@ void CDynamicListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     const QPoint adjusted = ZarimAdjustedPosition(event->localPos());
     const int px = adjusted.x();
     const int py = adjusted.y();
@@ -612,7 +612,7 @@ void CDynamicListBox::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CDynamicListBox::mouseMoveEvent(QMouseEvent* event)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     const int x = qRound(event->localPos().x());
     const int y = qRound(event->localPos().y());
     m_ptMouse = QPoint(x, y);
@@ -690,7 +690,7 @@ void CDynamicListBox::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     m_bMousePressed = false;
     if (m_pDraggedItem && m_pDraggedItem->m_bDragging)
         DropDraggedItem();
@@ -710,7 +710,7 @@ void CDynamicListBox::wheelEvent(QWheelEvent* event)
 
 void CDynamicListBox::leaveEvent(QEvent*)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pBottomItem; row; row = row->m_pAbove) {
         row->m_bHovered = false;
         m_pNodeHighlight->StopHighlightNode(row->m_pItemData);
@@ -722,7 +722,7 @@ void CDynamicListBox::leaveEvent(QEvent*)
 bool CDynamicListBox::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
-        QMutexLocker locker(&m_cFadeThread.m_mutexList);
+        const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
         auto* help = static_cast<QHelpEvent*>(event);
         const QPoint pos = help->pos();
         CDynamicListBoxItem* row = GetCurrentItem(QPoint(pos.x(), kRowHeight * m_nTopRow + pos.y()));
@@ -751,7 +751,7 @@ void CDynamicListBox::DrawDraggedItem(QPainter& painter, int yOffset)
 
 void CDynamicListBox::paintEvent(QPaintEvent*)
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     const int w = width();
     const int h = height();
     if (!m_pBackBuffer || m_pBackBuffer->size() != size()) {

@@ -8,7 +8,6 @@
 DynamicListBoxThread::DynamicListBoxThread(CDynamicListBox* listBox)
     : m_bStop(false)
     , m_pListBox(listBox)
-    , m_mutexList(QMutex::Recursive)
 {
 }
 
@@ -37,7 +36,7 @@ void DynamicListBoxThread::run()
         const qint64 now = clock.elapsed();
         const int elapsed = static_cast<int>(now - previous);
         previous = now;
-        QMutexLocker locker(&m_mutexList);
+        const std::lock_guard<std::recursive_mutex> locker(m_mutexList);
         if (m_pListBox->StepHighlightFade(elapsed))
             emit signalUpdate();
     }

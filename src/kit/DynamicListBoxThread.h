@@ -5,11 +5,12 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <mutex>
 
 class CDynamicListBox;
 
 // The hover fade of one list box: wakes every 50 ms and counts the rows' highlight down. Its
-// recursive mutex is the lock of the list's rows.
+// recursive mutex is the lock of the list's rows (a standard one, which ThreadSanitizer sees).
 class DynamicListBoxThread : public QThread
 {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
 
     std::atomic<bool> m_bStop;
     CDynamicListBox* m_pListBox;
-    QMutex m_mutexList;
+    std::recursive_mutex m_mutexList;
 
 signals:
     void signalUpdate();

@@ -3,7 +3,7 @@
 #include "panels/CLightListSelectionBoxItem.h"
 #include "scene/lightnode/CLightNodeBase.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 CLightListSelectionBox::CLightListSelectionBox(QWidget* parent, const QRect& rect,
                                                INodeHighlight& highlight,
@@ -42,7 +42,7 @@ void CLightListSelectionBox::RefreshList()
 
 CLightNodeBase* CLightListSelectionBox::GetCurrentItemNode()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     return m_pCurrentItem ? static_cast<CLightListSelectionBoxItem*>(m_pCurrentItem)->GetNode()
                           : nullptr;
 }
@@ -50,7 +50,7 @@ CLightNodeBase* CLightListSelectionBox::GetCurrentItemNode()
 std::vector<CLightNodeBase*> CLightListSelectionBox::GetNodesFromTop()
 {
     std::vector<CLightNodeBase*> nodes;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pTopItem; row; row = row->m_pBelow)
         nodes.push_back(static_cast<CLightListSelectionBoxItem*>(row)->GetNode());
     return nodes;

@@ -8,10 +8,10 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMutexLocker>
 
 #include <cmath>
 #include <cwchar>
+#include <mutex>
 
 namespace {
 
@@ -71,7 +71,7 @@ CLightNodeListItem* CLightNodeListBox::FindItem(const CLightNodeBase* node)
 {
     if (!node)
         return nullptr;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pTopItem; row; row = row->m_pBelow) {
         if (row->m_pItemData == node)
             return Row(row);
@@ -81,7 +81,7 @@ CLightNodeListItem* CLightNodeListBox::FindItem(const CLightNodeBase* node)
 
 CLightNodeBase* CLightNodeListBox::GetCurrentItemNode()
 {
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     return m_pCurrentItem ? Row(m_pCurrentItem)->GetNode() : nullptr;
 }
 
@@ -104,7 +104,7 @@ void CLightNodeListBox::RenderComplete(CRenderJob* job)
         return;
     const unsigned id = job->m_nDuplicateKind & sm_nObjectIdMask;
     {
-        QMutexLocker locker(&m_cFadeThread.m_mutexList);
+        const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
         for (CDynamicListBoxItem* row = m_pTopItem; row; row = row->m_pBelow) {
             const CLightNodeBase* node = Row(row)->GetNode();
             if (node && (node->m_nNodeId & sm_nObjectIdMask) == id) {
@@ -131,7 +131,7 @@ int CLightNodeListBox::FindItems(const char* name, std::vector<CLightNodeListIte
         return 0;
     const QString wanted = QString::fromUtf8(name);
     int count = 0;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pTopItem; row; row = row->m_pBelow) {
         const CLightNodeBase* node = Row(row)->GetNode();
         if (node && NodeName(*node).compare(wanted, Qt::CaseInsensitive) == 0) {
@@ -154,7 +154,7 @@ void CLightNodeListBox::SetAllItemsToCheckState(CLightNodeListItem::eToggleItemT
                                                 bool value)
 {
     {
-        QMutexLocker locker(&m_cFadeThread.m_mutexList);
+        const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
         for (CDynamicListBoxItem* row = m_pTopItem; row; row = row->m_pBelow)
             Row(row)->SetCheckedState(type, value, true);
     }
@@ -164,7 +164,7 @@ void CLightNodeListBox::SetAllItemsToCheckState(CLightNodeListItem::eToggleItemT
 std::vector<CLightNodeBase*> CLightNodeListBox::GetNodesFromTop()
 {
     std::vector<CLightNodeBase*> nodes;
-    QMutexLocker locker(&m_cFadeThread.m_mutexList);
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
     for (CDynamicListBoxItem* row = m_pTopItem; row; row = row->m_pBelow)
         nodes.push_back(Row(row)->GetNode());
     return nodes;

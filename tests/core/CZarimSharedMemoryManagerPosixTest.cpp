@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zarimtest;
@@ -240,6 +242,39 @@ TEST_F(ZarimBlock, ObjectNameFollowsTheLockFolder)
     rmdir(other.c_str());
     EXPECT_NE(inOther, m_object);
     EXPECT_EQ(CZarimUserIpc::SharedMemoryObjectName("/" + m_name), m_object);
+}
+
+// The studio's two channel threads start together in a fresh lock folder: every thread that
+// asks gets the one key that was made, none an empty name.
+TEST_F(ZarimBlock, ThreadsAskingTogetherInAFreshFolderAgreeOnOneName)
+{
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    constexpr int kThreads = 4;
+    for (int round = 0; round < 100; ++round) {
+        const std::string fresh = runtime + "/fresh" + std::to_string(round);
+        ASSERT_EQ(mkdir(fresh.c_str(), 0700), 0);
+        setenv("XDG_RUNTIME_DIR", fresh.c_str(), 1);
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::string> names(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (--waiting; waiting > 0;)
+                    std::this_thread::yield();
+                names[t] = CZarimUserIpc::SharedMemoryObjectName("/" + m_name);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        for (const std::string& name : names) {
+            EXPECT_NE(name, "") << "round " << round;
+            EXPECT_EQ(name, names[0]) << "round " << round;
+        }
+        unlink((fresh + "/ZARIMChannelKey").c_str());
+        ASSERT_EQ(rmdir(fresh.c_str()), 0) << "round " << round;
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(ZarimBlock, DetachLeavesTheObjectAndAShrunkObjectIsNotIntact)

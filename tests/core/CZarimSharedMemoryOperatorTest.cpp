@@ -37,6 +37,32 @@ public:
     using CZarimSharedMemoryOperator::SendData;
 };
 
+// Works the control lock of a receiving end through the lock object its own threads use.
+class ReceiverProbe : public CZarimSharedMemoryReceiver
+{
+public:
+    ReceiverProbe(const EndNames& n, ILoggingRedirector* log)
+        : CZarimSharedMemoryReceiver(n.sharedMemory.c_str(), n.safety.c_str(), n.control.c_str(),
+                                     n.running.c_str(), n.otherRunning.c_str(), log, false)
+    {
+    }
+    int LockControl() { return m_pControlMutex->Lock(0); }
+    void ReleaseControl() { m_pControlMutex->Unlock(); }
+};
+
+// A log that runs a step of the test as each line is written.
+class HookedLog : public TestLog
+{
+public:
+    void OutputToLog(const char* text) const override
+    {
+        TestLog::OutputToLog(text);
+        if (text && hook)
+            hook(text);
+    }
+    std::function<void(const std::string&)> hook;
+};
+
 class ZarimChannelEnd : public ::testing::Test
 {
 protected:
@@ -252,6 +278,33 @@ TEST_F(ZarimChannelEnd, DumpInfoLogsTheFlags)
                          }));
     CZarimMutexPosix control("/" + m_names.control);
     EXPECT_EQ(control.Lock(0), eZMLocked); // released again
+}
+
+// An error of the notification thread dumps the request end while the polling thread works
+// it. The look must not take the control lock in the polling thread's name: its next flag
+// wait would find the lock "already held", give up and clear the host's request unanswered.
+TEST_F(ZarimChannelEnd, DumpInfoFromAnotherThreadLeavesTheEndsOwnLockToIt)
+{
+    const EndNames names = ChannelEnd(1, false, m_prefix);
+    HookedLog log;
+    ReceiverProbe receiver(names, &log);
+    ASSERT_TRUE(receiver.Initialise());
+    ASSERT_TRUE(receiver.MarkRunning());
+    CZarimMutexPosix requester("/" + names.otherRunning);
+    ASSERT_EQ(requester.Lock(0), eZMLocked); // the requester looks alive
+
+    int ownTryDuringTheLook = -1;
+    log.hook = [&](const std::string& line) {
+        if (line.find("Pending:") != std::string::npos)
+            ownTryDuringTheLook =
+                std::async(std::launch::async, [&] { return receiver.LockControl(); }).get();
+    };
+    std::thread([&] { receiver.DumpInfo(); }).join();
+    log.hook = nullptr;
+    EXPECT_EQ(ownTryDuringTheLook, eZMTimedOut); // busy for a moment, not the end's own
+    EXPECT_TRUE(log.Contains("CZarimSMR::      - Pending: 0"));
+    EXPECT_EQ(receiver.LockControl(), eZMLocked); // the look let go
+    receiver.ReleaseControl();
 }
 
 // The answering end waits for a busy control lock 5 seconds at most, even while the requester

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -47,7 +48,7 @@ protected:
     FakeOutboundCallbacks m_callbacks;
     CZarimApiInterface m_link{nullptr, m_callbacks, m_callbacks, m_callbacks};
     QQueue<COutboundComms*> m_queue;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QTemporaryDir m_dir;
     COutboundCommsThread m_thread{&m_link, m_queue, m_mutex};
 };

@@ -39,6 +39,9 @@ bool CSoakHost::Request(const std::string& command, std::string& result, std::st
     m_strAwaited = command.substr(0, command.find(' ')) + " -> ";
     m_bAnswered = false;
     m_process.write((command + "\n").c_str());
+    // The command is handed to the host now, not from the event loop: an event that keeps this
+    // process busy first must not hold it back and count as the host's silence.
+    m_process.waitForBytesWritten(timeoutMs);
     QElapsedTimer clock;
     clock.start();
     while (!m_bAnswered)
