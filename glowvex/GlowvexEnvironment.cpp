@@ -1,5 +1,7 @@
 #include "GlowvexEnvironment.h"
 
+#include "core/CWorkerPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -17,14 +19,24 @@ float luminance(const Imath::V3f& c)
 
 } // namespace
 
+GlowvexEnvironment::AliasScratch::AliasScratch(int count)
+    : scaled(static_cast<size_t>(count))
+{
+    light.reserve(static_cast<size_t>(count));
+    heavy.reserve(static_cast<size_t>(count));
+}
+
 template <typename SlotAt>
-void GlowvexEnvironment::fillAliases(const double* weights, int count, double sum, SlotAt slotAt)
+void GlowvexEnvironment::fillAliases(const double* weights, int count, double sum,
+                                     AliasScratch& scratch, SlotAt slotAt)
 {
     // Each cell keeps its own share of its slot up to the threshold and lends the rest of the
     // slot to a heavier cell, until every slot is full.
-    std::vector<double> scaled(static_cast<size_t>(count));
-    std::vector<int> light;
-    std::vector<int> heavy;
+    std::vector<double>& scaled = scratch.scaled;
+    std::vector<int>& light = scratch.light;
+    std::vector<int>& heavy = scratch.heavy;
+    light.clear();
+    heavy.clear();
     for (int i = 0; i < count; ++i) {
         scaled[i] = weights[i] * count / sum;
         (scaled[i] < 1.0 ? light : heavy).push_back(i);
@@ -66,48 +78,75 @@ int GlowvexEnvironment::pick(const Alias& slot, int i, double within, double& re
 }
 
 GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int height)
+    : GlowvexEnvironment(pixels, width, height, CWorkerPool::Shared())
+{
+}
+
+GlowvexEnvironment::GlowvexEnvironment(const float* pixels, int width, int height,
+                                       CWorkerPool& pool)
     : m_width(width), m_height(height),
       m_texels(static_cast<size_t>(width) * static_cast<size_t>(height)),
       m_rowAliases(static_cast<size_t>(height))
 {
+    // Rows are built in bands of about kBandPixels; every sum runs in the order of one pass
+    // over the map, so the tables do not depend on the threads.
+    constexpr int kBandPixels = 1 << 15;
+    const int bandRows = std::max(1, kBandPixels / std::max(width, 1));
+    const size_t bands = static_cast<size_t>((height + bandRows - 1) / bandRows);
+    const auto rowsOf = [&](size_t band, int& first, int& end) {
+        first = static_cast<int>(band) * bandRows;
+        end = std::min(height, first + bandRows);
+    };
+
     // A pixel's weight: its luminance times the solid angle of its row.
     std::vector<double> sinPhi(static_cast<size_t>(height));
     std::vector<double> rowWeight(static_cast<size_t>(height), 0.0);
-    for (int row = 0; row < height; ++row) {
-        sinPhi[row] = std::sin(kPi * (row + 0.5) / height);
-        for (int column = 0; column < width; ++column) {
-            const size_t i = static_cast<size_t>(row) * width + column;
-            const float* p = pixels + i * 4;
-            Imath::V3f c(p[0], p[1], p[2]);
-            for (int k = 0; k < 3; ++k) {
-                if (!std::isfinite(c[k]) || c[k] < 0.0f)
-                    c[k] = 0.0f;
+    auto readBand = [&](size_t band) {
+        int first = 0, end = 0;
+        rowsOf(band, first, end);
+        for (int row = first; row < end; ++row) {
+            sinPhi[row] = std::sin(kPi * (row + 0.5) / height);
+            const size_t rowStart = static_cast<size_t>(row) * width;
+            for (int column = 0; column < width; ++column) {
+                const float* p = pixels + (rowStart + column) * 4;
+                Imath::V3f c(p[0], p[1], p[2]);
+                for (int k = 0; k < 3; ++k) {
+                    if (!std::isfinite(c[k]) || c[k] < 0.0f)
+                        c[k] = 0.0f;
+                }
+                m_texels[rowStart + column].radiance = c;
+                rowWeight[row] += luminance(c) * sinPhi[row];
             }
-            m_texels[i].radiance = c;
-            rowWeight[row] += luminance(c) * sinPhi[row];
         }
+    };
+    pool.Run(bands, readBand);
+    for (int row = 0; row < height; ++row)
         m_total += rowWeight[row];
-    }
     if (!(m_total > 0.0) || !std::isfinite(m_total)) {
         m_total = 0.0;
         return;
     }
-    fillAliases(rowWeight.data(), height, m_total,
+    AliasScratch rowScratch(height);
+    fillAliases(rowWeight.data(), height, m_total, rowScratch,
                 [this](int i) -> Alias& { return m_rowAliases[i]; });
-    std::vector<double> weights(static_cast<size_t>(width));
-    for (int row = 0; row < height; ++row) {
-        if (!(rowWeight[row] > 0.0))
-            continue;
-        const size_t first = static_cast<size_t>(row) * width;
-        for (int column = 0; column < width; ++column) {
-            Texel& texel = m_texels[first + column];
-            weights[column] = luminance(texel.radiance) * sinPhi[row];
-            texel.pdf = static_cast<float>(weights[column] / m_total);
+    auto tableBand = [&](size_t band) {
+        int first = 0, end = 0;
+        rowsOf(band, first, end);
+        AliasScratch scratch(width);
+        std::vector<double> weights(static_cast<size_t>(width));
+        for (int row = first; row < end; ++row) {
+            if (!(rowWeight[row] > 0.0))
+                continue;
+            Texel* texels = &m_texels[static_cast<size_t>(row) * width];
+            for (int column = 0; column < width; ++column) {
+                weights[column] = luminance(texels[column].radiance) * sinPhi[row];
+                texels[column].pdf = static_cast<float>(weights[column] / m_total);
+            }
+            fillAliases(weights.data(), width, rowWeight[row], scratch,
+                        [texels](int i) -> Alias& { return texels[i].column; });
         }
-        Texel* texels = &m_texels[first];
-        fillAliases(weights.data(), width, rowWeight[row],
-                    [texels](int i) -> Alias& { return texels[i].column; });
-    }
+    };
+    pool.Run(bands, tableBand);
 }
 
 void GlowvexEnvironment::pixelOf(const Imath::V3f& direction, int& column, int& row) const

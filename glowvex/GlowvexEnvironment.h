@@ -1,17 +1,24 @@
 #pragma once
 
+#include "core/CHugePageAllocator.h"
+
 #include <Imath/ImathVec.h>
 
 #include <cstddef>
 #include <vector>
+
+class CWorkerPool;
 
 // A lat-long environment map with the 2D distribution that importance-samples it. Directions are
 // canvas directions (z up; u = 0..1 around, v = 0 at the top to 1 at the bottom).
 class GlowvexEnvironment
 {
 public:
-    // pixels: width x height RGBA floats, top row first. Sizes are checked by the caller.
+    // pixels: width x height RGBA floats, top row first. Sizes are checked by the caller. Bands
+    // of rows are built on the pool (the process's pool when none is given); the tables are the
+    // same for any number of threads.
     GlowvexEnvironment(const float* pixels, int width, int height);
+    GlowvexEnvironment(const float* pixels, int width, int height, CWorkerPool& pool);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -48,11 +55,21 @@ private:
         int alias = 0;
     };
 
+    // Room for filling an alias table of up to count cells without allocating.
+    struct AliasScratch
+    {
+        explicit AliasScratch(int count);
+        std::vector<double> scaled;
+        std::vector<int> light;
+        std::vector<int> heavy;
+    };
+
     void pixelOf(const Imath::V3f& direction, int& column, int& row) const;
     // Fills the alias table that draws each of count cells with probability weight / sum;
     // slotAt(i) is slot i of the table.
     template <typename SlotAt>
-    static void fillAliases(const double* weights, int count, double sum, SlotAt slotAt);
+    static void fillAliases(const double* weights, int count, double sum, AliasScratch& scratch,
+                            SlotAt slotAt);
     // The slot of a table of count slots that the number x (0 to 1) falls in, and where it falls
     // inside the slot (0 to 1).
     static int slotOf(int count, double x, double& within);
@@ -70,7 +87,8 @@ private:
         float pdf = 0.0f;
         Alias column;
     };
-    std::vector<Texel> m_texels;
+    // Filled once; huge pages make the fresh array cheap to fault in.
+    std::vector<Texel, CHugePageAllocator<Texel>> m_texels;
     double m_total = 0.0;            // the weight of the whole map; 0 for a black map
     std::vector<Alias> m_rowAliases; // height slots
 };

@@ -77,13 +77,27 @@ bool GlowvexObject::setDIDOProperties(int width, int height, int channels, int b
     return true;
 }
 
+void GlowvexObject::getDIDOProperties(int& width, int& height) const
+{
+    width = m_mapWidth;
+    height = m_mapHeight;
+}
+
 bool GlowvexObject::setDIDOPixels(const float* pixels, size_t count, bool)
 {
     if (!pixels || m_mapWidth < 1 || m_mapHeight < 1 ||
         count != static_cast<size_t>(m_mapWidth) * static_cast<size_t>(m_mapHeight) * 4u)
         return false;
-    auto environment = std::make_shared<const GlowvexEnvironment>(pixels, m_mapWidth, m_mapHeight);
-    m_renderer->update([&](GlowvexFrame& frame) { frame.environment = environment; });
+    return setDIDOEnvironment(
+        std::make_shared<const GlowvexEnvironment>(pixels, m_mapWidth, m_mapHeight));
+}
+
+bool GlowvexObject::setDIDOEnvironment(std::shared_ptr<const GlowvexEnvironment> environment)
+{
+    if (!environment || environment->width() != m_mapWidth ||
+        environment->height() != m_mapHeight)
+        return false;
+    m_renderer->update([&](GlowvexFrame& frame) { frame.environment = std::move(environment); });
     return true;
 }
 

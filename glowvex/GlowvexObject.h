@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+class GlowvexEnvironment;
 class GlowvexRenderer;
 
 // The real-time renderer: a 3D model lit by a lat-long environment map, rendered progressively
@@ -40,7 +41,10 @@ public:
     // Environment map: the size first (RGBA, 32-bit floats), then count floats of pixels, top
     // row first. The image starts again with every new map.
     bool setDIDOProperties(int width, int height, int channels, int bits);
+    void getDIDOProperties(int& width, int& height) const;
     bool setDIDOPixels(const float* pixels, size_t count, bool restart);
+    // A map built elsewhere from pixels of the present size; false for another size.
+    bool setDIDOEnvironment(std::shared_ptr<const GlowvexEnvironment> environment);
     bool setEnvMatrix(const float* matrix, int layout);
 
     // Shader.

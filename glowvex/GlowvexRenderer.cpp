@@ -2,29 +2,13 @@
 
 #include "GlowvexTracer.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "core/ThreadPriority.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
-namespace {
-
-// The passes give way to the studio's interactive work: every thread that renders them runs ten
-// nice steps below where it started (a thread may not raise its own priority again).
-void LowerThreadPriority()
-{
-    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
-}
-
-} // namespace
-
+// The passes give way to the studio's interactive work: every thread that renders them runs at a
+// lowered priority.
 GlowvexRenderer::GlowvexRenderer(int threads, std::function<void()> passLimitReached)
     : m_passLimitReached(std::move(passLimitReached)),
       m_pool(std::make_unique<CWorkerPool>(

@@ -5,7 +5,9 @@
 // a bare channel message of the same size, and the canvas's own work for the same edit (slice
 // renders, composites, host map; measured on a canvas in this process as bench_canvas does).
 // The goal printed for the 2048-wide map: median <= bare + 1.2 x canvas work, p90 <= 2 x bare
-// p90.
+// p90. Then the render view's map from the 2048-wide update as the studio makes it: the GUI
+// thread's part (a copy of the pixels), the time until the map is built and installed, and a
+// copy of the pixels as the floor.
 // Each size starts with one untimed edit of each kind. Run it on an idle machine:
 // bench_host_live [runs]
 
@@ -13,6 +15,8 @@
 #include "PrivateStudioFolders.h"
 #include "StudioSession.h"
 
+#include "render/CGlowvexMapBuilder.h"
+#include "scene/lightnode/CLiveRenderData.h"
 #include "views/IPixelProbe.h"
 
 #include <QApplication>
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +132,31 @@ int main(int argc, char** argv)
                         "<= %6.2f (2 x bare p90) %s\n",
                         h.median, medianGoal, h.median <= medianGoal ? "met" : "NOT met", h.p90,
                         p90Goal, h.p90 <= p90Goal ? "met" : "NOT met");
+    }
+    {
+        const CLiveRenderSettings& map = canvas->GetGlowvexRenderData();
+        const std::lock_guard<std::recursive_mutex> lock(map.GetMutex());
+        const int width = map.GetWidth(), height = map.GetHeight();
+        const auto* pixels = reinterpret_cast<const float*>(map.GetImage());
+        int installed = 0;
+        CGlowvexMapBuilder builder([&](std::shared_ptr<const GlowvexEnvironment>) { ++installed; });
+        std::vector<float> copy(size_t(width) * height * 4);
+        std::vector<int64_t> gui, built, floor;
+        for (int run = 0; run < runs; ++run) {
+            const int64_t start = NowNs();
+            failed |= !builder.Build(pixels, width, height);
+            gui.push_back(NowNs() - start);
+            failed |= !WaitFor(installed, run + 1);
+            built.push_back(NowNs() - start);
+            const int64_t copyStart = NowNs();
+            std::memcpy(copy.data(), pixels, copy.size() * sizeof(float));
+            floor.push_back(NowNs() - copyStart);
+        }
+        const Figures g = Summarise(gui), b = Summarise(built), f = Summarise(floor);
+        std::printf("render view map of the %dx%d update, %d runs (ms): GUI thread median %6.2f "
+                    "p90 %6.2f | built and installed median %6.2f p90 %6.2f | floor: a copy of "
+                    "the pixels median %6.2f p90 %6.2f\n",
+                    width, height, runs, g.median, g.p90, b.median, b.p90, f.median, f.p90);
     }
     {
         std::vector<char> message(8 + 4 + 36, 1);

@@ -4,6 +4,7 @@
 // the renderer's lower priority.
 // Usage: bench_glowvex [seconds per measurement, default 3]
 #include "core/CWorkerPool.h"
+#include "core/ThreadPriority.h"
 #include "glowvex/GlowvexDevice.h"
 #include "glowvex/GlowvexFrame.h"
 #include "glowvex/GlowvexMatrix.h"
@@ -12,9 +13,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -86,14 +84,6 @@ std::vector<float> skyMap(int width, int height)
         }
     }
     return pixels;
-}
-
-// The renderer's threads give way to the studio's work ten nice steps down; a floor measured
-// beside them the same way meets a busy machine as they do.
-void giveWay()
-{
-    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
-    setpriority(PRIO_PROCESS, thread, std::min(getpriority(PRIO_PROCESS, thread) + 10, 19));
 }
 
 double processCpuSeconds()
@@ -245,7 +235,7 @@ int main(int argc, char** argv)
         std::copy(details, details + 21, frame.camera);
         const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
         CWorkerPool pool(threads - 1);
-        CWorkerPool givingWay(threads - 1, &giveWay);
+        CWorkerPool givingWay(threads - 1, &LowerThreadPriority);
         const double round = seconds / kRounds;
         double shadedSeconds = 0.0, shadedCpu = 0.0;
         long long passes = 0;
@@ -258,7 +248,7 @@ int main(int argc, char** argv)
             bareRays(pool, frame, model->scene(), false, round, single);
             bareRays(pool, frame, model->scene(), true, round / 2, streamed);
             std::thread([&] {
-                giveWay();
+                LowerThreadPriority();
                 bareRays(givingWay, frame, model->scene(), false, round / 2, gaveWay);
             }).join();
         }

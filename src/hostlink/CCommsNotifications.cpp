@@ -7,10 +7,13 @@
 #include "scene/shading/IGlobalDataController.h"
 #include "core/CApiLegacyConvertor.h"
 #include "core/CRC.h"
+#include "core/CWorkerPool.h"
 #include "core/CZarimFrame.h"
 #include "core/Utf8Text.h"
 
 #include <QDebug>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -25,7 +28,9 @@ namespace {
 constexpr unsigned kLegacyVersionLimit = 15;
 // A raw update's frame: header, width and height ahead of the pixels.
 constexpr size_t kRawFrameHead = 16;
-// The pixels are copied and summed in pieces of this many bytes.
+// The pixels are copied and summed in bands of this many bytes on the worker pool, each band in
+// pieces of kCopyPiece bytes, summed while still in the cache.
+constexpr size_t kCopyBand = size_t(1) << 20;
 constexpr size_t kCopyPiece = 64 * 1024;
 // Texture options of the EXR writer: a lat-long environment texture.
 constexpr unsigned kLatLongTexture = 2;
@@ -50,6 +55,30 @@ PixelCopy CopyPixels(const CCacheColour* pixels, unsigned width, unsigned height
     if (!pixels)
         return {};
     return PixelCopy(pixels, pixels + size_t(width) * height);
+}
+
+// Copies bytes from from to to and returns their CRC, the bands' sums joined into the whole's.
+uint32_t CopyAndSum(const char* from, char* to, size_t bytes)
+{
+    const size_t bands = (bytes + kCopyBand - 1) / kCopyBand;
+    std::vector<uint32_t> sums(bands, 0);
+    auto band = [&](size_t i) {
+        const size_t end = std::min(bytes, (i + 1) * kCopyBand);
+        uint32_t crc = 0;
+        for (size_t at = i * kCopyBand; at < end; at += kCopyPiece) {
+            const size_t piece = std::min(kCopyPiece, end - at);
+            std::memcpy(to + at, from + at, piece);
+            crc = Crc(to + at, piece, crc);
+        }
+        sums[i] = crc;
+    };
+    CWorkerPool::Shared().Run(bands, band);
+    uint32_t crc = 0;
+    for (size_t i = 0; i < bands; ++i) {
+        const auto length = static_cast<z_off_t>(std::min(kCopyBand, bytes - i * kCopyBand));
+        crc = static_cast<uint32_t>(crc32_combine(crc, sums[i], length));
+    }
+    return crc;
 }
 
 uint32_t PixelCrc(const CCacheColour* pixels, unsigned width, unsigned height)
@@ -158,14 +187,8 @@ void CCommsNotifRawUpdate::BuildFrame(const CCacheColour* pixels)
         m_nFrameSize = size;
         std::memcpy(m_pFrame.get() + 8, &m_nWidth, 4);
         std::memcpy(m_pFrame.get() + 12, &m_nHeight, 4);
-        // Each piece is summed while it is still in the cache.
-        const char* from = reinterpret_cast<const char*>(pixels);
-        char* to = m_pFrame.get() + kRawFrameHead;
-        for (size_t at = 0; at < bytes; at += kCopyPiece) {
-            const size_t piece = std::min(kCopyPiece, bytes - at);
-            std::memcpy(to + at, from + at, piece);
-            m_nCRC = Crc(to + at, piece, m_nCRC);
-        }
+        m_nCRC = CopyAndSum(reinterpret_cast<const char*>(pixels), m_pFrame.get() + kRawFrameHead,
+                            bytes);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/eCameraDetails.h"
 #include "glowvex/GlowvexTypes.h"
 #include "render/CGlowvexCamera.h"
+#include "render/CGlowvexMapBuilder.h"
 #include "render/CGlowvexShader.h"
 #include "render/IGlowvexExternalComms.h"
 #include "scene/lightnode/CLightPaintData.h"
@@ -49,6 +50,7 @@ CRenditionController::CRenditionController()
 
 CRenditionController::~CRenditionController()
 {
+    m_pMapBuilder.reset();
     delete m_pGlowvex.data();
     GlowvexObject::Destroy();
 }
@@ -86,14 +88,25 @@ void CRenditionController::Verbose(const char* text)
         Success(text);
 }
 
-bool CRenditionController::RequestLiveUpdate(const CCacheColour* pixels, unsigned width,
-                                             bool restart)
+bool CRenditionController::RequestLiveUpdate(const CCacheColour* pixels, unsigned width, bool)
 {
     if (!m_pGlowvex)
         return false;
     Verbose("RequestLiveUpdate");
-    const size_t count = static_cast<size_t>(width / 2) * width * 4;
-    return m_pGlowvex->setDIDOPixels(reinterpret_cast<const float*>(pixels), count, restart);
+    int mapWidth = 0;
+    int mapHeight = 0;
+    m_pGlowvex->getDIDOProperties(mapWidth, mapHeight);
+    if (!pixels || mapWidth < 1 || mapHeight < 1 ||
+        static_cast<size_t>(width / 2) * width !=
+            static_cast<size_t>(mapWidth) * static_cast<size_t>(mapHeight))
+        return false;
+    if (!m_pMapBuilder)
+        m_pMapBuilder = std::make_unique<CGlowvexMapBuilder>(
+            [this](std::shared_ptr<const GlowvexEnvironment> environment) {
+                if (m_pGlowvex)
+                    m_pGlowvex->setDIDOEnvironment(std::move(environment));
+            });
+    return m_pMapBuilder->Build(reinterpret_cast<const float*>(pixels), mapWidth, mapHeight);
 }
 
 bool CRenditionController::RequestShaderUpdate(const CGlowvexShader& shader)

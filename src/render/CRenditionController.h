@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class CGlowvexMapBuilder;
 class IGlowvexExternalComms;
 class QWidget;
 
@@ -30,6 +33,8 @@ public:
     bool Startup(QWidget* parent, IGlowvexExternalComms& callbacks);
     void DoVerboseLogging(bool verbose) { m_bVerbose = verbose; }
 
+    // The map is built away from the GUI thread and reaches the renderer when built; false for
+    // pixels that do not fit the size set by RequestChangeProperties.
     bool RequestLiveUpdate(const CCacheColour* pixels, unsigned width, bool restart) override;
     bool RequestShaderUpdate(const CGlowvexShader& shader) override;
     bool RequestDiffuseReflectionUpdate(float diffuse, float reflection) override;
@@ -95,5 +100,6 @@ private:
 
     IGlowvexExternalComms* m_pCallbacks = nullptr;
     QPointer<GlowvexObject> m_pGlowvex;
+    std::unique_ptr<CGlowvexMapBuilder> m_pMapBuilder;
     bool m_bVerbose = false;
 };

@@ -2,10 +2,13 @@
 #include "glowvex/GlowvexEnvironment.h"
 #include "glowvex/GlowvexRandom.h"
 
+#include "core/CWorkerPool.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -165,6 +168,110 @@ TEST(GlowvexEnvironment, BlackMapDrawsNothing)
     float pdf = 0.0f;
     EXPECT_FALSE(environment.sample(0.5f, 0.5f, direction, pdf));
 }
+
+struct BuildCase
+{
+    const char* name;
+    int width;
+    int height;
+};
+
+class GlowvexEnvironmentBuild : public testing::TestWithParam<BuildCase>
+{
+};
+
+// A map with values the build must clean: NaN, infinities and negatives read as black, a black
+// row and a row lit by one pixel only.
+std::vector<float> awkwardPixels(int width, int height)
+{
+    std::vector<float> pixels(static_cast<size_t>(width) * height * 4);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            float* p = &pixels[(static_cast<size_t>(row) * width + column) * 4];
+            const int i = row * width + column;
+            p[0] = 0.1f + static_cast<float>((i * 7919) % 1000) / 100.0f;
+            p[1] = 0.5f * p[0] + static_cast<float>(row) / height;
+            p[2] = static_cast<float>(column % 13);
+            p[3] = 1.0f;
+            if (i % 11 == 0)
+                p[i % 3] = std::numeric_limits<float>::quiet_NaN();
+            if (i % 17 == 0)
+                p[(i + 1) % 3] = -p[(i + 1) % 3] - 1.0f;
+            if (i % 23 == 0)
+                p[(i + 2) % 3] = std::numeric_limits<float>::infinity();
+            if (row == height / 3 || (row == height / 2 && column != width / 4))
+                p[0] = p[1] = p[2] = 0.0f;
+        }
+    }
+    return pixels;
+}
+
+// Whatever the pool, every pixel keeps its cleaned radiance and its share of the map's light
+// (luminance times the row's solid angle, over the sum of all pixels, by hand here), and the
+// same two numbers draw the same direction.
+TEST_P(GlowvexEnvironmentBuild, BandsOnAnyPoolGiveTheTablesOfTheWholeMap)
+{
+    const int width = GetParam().width, height = GetParam().height;
+    const std::vector<float> pixels = awkwardPixels(width, height);
+    std::vector<double> share(static_cast<size_t>(width) * height);
+    double total = 0.0;
+    for (size_t i = 0; i < share.size(); ++i) {
+        double c[3];
+        for (int k = 0; k < 3; ++k) {
+            const float v = pixels[i * 4 + k];
+            c[k] = std::isfinite(v) && v > 0.0f ? v : 0.0;
+        }
+        const int row = static_cast<int>(i / width);
+        share[i] = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) *
+                   std::sin(kPi * (row + 0.5) / height);
+        total += share[i];
+    }
+    CWorkerPool alone(0);
+    const GlowvexEnvironment single(pixels.data(), width, height, alone);
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        CWorkerPool pool(threads);
+        const GlowvexEnvironment environment(pixels.data(), width, height, pool);
+        int wrong = 0;
+        for (int row = 0; row < height; ++row) {
+            const double phi = kPi * (row + 0.5) / height;
+            for (int column = 0; column < width; ++column) {
+                const size_t i = static_cast<size_t>(row) * width + column;
+                const Imath::V3f r = environment.radianceOf(i);
+                for (int k = 0; k < 3; ++k) {
+                    const float v = pixels[i * 4 + k];
+                    wrong += r[k] != (std::isfinite(v) && v > 0.0f ? v : 0.0f);
+                }
+                // The centre of the pixel, and the probability of the pixel back from its
+                // density per solid angle.
+                const double theta = 2.0 * kPi * (column + 0.5) / width;
+                const Imath::V3f direction(static_cast<float>(std::cos(theta) * std::sin(phi)),
+                                           static_cast<float>(-std::sin(theta) * std::sin(phi)),
+                                           static_cast<float>(std::cos(phi)));
+                const Imath::V3f n = direction.normalized();
+                const double sinPhi = std::sqrt(1.0 - double(n.z) * n.z);
+                const double p = environment.pdf(direction) * 2.0 * kPi * kPi * sinPhi /
+                                 (double(width) * height);
+                wrong += std::abs(p - share[i] / total) > 1e-4 * share[i] / total + 1e-12;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << threads << " threads";
+        GlowvexRandom random(3, 1);
+        for (int draw = 0; draw < 2000; ++draw) {
+            const float u1 = random.uniform(), u2 = random.uniform();
+            Imath::V3f d1, d2, c1, c2;
+            float p1 = 0.0f, p2 = 0.0f;
+            ASSERT_TRUE(environment.sample(u1, u2, d1, p1, c1));
+            ASSERT_TRUE(single.sample(u1, u2, d2, p2, c2));
+            ASSERT_TRUE(d1 == d2 && p1 == p2 && c1 == c2) << threads << " threads, draw " << draw;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glowvex, GlowvexEnvironmentBuild,
+    testing::Values(BuildCase{"OneBand", 37, 19}, BuildCase{"TwoUnevenBands", 300, 150},
+                    BuildCase{"SevenUnevenBands", 640, 320}),
+    [](const testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -10,9 +10,11 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,44 @@ TEST(CCommsNotificationsTest, RawUpdatesOfOneSizeReuseTheFrameWithTheirOwnPixels
     const auto smaller = Payload(CCommsNotifRawUpdate(callbacks, queue, callbacks, 1, 1, first));
     ASSERT_EQ(smaller.size(), 8u + 16u);
     EXPECT_EQ(std::memcmp(smaller.data() + 8, first, 16), 0);
+    qInstallMessageHandler(nullptr);
+}
+
+// A frame of several copy bands, the last one short: its pixels arrive whole, the same pixels
+// are known as sent, and a change in any band or bands in another order are not.
+TEST(CCommsNotificationsTest, RawUpdateOfManyBandsCarriesAndSumsEveryBandInOrder)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    FakeOutboundCallbacks callbacks;
+    DeletingQueue queue;
+    // 4.8 MB: bands of 1 MiB.
+    constexpr unsigned kWidth = 1000, kHeight = 300;
+    constexpr size_t kBandPixels = (size_t(1) << 20) / sizeof(CCacheColour);
+    std::vector<CCacheColour> pixels(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = {float(i), float(i % 7), -float(i % 1000), 1.0f};
+    const auto update = [&](const std::vector<CCacheColour>& from) {
+        return std::make_unique<CCommsNotifRawUpdate>(callbacks, queue, callbacks, kWidth,
+                                                      kHeight, from.data());
+    };
+    {
+        const auto sent = update(pixels);
+        const auto raw = Payload(*sent);
+        ASSERT_EQ(raw.size(), 8u + pixels.size() * sizeof(CCacheColour));
+        EXPECT_EQ(std::memcmp(raw.data() + 8, pixels.data(), raw.size() - 8), 0);
+        sent->CommitCRC();
+    }
+    EXPECT_TRUE(update(pixels)->MatchesLastUsedCRC());
+    for (const size_t changed : {size_t(0), kBandPixels - 1, 2 * kBandPixels + 5,
+                                 pixels.size() - 1}) {
+        std::vector<CCacheColour> other = pixels;
+        other[changed].g += 1.0f;
+        EXPECT_FALSE(update(other)->MatchesLastUsedCRC()) << "pixel " << changed;
+    }
+    std::vector<CCacheColour> swapped = pixels;
+    std::swap_ranges(swapped.begin(), swapped.begin() + kBandPixels,
+                     swapped.begin() + kBandPixels);
+    EXPECT_FALSE(update(swapped)->MatchesLastUsedCRC());
     qInstallMessageHandler(nullptr);
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -177,6 +178,31 @@ TEST_F(RenditionBridge, LiveUpdateSendsHalfAsManyRowsAsColumns)
     EXPECT_TRUE(bridge.RequestLiveUpdate(map.data(), 1024, true));
     ASSERT_TRUE(bridge.RequestChangeProperties(1024, 511, 4, 32));
     EXPECT_FALSE(bridge.RequestLiveUpdate(map.data(), 1024, true));
+}
+
+// The map is built away from this thread; the picture shows each update once its map is in.
+TEST_F(RenditionBridge, EachLiveUpdateReachesThePictureOnceItsMapIsBuilt)
+{
+    ASSERT_TRUE(bridge.RequestImageResize(4, 2));
+    ASSERT_TRUE(bridge.RequestSetEnvironmentVisibility(true, 0, false));
+    ASSERT_TRUE(bridge.RequestChangeProperties(64, 32, 4, 32));
+    ASSERT_TRUE(bridge.RequestSetMaxPasses(1));
+    ASSERT_TRUE(bridge.RequestPauseSampling(false));
+    ASSERT_TRUE(bridge.RequestStartRendering());
+    for (const CCacheColour colour : {CCacheColour{0.1f, 0.7f, 0.2f, 1.0f},
+                                      CCacheColour{0.9f, 0.3f, 0.0f, 1.0f}}) {
+        const std::vector<CCacheColour> map(64 * 32, colour);
+        ASSERT_TRUE(bridge.RequestLiveUpdate(map.data(), 64, true));
+        const auto shown = [&] {
+            float* pixels = nullptr;
+            int width = 0, height = 0;
+            return bridge.RequestGetImageData(&pixels, width, height) && width == 4 &&
+                   std::abs(pixels[0] - colour.r) < 1e-5f &&
+                   std::abs(pixels[1] - colour.g) < 1e-5f &&
+                   std::abs(pixels[2] - colour.b) < 1e-5f;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(shown, 20000)) << colour.r;
+    }
 }
 
 TEST_F(RenditionBridge, PackedColourAndFloorReachTheImage)

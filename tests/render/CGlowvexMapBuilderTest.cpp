@@ -1,0 +1,65 @@
+// The render view's maps are built away from the GUI thread, newest first.
+#include "glowvex/GlowvexEnvironment.h"
+#include "render/CGlowvexMapBuilder.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<float> UniformMap(int width, int height, float value)
+{
+    std::vector<float> pixels(static_cast<size_t>(width) * height * 4, value);
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 1.0f;
+    return pixels;
+}
+
+TEST(GlowvexMapBuilder, OnlyTheNewestMapIsInstalledAndMapsArriveInOrder)
+{
+    QThread* const owner = QThread::currentThread();
+    std::vector<float> installed;
+    bool elsewhere = false;
+    CGlowvexMapBuilder builder([&](std::shared_ptr<const GlowvexEnvironment> map) {
+        elsewhere |= QThread::currentThread() != owner;
+        installed.push_back(map->radianceOf(0).x);
+    });
+    constexpr int kMaps = 20;
+    for (int i = 1; i <= kMaps; ++i) {
+        const std::vector<float> pixels = UniformMap(256, 128, static_cast<float>(i));
+        ASSERT_TRUE(builder.Build(pixels.data(), 256, 128));
+    }
+    // Maps reach the owner's thread through its events only.
+    EXPECT_TRUE(installed.empty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !installed.empty() && installed.back() == static_cast<float>(kMaps); },
+        20000));
+    // Of the twenty, at most the map finished while this thread was busy, the one then in
+    // progress and the newest.
+    EXPECT_LE(installed.size(), 3u);
+    EXPECT_EQ(std::adjacent_find(installed.begin(), installed.end(), std::greater_equal<float>()),
+              installed.end());
+    EXPECT_FALSE(elsewhere);
+}
+
+TEST(GlowvexMapBuilder, NothingIsInstalledOnceTheBuilderIsGone)
+{
+    int installs = 0;
+    {
+        CGlowvexMapBuilder builder([&](std::shared_ptr<const GlowvexEnvironment>) { ++installs; });
+        const std::vector<float> pixels = UniformMap(1024, 512, 1.0f);
+        ASSERT_TRUE(builder.Build(pixels.data(), 1024, 512));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(installs, 0);
+}
+
+} // namespace
