@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
-#include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -189,8 +190,11 @@ TEST_F(ThreadTextureLookups, SideBySideReadWhatOneThreadReads)
 {
     WriteImage(0.1f);
     const std::vector<float> expected = LookUpShared();
-    std::promise<void> start;
-    std::shared_future<void> started = start.get_future().share();
+    // Both threads' systems live before either looks up, so neither can take the other's
+    // freed place.
+    std::mutex mutex;
+    std::condition_variable allIn;
+    int initialised = 0;
     std::vector<float> values[2];
     OIIO::TextureSystem* systems[2] = {nullptr, nullptr};
     std::vector<std::thread> threads;
@@ -199,11 +203,15 @@ TEST_F(ThreadTextureLookups, SideBySideReadWhatOneThreadReads)
             CThreadState state;
             state.InitialiseOnThreadTextureSystem();
             systems[t] = state.m_pTextures;
-            started.wait();
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++initialised;
+                allIn.notify_all();
+                allIn.wait(lock, [&initialised] { return initialised == 2; });
+            }
             for (int pass = 0; pass < 3; ++pass)
                 values[t] = LookUp(state);
         });
-    start.set_value();
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_NE(systems[0], systems[1]);
