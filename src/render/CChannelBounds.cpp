@@ -50,13 +50,13 @@ std::unique_ptr<const CChannelBounds> CChannelBounds::Find(const OCIO::ConstCPUP
     bounds->m_vecNodes.resize(static_cast<size_t>(3) * kNodes);
     constexpr float kLargest = std::numeric_limits<float>::max();
     for (int c = 0; c < 3; ++c) {
-        float* nodes = bounds->m_vecNodes.data() + static_cast<size_t>(c) * kNodes;
+        float* nodes = bounds->m_vecNodes.data() + c;
         for (uint32_t node = 0; node < kNodes; ++node) {
             const float result = (&results[node].r)[c];
             // A result not a number, or below the last, is no bound.
             if (!(node == 0 || result >= (&results[node - 1].r)[c]))
                 return nullptr;
-            nodes[node] = std::clamp(result, -kLargest, kLargest);
+            nodes[3 * node] = std::clamp(result, -kLargest, kLargest);
         }
     }
     return bounds;

@@ -40,10 +40,10 @@ public:
         node = bits >= static_cast<int32_t>(kHighBits) ? zero + static_cast<int32_t>(kSteps + 1)
                                                         : node;
         node = valid ? node : zero;
-        const float* nodes = m_vecNodes.data() + static_cast<size_t>(channel) * kNodes;
+        const float* nodes = m_vecNodes.data() + channel;
         for (int i = 0; i < 4; ++i) {
-            low[i] = nodes[node[i]];
-            high[i] = nodes[node[i] + 1];
+            low[i] = nodes[3 * node[i]];
+            high[i] = nodes[3 * node[i] + 3];
         }
         low -= Margin(low);
         high += Margin(high);
@@ -66,7 +66,7 @@ private:
         return size * (1.0f / 65536.0f) + 1.0f / 16777216.0f;
     }
 
-    // Per channel and node, the result (infinities as the largest finite floats, which leaves
-    // the bounds bounds).
+    // Per node, the results of the three channels side by side (infinities as the largest
+    // finite floats, which leaves the bounds bounds).
     std::vector<float> m_vecNodes;
 };
