@@ -46,6 +46,17 @@ protected:
                == 0;
     }
 
+    // The map as bands made without a stack make it over zeros: every slice read in full.
+    std::vector<CCacheColour> ReadInFull()
+    {
+        std::vector<CCacheColour> image(kPixels, CCacheColour{0, 0, 0, 0});
+        const std::vector<char> renderable(m_vLights.size(), 1);
+        CCanvasSliceCompChunk band(&m_Data.AccessSliceSet(), int(2 * Height), 0, int(Height),
+                                   image.data(), nullptr, &renderable);
+        CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
+        return image;
+    }
+
     std::vector<CLNSuperLight*> m_vLights;
     CLiveRenderData m_Data;
     CSliceStackCache m_Cache;
@@ -194,16 +205,6 @@ protected:
         return slice;
     }
 
-    // The map as bands made without a stack make it over zeros: every slice read in full.
-    std::vector<CCacheColour> ReadInFull()
-    {
-        std::vector<CCacheColour> image(kPixels, CCacheColour{0, 0, 0, 0});
-        const std::vector<char> renderable(m_vLights.size(), 1);
-        CCanvasSliceCompChunk band(&m_Data.AccessSliceSet(), kWidth, 0, kHeight, image.data(),
-                                   nullptr, &renderable);
-        CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
-        return image;
-    }
 
     std::mt19937 m_Random{7};
 };
@@ -272,8 +273,6 @@ TEST_F(SliceBlocksTest, KnownBlocksOfOneValueAreNotReadAgain)
 class AddedZerosTest : public CSliceMapFixture<40>
 {
 protected:
-    static constexpr int kWidth = 2 * kHeight;
-
     CCacheColour* NewSlice()
     {
         const float inf = std::numeric_limits<float>::infinity();
@@ -286,16 +285,6 @@ protected:
         for (int i = 0; i < 12; ++i)
             slice[at(m_Random)] = odd[pick(m_Random)];
         return slice;
-    }
-
-    std::vector<CCacheColour> ReadInFull()
-    {
-        std::vector<CCacheColour> image(kPixels, CCacheColour{0, 0, 0, 0});
-        const std::vector<char> renderable(m_vLights.size(), 1);
-        CCanvasSliceCompChunk band(&m_Data.AccessSliceSet(), kWidth, 0, kHeight, image.data(),
-                                   nullptr, &renderable);
-        CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
-        return image;
     }
 
     std::mt19937 m_Random{19};
