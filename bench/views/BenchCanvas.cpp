@@ -2,8 +2,9 @@
 // of the cached slices and the display conversion) at 646 x 323 and 3000 x 1500 with one thread
 // and with all threads, beside its floor (the same bands writing the map's floats and the
 // picture's bytes once, the least a refresh writes), untransformed and with the sRGB
-// display's sRGB view (the studio's canvas starts with it); one light's drag step (its slice re-rendered, composited and
-// converted) at 646 x 323 with 2 threads and with all; an edit up to the live update being
+// display's sRGB view (the studio's canvas starts with it), each also as the CPU time all
+// threads spent on it; one light's drag step (its slice re-rendered, composited and converted)
+// at 646 x 323 with 2 threads and with all; an edit up to the live update being
 // ready with the renderer map at 646, 1024 and 2048 wide, with when the canvas showed the same
 // edit and the page faults an edit takes; and the memory a light's slice takes per map.
 //
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -57,18 +59,36 @@ double Median(std::vector<double> samples)
     return samples.empty() ? 0.0 : samples[samples.size() / 2];
 }
 
-template <class F> double MillisecondsPerRun(F&& run)
+// CPU time of all the process's threads so far, in milliseconds.
+double ProcessCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A run's wall time and the CPU time all threads spent on it, in milliseconds: on a loaded
+// machine the second shows the work apart from the waits for a core.
+struct CRunTime
+{
+    double m_fWall;
+    double m_fCpu;
+};
+
+template <class F> CRunTime MillisecondsPerRun(F&& run)
 {
     run();
     int runs = 0;
     QElapsedTimer clock;
+    const double cpu = ProcessCpuMilliseconds();
     clock.start();
     while (runs < 5 || clock.elapsed() < 1000)
     {
         run();
         ++runs;
     }
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6 / runs;
+    return {static_cast<double>(clock.nsecsElapsed()) / 1e6 / runs,
+            (ProcessCpuMilliseconds() - cpu) / runs};
 }
 
 // The least a full refresh writes: each band of the rule fills its rows of a float map and of
@@ -200,16 +220,18 @@ int main(int argc, char** argv)
                 SetThreads(threads);
                 // Without a current light the canvas composites its cached slices and converts
                 // them for display.
-                const double refresh = MillisecondsPerRun(
+                const CRunTime refresh = MillisecondsPerRun(
                     [&] { canvas->PerformMultiSliceRender(false, true, false); });
-                const double display =
+                const CRunTime display =
                     MillisecondsPerRun([&] { canvas->RefreshControlImage(false); });
-                const double least = MillisecondsPerRun([&] { floor.Run(); });
+                const CRunTime least = MillisecondsPerRun([&] { floor.Run(); });
                 std::printf("%4dx%-4d %2d threads%s: full refresh %8.2f ms (display conversion "
-                            "%7.2f ms), floor %6.2f ms, refresh / floor %5.2f\n",
+                            "%7.2f ms), floor %6.2f ms, refresh / floor %5.2f; CPU time of all "
+                            "threads: refresh %7.2f ms, floor %6.2f ms\n",
                             canvas->GetCanvasWidth(), height, threads,
-                            *view ? ", sRGB view" : "", refresh, display, least,
-                            refresh / least);
+                            *view ? ", sRGB view" : "", refresh.m_fWall, display.m_fWall,
+                            least.m_fWall, refresh.m_fWall / least.m_fWall, refresh.m_fCpu,
+                            least.m_fCpu);
             }
         }
         canvas->ViewSpaceChanged("", "");

@@ -238,11 +238,20 @@ void StoreBlock(const Pixels4* block, CCacheColour* to, size_t count)
     }
 }
 
+// All four channels +0.
+bool Clear(const CCacheColour& p)
+{
+    uint64_t words[2];
+    std::memcpy(words, &p, sizeof words);
+    return (words[0] | words[1]) == 0;
+}
+
 struct CLayer
 {
     size_t m_nIndex;
     const CCacheColour* m_pSlice;
     CBlend m_Blend;
+    bool m_bAdd;
     // What is known of the slice's blocks (null: nothing), and whether this composite finds it.
     CCanvasSliceCompChunk::CSliceBlocks* m_pBlocks;
     bool m_bFind;
@@ -293,7 +302,8 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
                                    : nullptr;
         if (blocks && blocks->m_vecBlock.size() < blockCount)
             blocks = nullptr;
-        layers.push_back({i, slices[i].first.second, blend, blocks, blocks && !blocks->m_bKnown});
+        layers.push_back({i, slices[i].first.second, blend, slices[i].second == eBMT_Add, blocks,
+                          blocks && !blocks->m_bKnown});
     }
     // A block at a time through every layer, side by side by channel. While every layer so far
     // gave the block one value, it is blended as that one value. The block's last pixels are
@@ -318,6 +328,9 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
                                                  : onDestination ? destination + first
                                                                  : nullptr;
                 bool flat = !from;
+                // Added onto zeros, the block holds no -0 and no alpha above 1 or not a number,
+                // so adding a block of zeros to it changes nothing.
+                bool addedOntoZeros = !from;
                 Pixels4 value = SplatPixel({0.0f, 0.0f, 0.0f, 0.0f});
                 if (from)
                     LoadBlock(run, from, count);
@@ -339,7 +352,10 @@ void CCanvasSliceCompChunk::ProcessSliceCompChunk(CCanvasSliceCompChunk* band)
                         layer.m_pBlocks ? &layer.m_pBlocks->m_vecBlock[block] : nullptr;
                     if (layer.m_bFind)
                         *known = {slice[0], AllAsFirst(slice, count)};
+                    addedOntoZeros = addedOntoZeros && layer.m_bAdd;
                     if (known && known->m_bUniform) {
+                        if (addedOntoZeros && Clear(known->m_Value))
+                            continue;
                         const Pixels4 s = SplatPixel(known->m_Value);
                         if (flat)
                             layer.m_Blend.m_pValue(&value, s, 4);

@@ -32,13 +32,11 @@ inline void ConvertPixel(CCacheColour& pixel, eChannels view, int x, int y)
         pixel.a = 1.0f;
         break;
     case eCH_HSVAChecker: {
-        constexpr int half = CColourConversionChunk::sm_nCheckerSize / 2;
-        const bool lowX = x % CColourConversionChunk::sm_nCheckerSize < half;
-        const bool lowY = y % CColourConversionChunk::sm_nCheckerSize < half;
-        const float k = lowX == lowY ? 0.75f : 1.0f;
+        const float k = CColourConversionChunk::CheckerShade(x, y);
         const float a = pixel.a;
-        pixel = {pixel.r * a + (1.0f - a) * k, pixel.g * a + (1.0f - a) * k,
-                 pixel.b * a + (1.0f - a) * k, 1.0f};
+        pixel = {CColourConversionChunk::OverChecker(pixel.r, a, k),
+                 CColourConversionChunk::OverChecker(pixel.g, a, k),
+                 CColourConversionChunk::OverChecker(pixel.b, a, k), 1.0f};
         break;
     }
     case eCH_PremultipliedRGBA:

@@ -28,6 +28,20 @@ public:
     // Side of a checkerboard square of the HSVA view, in pixels.
     static constexpr int sm_nCheckerSize = 20;
 
+    // The grey of the HSVA view's checkerboard at picture column x, row y.
+    static float CheckerShade(int x, int y)
+    {
+        constexpr int half = sm_nCheckerSize / 2;
+        return (x % sm_nCheckerSize < half) == (y % sm_nCheckerSize < half) ? 0.75f : 1.0f;
+    }
+
+    // One colour channel of the HSVA view: the colour by alpha over the checkerboard's shade.
+    // (T is float, or four of them.)
+    template <typename T> static T OverChecker(T colour, T alpha, T shade)
+    {
+        return colour * alpha + (1.0f - alpha) * shade;
+    }
+
 private:
     int m_nWidth;
     int m_nFirstRow;

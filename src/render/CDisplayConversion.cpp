@@ -2,6 +2,7 @@
 
 #include "core/CCacheColour.h"
 #include "render/CBandMap.h"
+#include "render/CChannelBounds.h"
 #include "render/CColourConversionChunk.h"
 #include "render/CRowBandRule.h"
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 namespace OCIO = OCIO_NAMESPACE;
+using namespace PixelsFour;
 
 namespace {
 
@@ -225,6 +227,22 @@ void LookUp(const CDisplayByteRanges& ranges, const CCacheColour& from, uchar* t
     to[2] = ranges.Byte(2, from.b);
 }
 
+// ToByte of four values.
+inline Mask4 ToBytes(Float4 value)
+{
+    Float4 scaled = value * 255.0f;
+    scaled = 255.0f < scaled ? Splat(255.0f) : scaled;
+    scaled = scaled > 0.0f ? scaled : Splat(0.0f);
+    return __builtin_convertvector(scaled, Mask4);
+}
+
+inline Float4 LoadPixel(const CCacheColour& p)
+{
+    Float4 v;
+    std::memcpy(&v, &p, sizeof v);
+    return v;
+}
+
 inline void Pack(const CCacheColour& from, uchar* to)
 {
     to[0] = ToByte(from.r);
@@ -271,61 +289,128 @@ void CDisplayConversion::CPass::ConvertRows(int first, int end) const
     end = std::min(end, m_nHeight);
     const int width = m_nWidth;
     const eLookUp lookUp = m_pRanges ? LookUpOf(m_eChannels) : eLookUp::None;
-    // The pixels that need the processor, and their columns.
+    // The pixels that need the processor, and their columns; the columns of translucent pixels
+    // for the bounds.
     CCacheColour staged[kStagedPixels];
     int column[kStagedPixels];
+    int translucent[kStagedPixels];
     for (int row = first; row < end; ++row) {
         const int sourceRow = m_bBottomFirst ? m_nHeight - 1 - row : row;
         const CCacheColour* source = m_pSource + static_cast<size_t>(sourceRow) * width;
         uchar* line = m_pBits + row * m_nBytesPerLine;
-        const bool lowY = sourceRow % CColourConversionChunk::sm_nCheckerSize
-                          < CColourConversionChunk::sm_nCheckerSize / 2;
-        for (int x0 = 0; x0 < width; x0 += kStagedPixels) {
-            const int x1 = std::min(width, x0 + kStagedPixels);
-            int count = 0;
-            for (int x = x0; x < x1; ++x) {
-                const CCacheColour& p = source[x];
-                uchar* to = line + 3 * x;
-                if (TransparentBlack(p)) {
-                    const bool lowX = x % CColourConversionChunk::sm_nCheckerSize
-                                      < CColourConversionChunk::sm_nCheckerSize / 2;
-                    std::memcpy(to, m_aBlack[lowX == lowY ? 0 : 1], 3);
-                    continue;
-                }
-                switch (lookUp) {
-                case eLookUp::OpaqueOrClear:
-                    if (p.a == 0.0f) {
-                        to[0] = to[1] = to[2] = 0;
-                        continue;
-                    }
-                    [[fallthrough]];
-                case eLookUp::Opaque:
-                    if (p.a == 1.0f && Numbers(p)) {
-                        LookUp(*m_pRanges, p, to);
-                        continue;
-                    }
-                    break;
-                case eLookUp::Numbers:
-                    if (Numbers(p)) {
-                        LookUp(*m_pRanges, p, to);
-                        continue;
-                    }
-                    break;
-                case eLookUp::None:
-                    break;
-                }
-                staged[count] = p;
-                column[count] = x;
-                ++count;
-            }
-            if (count == 0)
-                continue;
+        const uchar* black = m_vecBlack.data()
+                             + (CColourConversionChunk::CheckerShade(0, sourceRow) == 0.75f
+                                    ? 0
+                                    : 3 * static_cast<size_t>(width));
+        int count = 0;
+        int translucentCount = 0;
+        const auto stage = [&](int x) {
+            staged[count] = source[x];
+            column[count] = x;
+            if (++count < kStagedPixels)
+                return;
             Apply(m_pCpu, staged, count);
             CColourConversionChunk::ConvertPixels(staged, column, count, m_eChannels, sourceRow);
             for (int i = 0; i < count; ++i)
                 Pack(staged[i], line + 3 * column[i]);
+            count = 0;
+        };
+        const auto boundTranslucent = [&] {
+            for (int i = 0; i < translucentCount; i += 4) {
+                const int lanes = std::min(4, translucentCount - i);
+                int x[4];
+                for (int k = 0; k < 4; ++k)
+                    x[k] = translucent[i + std::min(k, lanes - 1)];
+                uchar bytes[4][3];
+                const Mask4 exact = TranslucentFour(source, x, sourceRow, bytes);
+                for (int k = 0; k < lanes; ++k) {
+                    if (exact[k])
+                        std::memcpy(line + 3 * x[k], bytes[k], 3);
+                    else
+                        stage(x[k]);
+                }
+            }
+            translucentCount = 0;
+        };
+        for (int x = 0; x < width;) {
+            const CCacheColour& p = source[x];
+            uchar* to = line + 3 * x;
+            if (TransparentBlack(p)) {
+                int runEnd = x + 1;
+                while (runEnd < width && TransparentBlack(source[runEnd]))
+                    ++runEnd;
+                std::memcpy(to, black + 3 * x, 3 * static_cast<size_t>(runEnd - x));
+                x = runEnd;
+                continue;
+            }
+            const int at = x++;
+            switch (lookUp) {
+            case eLookUp::OpaqueOrClear:
+                if (p.a == 0.0f) {
+                    to[0] = to[1] = to[2] = 0;
+                    continue;
+                }
+                [[fallthrough]];
+            case eLookUp::Opaque:
+                if (p.a == 1.0f && Numbers(p)) {
+                    LookUp(*m_pRanges, p, to);
+                    continue;
+                }
+                if (m_pBounds && p.a > 0.0f && p.a < 1.0f) {
+                    translucent[translucentCount] = at;
+                    if (++translucentCount == kStagedPixels)
+                        boundTranslucent();
+                    continue;
+                }
+                break;
+            case eLookUp::Numbers:
+                if (Numbers(p)) {
+                    LookUp(*m_pRanges, p, to);
+                    continue;
+                }
+                break;
+            case eLookUp::None:
+                break;
+            }
+            stage(at);
         }
+        boundTranslucent();
+        if (count == 0)
+            continue;
+        Apply(m_pCpu, staged, count);
+        CColourConversionChunk::ConvertPixels(staged, column, count, m_eChannels, sourceRow);
+        for (int i = 0; i < count; ++i)
+            Pack(staged[i], line + 3 * column[i]);
     }
+}
+
+PixelsFour::Mask4 CDisplayConversion::CPass::TranslucentFour(const CCacheColour* source,
+                                                             const int* x, int y,
+                                                             uchar (*bytes)[3]) const
+{
+    const Pixels4 p = Transpose(LoadPixel(source[x[0]]), LoadPixel(source[x[1]]),
+                                LoadPixel(source[x[2]]), LoadPixel(source[x[3]]));
+    const bool checker = m_eChannels == eCH_HSVAChecker;
+    Float4 shade = Splat(0.0f);
+    if (checker)
+        for (int k = 0; k < 4; ++k)
+            shade[k] = CColourConversionChunk::CheckerShade(x[k], y);
+    const Float4 colours[3] = {p.r, p.g, p.b};
+    Mask4 exact = {-1, -1, -1, -1};
+    for (int c = 0; c < 3; ++c) {
+        Float4 low;
+        Float4 high;
+        Mask4 valid;
+        m_pBounds->Bounds(c, colours[c], low, high, valid);
+        const Mask4 least = ToBytes(
+            checker ? CColourConversionChunk::OverChecker(low, p.a, shade) : low * p.a);
+        const Mask4 most = ToBytes(
+            checker ? CColourConversionChunk::OverChecker(high, p.a, shade) : high * p.a);
+        exact &= valid & (least == most);
+        for (int k = 0; k < 4; ++k)
+            bytes[k][c] = static_cast<uchar>(least[k]);
+    }
+    return exact;
 }
 
 CDisplayConversion::CPass CDisplayConversion::Begin(const ProcessorPtr& processor,
@@ -342,15 +427,26 @@ CDisplayConversion::CPass CDisplayConversion::Begin(const ProcessorPtr& processo
             pass.m_pCpu = processor->getDefaultCPUProcessor();
         if (!m_bRangesKnown || processor != m_pRangesProcessor) {
             m_bRangesKnown = true;
+            m_bBoundsKnown = false;
             m_pRangesProcessor = processor;
             m_pRanges.reset();
+            m_pBounds.reset();
             if (!processor || !processor->hasChannelCrosstalk())
                 m_pRanges = FindByteRanges(pass.m_pCpu);
         }
     } catch (const OCIO::Exception& exception) {
         qDebug("CDisplayConversion: OpenColorIO Error: %s", exception.what());
     }
+    // The views that show translucent pixels over something take them through the bounds.
+    const eLookUp lookUp = LookUpOf(channels);
+    if (m_pRanges && !m_bBoundsKnown
+        && (lookUp == eLookUp::Opaque || lookUp == eLookUp::OpaqueOrClear)) {
+        m_bBoundsKnown = true;
+        m_pBounds = CChannelBounds::Find(pass.m_pCpu);
+    }
     pass.m_pRanges = m_pRanges.get();
+    if (lookUp == eLookUp::Opaque || lookUp == eLookUp::OpaqueOrClear)
+        pass.m_pBounds = m_pBounds.get();
     pass.m_eChannels = channels;
     pass.m_pSource = source;
     pass.m_nWidth = width;
@@ -362,8 +458,18 @@ CDisplayConversion::CPass CDisplayConversion::Begin(const ProcessorPtr& processo
     Apply(pass.m_pCpu, black, 2);
     const int columns[2] = {0, CColourConversionChunk::sm_nCheckerSize / 2};
     CColourConversionChunk::ConvertPixels(black, columns, 2, channels, 0);
+    uchar bytes[2][3];
     for (int i = 0; i < 2; ++i)
-        Pack(black[i], pass.m_aBlack[i]);
+        Pack(black[i], bytes[i]);
+    // Rows of transparent black for each shade at column 0.
+    pass.m_vecBlack.resize(static_cast<size_t>(6) * width);
+    for (int i = 0; i < 2; ++i) {
+        uchar* line = pass.m_vecBlack.data() + static_cast<size_t>(3 * i) * width;
+        const int row = i * CColourConversionChunk::sm_nCheckerSize / 2;
+        for (int x = 0; x < width; ++x)
+            std::memcpy(line + 3 * x,
+                        bytes[CColourConversionChunk::CheckerShade(x, row) == 0.75f ? 0 : 1], 3);
+    }
     // bits() detaches a shared image once here; the rows are then written in place.
     pass.m_nBytesPerLine = target.bytesPerLine();
     pass.m_pBits = target.bits();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/PixelsFour.h"
 #include "scene/lightnode/eChannels.h"
 
 #include <OpenColorIO/OpenColorIO.h>
@@ -7,7 +8,9 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <vector>
 
+class CChannelBounds;
 class QImage;
 struct CCacheColour;
 struct CDisplayByteRanges;
@@ -22,8 +25,11 @@ struct CDisplayByteRanges;
 // and turns pixels into bytes by looking their values up there (opaque ones, and transparent
 // ones of the premultiplied view, where the view clears them; in other views but the HSV ones
 // whatever their alpha): the same bytes as the processor gives, without running it per pixel.
-// Transparent black, what a map shows where nothing lies, takes bytes worked out once per
-// conversion in every view. Only the other pixels go through the processor.
+// Translucent pixels of the views that show them over something (the checker and the
+// premultiplied view) take the view's bytes of the least and the greatest result the
+// processor's bounds allow, four pixels at a time, when both give the same bytes. Transparent
+// black, what a map shows where nothing lies, takes bytes worked out once per conversion in
+// every view. Only the other pixels go through the processor.
 class CDisplayConversion
 {
 public:
@@ -50,8 +56,14 @@ public:
     private:
         friend class CDisplayConversion;
 
+        // The bytes of the translucent pixels of row y at four columns from the bounds, and
+        // per lane whether they are exact: the least and the greatest result give the same.
+        PixelsFour::Mask4 TranslucentFour(const CCacheColour* row, const int* x, int y,
+                                          uchar (*bytes)[3]) const;
+
         OCIO_NAMESPACE::ConstCPUProcessorRcPtr m_pCpu;
         const CDisplayByteRanges* m_pRanges = nullptr; // null: no look-ups
+        const CChannelBounds* m_pBounds = nullptr;     // null: translucent ones processed
         eChannels m_eChannels = eCH_RGB;
         const CCacheColour* m_pSource = nullptr;
         int m_nWidth = 0;
@@ -59,8 +71,9 @@ public:
         bool m_bBottomFirst = false;
         uchar* m_pBits = nullptr;
         qsizetype m_nBytesPerLine = 0;
-        // The bytes of transparent black, on the checker's light and dark squares.
-        uchar m_aBlack[2][3] = {};
+        // Rows of the bytes of transparent black: a row whose column 0 lies on a dark checker
+        // square, then one on a light square.
+        std::vector<uchar> m_vecBlack;
     };
 
     CDisplayConversion();
@@ -85,4 +98,7 @@ private:
     bool m_bRangesKnown = false;
     ProcessorPtr m_pRangesProcessor;
     std::unique_ptr<const CDisplayByteRanges> m_pRanges;
+    // The processor's bounds, found for the first view that takes them (null: none).
+    bool m_bBoundsKnown = false;
+    std::unique_ptr<const CChannelBounds> m_pBounds;
 };

@@ -3,12 +3,16 @@
 #include "ShippedConfig.h"
 #include "core/CCacheColour.h"
 #include "render/CColorIoControl.h"
+#include "render/CColourConversionChunk.h"
 #include "render/CDisplayConversion.h"
 #include "render/CRowBandRule.h"
 
 #include <QImage>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -94,6 +98,42 @@ std::vector<CCacheColour> BlackImage()
                                    {0.0f, 0.0f, 0.0f, kTiny}, {0.0f, kTiny, 0.0f, 0.0f}};
     for (size_t i = 0; i < 4; ++i)
         image[2 * kWidth + 3 * i] = misses[i];
+    return image;
+}
+
+// Translucent colours whose bytes lie near a byte's edge in the checker view (a few floats
+// either side of the edge, through an approximate inverse of the sRGB view), alpha from the
+// smallest float above 0 to the largest below 1, and in every eleventh pixel one channel at an
+// odd value: +0, -0, below 2^-24, above 2^8, the largest float, infinite, not a number.
+std::vector<CCacheColour> TranslucentEdgesImage()
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float alphas[] = {std::numeric_limits<float>::denorm_min(), 1e-6f, 0.002f, 0.5f,
+                            0.999f, std::nextafter(1.0f, 0.0f)};
+    const float odd[] = {0.0f, -0.0f, 1e-9f, 300.0f, 3e20f, FLT_MAX, kInfinity,
+                         -kInfinity, std::numeric_limits<float>::quiet_NaN(), -0.5f};
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::vector<CCacheColour> image(static_cast<size_t>(kWidth) * kHeight);
+    for (size_t i = 0; i < image.size(); ++i) {
+        const int x = static_cast<int>(i % kWidth);
+        const int y = static_cast<int>(i / kWidth);
+        const float shade = CColourConversionChunk::CheckerShade(x, y);
+        const float a = i % 4 == 0 ? alphas[(i / 4) % std::size(alphas)]
+                                   : std::clamp(unit(random), 1e-3f, 0.99f);
+        float* colour = &image[i].r;
+        for (int c = 0; c < 3; ++c) {
+            const float display = (byte(random) / 255.0f - (1.0f - a) * shade) / a;
+            float v = InverseSrgb(display > 0.0f ? display : unit(random));
+            for (int step = static_cast<int>((i + c) % 7) - 3; step != 0; step += step > 0 ? -1 : 1)
+                v = std::nextafter(v, step > 0 ? FLT_MAX : 0.0f);
+            colour[c] = v;
+        }
+        image[i].a = a;
+        if (i % 11 == 0)
+            colour[i % 3] = odd[(i / 11) % std::size(odd)];
+    }
     return image;
 }
 
@@ -200,6 +240,18 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"HueSaturationBlack", "rec709", "sRGB", 1.0f, eCH_HueSaturation,
                        BlackImage, Order::TopFirst},
         ConversionCase{"GreenBlack", nullptr, nullptr, 1.0f, eCH_Green, BlackImage,
-                       Order::TopFirst}));
+                       Order::TopFirst},
+        ConversionCase{"CheckerEdges", "sRGB", "sRGB", 1.0f, eCH_HSVAChecker,
+                       TranslucentEdgesImage, Order::TopFirst},
+        ConversionCase{"CheckerEdgesExposedBottomFirst", "sRGB", "sRGB", 3.5f,
+                       eCH_HSVAChecker, TranslucentEdgesImage, Order::BottomFirst},
+        ConversionCase{"CheckerEdgesNoTransform", nullptr, nullptr, 1.0f, eCH_HSVAChecker,
+                       TranslucentEdgesImage, Order::TopFirst},
+        ConversionCase{"LogCheckerEdges", "Log", "sRGB", 1.0f, eCH_HSVAChecker,
+                       TranslucentEdgesImage, Order::TopFirst},
+        ConversionCase{"PremultipliedEdges", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA,
+                       TranslucentEdgesImage, Order::BottomFirst},
+        ConversionCase{"Rec709PremultipliedEdges", "rec709", "sRGB", 0.7f,
+                       eCH_PremultipliedRGBA, TranslucentEdgesImage, Order::TopFirst}));
 
 } // namespace

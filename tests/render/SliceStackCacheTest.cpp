@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -42,6 +44,17 @@ protected:
     {
         return std::memcmp(expected.data(), m_Data.GetImage(), kPixels * sizeof(CCacheColour))
                == 0;
+    }
+
+    // The map as bands made without a stack make it over zeros: every slice read in full.
+    std::vector<CCacheColour> ReadInFull()
+    {
+        std::vector<CCacheColour> image(kPixels, CCacheColour{0, 0, 0, 0});
+        const std::vector<char> renderable(m_vLights.size(), 1);
+        CCanvasSliceCompChunk band(&m_Data.AccessSliceSet(), int(2 * Height), 0, int(Height),
+                                   image.data(), nullptr, &renderable);
+        CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
+        return image;
     }
 
     std::vector<CLNSuperLight*> m_vLights;
@@ -192,16 +205,6 @@ protected:
         return slice;
     }
 
-    // The map as bands made without a stack make it over zeros: every slice read in full.
-    std::vector<CCacheColour> ReadInFull()
-    {
-        std::vector<CCacheColour> image(kPixels, CCacheColour{0, 0, 0, 0});
-        const std::vector<char> renderable(m_vLights.size(), 1);
-        CCanvasSliceCompChunk band(&m_Data.AccessSliceSet(), kWidth, 0, kHeight, image.data(),
-                                   nullptr, &renderable);
-        CCanvasSliceCompChunk::ProcessSliceCompChunk(&band);
-        return image;
-    }
 
     std::mt19937 m_Random{7};
 };
@@ -261,6 +264,55 @@ TEST_F(SliceBlocksTest, KnownBlocksOfOneValueAreNotReadAgain)
     EXPECT_NE(std::memcmp(&before[mixed + 100], m_Data.GetImage() + mixed + 100,
                           sizeof(CCacheColour)),
               0);
+}
+
+// Stacks of adds over zeros (plain, inverted, keeping alpha) with other modes between them, on
+// slices of zeros with a few odd pixels (-0, alpha not a number or above 1, infinities,
+// negatives): a block of zeros added onto what only adds made leaves it as it is, and the
+// composite skips it; after any other mode it is blended. Bit for bit the full read.
+class AddedZerosTest : public CSliceMapFixture<40>
+{
+protected:
+    CCacheColour* NewSlice()
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        const CCacheColour odd[] = {{-0.0f, -0.0f, -0.0f, -0.0f}, {1, 2, 3, std::nanf("")},
+                                    {0.5f, 0.5f, 0.5f, 3}, {-1, 0, 1, -1},
+                                    {inf, -inf, 0, 0.5f}, {0.25f, -0.0f, 4, 0.75f}};
+        auto* slice = new CCacheColour[kPixels];
+        std::fill_n(slice, kPixels, CCacheColour{0, 0, 0, 0});
+        std::uniform_int_distribution<size_t> at(0, kPixels - 1), pick(0, std::size(odd) - 1);
+        for (int i = 0; i < 12; ++i)
+            slice[at(m_Random)] = odd[pick(m_Random)];
+        return slice;
+    }
+
+    std::mt19937 m_Random{19};
+};
+
+TEST_F(AddedZerosTest, ZeroBlocksAddedOntoAddsCompositeAsTheFullSlices)
+{
+    const eBlendModeTypes others[] = {eBMT_Multiply, eBMT_Over, eBMT_Amplify, eBMT_Hue};
+    std::uniform_int_distribution<int> kind(0, 5), other(0, 3);
+    for (int stack = 0; stack < 40; ++stack) {
+        m_Data.FreeNodeSliceCache();
+        for (int i = 0; i < 8; ++i) {
+            CLNSuperLight* light = i < int(m_vLights.size()) ? m_vLights[size_t(i)]
+                                                              : NewLight(false);
+            // Mostly adds.
+            const int k = kind(m_Random);
+            light->m_bMasterInverseBlend = k == 1;
+            light->m_bMasterPreserveAlphaBlend = k == 2;
+            const eBlendModeTypes mode = k < 5 ? eBMT_Add : others[other(m_Random)];
+            ASSERT_TRUE(m_Data.AddNodeSlice(light, NewSlice(), mode, m_Data.GetGeneration()));
+        }
+        const std::vector<CCacheColour> expected = ReadInFull();
+        for (int pass = 0; pass < 2; ++pass) {
+            std::fill_n(m_Data.GetImage(), kPixels, CCacheColour{7, 7, 7, 7});
+            m_Cache.Composite(m_Data, &m_Test.m_Project, nullptr);
+            EXPECT_TRUE(ImageIs(expected)) << "stack " << stack << ", pass " << pass;
+        }
+    }
 }
 
 // Every row is told done once, from the band that composited it, after its pixels are final.

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "render/PixelsFour.h"
+
+#include <OpenColorIO/OpenColorIO.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// Bounds of what a colour processor gives a channel, for a processor that transforms each
+// channel on its own, keeps alpha and gives results that rise with their inputs: its results
+// at nodes spaced evenly in the bits of the floats from 2^-24 to 2^8 (2^12 floats apart, a
+// relative step of 2^-11), at +0 and at the largest float. The result for an input lies between
+// those of the nodes either side of it, widened by a relative 2^-16 and 2^-24 for the rounding
+// of the processor's arithmetic, which may break the rise by a few units in the last place.
+class CChannelBounds
+{
+public:
+    // Null when the processor's results at the nodes fall anywhere, are not numbers, or
+    // change alpha between 0 and 1.
+    static std::unique_ptr<const CChannelBounds> Find(
+        const OCIO_NAMESPACE::ConstCPUProcessorRcPtr& cpu);
+
+    // The least and the greatest results of channel 0, 1 or 2 for four values, and per lane
+    // whether the value has bounds: not for a value that is negative (-0 too), infinite or not
+    // a number (such a lane gets the bounds of +0).
+    void Bounds(int channel, PixelsFour::Float4 values, PixelsFour::Float4& low,
+                PixelsFour::Float4& high, PixelsFour::Mask4& valid) const
+    {
+        using PixelsFour::Mask4;
+        Mask4 bits;
+        std::memcpy(&bits, &values, sizeof bits);
+        // As signed integers the bits of negative floats are negative.
+        valid = (bits >= 0) & (bits < static_cast<int32_t>(kInfinityBits));
+        const Mask4 zero = {0, 0, 0, 0};
+        Mask4 node = ((bits - static_cast<int32_t>(kLowBits)) >> kShift) + 1;
+        node = bits < static_cast<int32_t>(kLowBits) ? zero : node;
+        node = bits >= static_cast<int32_t>(kHighBits) ? zero + static_cast<int32_t>(kSteps + 1)
+                                                        : node;
+        node = valid ? node : zero;
+        const float* nodes = m_vecNodes.data() + channel;
+        for (int i = 0; i < 4; ++i) {
+            low[i] = nodes[3 * node[i]];
+            high[i] = nodes[3 * node[i] + 3];
+        }
+        low -= Margin(low);
+        high += Margin(high);
+    }
+
+private:
+    // The bits of 2^-24, 2^8 and +infinity; the nodes' spacing in bits.
+    static constexpr uint32_t kLowBits = 0x33800000u;
+    static constexpr uint32_t kHighBits = 0x43800000u;
+    static constexpr uint32_t kInfinityBits = 0x7F800000u;
+    static constexpr uint32_t kShift = 12;
+    static constexpr uint32_t kSteps = (kHighBits - kLowBits) >> kShift;
+    // +0, the floats from 2^-24 to 2^8 by the spacing, the largest float.
+    static constexpr uint32_t kNodes = kSteps + 3;
+
+    // How far a node's result is widened.
+    static PixelsFour::Float4 Margin(PixelsFour::Float4 result)
+    {
+        const PixelsFour::Float4 size = result < 0.0f ? -result : result;
+        return size * (1.0f / 65536.0f) + 1.0f / 16777216.0f;
+    }
+
+    // Per node, the results of the three channels side by side (infinities as the largest
+    // finite floats, which leaves the bounds bounds).
+    std::vector<float> m_vecNodes;
+};
