@@ -437,12 +437,14 @@ CDisplayConversion::CPass CDisplayConversion::Begin(const ProcessorPtr& processo
     } catch (const OCIO::Exception& exception) {
         qDebug("CDisplayConversion: OpenColorIO Error: %s", exception.what());
     }
-    // The views that show translucent pixels over something take them through the bounds.
+    // The views that show translucent pixels over something take them through the bounds,
+    // unless the processor does nothing: then each pixel is cheaper than a table read.
     const eLookUp lookUp = LookUpOf(channels);
     if (m_pRanges && !m_bBoundsKnown
         && (lookUp == eLookUp::Opaque || lookUp == eLookUp::OpaqueOrClear)) {
         m_bBoundsKnown = true;
-        m_pBounds = CChannelBounds::Find(pass.m_pCpu);
+        if (processor && !processor->isNoOp())
+            m_pBounds = CChannelBounds::Find(pass.m_pCpu);
     }
     pass.m_pRanges = m_pRanges.get();
     if (lookUp == eLookUp::Opaque || lookUp == eLookUp::OpaqueOrClear)
