@@ -10,66 +10,72 @@
 #include <QThread>
 #include <QTimer>
 
-TEST(SoakHost, AnAnswerWrittenWhileThisProcessWasBusyCounts)
-{
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString started = folder.filePath("started");
-    // A host that answers every command 0.2 s after it has said so in a file.
-    QFile script(folder.filePath("host.sh"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QString("while read command rest; do touch '%1'; sleep 0.2; "
-                         "echo \"$command -> ZARIM_OK true\"; done\n")
-                     .arg(started)
-                     .toUtf8());
-    script.close();
-    CSoakHost host("/bin/sh", script.fileName());
-    std::string error;
-    ASSERT_TRUE(host.Start(error)) << error;
+#include <memory>
 
-    // Once the host has taken the command, this process is busy until past the request's time.
-    const int timeoutMs = 3000;
-    QElapsedTimer clock;
+// A host run by /bin/sh from a script that answers every command 0.2 s after `before` has run
+// for it; requests wait 3 s at most and this process stays busy until past that time.
+class SoakHost : public ::testing::Test
+{
+protected:
+    void StartHost(const QString& before)
+    {
+        ASSERT_TRUE(m_Folder.isValid());
+        QFile script(m_Folder.filePath("host.sh"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("while read command rest; do %1sleep 0.2; "
+                             "echo \"$command -> ZARIM_OK true\"; done\n")
+                         .arg(before)
+                         .toUtf8());
+        script.close();
+        m_pHost = std::make_unique<CSoakHost>("/bin/sh", script.fileName());
+        std::string error;
+        ASSERT_TRUE(m_pHost->Start(error)) << error;
+    }
+
+    void StayBusy() const
+    {
+        while (m_Clock.elapsed() <= sm_nTimeoutMs + 500)
+            QThread::msleep(10);
+    }
+
+    // The answer counts though this process read it only after the request's time.
+    void ExpectTheAnswer()
+    {
+        std::string result, error;
+        EXPECT_TRUE(m_pHost->Request("running", result, error, sm_nTimeoutMs)) << error;
+        EXPECT_EQ(result, "ZARIM_OK true");
+        EXPECT_GT(m_Clock.elapsed(), sm_nTimeoutMs);
+    }
+
+    static constexpr int sm_nTimeoutMs = 3000;
+    QTemporaryDir m_Folder;
+    std::unique_ptr<CSoakHost> m_pHost;
+    QElapsedTimer m_Clock;
+};
+
+TEST_F(SoakHost, AnAnswerWrittenWhileThisProcessWasBusyCounts)
+{
+    // The host says in a file when it has taken the command; from then this process is busy.
+    const QString started = m_Folder.filePath("started");
+    ASSERT_NO_FATAL_FAILURE(StartHost(QString("touch '%1'; ").arg(started)));
     QTimer busy;
     QObject::connect(&busy, &QTimer::timeout, [&] {
         if (!QFile::exists(started))
             return;
         busy.stop();
-        while (clock.elapsed() <= timeoutMs + 500)
-            QThread::msleep(10);
+        StayBusy();
     });
     busy.start(1);
-    clock.start();
-    std::string result;
-    EXPECT_TRUE(host.Request("running", result, error, timeoutMs)) << error;
-    EXPECT_EQ(result, "ZARIM_OK true");
-    EXPECT_GT(clock.elapsed(), timeoutMs);
+    m_Clock.start();
+    ExpectTheAnswer();
 }
 
-TEST(SoakHost, ACommandReachesTheHostBeforeThisProcessGetsBusy)
+TEST_F(SoakHost, ACommandReachesTheHostBeforeThisProcessGetsBusy)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    // A host that answers every command 0.2 s after it has read it.
-    QFile script(folder.filePath("host.sh"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("while read command rest; do sleep 0.2; echo \"$command -> ZARIM_OK true\"; done\n");
-    script.close();
-    CSoakHost host("/bin/sh", script.fileName());
-    std::string error;
-    ASSERT_TRUE(host.Start(error)) << error;
-
-    // An event already waiting keeps this process busy past the request's time as soon as the
-    // request waits; the host has the command by then and answers meanwhile.
-    const int timeoutMs = 3000;
-    QElapsedTimer clock;
-    QTimer::singleShot(0, [&] {
-        while (clock.elapsed() <= timeoutMs + 500)
-            QThread::msleep(10);
-    });
-    clock.start();
-    std::string result;
-    EXPECT_TRUE(host.Request("running", result, error, timeoutMs)) << error;
-    EXPECT_EQ(result, "ZARIM_OK true");
-    EXPECT_GT(clock.elapsed(), timeoutMs);
+    // An event already waiting keeps this process busy as soon as the request waits; the host
+    // has the command by then and answers meanwhile.
+    ASSERT_NO_FATAL_FAILURE(StartHost(QString()));
+    QTimer::singleShot(0, [this] { StayBusy(); });
+    m_Clock.start();
+    ExpectTheAnswer();
 }
