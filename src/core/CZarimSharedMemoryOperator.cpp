@@ -72,7 +72,8 @@ CZarimSharedMemoryOperator::~CZarimSharedMemoryOperator()
 void CZarimSharedMemoryOperator::OutputToLog(const char* function, const char* message,
                                              bool always) const
 {
-    if (!m_pLoggingRedirector || (!always && !m_bVerbose))
+    // An end told to exit says nothing more: what it does then ends on purpose, not by fault.
+    if (!m_pLoggingRedirector || m_bExit || (!always && !m_bVerbose))
         return;
     const std::string line = m_pszClassName + "::" + function + " - " + message;
     m_pLoggingRedirector->OutputToLog(line.c_str());

@@ -46,7 +46,8 @@ public:
     bool IsRunning() const;
     // This end runs and the other end's process holds its running lock.
     bool CheckRunning();
-    // Ends every wait of this end at its next step; callable from another thread.
+    // Ends every wait of this end at its next step, and its logging; callable from another
+    // thread.
     void FlagExit();
     void DumpInfo();
     bool IsInitialised() const { return m_bInitialised; }

@@ -117,7 +117,9 @@ void COutboundCommsThread::ProcessMessage(COutboundComms* message)
         message->WritePayloadToSocket(true, sender, &received, size, error, m_frame);
     const std::unique_ptr<char[]> reply(received);
     if (written != ZARIM_OK) {
-        m_pLink->EmitListeningError(error);
+        // A send cut short by the host's exit is no listening error.
+        if (!m_bStop)
+            m_pLink->EmitListeningError(error);
         return;
     }
     // The content counts as sent only now.

@@ -210,6 +210,8 @@ void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
 
 void CZarimApiInterface::FinishExit()
 {
+    // No notification goes out after the exit; one under way ends without an error.
+    m_outboundThread.Stop();
     if (m_pReceiver)
         m_pReceiver->FlagExit();
     if (m_pSender)

@@ -402,7 +402,7 @@ TEST_F(ZarimChannel, FlagExitEndsAWaitForALivePeer)
     EXPECT_FALSE(Exchange(*sender, Pattern(8, 1)));
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_TRUE(log.Contains("CZarimSMS::SendData - Failed to wait for PageReceived"));
+    EXPECT_TRUE(log.lines.empty()); // an exit is no failure
     // Nothing stays locked behind the stopped request.
     CZarimMutexPosix safety("/" + ChannelEnd(1, true, m_prefix).safety);
     EXPECT_EQ(safety.Lock(0), eZMLocked);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,13 +28,72 @@ using namespace zarimtest;
 
 namespace {
 
+// A step run, once, on the first try of this process that finds a watched lock file busy: it
+// runs in the trying thread, between that try and the next.
+struct BusyTryHook
+{
+    std::mutex mutex;
+    bool armed = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::function<void()> step;
+};
+
+BusyTryHook& TheBusyTryHook()
+{
+    static BusyTryHook hook;
+    return hook;
+}
+
+} // namespace
+
+// Every flock of this test program passes through here to the C library's.
+extern "C" int flock(int fd, int operation)
+{
+    using Flock = int (*)(int, int);
+    static const Flock real = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+    const int result = real(fd, operation);
+    if (result == 0 || !(operation & LOCK_EX) || errno != EWOULDBLOCK)
+        return result;
+    BusyTryHook& hook = TheBusyTryHook();
+    std::function<void()> step;
+    {
+        const std::lock_guard<std::mutex> lock(hook.mutex);
+        struct stat file;
+        if (hook.armed && fstat(fd, &file) == 0 && file.st_dev == hook.device &&
+            file.st_ino == hook.inode) {
+            hook.armed = false;
+            step = std::move(hook.step);
+        }
+    }
+    if (step)
+        step();
+    errno = EWOULDBLOCK;
+    return result;
+}
+
+namespace {
+
+// Runs step on the first busy try of the lock file at path.
+void OnFirstBusyTry(const std::string& path, std::function<void()> step)
+{
+    struct stat file;
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    BusyTryHook& hook = TheBusyTryHook();
+    const std::lock_guard<std::mutex> lock(hook.mutex);
+    hook.device = file.st_dev;
+    hook.inode = file.st_ino;
+    hook.step = std::move(step);
+    hook.armed = true;
+}
+
 // Opens the message sending of a sender end.
 class SenderProbe : public CZarimSharedMemorySender
 {
 public:
-    SenderProbe(const EndNames& n, ILoggingRedirector* log)
+    SenderProbe(const EndNames& n, ILoggingRedirector* log, bool verbose = false)
         : CZarimSharedMemorySender(n.sharedMemory.c_str(), n.safety.c_str(), n.control.c_str(),
-                                   n.running.c_str(), n.otherRunning.c_str(), log, false)
+                                   n.running.c_str(), n.otherRunning.c_str(), log, verbose)
     {
     }
     using CZarimSharedMemoryOperator::SendData;
@@ -100,6 +162,28 @@ TEST_F(ZarimChannelEnd, EmptyOrOversizedMessagesTouchNoLockAndNoFlag)
     EXPECT_EQ(control.Lock(0), eZMLocked);
 }
 
+// An exit flagged while a message goes over ends the send quietly and gives its locks back.
+TEST_F(ZarimChannelEnd, ExitDuringASendLogsNoFailure)
+{
+    HookedLog log;
+    SenderProbe end(m_names, &log, true);
+    ASSERT_TRUE(end.Initialise());
+    ASSERT_TRUE(end.MarkRunning());
+    const std::string compiled = "CZarimSMS::SendData - Compiled 1 data into 2 pages";
+    log.hook = [&](const std::string& line) {
+        if (line == compiled)
+            end.FlagExit(); // the first page is about to go over
+    };
+    char byte = 'x';
+    EXPECT_FALSE(end.SendData(&byte, 1, true));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(), compiled);
+    CZarimMutexPosix safety("/" + m_names.safety);
+    CZarimMutexPosix control("/" + m_names.control);
+    EXPECT_EQ(safety.Lock(0), eZMLocked);
+    EXPECT_EQ(control.Lock(0), eZMLocked);
+}
+
 TEST_F(ZarimChannelEnd, ARunningEndClearsTheBlockAndTheLastToCloseRemovesIt)
 {
     const std::string object = CZarimUserIpc::SharedMemoryObjectName("/" + m_names.sharedMemory);
@@ -151,14 +235,16 @@ TEST_F(ZarimChannelEnd, LastEndRemovesTheBlockWhileTheOtherEndChecksItsLocks)
     ASSERT_TRUE(sender->MarkRunning() && receiver->MarkRunning());
     sender->Shutdown(); // the receiver still runs: the block stays
 
+    // The check ends just after the closing end's first try of the lock has found it busy.
     CZarimMutexPosix check("/" + m_names.running);
     ASSERT_EQ(check.Lock(0), eZMLocked);
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int busyTries = 0;
+    OnFirstBusyTry(check.GetPath(), [&] {
+        ++busyTries;
         check.Unlock();
     });
     receiver->Shutdown();
-    release.join();
+    EXPECT_EQ(busyTries, 1);
     EXPECT_EQ(shm_open(object.c_str(), O_RDONLY, 0), -1);
 }
 
