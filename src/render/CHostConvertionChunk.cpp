@@ -12,8 +12,9 @@
 #include <mutex>
 #include <vector>
 
-CHostConvertionChunk::CHostConvertionChunk(CCacheColour* source, CCacheColour* destination,
-                                           int rowCount, int width, bool mirror, int shift)
+CHostConvertionChunk::CHostConvertionChunk(const CCacheColour* source,
+                                           CCacheColour* destination, int rowCount, int width,
+                                           bool mirror, int shift)
     : m_pSource(source)
     , m_pDestination(destination)
     , m_nRowCount(rowCount)
@@ -48,6 +49,17 @@ void CHostConvertionChunk::ProcessConversionChunk(CHostConvertionChunk* band)
         std::reverse_copy(source, source + start + 1, destination);
         std::reverse_copy(source + start + 1, source + width, destination + start + 1);
     }
+}
+
+void CHostConvertionChunk::ConvertRows(const CCacheColour* source, CCacheColour* destination,
+                                       int width, int first, int end, bool mirror, int shift)
+{
+    if (!source || !destination || width <= 0 || end <= first)
+        return;
+    const size_t offset = static_cast<size_t>(first) * static_cast<size_t>(width);
+    CHostConvertionChunk band(source + offset, destination + offset, end - first, width, mirror,
+                              shift);
+    ProcessConversionChunk(&band);
 }
 
 bool CHostConvertionChunk::ConvertImage(CLiveRenderData& source, CLiveRenderData& destination,

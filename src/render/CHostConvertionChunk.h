@@ -9,8 +9,8 @@ class CHostConvertionChunk
 {
 public:
     // source and destination point at the band's first row of each image.
-    CHostConvertionChunk(CCacheColour* source, CCacheColour* destination, int rowCount, int width,
-                         bool mirror, int shift);
+    CHostConvertionChunk(const CCacheColour* source, CCacheColour* destination, int rowCount,
+                         int width, bool mirror, int shift);
     virtual ~CHostConvertionChunk() = default;
 
     // Column x goes to (x + shift) mod width, or mirrored to (width - 1 - x - shift) mod width.
@@ -20,9 +20,12 @@ public:
     // band rule on the source's height. False when the sizes differ.
     static bool ConvertImage(CLiveRenderData& source, CLiveRenderData& destination, bool mirror,
                              int shift);
+    // Rows first to end - 1 of one width-wide image into another, on the calling thread.
+    static void ConvertRows(const CCacheColour* source, CCacheColour* destination, int width,
+                            int first, int end, bool mirror, int shift);
 
 private:
-    CCacheColour* m_pSource;
+    const CCacheColour* m_pSource;
     CCacheColour* m_pDestination;
     int m_nRowCount;
     int m_nWidth;

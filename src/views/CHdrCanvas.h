@@ -151,6 +151,11 @@ private:
     void CompositeSlices(CLiveRenderSettings& target);
     // Composites the canvas map, converting its rows for display as they are done.
     void CompositeCanvas();
+    // Composites the renderer map, turning its rows into the host map as they are done.
+    void CompositeRendererMap();
+    // Sizes the host map as the renderer map; the columns the host map is turned by.
+    int PrepareHostMap();
+    // The host map from the renderer map, unless its composite made it already.
     void PerformHostRender();
     void IncrementRenderLocker();
     void DecrementRenderLocker();
@@ -186,6 +191,8 @@ private:
     CLiveRenderSettings m_CanvasData;
     CLiveRenderSettings m_GlowvexData;
     CLiveRenderSettings m_HostData;
+    // Every row of the host map was made from the renderer map's last composite.
+    bool m_bHostMapCurrent = false;
     // What lies under the current light in the canvas and renderer maps.
     CSliceStackCache m_CanvasStack;
     CSliceStackCache m_GlowvexStack;

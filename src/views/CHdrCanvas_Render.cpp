@@ -18,6 +18,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -254,7 +255,7 @@ void CHdrCanvas::CompositeSlices(CLiveRenderSettings& target)
     if (&target == &m_CanvasData)
         CompositeCanvas();
     else if (&target == &m_GlowvexData)
-        m_GlowvexStack.Composite(target, &m_rProject, m_pCurrentNode);
+        CompositeRendererMap();
     else
         CCanvasSliceCompChunk::CompositeSlices(target, &m_rProject);
 }
@@ -290,7 +291,34 @@ void CHdrCanvas::CompositeCanvas()
     RefreshControlImage(false);
 }
 
-void CHdrCanvas::PerformHostRender()
+void CHdrCanvas::CompositeRendererMap()
+{
+    m_bHostMapCurrent = false;
+    const int shift = PrepareHostMap();
+    const bool mirror = m_rProject.m_bFlipLongitude;
+    const std::lock_guard<std::recursive_mutex> nodes(m_rProject.GetNodeListMutex());
+    const std::lock_guard<std::recursive_mutex> source(m_GlowvexData.GetMutex());
+    const std::lock_guard<std::recursive_mutex> host(m_HostData.GetMutex());
+    const CCacheColour* image = m_GlowvexData.GetImage();
+    CCacheColour* hostImage = m_HostData.GetImage();
+    const int width = m_GlowvexData.GetWidth();
+    const int height = m_GlowvexData.GetHeight();
+    if (!image || !hostImage || width <= 0 || width != m_HostData.GetWidth()
+        || height != m_HostData.GetHeight()) {
+        m_GlowvexStack.Composite(m_GlowvexData, &m_rProject, m_pCurrentNode);
+        return;
+    }
+    // Each stretch of rows turned as soon as it is composited, still in the cache.
+    std::atomic<int> turned{0};
+    const CCanvasSliceCompChunk::RowsDone turn = [&](int first, int end) {
+        CHostConvertionChunk::ConvertRows(image, hostImage, width, first, end, mirror, shift);
+        turned += end - first;
+    };
+    m_GlowvexStack.Composite(m_GlowvexData, &m_rProject, m_pCurrentNode, &turn);
+    m_bHostMapCurrent = turned == height;
+}
+
+int CHdrCanvas::PrepareHostMap()
 {
     if (m_HostData.GetHeight() != m_GlowvexData.GetHeight()) {
         qDebug("Resizing host live data to height [%d] from height [%d]", m_GlowvexData.GetHeight(),
@@ -302,6 +330,16 @@ void CHdrCanvas::PerformHostRender()
                                                        m_HostData.GetWidth(), finite);
     if (!finite)
         qWarning("Host map rotation is not a number: no rotation applied");
+    return shift;
+}
+
+void CHdrCanvas::PerformHostRender()
+{
+    if (m_bHostMapCurrent) {
+        m_bHostMapCurrent = false;
+        return;
+    }
+    const int shift = PrepareHostMap();
     if (m_HostData.GetWidth() <= 0)
         return;
     CHostConvertionChunk::ConvertImage(m_GlowvexData, m_HostData, m_rProject.m_bFlipLongitude,

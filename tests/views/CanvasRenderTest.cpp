@@ -114,6 +114,43 @@ TEST_F(CanvasRenderTest, EveryLiveRenderEndsInOneLiveUpdateWithTheTurnedHostMap)
     }
 }
 
+// A map of several row bands, each band's rows reported in stretches and the last band longer:
+// every row of the host map follows each new composite, turned and mirrored.
+TEST_F(CanvasRenderTest, EveryRowOfAManyBandHostMapFollowsEachComposite)
+{
+    CLNSuperLight* light = AddLight(L"Coded");
+    CLiveRenderSettings& renderer = m_pCanvas->GetGlowvexRenderData();
+    renderer.UpdateRenderSize(121);
+    const int width = renderer.GetWidth();
+    ASSERT_EQ(width, 242);
+    m_Project.m_fCustomRotation = 90.0f;
+    const int shift = width / 4;
+    for (const bool flip : {false, true}) {
+        m_Project.m_bFlipLongitude = flip;
+        for (int edit = 0; edit < 2; ++edit) {
+            SCOPED_TRACE(testing::Message() << "flip " << flip << ", edit " << edit);
+            const float base = static_cast<float>(1000 * (edit + 2 * flip));
+            const auto coded = [base](int x, int y) {
+                return CCacheColour{base + static_cast<float>(x), static_cast<float>(y), 0.0f,
+                                    1.0f};
+            };
+            CFinishedCanvasJob job(*m_pCanvas, renderer, light, coded, true);
+            m_pCanvas->RenderComplete(job.Get());
+            const CLiveRenderData& host = m_pCanvas->GetHostRenderData();
+            ASSERT_EQ(host.GetWidth(), width);
+            ASSERT_EQ(host.GetHeight(), 121);
+            for (int y = 0; y < 121; ++y)
+                for (int j = 0; j < width; ++j) {
+                    const int column = flip ? ((width - 1 - j - shift) % width + width) % width
+                                            : (j + shift) % width;
+                    ASSERT_EQ(Pixel(host, column, y).r, base + static_cast<float>(j))
+                        << j << "," << y;
+                    ASSERT_EQ(Pixel(host, column, y).g, static_cast<float>(y));
+                }
+        }
+    }
+}
+
 TEST_F(CanvasRenderTest, SlicesReplaceCachedOnesAndADeletedLightsSliceIsDropped)
 {
     CLNSuperLight* first = AddLight(L"First", eBMT_Add);
