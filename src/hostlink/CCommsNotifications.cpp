@@ -471,7 +471,8 @@ CCommsNotifLightLiveUpdateRaw::CCommsNotifLightLiveUpdateRaw(
     unsigned int width, unsigned int height)
     : CCommsNotifLight(callbacks, lightId, ZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW,
                        "ZARIM_NOTIF_LIGHT_LIVEUPDATE_RAW"),
-      m_rQueue(queue), m_rConversion(conversion), m_nWidth(width), m_nHeight(height), m_pixels(CopyPixels(pixels, width, height))
+      m_rQueue(queue), m_rConversion(conversion), m_nWidth(width), m_nHeight(height),
+      m_pixels(CopyPixels(pixels, width, height))
 {
     m_nCRC = Crc(m_pixels.data(), m_pixels.size() * sizeof(CCacheColour),
                  Crc(&m_nHeight, 4, Crc(&m_nWidth, 4, 0)));
