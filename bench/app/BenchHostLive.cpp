@@ -69,7 +69,11 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
+    // The session's library finds its channel locks through XDG_RUNTIME_DIR until it closes,
+    // and this canvas opens no host link: only the other folders move.
+    const std::string sessionLocks = std::getenv("XDG_RUNTIME_DIR");
     UsePrivateStudioFolders(home.path().toStdString());
+    setenv("XDG_RUNTIME_DIR", sessionLocks.c_str(), 1);
     setenv("OCIO", LUMERIN_OCIO_CONFIG, 0);
     QApplication application(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
