@@ -152,8 +152,14 @@ TEST_F(ProgramTest, FailedStartupLeavesNoSharedMemory)
     std::snprintf(identity, sizeof identity, ".%llx-%llx",
                   static_cast<unsigned long long>(folder.st_dev),
                   static_cast<unsigned long long>(folder.st_ino));
-    const QStringList left = QDir("/dev/shm").entryList({QString("ZARIM*") + identity + "*"},
-                                                        QDir::Files | QDir::System);
+    // The channel key tells this run's blocks from those of an earlier folder that had the
+    // same inode.
+    QFile keyFile(Path("runtime") + "/ZARIMChannelKey");
+    const QString key = keyFile.open(QIODevice::ReadOnly) ? QString(keyFile.readAll().trimmed())
+                                                          : QString();
+    const QStringList left = QDir("/dev/shm").entryList(
+        {QString("ZARIM*") + identity + "." + (key.isEmpty() ? "*" : key)},
+        QDir::Files | QDir::System);
     EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
 }
 
