@@ -43,8 +43,11 @@ bool CRenderJob::IsThisJob(const CRenderJob& other) const
 
 bool CRenderJob::IsPotentialDuplicateJob(const CRenderJob& incoming) const
 {
+    // A forced canvas job gives way only to a newer forced one of the same map: a plain one
+    // would leave out the lights that only the force renders.
     if (m_nDuplicateKind == JT_CANVAS_UPDATE && m_bForceAllNodes)
-        return false;
+        return incoming.m_nDuplicateKind == JT_CANVAS_UPDATE && incoming.m_bForceAllNodes
+            && incoming.m_pTargetRenderData == m_pTargetRenderData;
     // A production card and a canvas card of the same light are both needed: the production
     // render waits for its own.
     if (m_nDuplicateKind == JT_AREA_LIGHT_RENDER)

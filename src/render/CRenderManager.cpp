@@ -12,6 +12,8 @@
 #include <QMutexLocker>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 CRenderManager::CRenderManager(RUZOrAvaruziVazoridu& settings, const char* name,
                                IOutputFileConversion& conversion)
     : m_strName(name ? name : "")
@@ -138,7 +140,14 @@ bool CRenderManager::AddRenderJob(CRenderJob* job)
             queued->m_pRequester->RenderSkipped(queued);
         CleanUpMemoryFromCompletedJob(queued);
     }
-    m_lstQueue.append(job);
+    // A production job, which the user waits for, waits only for the head (running or next)
+    // and the production jobs queued before it; previews follow.
+    int at = m_lstQueue.size();
+    if (job->m_nPurpose == CRenderJob::sm_nPurposeProduction)
+        for (at = std::min(1, at); at < m_lstQueue.size(); ++at)
+            if (m_lstQueue.at(at)->m_nPurpose != CRenderJob::sm_nPurposeProduction)
+                break;
+    m_lstQueue.insert(at, job);
     DumpJobList();
     if (m_lstQueue.size() == 1 && !m_pCurrentJob && !m_bPaused)
         ProcessJob(job);
@@ -164,6 +173,9 @@ void CRenderManager::ProcessJob(CRenderJob* job)
     if (job->m_eJobType == JT_CANVAS_UPDATE || job->m_eJobType == JT_CANVAS_SLICE_UPDATE)
         if (const CLiveRenderSettings* target = job->GetTargetRenderData())
             job->m_pFrame = target->GetFrame();
+    qDebug("%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued", m_strName.c_str(),
+           job->m_nUniqueId, text.c_str(), job->GetRenderWidth(), job->GetRenderHeight(),
+           job->m_vecNodeList.size(), GetQueueLength());
     PrepareOCIO(*job);
     PrepareOutput(*job);
 
@@ -272,7 +284,7 @@ void CRenderManager::DumpJobList()
         qDebug("Job list is now: ... Empty - hurahh!");
         return;
     }
-    qDebug("Job list is now:");
+    qDebug("Job list of %s is now:", m_strName.c_str());
     for (const CRenderJob* job : qAsConst(m_lstQueue))
         qDebug("  \"%u\" %s", job->m_nUniqueId, job->GetJobIdentifierText().c_str());
 }

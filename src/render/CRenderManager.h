@@ -54,7 +54,8 @@ public:
     // No new job starts; the queue is purged.
     void Shutdown();
 
-    // Takes the job over. A job that validation refuses is freed (a production job's requester
+    // Takes the job over and queues it; a production job goes ahead of the queued previews but
+    // not of the head. A job that validation refuses is freed (a production job's requester
     // hears RenderFailed first) and false is returned; the job must not be used afterwards.
     bool AddRenderJob(CRenderJob* job);
     void AbortRenderJob(unsigned nodeId);

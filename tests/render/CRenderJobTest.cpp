@@ -19,6 +19,7 @@ struct DuplicateCase
     unsigned m_nIncomingKind;
     unsigned m_nIncomingNode;
     bool m_bDuplicate;
+    bool m_bIncomingForced = false;
 };
 
 class RenderJobDuplicateTest : public CManagerFixture,
@@ -41,6 +42,7 @@ TEST_P(RenderJobDuplicateTest, FollowsTheDuplicateRule)
     queued.m_pNode = node(c.m_nQueuedNode);
     CRenderJob incoming(m_Requester, &m_Manager);
     incoming.m_nDuplicateKind = c.m_nIncomingKind;
+    incoming.m_bForceAllNodes = c.m_bIncomingForced;
     incoming.m_pNode = c.m_nIncomingNode == 12 ? &sameId : node(c.m_nIncomingNode);
     EXPECT_EQ(queued.IsPotentialDuplicateJob(incoming), c.m_bDuplicate);
     EXPECT_FALSE(queued.IsThisJob(incoming));
@@ -54,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DuplicateCase{"ListPreview", 2, false, 12, 2, 12, true},
                     DuplicateCase{"Canvas", 3, false, 0, 3, 0, true},
                     DuplicateCase{"ForcedCanvas", 3, true, 0, 3, 0, false},
+                    DuplicateCase{"ForcedCanvasByForced", 3, true, 0, 3, 0, true, true},
+                    DuplicateCase{"ForcedSliceByForcedCanvas", 4, true, 12, 3, 0, false, true},
                     DuplicateCase{"Slice", 4, false, 12, 4, 13, true},
                     DuplicateCase{"Resize", 5, false, 0, 5, 0, true},
                     DuplicateCase{"Production", 6, false, 0, 6, 0, true},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -155,7 +156,7 @@ TEST_F(RenderManagerTest, SliceJobRendersIntoTheTargetsClearedSpareSlice)
     CRowBandRule::SetIdealThreadCount(0);
 }
 
-TEST_F(RenderManagerTest, ForcedCanvasJobIsNeverReplaced)
+TEST_F(RenderManagerTest, ForcedCanvasJobIsNotReplacedByAPlainOne)
 {
     AddLight(kRed);
     CLiveRenderSettings target(16, false);
@@ -166,6 +167,74 @@ TEST_F(RenderManagerTest, ForcedCanvasJobIsNeverReplaced)
     ASSERT_TRUE(m_Manager.AddRenderJob(NewCanvasJob(target)));
     EXPECT_EQ(m_Requester.Kinds(), "");
     EXPECT_EQ(m_Manager.GetQueueLength(), 2);
+}
+
+// Forced jobs asked for faster than they run do not pile up: a newer forced job of the same map
+// replaces the queued one and cancels the running one. A forced job of another map stays.
+TEST_F(RenderManagerTest, NewerForcedCanvasJobReplacesTheForcedJobsOfItsMap)
+{
+    CGate gate;
+    // A failed check must not leave the running job at the gate for the fixture to wait on.
+    const std::unique_ptr<CGate, void (*)(CGate*)> opener(&gate, [](CGate* g) { g->Open(); });
+    AddLight(kRed)->m_pGate = &gate;
+    CLiveRenderSettings target(16, false);
+    CLiveRenderSettings other(16, false);
+    const auto forced = [this](CLiveRenderSettings& map) {
+        CRenderJob* job = NewCanvasJob(map);
+        job->m_bForceAllNodes = true;
+        return job;
+    };
+    CRenderJob* running = forced(target);
+    ASSERT_TRUE(m_Manager.AddRenderJob(running));
+    ASSERT_TRUE(gate.WaitForArrival());
+    CRenderJob* queued = forced(target);
+    const unsigned queuedId = queued->m_nUniqueId;
+    ASSERT_TRUE(m_Manager.AddRenderJob(queued));
+    CRenderJob* otherMap = forced(other);
+    ASSERT_TRUE(m_Manager.AddRenderJob(otherMap));
+    EXPECT_EQ(m_Requester.Kinds(), "");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(m_Manager.AddRenderJob(forced(target)));
+    EXPECT_TRUE(running->m_bCancelled);
+    EXPECT_FALSE(otherMap->m_bCancelled);
+    EXPECT_EQ(m_Manager.GetQueueLength(), 3);
+    ASSERT_EQ(m_Requester.Kinds(), "SSSSSSSSSS");
+    EXPECT_EQ(m_Requester.m_vEvents[0].m_nJobId, queuedId);
+    gate.Open();
+    ASSERT_TRUE(WaitForEvents(13));
+    EXPECT_EQ(m_Requester.Kinds(), "SSSSSSSSSSSCC");
+}
+
+// A production job waits for the head of the queue and production jobs queued before it, not
+// for the previews queued before it: the user waits on it.
+TEST_F(RenderManagerTest, ProductionJobGoesAheadOfQueuedPreviews)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CProductionRenderParameters parameters;
+    CScriptedLight* light = AddLight(kRed);
+    CLiveRenderSettings target(16, false);
+    m_Manager.PauseJobManager();
+    CRenderJob* head = NewPreview(light);
+    CRenderJob* canvas = NewCanvasJob(target);
+    CRenderJob* production = NewProduction(parameters, folder.path().toStdString());
+    CRenderJob* preview = NewPreview(light);
+    preview->m_nDuplicateKind = JT_LIST_PREVIEW;
+    std::vector<unsigned> order;
+    for (CRenderJob* job : {head, canvas, production, preview}) {
+        order.push_back(job->m_nUniqueId);
+        ASSERT_TRUE(m_Manager.AddRenderJob(job));
+    }
+    unsigned index = 0;
+    EXPECT_EQ(m_Manager.GetJobFromJobList(order[2], index), production);
+    EXPECT_EQ(index, 1u);
+    m_Manager.UnpauseRenderManager();
+    ASSERT_TRUE(WaitForEvents(4));
+    std::vector<unsigned> outcomes;
+    for (const CRecordingRequester::CEvent& event : m_Requester.m_vEvents)
+        outcomes.push_back(event.m_nJobId);
+    EXPECT_EQ(outcomes, (std::vector<unsigned>{order[0], order[2], order[1], order[3]}));
+    EXPECT_EQ(m_Requester.Kinds(), "CCCC");
 }
 
 // A running duplicate ends with the light it is on and is reported skipped, not complete: its

@@ -69,6 +69,11 @@ public:
             && m_Live.GetQueueLength() == 0;
     }
 
+    int QueueLength(bool forRenderer) const
+    {
+        return (forRenderer ? m_Live : m_Canvas).GetQueueLength();
+    }
+
     CRenderJob* RequestCanvasRender(IRenderRequester& requester, eJobType type,
                                     CLiveRenderSettings& target, bool forRenderer,
                                     bool forceAllNodes) override
@@ -299,6 +304,27 @@ TEST_F(CanvasManagersTest, TwoQuickZoomsWithASlowFirstJobShowTheSecondJobsPixels
         EXPECT_EQ(pixel.b, 1.0f) << at;
     }
     EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 0);
+}
+
+// Forced full refreshes asked for faster than the maps render (undo steps with a solo light,
+// lights deleted in a row) leave one forced job per map waiting, not one per request: on a large
+// renderer map they would hold back every later job, a production card too, for minutes.
+TEST_F(CanvasManagersTest, ForcedRefreshesInARowLeaveOneWaitingJobPerMap)
+{
+    auto* light = AddLight<CPaintedLight>(3.1415927f, 1.5707964f);
+    light->SetColour({1.0f, 0.0f, 0.0f, 1.0f});
+    for (int i = 0; i < 10; ++i)
+        m_pCanvas->UpdateOverlay(true, false, true);
+    EXPECT_LE(m_Requests.QueueLength(false), 2);
+    EXPECT_LE(m_Requests.QueueLength(true), 2);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 0);
+    for (CLiveRenderSettings* map :
+         {&m_pCanvas->GetCanvasRenderData(), &m_pCanvas->GetGlowvexRenderData()}) {
+        const CCacheColour pixel = map->GetImage()[0];
+        EXPECT_EQ(pixel.r, 1.0f);
+        EXPECT_EQ(pixel.g, 0.0f);
+    }
 }
 
 // Pans, zooms, resizes, proxy changes, light edits and picks while the lights render on both

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,10 +50,22 @@ class HostSessionTest : public ::testing::Test
 {
 protected:
     // A program that a test left running (a handshake that gave up on a slow start leaves it
-    // waiting for a host) goes with the test.
+    // waiting for a host) goes with the test. After a failure the library's log and the stacks
+    // of such a program are printed first: the folder that holds the log goes with the test.
     void TearDown() override
     {
-        if (const qint64 program = ProgramId())
+        const qint64 program = ProgramId();
+        if (HasFailure())
+        {
+            QFile library(Path("program.log.Live.log"));
+            if (library.open(QIODevice::ReadOnly))
+                std::fprintf(stderr, "The library's log:\n%s\n", library.readAll().constData());
+            const std::string stacks =
+                "gdb -batch -ex 'thread apply all bt' -p " + std::to_string(program) + " 1>&2";
+            if (program != 0 && std::system(stacks.c_str()) != 0)
+                std::fprintf(stderr, "No stacks of the program %lld\n", program);
+        }
+        if (program != 0)
             kill(static_cast<pid_t>(program), SIGKILL);
     }
 
