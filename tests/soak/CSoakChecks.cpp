@@ -26,11 +26,19 @@ const float kTwoPi = 6.2831855f;
 const float kPi = 3.1415927f;
 const float kSlack = 1e-4f;
 
+// The line that holds byte at, after the two lines before it, which name its element.
 std::string Line(const std::string& text, size_t at)
 {
-    const size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
-    const size_t begin = start == std::string::npos ? 0 : start + 1;
-    return text.substr(begin, std::min<size_t>(text.find('\n', begin) - begin, 200));
+    size_t begin = at;
+    for (int line = 0; line < 3 && begin > 0; ++line) {
+        const size_t start = text.rfind('\n', begin - 1);
+        begin = start == std::string::npos ? 0 : start;
+    }
+    begin += text[begin] == '\n' ? 1 : 0;
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string lines = text.substr(begin, std::min<size_t>(end - begin, 400));
+    std::replace(lines.begin(), lines.end(), '\n', ' ');
+    return lines;
 }
 
 bool Within(float value, float low, float high)
