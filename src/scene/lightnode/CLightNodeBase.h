@@ -246,10 +246,13 @@ private:
         float m_fEulerZRotation;
     };
 
+    // Stores the value as given (a zero keeps its sign, so a restored state saves as it was
+    // written); only a value that compares unequal marks the matrices.
     template <class T> void StoreMarked(T& field, const T& value)
     {
-        if (!(field == value)) {
-            field = value;
+        const bool changed = !(field == value);
+        field = value;
+        if (changed) {
             m_bMatricesDirty = true;
             m_bRotationDirty = true;
         }

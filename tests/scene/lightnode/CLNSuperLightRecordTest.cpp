@@ -294,6 +294,25 @@ TEST_F(SuperLightRecordTest, UndoStateRoundTrip)
     EXPECT_EQ(Preview(*light), pixels);
 }
 
+// A state with a negative zero, restored onto a light that holds a positive one, saves the
+// same text: values that compare equal are still stored.
+TEST_F(SuperLightRecordTest, ARestoredStateKeepsTheSignOfAZero)
+{
+    auto light = MakeBusy();
+    light->UpdateCenterOffset(Imath::V2f(0.5f, 0.5f));
+    light->UpdateCenterOffset(Imath::V2f(-0.0f, 0.0f));
+    const std::string written = Save(*light);
+    ASSERT_NE(written.find("<ix0>-0.00000000</ix0>"), std::string::npos);
+    std::unique_ptr<CUndoEntry> entry = light->CreateUndoEntry(UT_NODE_CHANGE);
+    ASSERT_TRUE(entry);
+    light->WriteToUndoBuffer(entry->AccessInitialState(), 0);
+
+    auto other = MakeBusy();
+    other->UpdateCenterOffset(Imath::V2f(0.0f, 0.0f));
+    other->CopyFromUndoBuffer(entry->GetInitialState(), true);
+    EXPECT_EQ(Save(*other), written);
+}
+
 TEST_F(SuperLightRecordTest, UndoEntriesAndAreaLightStates)
 {
     auto light = Make();
