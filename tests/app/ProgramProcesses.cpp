@@ -40,7 +40,34 @@ protected:
             m_environment.remove(variable);
     }
 
+    // A program the test killed had no orderly close: its blocks go with the test.
+    void TearDown() override
+    {
+        for (const QString& block : Blocks())
+            QFile::remove("/dev/shm/" + block);
+    }
+
     QString Path(const char* name) const { return m_folder.path() + "/" + name; }
+
+    // The shared-memory blocks of this test's lock folder. The channel key tells them from
+    // those of an earlier folder that had the same inode.
+    QStringList Blocks() const
+    {
+        struct stat folder;
+        if (stat(Path("runtime").toLocal8Bit().constData(), &folder) != 0)
+            return {};
+        char identity[40];
+        std::snprintf(identity, sizeof identity, ".%llx-%llx",
+                      static_cast<unsigned long long>(folder.st_dev),
+                      static_cast<unsigned long long>(folder.st_ino));
+        QFile keyFile(Path("runtime") + "/ZARIMChannelKey");
+        const QString key = keyFile.open(QIODevice::ReadOnly)
+                                ? QString(keyFile.readAll().trimmed())
+                                : QString();
+        return QDir("/dev/shm").entryList(
+            {QString("ZARIM*") + identity + "." + (key.isEmpty() ? "*" : key)},
+            QDir::Files | QDir::System);
+    }
 
     void Start(QProcess& process, const QStringList& arguments)
     {
@@ -146,20 +173,7 @@ TEST_F(ProgramTest, FailedStartupLeavesNoSharedMemory)
     EXPECT_EQ(Run({"slave"}), 255);
     EXPECT_TRUE(Log().contains("MainUI Startup Failed, shutting down"));
 
-    struct stat folder;
-    ASSERT_EQ(stat(Path("runtime").toLocal8Bit().constData(), &folder), 0);
-    char identity[40];
-    std::snprintf(identity, sizeof identity, ".%llx-%llx",
-                  static_cast<unsigned long long>(folder.st_dev),
-                  static_cast<unsigned long long>(folder.st_ino));
-    // The channel key tells this run's blocks from those of an earlier folder that had the
-    // same inode.
-    QFile keyFile(Path("runtime") + "/ZARIMChannelKey");
-    const QString key = keyFile.open(QIODevice::ReadOnly) ? QString(keyFile.readAll().trimmed())
-                                                          : QString();
-    const QStringList left = QDir("/dev/shm").entryList(
-        {QString("ZARIM*") + identity + "." + (key.isEmpty() ? "*" : key)},
-        QDir::Files | QDir::System);
+    const QStringList left = Blocks();
     EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
 }
 
