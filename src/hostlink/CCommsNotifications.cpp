@@ -26,8 +26,6 @@
 namespace {
 
 constexpr unsigned kLegacyVersionLimit = 15;
-// A raw update's frame: header, width and height ahead of the pixels.
-constexpr size_t kRawFrameHead = 16;
 // The pixels are copied and summed in bands of this many bytes on the worker pool, each band in
 // pieces of kCopyPiece bytes, summed while still in the cache.
 constexpr size_t kCopyBand = size_t(1) << 20;
@@ -169,6 +167,23 @@ CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks
       m_rConversion(conversion), m_rQueue(queue), m_nWidth(width), m_nHeight(height)
 {
     BuildFrame(pixels);
+    TakeCounter();
+}
+
+CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks,
+                                           IApiOutboundControllerCallback& queue,
+                                           IOutputFileConversion& conversion,
+                                           std::shared_ptr<const CRawFrame> frame)
+    : COutboundComms(callbacks, ZARIM_NOTIF_LIVEUPDATE_RAW, "ZARIM_NOTIF_LIVEUPDATE_RAW"),
+      m_rConversion(conversion), m_rQueue(queue), m_nWidth(frame ? frame->Width() : 0),
+      m_nHeight(frame ? frame->Height() : 0), m_pFrame(std::move(frame)),
+      m_nCRC(m_pFrame ? m_pFrame->GetCRC() : 0)
+{
+    TakeCounter();
+}
+
+void CCommsNotifRawUpdate::TakeCounter()
+{
     m_nCounter = m_rCallbacks.GetNewLiveUpdateCounter();
     qWarning().noquote() << "CCommsNotifRawUpdate New Counter [" + QString::number(m_nCounter) +
                                 "]";
@@ -176,25 +191,15 @@ CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks
 
 void CCommsNotifRawUpdate::BuildFrame(const CCacheColour* pixels)
 {
-    // A frame the channel's 32-bit sizes cannot carry is not built, and fails when sent.
-    const uint64_t count = uint64_t(m_nWidth) * m_nHeight;
-    if (pixels && count > (UINT_MAX - kRawFrameHead) / sizeof(CCacheColour))
+    std::unique_ptr<CRawFrame> frame = CRawFrame::Make(m_nWidth, m_nHeight, pixels != nullptr);
+    if (!frame)
         return;
-    const size_t bytes = pixels ? size_t(count) * sizeof(CCacheColour) : 0;
-    const size_t size = kRawFrameHead + bytes;
-    m_pFrame = sm_Frames.Take(size);
-    if (m_pFrame) {
-        m_nFrameSize = size;
-        std::memcpy(m_pFrame.get() + 8, &m_nWidth, 4);
-        std::memcpy(m_pFrame.get() + 12, &m_nHeight, 4);
-        m_nCRC = CopyAndSum(reinterpret_cast<const char*>(pixels), m_pFrame.get() + kRawFrameHead,
-                            bytes);
-    }
-}
-
-CCommsNotifRawUpdate::~CCommsNotifRawUpdate()
-{
-    sm_Frames.Give(std::move(m_pFrame), m_nFrameSize);
+    if (pixels)
+        frame->SetCRC(CopyAndSum(reinterpret_cast<const char*>(pixels),
+                                 reinterpret_cast<char*>(frame->Pixels()),
+                                 frame->Size() - CRawFrame::kHeadSize));
+    m_nCRC = frame->GetCRC();
+    m_pFrame = std::move(frame);
 }
 
 std::string CCommsNotifRawUpdate::FrameFailureText() const
@@ -205,9 +210,7 @@ std::string CCommsNotifRawUpdate::FrameFailureText() const
 
 const CCacheColour* CCommsNotifRawUpdate::Pixels() const
 {
-    return m_nFrameSize > kRawFrameHead
-               ? reinterpret_cast<const CCacheColour*>(m_pFrame.get() + kRawFrameHead)
-               : nullptr;
+    return m_pFrame ? m_pFrame->Pixels() : nullptr;
 }
 
 bool CCommsNotifRawUpdate::MatchesLastUsedCRC() const
@@ -229,7 +232,8 @@ bool CCommsNotifRawUpdate::WritePayload(std::vector<char>& payload, eDllReturn& 
         return false;
     }
     try {
-        payload.insert(payload.end(), m_pFrame.get() + 8, m_pFrame.get() + m_nFrameSize);
+        const unsigned char* bytes = m_pFrame->Bytes();
+        payload.insert(payload.end(), bytes + 8, bytes + m_pFrame->Size());
     } catch (const std::bad_alloc&) {
         code = ZARIM_OUTOFMEMORY;
         error = "Out of memory building " + m_strName;
@@ -247,10 +251,10 @@ eDllReturn CCommsNotifRawUpdate::WritePayloadToSocket(bool binary,
         error = FrameFailureText();
         return ZARIM_OUTOFMEMORY;
     }
-    unsigned char* frame = reinterpret_cast<unsigned char*>(m_pFrame.get());
-    WriteOutboundApiHeader(binary, frame, static_cast<unsigned>(m_nFrameSize));
-    return SendStandardPayload(sender, reply, replySize, frame,
-                               static_cast<unsigned>(m_nFrameSize), error);
+    unsigned char* frame = m_pFrame->Bytes();
+    const auto size = static_cast<unsigned>(m_pFrame->Size());
+    WriteOutboundApiHeader(binary, frame, size);
+    return SendStandardPayload(sender, reply, replySize, frame, size, error);
 }
 
 eDllReturn CCommsNotifRawUpdate::ProcessResponse(bool, eDllReturn code, const unsigned char*,
