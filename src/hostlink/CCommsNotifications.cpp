@@ -7,13 +7,10 @@
 #include "scene/shading/IGlobalDataController.h"
 #include "core/CApiLegacyConvertor.h"
 #include "core/CRC.h"
-#include "core/CWorkerPool.h"
 #include "core/CZarimFrame.h"
 #include "core/Utf8Text.h"
 
 #include <QDebug>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -26,10 +23,6 @@
 namespace {
 
 constexpr unsigned kLegacyVersionLimit = 15;
-// The pixels are copied and summed in bands of this many bytes on the worker pool, each band in
-// pieces of kCopyPiece bytes, summed while still in the cache.
-constexpr size_t kCopyBand = size_t(1) << 20;
-constexpr size_t kCopyPiece = 64 * 1024;
 // Texture options of the EXR writer: a lat-long environment texture.
 constexpr unsigned kLatLongTexture = 2;
 
@@ -53,30 +46,6 @@ PixelCopy CopyPixels(const CCacheColour* pixels, unsigned width, unsigned height
     if (!pixels)
         return {};
     return PixelCopy(pixels, pixels + size_t(width) * height);
-}
-
-// Copies bytes from from to to and returns their CRC, the bands' sums joined into the whole's.
-uint32_t CopyAndSum(const char* from, char* to, size_t bytes)
-{
-    const size_t bands = (bytes + kCopyBand - 1) / kCopyBand;
-    std::vector<uint32_t> sums(bands, 0);
-    auto band = [&](size_t i) {
-        const size_t end = std::min(bytes, (i + 1) * kCopyBand);
-        uint32_t crc = 0;
-        for (size_t at = i * kCopyBand; at < end; at += kCopyPiece) {
-            const size_t piece = std::min(kCopyPiece, end - at);
-            std::memcpy(to + at, from + at, piece);
-            crc = Crc(to + at, piece, crc);
-        }
-        sums[i] = crc;
-    };
-    CWorkerPool::Shared().Run(bands, band);
-    uint32_t crc = 0;
-    for (size_t i = 0; i < bands; ++i) {
-        const auto length = static_cast<z_off_t>(std::min(kCopyBand, bytes - i * kCopyBand));
-        crc = static_cast<uint32_t>(crc32_combine(crc, sums[i], length));
-    }
-    return crc;
 }
 
 uint32_t PixelCrc(const CCacheColour* pixels, unsigned width, unsigned height)
@@ -191,15 +160,17 @@ void CCommsNotifRawUpdate::TakeCounter()
 
 void CCommsNotifRawUpdate::BuildFrame(const CCacheColour* pixels)
 {
-    std::unique_ptr<CRawFrame> frame = CRawFrame::Make(m_nWidth, m_nHeight, pixels != nullptr);
-    if (!frame)
+    if (!pixels) {
+        m_pFrame = CRawFrame::Make(m_nWidth, m_nHeight, false);
         return;
-    if (pixels)
-        frame->SetCRC(CopyAndSum(reinterpret_cast<const char*>(pixels),
-                                 reinterpret_cast<char*>(frame->Pixels()),
-                                 frame->Size() - CRawFrame::kHeadSize));
-    m_nCRC = frame->GetCRC();
-    m_pFrame = std::move(frame);
+    }
+    const std::lock_guard<std::mutex> lock(sm_CopiesMutex);
+    if (!sm_Copies.Writable(m_nWidth, m_nHeight))
+        return;
+    sm_Copies.CopyAndSumRows(pixels);
+    sm_Copies.Seal();
+    m_pFrame = sm_Copies.Lend();
+    m_nCRC = m_pFrame->GetCRC();
 }
 
 std::string CCommsNotifRawUpdate::FrameFailureText() const

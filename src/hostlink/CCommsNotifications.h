@@ -7,6 +7,7 @@
 #include "hostlink/CCommsCRCManager.h"
 #include "hostlink/COutboundComms.h"
 #include "hostlink/CRawFrame.h"
+#include "hostlink/CRawFrameBuffers.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
 #include "scene/shading/eExportFileTypes.h"
 #include "core/CCacheColour.h"
@@ -16,6 +17,7 @@
 #include <Imath/ImathVec.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,9 @@ private:
     std::shared_ptr<const CRawFrame> m_pFrame;
     uint32_t m_nCRC = 0;
     unsigned int m_nCounter = 0;
+    // The frames pixels are copied into, so that a stream of copied updates allocates nothing.
+    static inline CRawFrameBuffers sm_Copies;
+    static inline std::mutex sm_CopiesMutex;
 };
 
 // A live update as a file: the file is written when the message is built.

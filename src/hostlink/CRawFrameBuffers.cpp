@@ -56,16 +56,31 @@ void CRawFrameBuffers::SumRows(int first, int end)
         m_RowSums[size_t(row)] = CRC::crc32_fast(rows + size_t(row) * rowBytes, rowBytes);
 }
 
-void CRawFrameBuffers::SumAllRows()
+template <typename Rows> void CRawFrameBuffers::ForRowStretches(const Rows& rows)
 {
     if (!m_pCurrent)
         return;
     const int height = int(m_pCurrent->Height());
     auto item = [&](size_t i) {
         const int first = int(i) * kRowsPerItem;
-        SumRows(first, std::min(height, first + kRowsPerItem));
+        rows(first, std::min(height, first + kRowsPerItem));
     };
     CWorkerPool::Shared().Run(size_t((height + kRowsPerItem - 1) / kRowsPerItem), item);
+}
+
+void CRawFrameBuffers::SumAllRows()
+{
+    ForRowStretches([this](int first, int end) { SumRows(first, end); });
+}
+
+void CRawFrameBuffers::CopyAndSumRows(const CCacheColour* pixels)
+{
+    ForRowStretches([this, pixels](int first, int end) {
+        const size_t width = m_pCurrent->Width();
+        std::copy(pixels + size_t(first) * width, pixels + size_t(end) * width,
+                  m_pCurrent->Pixels() + size_t(first) * width);
+        SumRows(first, end);
+    });
 }
 
 void CRawFrameBuffers::Seal()

@@ -20,12 +20,18 @@ public:
     void SumRows(int first, int end);
     // Sums every row of the current frame on the worker pool.
     void SumAllRows();
+    // Copies a picture of the current frame's size into it and sums its rows, on the worker
+    // pool, each stretch of rows summed while still in the cache.
+    void CopyAndSumRows(const CCacheColour* pixels);
     // The current frame is complete: its CRC is the rows' sums joined in order.
     void Seal();
     // The current frame for sending once sealed, else null.
     std::shared_ptr<const CRawFrame> Lend() const;
 
 private:
+    // Calls rows(first, end) for stretches of rows of the current frame on the worker pool.
+    template <typename Rows> void ForRowStretches(const Rows& rows);
+
     // At most this many frames are kept: one being sent, one waiting and one being written.
     static constexpr size_t kKept = 3;
 
