@@ -4,6 +4,7 @@
 #include "app/CProjectLoadErrors.h"
 #include "app/INodeDialogs.h"
 #include "core/ILiveSettingsCallbacks.h"
+#include "hostlink/CRawFrame.h"
 #include "hostlink/ZarimHostLinkTypes.h"
 #include "interfaces/ICanvasHandler.h"
 #include "interfaces/IColourCache.h"
@@ -60,6 +61,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The live update's frame as a signal argument.
+Q_DECLARE_METATYPE(std::shared_ptr<const CRawFrame>)
 
 class CColourGradientDlg;
 class CColourPickerDlg;
@@ -1158,10 +1162,12 @@ public slots:
     void slotZARIM_RawUpdateFailed();
 
 signals:
+    // frame: the pixels as a frame ready to send without a copy, or null.
     eDllReturn signalZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels, unsigned int width,
                                             unsigned int height, bool sendAsRawData,
                                             eExportFileTypes fileType, eRawFormat format,
-                                            const std::string& path);
+                                            const std::string& path,
+                                            std::shared_ptr<const CRawFrame> frame);
     eDllReturn signalZARIM_NOTIF_LOAD_COMPLETE();
     eDllReturn signalZARIM_NOTIF_LIGHT_CREATED(unsigned int lightId, eZARIMLightType type,
                                                const Imath::V3f& position,

@@ -12,7 +12,9 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -45,11 +47,17 @@ void CMainUI::SendLiveDataToHost(const CLiveRenderData& hostData)
     {
         std::string path;
         GetNewRawFilename(path, type, false);
+        // The canvas's host map goes out in the frame it was written in, without a copy.
+        std::shared_ptr<const CRawFrame> frame;
+        if (m_NodeViews.m_pCanvas)
+            frame = m_NodeViews.m_pCanvas->LendHostFrame();
+        if (frame && frame->Pixels() != hostData.GetImage())
+            frame.reset();
         emit signalZARIM_NOTIF_LIVEUPDATE(hostData.GetImage(),
                                           static_cast<unsigned>(hostData.GetWidth()),
                                           static_cast<unsigned>(hostData.GetHeight()),
                                           DoesLiveSupportRawUpdates(), type, eRawFormatRGBAFloat,
-                                          path);
+                                          path, std::move(frame));
         return;
     }
     unsigned force = 0;
@@ -108,7 +116,7 @@ void CMainUI::slotZARIM_RawUpdateFailed()
     GetNewRawFilename(path, type, false);
     emit signalZARIM_NOTIF_LIVEUPDATE(data.GetImage(), static_cast<unsigned>(data.GetWidth()),
                                       static_cast<unsigned>(data.GetHeight()), false, type,
-                                      eRawFormatRGBAFloat, path);
+                                      eRawFormatRGBAFloat, path, nullptr);
 }
 
 bool CMainUI::ExportRawDataToHdr(int width, int height, const CCacheColour* pixels,

@@ -7,13 +7,10 @@
 #include "scene/shading/IGlobalDataController.h"
 #include "core/CApiLegacyConvertor.h"
 #include "core/CRC.h"
-#include "core/CWorkerPool.h"
 #include "core/CZarimFrame.h"
 #include "core/Utf8Text.h"
 
 #include <QDebug>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -26,12 +23,6 @@
 namespace {
 
 constexpr unsigned kLegacyVersionLimit = 15;
-// A raw update's frame: header, width and height ahead of the pixels.
-constexpr size_t kRawFrameHead = 16;
-// The pixels are copied and summed in bands of this many bytes on the worker pool, each band in
-// pieces of kCopyPiece bytes, summed while still in the cache.
-constexpr size_t kCopyBand = size_t(1) << 20;
-constexpr size_t kCopyPiece = 64 * 1024;
 // Texture options of the EXR writer: a lat-long environment texture.
 constexpr unsigned kLatLongTexture = 2;
 
@@ -55,30 +46,6 @@ PixelCopy CopyPixels(const CCacheColour* pixels, unsigned width, unsigned height
     if (!pixels)
         return {};
     return PixelCopy(pixels, pixels + size_t(width) * height);
-}
-
-// Copies bytes from from to to and returns their CRC, the bands' sums joined into the whole's.
-uint32_t CopyAndSum(const char* from, char* to, size_t bytes)
-{
-    const size_t bands = (bytes + kCopyBand - 1) / kCopyBand;
-    std::vector<uint32_t> sums(bands, 0);
-    auto band = [&](size_t i) {
-        const size_t end = std::min(bytes, (i + 1) * kCopyBand);
-        uint32_t crc = 0;
-        for (size_t at = i * kCopyBand; at < end; at += kCopyPiece) {
-            const size_t piece = std::min(kCopyPiece, end - at);
-            std::memcpy(to + at, from + at, piece);
-            crc = Crc(to + at, piece, crc);
-        }
-        sums[i] = crc;
-    };
-    CWorkerPool::Shared().Run(bands, band);
-    uint32_t crc = 0;
-    for (size_t i = 0; i < bands; ++i) {
-        const auto length = static_cast<z_off_t>(std::min(kCopyBand, bytes - i * kCopyBand));
-        crc = static_cast<uint32_t>(crc32_combine(crc, sums[i], length));
-    }
-    return crc;
 }
 
 uint32_t PixelCrc(const CCacheColour* pixels, unsigned width, unsigned height)
@@ -169,6 +136,23 @@ CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks
       m_rConversion(conversion), m_rQueue(queue), m_nWidth(width), m_nHeight(height)
 {
     BuildFrame(pixels);
+    TakeCounter();
+}
+
+CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks,
+                                           IApiOutboundControllerCallback& queue,
+                                           IOutputFileConversion& conversion,
+                                           std::shared_ptr<const CRawFrame> frame)
+    : COutboundComms(callbacks, ZARIM_NOTIF_LIVEUPDATE_RAW, "ZARIM_NOTIF_LIVEUPDATE_RAW"),
+      m_rConversion(conversion), m_rQueue(queue), m_nWidth(frame ? frame->Width() : 0),
+      m_nHeight(frame ? frame->Height() : 0), m_pFrame(std::move(frame)),
+      m_nCRC(m_pFrame ? m_pFrame->GetCRC() : 0)
+{
+    TakeCounter();
+}
+
+void CCommsNotifRawUpdate::TakeCounter()
+{
     m_nCounter = m_rCallbacks.GetNewLiveUpdateCounter();
     qWarning().noquote() << "CCommsNotifRawUpdate New Counter [" + QString::number(m_nCounter) +
                                 "]";
@@ -176,25 +160,17 @@ CCommsNotifRawUpdate::CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks
 
 void CCommsNotifRawUpdate::BuildFrame(const CCacheColour* pixels)
 {
-    // A frame the channel's 32-bit sizes cannot carry is not built, and fails when sent.
-    const uint64_t count = uint64_t(m_nWidth) * m_nHeight;
-    if (pixels && count > (UINT_MAX - kRawFrameHead) / sizeof(CCacheColour))
+    if (!pixels) {
+        m_pFrame = CRawFrame::Make(m_nWidth, m_nHeight, false);
         return;
-    const size_t bytes = pixels ? size_t(count) * sizeof(CCacheColour) : 0;
-    const size_t size = kRawFrameHead + bytes;
-    m_pFrame = sm_Frames.Take(size);
-    if (m_pFrame) {
-        m_nFrameSize = size;
-        std::memcpy(m_pFrame.get() + 8, &m_nWidth, 4);
-        std::memcpy(m_pFrame.get() + 12, &m_nHeight, 4);
-        m_nCRC = CopyAndSum(reinterpret_cast<const char*>(pixels), m_pFrame.get() + kRawFrameHead,
-                            bytes);
     }
-}
-
-CCommsNotifRawUpdate::~CCommsNotifRawUpdate()
-{
-    sm_Frames.Give(std::move(m_pFrame), m_nFrameSize);
+    const std::lock_guard<std::mutex> lock(sm_CopiesMutex);
+    if (!sm_Copies.Writable(m_nWidth, m_nHeight))
+        return;
+    sm_Copies.CopyAndSumRows(pixels);
+    sm_Copies.Seal();
+    m_pFrame = sm_Copies.Lend();
+    m_nCRC = m_pFrame->GetCRC();
 }
 
 std::string CCommsNotifRawUpdate::FrameFailureText() const
@@ -205,9 +181,7 @@ std::string CCommsNotifRawUpdate::FrameFailureText() const
 
 const CCacheColour* CCommsNotifRawUpdate::Pixels() const
 {
-    return m_nFrameSize > kRawFrameHead
-               ? reinterpret_cast<const CCacheColour*>(m_pFrame.get() + kRawFrameHead)
-               : nullptr;
+    return m_pFrame ? m_pFrame->Pixels() : nullptr;
 }
 
 bool CCommsNotifRawUpdate::MatchesLastUsedCRC() const
@@ -229,7 +203,8 @@ bool CCommsNotifRawUpdate::WritePayload(std::vector<char>& payload, eDllReturn& 
         return false;
     }
     try {
-        payload.insert(payload.end(), m_pFrame.get() + 8, m_pFrame.get() + m_nFrameSize);
+        const unsigned char* bytes = m_pFrame->Bytes();
+        payload.insert(payload.end(), bytes + 8, bytes + m_pFrame->Size());
     } catch (const std::bad_alloc&) {
         code = ZARIM_OUTOFMEMORY;
         error = "Out of memory building " + m_strName;
@@ -247,10 +222,10 @@ eDllReturn CCommsNotifRawUpdate::WritePayloadToSocket(bool binary,
         error = FrameFailureText();
         return ZARIM_OUTOFMEMORY;
     }
-    unsigned char* frame = reinterpret_cast<unsigned char*>(m_pFrame.get());
-    WriteOutboundApiHeader(binary, frame, static_cast<unsigned>(m_nFrameSize));
-    return SendStandardPayload(sender, reply, replySize, frame,
-                               static_cast<unsigned>(m_nFrameSize), error);
+    unsigned char* frame = m_pFrame->Bytes();
+    const auto size = static_cast<unsigned>(m_pFrame->Size());
+    WriteOutboundApiHeader(binary, frame, size);
+    return SendStandardPayload(sender, reply, replySize, frame, size, error);
 }
 
 eDllReturn CCommsNotifRawUpdate::ProcessResponse(bool, eDllReturn code, const unsigned char*,

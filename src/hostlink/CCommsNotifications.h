@@ -5,8 +5,9 @@
 // light; those with a CCommsWithCRC base are skipped when their content was sent unchanged.
 
 #include "hostlink/CCommsCRCManager.h"
-#include "hostlink/CFrameRecycler.h"
 #include "hostlink/COutboundComms.h"
+#include "hostlink/CRawFrame.h"
+#include "hostlink/CRawFrameBuffers.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
 #include "scene/shading/eExportFileTypes.h"
 #include "core/CCacheColour.h"
@@ -16,6 +17,7 @@
 #include <Imath/ImathVec.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,18 +57,20 @@ private:
 class CCommsNotifRawUpdate : public COutboundComms, public CCommsWithCRC<CCommsNotifRawUpdate>
 {
 public:
-    // Copies the pixels straight into the frame it is sent in, taking their CRC on the way. A
-    // refused update is written to a file of the proxy image format and that file's
-    // notification injected at the head of the queue.
+    // Copies the pixels into the frame it is sent in, taking their CRC on the way. A refused
+    // update is written to a file of the proxy image format and that file's notification
+    // injected at the head of the queue.
     CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks,
                          IApiOutboundControllerCallback& queue,
                          IOutputFileConversion& conversion, unsigned int width,
                          unsigned int height, const CCacheColour* pixels);
-    // The frame goes back for the next update's use.
-    ~CCommsNotifRawUpdate() override;
+    // Sends a frame already written and summed, held until the message is gone.
+    CCommsNotifRawUpdate(IApiOutboundCommsCallbacks& callbacks,
+                         IApiOutboundControllerCallback& queue,
+                         IOutputFileConversion& conversion, std::shared_ptr<const CRawFrame> frame);
     bool MatchesLastUsedCRC() const override;
     void CommitCRC() const override;
-    // Sends the frame built with the message; frame is left alone.
+    // Sends the message's frame; frame is left alone.
     eDllReturn WritePayloadToSocket(bool binary, CZarimSharedMemorySender* sender, char** reply,
                                     unsigned int& replySize, std::string& error,
                                     std::vector<char>& frame) override;
@@ -80,6 +84,7 @@ public:
 private:
     // Copies the pixels into a frame and takes their CRC; no frame when it cannot be had.
     void BuildFrame(const CCacheColour* pixels);
+    void TakeCounter();
     std::string FrameFailureText() const;
     // The pixels in the frame, or null for an update without them.
     const CCacheColour* Pixels() const;
@@ -87,12 +92,12 @@ private:
     IOutputFileConversion& m_rConversion;
     IApiOutboundControllerCallback& m_rQueue;
     uint32_t m_nWidth, m_nHeight;
-    // Header, width, height and pixels; the header is written when the frame is sent.
-    std::unique_ptr<char[]> m_pFrame;
-    size_t m_nFrameSize = 0;
+    std::shared_ptr<const CRawFrame> m_pFrame;
     uint32_t m_nCRC = 0;
-    unsigned int m_nCounter;
-    static inline CFrameRecycler sm_Frames;
+    unsigned int m_nCounter = 0;
+    // The frames pixels are copied into, so that a stream of copied updates allocates nothing.
+    static inline CRawFrameBuffers sm_Copies;
+    static inline std::mutex sm_CopiesMutex;
 };
 
 // A live update as a file: the file is written when the message is built.

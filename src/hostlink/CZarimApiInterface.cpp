@@ -246,15 +246,18 @@ eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pi
                                                           bool sendAsRawData,
                                                           eExportFileTypes fileType,
                                                           const eRawFormat format,
-                                                          const std::string& path)
+                                                          const std::string& path,
+                                                          std::shared_ptr<const CRawFrame> frame)
 {
     if (sendAsRawData) {
         m_outboundThread.AddMessage(
             new CCommsNotifRawFormat(m_rCallbacks, width, height, format), false);
-        m_outboundThread.AddMessage(new CCommsNotifRawUpdate(m_rCallbacks, m_outboundThread,
-                                                             m_rConversion, width, height,
-                                                             pixels),
-                                    false);
+        m_outboundThread.AddMessage(
+            frame ? new CCommsNotifRawUpdate(m_rCallbacks, m_outboundThread, m_rConversion,
+                                             std::move(frame))
+                  : new CCommsNotifRawUpdate(m_rCallbacks, m_outboundThread, m_rConversion,
+                                             width, height, pixels),
+            false);
         if (m_rCallbacks.ShouldThisRawUpdateMemoryBeDeleted(pixels))
             delete[] pixels;
         return ZARIM_OK;

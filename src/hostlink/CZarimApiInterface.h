@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hostlink/COutboundCommsThread.h"
+#include "hostlink/CRawFrame.h"
 #include "hostlink/CSharedMemoryManagerThread.h"
 #include "hostlink/ZarimHostLinkTypes.h"
 #include "scene/project/eZARIMLightImageDataFormat.h"
@@ -13,6 +14,7 @@
 #include <QQueue>
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -76,13 +78,14 @@ public slots:
     void DataReceived(char* pData, unsigned int nDataSize);
     eDllReturn slotZARIM_Pingback();
 
-    // Notifications: each builds its message and queues it. A raw live update copies the
-    // pixels (released here when the controller says so); a file live update writes the file
-    // at once and answers ZARIM_FAILED, queueing nothing, when it cannot.
+    // Notifications: each builds its message and queues it. A raw live update sends frame when
+    // given, else copies the pixels (released here when the controller says so); a file live
+    // update writes the file at once and answers ZARIM_FAILED, queueing nothing, when it cannot.
     eDllReturn slotZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels, const unsigned int width,
                                           const unsigned int height, bool sendAsRawData,
                                           eExportFileTypes fileType, const eRawFormat format,
-                                          const std::string& path);
+                                          const std::string& path,
+                                          std::shared_ptr<const CRawFrame> frame = nullptr);
     eDllReturn slotZARIM_NOTIF_ENVMAP_UPDATE(const std::string& path);
     eDllReturn slotZARIM_NOTIF_HIDE_CLOSE();
     eDllReturn slotZARIM_NOTIF_LIGHT_CREATED(const unsigned int lightId,

@@ -206,6 +206,11 @@ CLiveRenderData& CCanvasView::GetHostRenderData() const
     return m_pCanvas->GetHostRenderData();
 }
 
+std::shared_ptr<const CRawFrame> CCanvasView::LendHostFrame() const
+{
+    return m_pCanvas->LendHostFrame();
+}
+
 CLiveRenderData& CCanvasView::GetCanvasRenderData() const
 {
     return m_pCanvas->GetCanvasRenderData();

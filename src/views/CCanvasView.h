@@ -6,12 +6,15 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class CButtonsResetCanvasZoom;
 class CColorIoControl;
 class CHdrCanvas;
 class CLightNodeBase;
 class CLiveRenderData;
 class CLiveRenderSettings;
+class CRawFrame;
 class CSingleToggleButtonStrip;
 class CZarimColourSquare;
 class CZarimDockingWidget;
@@ -56,6 +59,8 @@ public:
     // Only after Startup.
     CLiveRenderData& GetGlowvexRenderData() const;
     CLiveRenderData& GetHostRenderData() const;
+    // The host map as a frame to send, or null (see CHdrCanvas::LendHostFrame).
+    std::shared_ptr<const CRawFrame> LendHostFrame() const;
     CLiveRenderData& GetCanvasRenderData() const;
     CLiveRenderSettings& GetGlowvexRenderSettings() const;
     void GetCanvasPreviewCopy(QImage& image) const;

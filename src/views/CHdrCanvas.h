@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CCacheColour.h"
+#include "hostlink/CRawFrameBuffers.h"
 #include "kit/CZarimCursor.h"
 #include "kit/CZarimCursorControl.h"
 #include "kit/CZarimPresetDropTarget.h"
@@ -16,6 +17,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,9 @@ public:
     CLiveRenderSettings& GetCanvasRenderData() { return m_CanvasData; }
     CLiveRenderSettings& GetGlowvexRenderData() { return m_GlowvexData; }
     CLiveRenderSettings& GetHostRenderData() { return m_HostData; }
+    // The host map as a frame to send, held apart from the maps that follow it; null while the
+    // host map is not complete or has no frame.
+    std::shared_ptr<const CRawFrame> LendHostFrame() const { return m_HostFrames.Lend(); }
 
     // Interaction.
     void UpdateCurrentOperationMode(eCanvasOperationalMode mode) { m_eMode = mode; }
@@ -153,7 +158,8 @@ private:
     void CompositeCanvas();
     // Composites the renderer map, turning its rows into the host map as they are done.
     void CompositeRendererMap();
-    // Sizes the host map as the renderer map; the columns the host map is turned by.
+    // Sizes the host map as the renderer map and puts it in a frame no message holds; the
+    // columns the host map is turned by.
     int PrepareHostMap();
     // The host map from the renderer map, unless its composite made it already.
     void PerformHostRender();
@@ -190,6 +196,8 @@ private:
     QTimer* m_pResizeTimer = nullptr;
     CLiveRenderSettings m_CanvasData;
     CLiveRenderSettings m_GlowvexData;
+    // The frames the host map is written in, in turn.
+    CRawFrameBuffers m_HostFrames;
     CLiveRenderSettings m_HostData;
     // Every row of the host map was made from the renderer map's last composite.
     bool m_bHostMapCurrent = false;

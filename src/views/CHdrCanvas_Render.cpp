@@ -312,10 +312,13 @@ void CHdrCanvas::CompositeRendererMap()
     std::atomic<int> turned{0};
     const CCanvasSliceCompChunk::RowsDone turn = [&](int first, int end) {
         CHostConvertionChunk::ConvertRows(image, hostImage, width, first, end, mirror, shift);
+        m_HostFrames.SumRows(first, end);
         turned += end - first;
     };
     m_GlowvexStack.Composite(m_GlowvexData, &m_rProject, m_pCurrentNode, &turn);
     m_bHostMapCurrent = turned == height;
+    if (m_bHostMapCurrent)
+        m_HostFrames.Seal();
 }
 
 int CHdrCanvas::PrepareHostMap()
@@ -324,6 +327,11 @@ int CHdrCanvas::PrepareHostMap()
         qDebug("Resizing host live data to height [%d] from height [%d]", m_GlowvexData.GetHeight(),
                m_HostData.GetHeight());
         m_HostData.UpdateRenderSize(m_GlowvexData.GetHeight());
+    }
+    {
+        const std::lock_guard<std::recursive_mutex> host(m_HostData.GetMutex());
+        m_HostData.ShowImage(m_HostFrames.Writable(static_cast<unsigned>(m_HostData.GetWidth()),
+                                                   static_cast<unsigned>(m_HostData.GetHeight())));
     }
     bool finite = true;
     const int shift = CCanvasGeometry::HostColumnShift(m_rProject.m_fCustomRotation,
@@ -342,8 +350,11 @@ void CHdrCanvas::PerformHostRender()
     const int shift = PrepareHostMap();
     if (m_HostData.GetWidth() <= 0)
         return;
-    CHostConvertionChunk::ConvertImage(m_GlowvexData, m_HostData, m_rProject.m_bFlipLongitude,
-                                       shift);
+    if (CHostConvertionChunk::ConvertImage(m_GlowvexData, m_HostData,
+                                           m_rProject.m_bFlipLongitude, shift)) {
+        m_HostFrames.SumAllRows();
+        m_HostFrames.Seal();
+    }
 }
 
 void CHdrCanvas::RefreshControlImage(bool repaintOnly)

@@ -143,8 +143,8 @@ TEST(CCommsNotificationsTest, RawUpdateCarriesItsPixelsAndRefusesAFrameTheChanne
     qInstallMessageHandler(nullptr);
 }
 
-// Updates of one size reuse one frame, and each carries its own pixels in it.
-TEST(CCommsNotificationsTest, RawUpdatesOfOneSizeReuseTheFrameWithTheirOwnPixels)
+// Updates one after another each carry their own pixels.
+TEST(CCommsNotificationsTest, RawUpdatesOneAfterAnotherCarryTheirOwnPixels)
 {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     FakeOutboundCallbacks callbacks;
@@ -197,25 +197,6 @@ TEST(CCommsNotificationsTest, RawUpdateOfManyBandsCarriesAndSumsEveryBandInOrder
                      swapped.begin() + kBandPixels);
     EXPECT_FALSE(update(swapped)->MatchesLastUsedCRC());
     qInstallMessageHandler(nullptr);
-}
-
-TEST(CFrameRecyclerTest, HandsBackTheSpareOnlyForItsOwnSize)
-{
-    CFrameRecycler recycler;
-    std::unique_ptr<char[]> frame = recycler.Take(64);
-    ASSERT_TRUE(frame);
-    char* const kept = frame.get();
-    recycler.Give(std::move(frame), 64);
-    std::unique_ptr<char[]> other = recycler.Take(32);
-    EXPECT_NE(other.get(), kept);
-    std::unique_ptr<char[]> same = recycler.Take(64);
-    EXPECT_EQ(same.get(), kept);
-    // Taken once: the next frame of that size is a new one.
-    std::unique_ptr<char[]> next = recycler.Take(64);
-    EXPECT_NE(next.get(), kept);
-    recycler.Give(nullptr, 16);
-    recycler.Give(std::move(other), 32);
-    EXPECT_TRUE(recycler.Take(32));
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 #include <QImage>
 #include <QTest>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -149,6 +152,53 @@ TEST_F(CanvasRenderTest, EveryRowOfAManyBandHostMapFollowsEachComposite)
                 }
         }
     }
+}
+
+// The host map lent to a live update stays as it was while the next composite writes the next
+// map elsewhere; each lent map carries zlib's CRC of its pixels.
+TEST_F(CanvasRenderTest, AHostMapLentToALiveUpdateIsNotOverwrittenByTheNextComposite)
+{
+    CLNSuperLight* light = AddLight(L"Coded");
+    CLiveRenderSettings& renderer = m_pCanvas->GetGlowvexRenderData();
+    const size_t count = 16 * 8;
+    const auto edit = [&](float base) {
+        CFinishedCanvasJob job(*m_pCanvas, renderer, light,
+                               [base](int x, int y) {
+                                   return CCacheColour{base + float(x), float(y), 0.0f, 1.0f};
+                               },
+                               true);
+        m_pCanvas->RenderComplete(job.Get());
+        return m_pCanvas->LendHostFrame();
+    };
+    const auto fromEdit = [&](const CCacheColour* pixels, float base) {
+        for (size_t i = 0; i < count; ++i)
+            if (pixels[i].r != base + float(i % 16) || pixels[i].g != float(i / 16))
+                return false;
+        return true;
+    };
+    const auto zlib = [&](const CCacheColour* pixels) {
+        return static_cast<uint32_t>(
+            crc32_z(0, reinterpret_cast<const Bytef*>(pixels), count * sizeof(CCacheColour)));
+    };
+    std::shared_ptr<const CRawFrame> first = edit(100.0f);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Pixels(), m_pCanvas->GetHostRenderData().GetImage());
+    EXPECT_EQ(first->GetCRC(), zlib(first->Pixels()));
+    const std::shared_ptr<const CRawFrame> second = edit(200.0f);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->Pixels(), first->Pixels());
+    EXPECT_EQ(second->Pixels(), m_pCanvas->GetHostRenderData().GetImage());
+    EXPECT_TRUE(fromEdit(first->Pixels(), 100.0f));
+    EXPECT_TRUE(fromEdit(second->Pixels(), 200.0f));
+    EXPECT_EQ(second->GetCRC(), zlib(second->Pixels()));
+    EXPECT_NE(second->GetCRC(), first->GetCRC());
+    // Once the first is sent, the map after the second goes back into it.
+    const CCacheColour* freed = first->Pixels();
+    first.reset();
+    const std::shared_ptr<const CRawFrame> third = edit(300.0f);
+    EXPECT_EQ(third->Pixels(), freed);
+    EXPECT_TRUE(fromEdit(second->Pixels(), 200.0f));
+    EXPECT_TRUE(fromEdit(third->Pixels(), 300.0f));
 }
 
 TEST_F(CanvasRenderTest, SlicesReplaceCachedOnesAndADeletedLightsSliceIsDropped)

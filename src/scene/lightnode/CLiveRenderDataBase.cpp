@@ -40,7 +40,7 @@ int CLiveRenderDataBase::GetHeight() const
 void CLiveRenderDataBase::Initialise(int width, int height)
 {
     const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    if (width == m_nWidth && height == m_nHeight && m_pImage) {
+    if (width == m_nWidth && height == m_nHeight && m_pImage && m_bOwnsImage) {
         qWarning("Reallocting skipped as buffer same size");
     } else {
         if (m_bOwnsImage)
@@ -53,6 +53,19 @@ void CLiveRenderDataBase::Initialise(int width, int height)
         m_bOwnsImage = true;
     }
     ZeroImageData();
+}
+
+void CLiveRenderDataBase::ShowImage(CCacheColour* image)
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (image == m_pImage || (!image && m_bOwnsImage))
+        return;
+    if (m_bOwnsImage)
+        delete[] m_pImage;
+    m_pImage = image;
+    m_bOwnsImage = !image;
+    if (!image)
+        m_pImage = new CCacheColour[static_cast<size_t>(m_nWidth) * m_nHeight]();
 }
 
 void CLiveRenderDataBase::ZeroImageData()

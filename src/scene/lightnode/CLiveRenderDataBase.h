@@ -25,8 +25,13 @@ public:
     void SetName(const std::string& name) { m_strName = name; }
     const std::string& GetName() const { return m_strName; }
 
-    // Under the mutex: a zeroed image of the size; reallocated only when the size changes.
+    // Under the mutex: a zeroed image of the size; an image of its own is kept when the size
+    // stays, a shown one never written.
     void Initialise(int width, int height);
+    // Under the mutex: shows image, of the present size and kept alive by the caller while shown,
+    // in place of the image (an image of its own is freed); null gives it a zeroed image of its
+    // own again.
+    void ShowImage(CCacheColour* image);
     // Under the mutex: every pixel to 0.
     void ZeroImageData();
 
