@@ -276,10 +276,7 @@ void ConvertBand(CRowsBand* band)
     band->m_pPass->ConvertRows(band->m_nFirstRow, band->m_nEndRow);
 }
 
-} // namespace
-
-namespace {
-
+// Whether passes may take translucent pixels eight at a time.
 std::atomic<bool> s_bEightWideAllowed{true};
 
 } // namespace

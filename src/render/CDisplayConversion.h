@@ -28,9 +28,10 @@ struct CDisplayByteRanges;
 // whatever their alpha): the same bytes as the processor gives, without running it per pixel.
 // Translucent pixels of the views that show them over something (the checker and the
 // premultiplied view) take the view's bytes of the least and the greatest result the
-// processor's bounds allow, four pixels at a time, when both give the same bytes. Transparent
-// black, what a map shows where nothing lies, takes bytes worked out once per conversion in
-// every view. Only the other pixels go through the processor.
+// processor's bounds allow, four pixels at a time (eight where the processor has AVX2), when
+// both give the same bytes. Transparent black, what a map shows where nothing lies, takes bytes
+// worked out once per conversion in every view. Only the other pixels go through the
+// processor.
 class CDisplayConversion
 {
 public:
