@@ -36,8 +36,10 @@ public:
         // As signed integers the bits of negative floats are negative.
         valid = (bits >= 0) & (bits < static_cast<int32_t>(kInfinityBits));
         const Mask4 zero = {0, 0, 0, 0};
-        Mask4 node = ((bits - static_cast<int32_t>(kLowBits)) >> kShift) + 1;
-        node = bits < static_cast<int32_t>(kLowBits) ? zero : node;
+        const Mask4 lowBits = zero + static_cast<int32_t>(kLowBits);
+        // Counted from 2^-24, values below it (whose bits less its could overflow) as at it.
+        Mask4 node = (((bits < lowBits ? lowBits : bits) - lowBits) >> kShift) + 1;
+        node = bits < lowBits ? zero : node;
         node = bits >= static_cast<int32_t>(kHighBits) ? zero + static_cast<int32_t>(kSteps + 1)
                                                         : node;
         node = valid ? node : zero;
