@@ -3,10 +3,12 @@
 // and with all threads, beside its floor (the same bands writing the map's floats and the
 // picture's bytes once, the least a refresh writes), untransformed and with the sRGB
 // display's sRGB view (the studio's canvas starts with it), each also as the CPU time all
-// threads spent on it; one light's drag step (its slice re-rendered, composited and converted)
-// at 646 x 323 with 2 threads and with all; an edit up to the live update being
-// ready with the renderer map at 646, 1024 and 2048 wide, with when the canvas showed the same
-// edit and the page faults an edit takes; and the memory a light's slice takes per map.
+// threads spent on it, and with all threads in the sRGB view once more with its translucent
+// pixels four at a time, as on a processor without AVX2; one light's drag step (its slice
+// re-rendered, composited and converted) at 646 x 323 with 2 threads and with all; an edit up
+// to the live update being ready with the renderer map at 646, 1024 and 2048 wide, with when
+// the canvas showed the same edit and the page faults an edit takes; and the memory a light's
+// slice takes per map.
 //
 // Usage: bench_canvas [drag steps]   (default 40). The host side of an edit is measured by
 // bench_host_live.
@@ -17,6 +19,7 @@
 #include "core/CWorkerPool.h"
 #include "interfaces/ICanvasHandler.h"
 #include "render/CBandMap.h"
+#include "render/CDisplayConversion.h"
 #include "render/CRowBandRule.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
@@ -232,6 +235,16 @@ int main(int argc, char** argv)
                             *view ? ", sRGB view" : "", refresh.m_fWall, display.m_fWall,
                             least.m_fWall, refresh.m_fWall / least.m_fWall, refresh.m_fCpu,
                             least.m_fCpu);
+                if (!*view || threads == 1)
+                    continue;
+                // The translucent pixels four at a time, as on a processor without AVX2.
+                CDisplayConversion::AllowEightWide(false);
+                const CRunTime four = MillisecondsPerRun(
+                    [&] { canvas->PerformMultiSliceRender(false, true, false); });
+                CDisplayConversion::AllowEightWide(true);
+                std::printf("%4dx%-4d %2d threads, sRGB view, translucent pixels four at a time: "
+                            "full refresh %8.2f ms, CPU time of all threads %7.2f ms\n",
+                            canvas->GetCanvasWidth(), height, threads, four.m_fWall, four.m_fCpu);
             }
         }
         canvas->ViewSpaceChanged("", "");

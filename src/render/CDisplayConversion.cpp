@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -275,6 +276,9 @@ void ConvertBand(CRowsBand* band)
     band->m_pPass->ConvertRows(band->m_nFirstRow, band->m_nEndRow);
 }
 
+// Whether passes may take translucent pixels eight at a time.
+std::atomic<bool> s_bEightWideAllowed{true};
+
 } // namespace
 
 CDisplayConversion::CDisplayConversion() = default;
@@ -316,20 +320,17 @@ void CDisplayConversion::CPass::ConvertRows(int first, int end) const
             count = 0;
         };
         const auto boundTranslucent = [&] {
-            for (int i = 0; i < translucentCount; i += 4) {
-                const int lanes = std::min(4, translucentCount - i);
-                int x[4];
-                for (int k = 0; k < 4; ++k)
-                    x[k] = translucent[i + std::min(k, lanes - 1)];
-                uchar bytes[4][3];
-                const Mask4 exact = TranslucentFour(source, x, sourceRow, bytes);
-                for (int k = 0; k < lanes; ++k) {
-                    if (exact[k])
-                        std::memcpy(line + 3 * x[k], bytes[k], 3);
-                    else
-                        stage(x[k]);
-                }
-            }
+#ifdef LUMERIN_EIGHT_WIDE
+            const int inexact =
+                m_bEightWide
+                    ? BoundTranslucentEight(source, translucent, translucentCount, sourceRow, line)
+                    : BoundTranslucent(source, translucent, translucentCount, sourceRow, line);
+#else
+            const int inexact =
+                BoundTranslucent(source, translucent, translucentCount, sourceRow, line);
+#endif
+            for (int i = 0; i < inexact; ++i)
+                stage(translucent[i]);
             translucentCount = 0;
         };
         for (int x = 0; x < width;) {
@@ -384,6 +385,27 @@ void CDisplayConversion::CPass::ConvertRows(int first, int end) const
     }
 }
 
+int CDisplayConversion::CPass::BoundTranslucent(const CCacheColour* row, int* columns, int count,
+                                                int y, uchar* line) const
+{
+    int inexact = 0;
+    for (int i = 0; i < count; i += 4) {
+        const int lanes = std::min(4, count - i);
+        int x[4];
+        for (int k = 0; k < 4; ++k)
+            x[k] = columns[i + std::min(k, lanes - 1)];
+        uchar bytes[4][3];
+        const Mask4 exact = TranslucentFour(row, x, y, bytes);
+        for (int k = 0; k < lanes; ++k) {
+            if (exact[k])
+                std::memcpy(line + 3 * x[k], bytes[k], 3);
+            else
+                columns[inexact++] = x[k];
+        }
+    }
+    return inexact;
+}
+
 PixelsFour::Mask4 CDisplayConversion::CPass::TranslucentFour(const CCacheColour* source,
                                                              const int* x, int y,
                                                              uchar (*bytes)[3]) const
@@ -411,6 +433,11 @@ PixelsFour::Mask4 CDisplayConversion::CPass::TranslucentFour(const CCacheColour*
             bytes[k][c] = static_cast<uchar>(least[k]);
     }
     return exact;
+}
+
+void CDisplayConversion::AllowEightWide(bool allow)
+{
+    s_bEightWideAllowed = allow;
 }
 
 CDisplayConversion::CPass CDisplayConversion::Begin(const ProcessorPtr& processor,
@@ -449,6 +476,9 @@ CDisplayConversion::CPass CDisplayConversion::Begin(const ProcessorPtr& processo
     pass.m_pRanges = m_pRanges.get();
     if (lookUp == eLookUp::Opaque || lookUp == eLookUp::OpaqueOrClear)
         pass.m_pBounds = m_pBounds.get();
+#ifdef LUMERIN_EIGHT_WIDE
+    pass.m_bEightWide = s_bEightWideAllowed && PixelsEight::HasAvx2();
+#endif
     pass.m_eChannels = channels;
     pass.m_pSource = source;
     pass.m_nWidth = width;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/PixelsEight.h"
 #include "render/PixelsFour.h"
 #include "scene/lightnode/eChannels.h"
 
@@ -27,9 +28,10 @@ struct CDisplayByteRanges;
 // whatever their alpha): the same bytes as the processor gives, without running it per pixel.
 // Translucent pixels of the views that show them over something (the checker and the
 // premultiplied view) take the view's bytes of the least and the greatest result the
-// processor's bounds allow, four pixels at a time, when both give the same bytes. Transparent
-// black, what a map shows where nothing lies, takes bytes worked out once per conversion in
-// every view. Only the other pixels go through the processor.
+// processor's bounds allow, four pixels at a time (eight where the processor has AVX2), when
+// both give the same bytes. Transparent black, what a map shows where nothing lies, takes bytes
+// worked out once per conversion in every view. Only the other pixels go through the
+// processor.
 class CDisplayConversion
 {
 public:
@@ -60,10 +62,20 @@ public:
         // per lane whether they are exact: the least and the greatest result give the same.
         PixelsFour::Mask4 TranslucentFour(const CCacheColour* row, const int* x, int y,
                                           uchar (*bytes)[3]) const;
+        // The translucent pixels of row y at count columns through the bounds: the exact ones
+        // into line, the columns of the others over the first of columns; their count.
+        int BoundTranslucent(const CCacheColour* row, int* columns, int count, int y,
+                             uchar* line) const;
+#ifdef LUMERIN_EIGHT_WIDE
+        // The same eight pixels at a time, on a processor with AVX2.
+        LUMERIN_AVX2 int BoundTranslucentEight(const CCacheColour* row, int* columns, int count,
+                                               int y, uchar* line) const;
+#endif
 
         OCIO_NAMESPACE::ConstCPUProcessorRcPtr m_pCpu;
         const CDisplayByteRanges* m_pRanges = nullptr; // null: no look-ups
         const CChannelBounds* m_pBounds = nullptr;     // null: translucent ones processed
+        bool m_bEightWide = false;
         eChannels m_eChannels = eCH_RGB;
         const CCacheColour* m_pSource = nullptr;
         int m_nWidth = 0;
@@ -88,6 +100,10 @@ public:
     // the rows as the processor left them.
     void Convert(const ProcessorPtr& processor, eChannels channels, const CCacheColour* source,
                  int width, int height, eRowOrder order, QImage& target);
+
+    // Whether passes begun from now take translucent pixels eight at a time where the processor
+    // has AVX2 (the default), or four at a time on any: tests check both ways.
+    static void AllowEightWide(bool allow);
 
     // The same conversion, for the caller to run by rows (bits() of target is taken here).
     CPass Begin(const ProcessorPtr& processor, eChannels channels, const CCacheColour* source,

@@ -48,9 +48,61 @@ std::vector<float> Inputs()
     std::uniform_real_distribution<float> display(0.0f, 2.0f);
     for (int i = 0; i < 4000; ++i)
         values.push_back(i % 2 ? FromBits(bits(random)) : display(random));
-    while (values.size() % 4)
+    while (values.size() % 8)
         values.push_back(0.5f);
     return values;
+}
+
+// The bounds of eight values of a channel.
+struct CEightBounds
+{
+    float m_aLow[8];
+    float m_aHigh[8];
+    int32_t m_aValid[8];
+};
+
+CEightBounds FourWide(const CChannelBounds& bounds, int channel, const float* values)
+{
+    CEightBounds result;
+    for (int half = 0; half < 2; ++half) {
+        Float4 four;
+        std::memcpy(&four, values + 4 * half, sizeof four);
+        Float4 low;
+        Float4 high;
+        Mask4 valid;
+        bounds.Bounds(channel, four, low, high, valid);
+        std::memcpy(result.m_aLow + 4 * half, &low, sizeof low);
+        std::memcpy(result.m_aHigh + 4 * half, &high, sizeof high);
+        std::memcpy(result.m_aValid + 4 * half, &valid, sizeof valid);
+    }
+    return result;
+}
+
+#ifdef LUMERIN_EIGHT_WIDE
+LUMERIN_AVX2 CEightBounds EightWide(const CChannelBounds& bounds, int channel,
+                                    const float* values)
+{
+    __m256 low;
+    __m256 high;
+    __m256i valid;
+    bounds.Bounds(channel, _mm256_loadu_ps(values), low, high, valid);
+    CEightBounds result;
+    _mm256_storeu_ps(result.m_aLow, low);
+    _mm256_storeu_ps(result.m_aHigh, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(result.m_aValid), valid);
+    return result;
+}
+#endif
+
+// Four at a time, and eight at a time where the processor has AVX2.
+std::vector<CEightBounds (*)(const CChannelBounds&, int, const float*)> Widths()
+{
+    std::vector<CEightBounds (*)(const CChannelBounds&, int, const float*)> widths = {&FourWide};
+#ifdef LUMERIN_EIGHT_WIDE
+    if (PixelsEight::HasAvx2())
+        widths.push_back(&EightWide);
+#endif
+    return widths;
 }
 
 class ChannelBoundsTest : public ShippedConfigTest
@@ -81,25 +133,26 @@ TEST_F(ChannelBoundsTest, HoldTheProcessorsResults)
         OCIO::PackedImageDesc image(&results.data()->r, static_cast<long>(results.size()), 1, 4);
         cpu->apply(image);
         int wrong = 0;
-        for (size_t i = 0; i < inputs.size(); i += 4) {
-            for (int channel = 0; channel < 3; ++channel) {
-                Float4 values;
-                for (int k = 0; k < 4; ++k)
-                    values[k] = inputs[(i + k + channel) % inputs.size()];
-                Float4 low;
-                Float4 high;
-                Mask4 valid;
-                bounds->Bounds(channel, values, low, high, valid);
-                for (int k = 0; k < 4; ++k) {
-                    const float result = (&results[i + k].r)[channel];
-                    const bool tight = !(c.m_szView && c.m_fExposure == 1.0f)
-                                       || values[k] >= 256.0f
-                                       || high[k] - low[k] <= (std::fabs(result) + 0.1f) / 2048;
-                    if ((!valid[k] || !(low[k] <= result && result <= high[k]) || !tight)
-                        && ++wrong <= 5)
-                        ADD_FAILURE() << "channel " << channel << " input " << values[k]
-                                      << ": " << result << " not in " << low[k] << ".."
-                                      << high[k] << " valid " << valid[k];
+        for (const auto width : Widths()) {
+            for (size_t i = 0; i < inputs.size(); i += 8) {
+                for (int channel = 0; channel < 3; ++channel) {
+                    float values[8];
+                    for (int k = 0; k < 8; ++k)
+                        values[k] = inputs[(i + k + channel) % inputs.size()];
+                    const CEightBounds b = width(*bounds, channel, values);
+                    for (int k = 0; k < 8; ++k) {
+                        const float result = (&results[i + k].r)[channel];
+                        const float low = b.m_aLow[k];
+                        const float high = b.m_aHigh[k];
+                        const bool tight =
+                            !(c.m_szView && c.m_fExposure == 1.0f) || values[k] >= 256.0f
+                            || high - low <= (std::fabs(result) + 0.1f) / 2048;
+                        if ((!b.m_aValid[k] || !(low <= result && result <= high) || !tight)
+                            && ++wrong <= 5)
+                            ADD_FAILURE() << "channel " << channel << " input " << values[k]
+                                          << ": " << result << " not in " << low << ".."
+                                          << high << " valid " << b.m_aValid[k];
+                    }
                 }
             }
         }
@@ -112,14 +165,12 @@ TEST_F(ChannelBoundsTest, NoBoundsForNegativesInfinitiesOrNotANumber)
     const auto bounds = CChannelBounds::Find(ViewProcessor("sRGB", 1.0f));
     ASSERT_NE(bounds, nullptr);
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Float4 values : {Float4{-0.0f, -1.0f, -FLT_MAX, -inf},
-                                Float4{inf, std::nanf(""), -std::nanf(""), -1e-30f}}) {
-        Float4 low;
-        Float4 high;
-        Mask4 valid;
-        bounds->Bounds(0, values, low, high, valid);
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(valid[k], 0) << values[k];
+    const float values[8] = {-0.0f, -1.0f, -FLT_MAX, -inf, inf, std::nanf(""), -std::nanf(""),
+                             -1e-30f};
+    for (const auto width : Widths()) {
+        const CEightBounds b = width(*bounds, 0, values);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(b.m_aValid[k], 0) << values[k];
     }
 }
 

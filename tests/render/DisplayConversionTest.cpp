@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <ostream>
@@ -137,6 +139,55 @@ std::vector<CCacheColour> TranslucentEdgesImage()
     return image;
 }
 
+float FromBits(uint32_t bits)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Translucent pixels on the hard cases of the bounds: the nodes' edges (the floats at, just
+// below and just above a node, at the ends of the nodes' range and inside it), beyond the nodes
+// (up to the largest float), +0 and -0, negative, infinite and not a number; alpha from the
+// smallest float to just below 1, and 0 and 1 among them, each colour at every alpha.
+std::vector<CCacheColour> HardCasesImage()
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f, -0.0f, -1e-30f, -0.5f, kInfinity, -kInfinity,
+                                 std::numeric_limits<float>::quiet_NaN(), 256.0f, 1e6f,
+                                 FLT_MAX, std::numeric_limits<float>::denorm_min()};
+    // The bits of 2^-24 and 2^8 and nodes 2^12 floats apart between them.
+    for (uint32_t bits : {0x33800000u, 0x43800000u, 0x3E3D7000u, 0x3F000000u, 0x3F7FF000u,
+                          0x3B4D4000u, 0x40A00000u})
+        for (uint32_t near : {bits - 1, bits, bits + 1})
+            values.push_back(FromBits(near));
+    const float alphas[] = {0.0f, 1.0f, std::numeric_limits<float>::denorm_min(), 1e-7f, 0.25f,
+                            0.5f, 0.8f, std::nextafter(1.0f, 0.0f)};
+    std::vector<CCacheColour> image(static_cast<size_t>(kWidth) * kHeight);
+    for (size_t i = 0; i < image.size(); ++i) {
+        const size_t v = i % values.size();
+        const float a = alphas[(i / values.size()) % std::size(alphas)];
+        image[i] = {values[v], values[(v + 5) % values.size()], values[(v * 3) % values.size()],
+                    a};
+    }
+    return image;
+}
+
+// A picture wider than 65536 columns and 11 rows high of translucent pixels that show the
+// checker's shade, so every column's square is checked on rows of both halves of a square.
+constexpr int kWideWidth = 70001;
+constexpr int kWideHeight = 11;
+
+std::vector<CCacheColour> WideImage()
+{
+    std::vector<CCacheColour> image(static_cast<size_t>(kWideWidth) * kWideHeight);
+    for (size_t i = 0; i < image.size(); ++i) {
+        const float v = 0.05f * static_cast<float>(i % 17);
+        image[i] = {v, 0.5f - 0.02f * static_cast<float>(i % 5), 0.3f, 0.2f + 0.1f * (i % 7)};
+    }
+    return image;
+}
+
 struct ConversionCase
 {
     const char* m_szName;
@@ -146,6 +197,8 @@ struct ConversionCase
     eChannels m_eChannels;
     std::vector<CCacheColour> (*m_pImage)();
     CDisplayConversion::eRowOrder m_eOrder;
+    int m_nWidth = kWidth;
+    int m_nHeight = kHeight;
 };
 
 void PrintTo(const ConversionCase& c, std::ostream* os)
@@ -157,12 +210,19 @@ class DisplayConversionTest : public ShippedConfigTest,
                               public ::testing::WithParamInterface<ConversionCase>
 {
 protected:
-    void TearDown() override { CRowBandRule::SetIdealThreadCount(0); }
+    void TearDown() override
+    {
+        CRowBandRule::SetIdealThreadCount(0);
+        CDisplayConversion::AllowEightWide(true);
+    }
 };
 
+// Eight pixels at a time where the processor allows it and four at a time on any.
 TEST_P(DisplayConversionTest, GivesThePipelinesBytes)
 {
     const ConversionCase& c = GetParam();
+    const int width = c.m_nWidth;
+    const int height = c.m_nHeight;
     CRowBandRule::SetIdealThreadCount(6);
     CColorIoControl::ProcessorPtr processor;
     int mask[4] = {1, 1, 1, 1};
@@ -171,35 +231,40 @@ TEST_P(DisplayConversionTest, GivesThePipelinesBytes)
                                                             c.m_szDisplay, nullptr,
                                                             c.m_fExposure, mask));
     const std::vector<CCacheColour> source = c.m_pImage();
+    ASSERT_EQ(source.size(), static_cast<size_t>(width) * height);
 
     std::vector<CCacheColour> expected = source;
-    CColorIoControl::PerformTransform(processor, expected.data(), kWidth, kHeight);
-    CColorIoControl::ReduceChannelData(expected.data(), kWidth, kHeight, 0, c.m_eChannels);
+    CColorIoControl::PerformTransform(processor, expected.data(), width, height);
+    CColorIoControl::ReduceChannelData(expected.data(), width, height, 0, c.m_eChannels);
 
-    CDisplayConversion conversion;
-    QImage picture(kWidth, kHeight, QImage::Format_RGB888);
-    // Twice: the second conversion reuses what the first found for the processor.
-    for (int pass = 0; pass < 2; ++pass) {
-        picture.fill(Qt::magenta);
-        conversion.Convert(processor, c.m_eChannels, source.data(), kWidth, kHeight, c.m_eOrder,
-                           picture);
-        int wrong = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            const int sourceRow =
-                c.m_eOrder == CDisplayConversion::eRowOrder::BottomFirst ? kHeight - 1 - y : y;
-            const uchar* line = picture.constScanLine(y);
-            for (int x = 0; x < kWidth; ++x) {
-                const CCacheColour& e = expected[static_cast<size_t>(sourceRow) * kWidth + x];
-                const uchar want[3] = {Byte(e.r), Byte(e.g), Byte(e.b)};
-                for (int k = 0; k < 3; ++k) {
-                    if (line[3 * x + k] != want[k] && ++wrong <= 5)
-                        ADD_FAILURE() << "pass " << pass << " pixel " << x << "," << y
-                                      << " channel " << k << ": " << int(line[3 * x + k])
-                                      << " instead of " << int(want[k]);
+    for (const bool eightWide : {true, false}) {
+        SCOPED_TRACE(eightWide ? "eight wide allowed" : "four wide");
+        CDisplayConversion::AllowEightWide(eightWide);
+        CDisplayConversion conversion;
+        QImage picture(width, height, QImage::Format_RGB888);
+        // Twice: the second conversion reuses what the first found for the processor.
+        for (int pass = 0; pass < 2; ++pass) {
+            picture.fill(Qt::magenta);
+            conversion.Convert(processor, c.m_eChannels, source.data(), width, height,
+                               c.m_eOrder, picture);
+            int wrong = 0;
+            for (int y = 0; y < height; ++y) {
+                const int sourceRow =
+                    c.m_eOrder == CDisplayConversion::eRowOrder::BottomFirst ? height - 1 - y : y;
+                const uchar* line = picture.constScanLine(y);
+                for (int x = 0; x < width; ++x) {
+                    const CCacheColour& e = expected[static_cast<size_t>(sourceRow) * width + x];
+                    const uchar want[3] = {Byte(e.r), Byte(e.g), Byte(e.b)};
+                    for (int k = 0; k < 3; ++k) {
+                        if (line[3 * x + k] != want[k] && ++wrong <= 5)
+                            ADD_FAILURE() << "pass " << pass << " pixel " << x << "," << y
+                                          << " channel " << k << ": " << int(line[3 * x + k])
+                                          << " instead of " << int(want[k]);
+                    }
                 }
             }
+            EXPECT_EQ(wrong, 0);
         }
-        EXPECT_EQ(wrong, 0);
     }
 }
 
@@ -252,6 +317,16 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"PremultipliedEdges", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA,
                        TranslucentEdgesImage, Order::BottomFirst},
         ConversionCase{"Rec709PremultipliedEdges", "rec709", "sRGB", 0.7f,
-                       eCH_PremultipliedRGBA, TranslucentEdgesImage, Order::TopFirst}));
+                       eCH_PremultipliedRGBA, TranslucentEdgesImage, Order::TopFirst},
+        ConversionCase{"CheckerHardCases", "sRGB", "sRGB", 1.0f, eCH_HSVAChecker,
+                       HardCasesImage, Order::TopFirst},
+        ConversionCase{"CheckerHardCasesExposed", "sRGB", "sRGB", 6.0f, eCH_HSVAChecker,
+                       HardCasesImage, Order::BottomFirst},
+        ConversionCase{"PremultipliedHardCases", "sRGB", "sRGB", 1.0f, eCH_PremultipliedRGBA,
+                       HardCasesImage, Order::TopFirst},
+        ConversionCase{"LogCheckerHardCases", "Log", "sRGB", 0.8f, eCH_HSVAChecker,
+                       HardCasesImage, Order::TopFirst},
+        ConversionCase{"CheckerWide", "sRGB", "sRGB", 1.0f, eCH_HSVAChecker, WideImage,
+                       Order::BottomFirst, kWideWidth, kWideHeight}));
 
 } // namespace

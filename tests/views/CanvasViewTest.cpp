@@ -7,14 +7,17 @@
 #include "kit/CZarimColourSquare.h"
 #include "kit/CZarimDockingWidget.h"
 #include "render/CColorIoControl.h"
+#include "render/CDisplayConversion.h"
 #include "views/CCanvasView.h"
 
 #include <OpenColorIO/OpenColorIO.h>
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -237,3 +240,61 @@ TEST_F(CanvasViewShippedConfigTest, StartsWithTheViewItsBarShows)
     EXPECT_NEAR(qRed(shown.pixel(10, 10)), expected, 1.0);
     EXPECT_NEAR(qGreen(shown.pixel(10, 10)), expected, 1.0);
 }
+
+namespace {
+
+uchar Byte(float value)
+{
+    const float scaled = std::min(value * 255.0f, 255.0f);
+    return scaled > 0.0f ? static_cast<uchar>(scaled) : 0;
+}
+
+// The start view shows a light's soft edge over the checker as the display pipeline's separate
+// steps do (the sRGB view over the whole composite, then the checker, then the bytes), with
+// the translucent pixels eight at a time where the processor allows it and four at a time.
+TEST_F(CanvasViewShippedConfigTest, TranslucentPixelsShowAsTheDisplayPipelineGivesThem)
+{
+    CLNSuperLight* light = AddLight();
+    CFinishedCanvasJob job(Canvas(), Canvas().GetCanvasRenderData(),
+                           {{light, [](int x, int y) {
+                                 const float a = static_cast<float>((x * 7 + y * 3) % 11) / 10.0f;
+                                 return CCacheColour{0.02f * static_cast<float>(x % 50),
+                                                     0.9f - 0.015f * static_cast<float>(y),
+                                                     x % 9 == 0 ? 3.0f : 0.4f, a};
+                             }}},
+                           false, false);
+    Canvas().RenderComplete(job.Get());
+    CLiveRenderSettings& data = Canvas().GetCanvasRenderData();
+    const int width = data.GetWidth();
+    const int height = data.GetHeight();
+    std::vector<CCacheColour> expected(data.GetImage(),
+                                       data.GetImage() + static_cast<size_t>(width) * height);
+    CColorIoControl::ProcessorPtr processor;
+    int mask[4] = {1, 1, 1, 1};
+    CColorIoControl::SetChannels(eCH_HSVAChecker, mask);
+    CColorIoControl::UpdateColourSpaceTransform(processor, "sRGB", "sRGB", nullptr, 1.0f, mask);
+    CColorIoControl::PerformTransform(processor, expected.data(), width, height);
+    CColorIoControl::ReduceChannelData(expected.data(), width, height, 0, eCH_HSVAChecker);
+    for (const bool eightWide : {true, false}) {
+        SCOPED_TRACE(eightWide ? "eight wide allowed" : "four wide");
+        CDisplayConversion::AllowEightWide(eightWide);
+        Canvas().PerformMultiSliceRender(false, true, false);
+        QImage shown;
+        m_View.GetCanvasPreviewCopy(shown);
+        ASSERT_EQ(shown.size(), QSize(width, height));
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const CCacheColour& e = expected[static_cast<size_t>(y) * width + x];
+                const QRgb want = qRgb(Byte(e.r), Byte(e.g), Byte(e.b));
+                if (shown.pixel(x, y) != want && ++wrong <= 5)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << shown.pixel(x, y)
+                                  << " instead of " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    CDisplayConversion::AllowEightWide(true);
+}
+
+} // namespace
