@@ -5,6 +5,7 @@
 #include "render/CGlowvexController.h"
 #include "render/CPicFile.h"
 #include "render/CRenderManager.h"
+#include "render/CRenditionController.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "scene/lightnode/CLiveRenderData.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
@@ -12,6 +13,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +22,8 @@ namespace
 {
 const unsigned kPRManTexture = 1;
 const unsigned kLatLongTexture = 2;
+// The longest the render view's map for an edit waits for the host's copy to go out.
+constexpr std::chrono::milliseconds kMapBuildHold(100);
 } // namespace
 
 bool CMainUI::IsLightPaintGestureUnderWay() const
@@ -53,6 +57,14 @@ void CMainUI::SendLiveDataToHost(const CLiveRenderData& hostData)
             frame = m_NodeViews.m_pCanvas->LendHostFrame();
         if (frame && frame->Pixels() != hostData.GetImage())
             frame.reset();
+        // The render view's map of the same edit is built once the frame has gone out (or
+        // failed to): the two would compete for the memory.
+        std::shared_ptr<void> hold;
+        if (frame && m_pRenditionController)
+            hold = m_pRenditionController->HoldMapBuilds(kMapBuildHold);
+        if (hold)
+            frame = std::shared_ptr<const CRawFrame>(frame.get(),
+                                                     [frame, hold](const CRawFrame*) {});
         emit signalZARIM_NOTIF_LIVEUPDATE(hostData.GetImage(),
                                           static_cast<unsigned>(hostData.GetWidth()),
                                           static_cast<unsigned>(hostData.GetHeight()),

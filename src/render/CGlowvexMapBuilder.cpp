@@ -12,6 +12,9 @@
 
 CGlowvexMapBuilder::CGlowvexMapBuilder(Install install)
     : m_Install(std::move(install)),
+      m_pSync(std::make_shared<Sync>()),
+      m_Mutex(m_pSync->mutex),
+      m_Wake(m_pSync->wake),
       m_Pool(std::max(1u, std::thread::hardware_concurrency()) - 1, &LowerThreadPriority),
       m_Thread([this] { Run(); })
 {
@@ -47,12 +50,30 @@ bool CGlowvexMapBuilder::Build(const float* pixels, int width, int height)
     return true;
 }
 
+std::shared_ptr<void> CGlowvexMapBuilder::Hold(std::chrono::milliseconds cap)
+{
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_pSync->holds == 0 || now >= m_HoldUntil)
+        m_HoldUntil = now + cap;
+    ++m_pSync->holds;
+    return std::shared_ptr<Sync>(m_pSync.get(), [sync = m_pSync](Sync*) {
+        {
+            const std::lock_guard<std::mutex> released(sync->mutex);
+            --sync->holds;
+        }
+        sync->wake.notify_all();
+    });
+}
+
 void CGlowvexMapBuilder::Run()
 {
     LowerThreadPriority();
     std::unique_lock<std::mutex> lock(m_Mutex);
     for (;;) {
         m_Wake.wait(lock, [this] { return m_bStop || m_bWaiting; });
+        while (!m_bStop && m_pSync->holds != 0 && std::chrono::steady_clock::now() < m_HoldUntil)
+            m_Wake.wait_until(lock, m_HoldUntil);
         if (m_bStop)
             return;
         std::swap(m_Building, m_Waiting);

@@ -109,6 +109,11 @@ bool CRenditionController::RequestLiveUpdate(const CCacheColour* pixels, unsigne
     return m_pMapBuilder->Build(reinterpret_cast<const float*>(pixels), mapWidth, mapHeight);
 }
 
+std::shared_ptr<void> CRenditionController::HoldMapBuilds(std::chrono::milliseconds cap)
+{
+    return m_pMapBuilder ? m_pMapBuilder->Hold(cap) : nullptr;
+}
+
 bool CRenditionController::RequestShaderUpdate(const CGlowvexShader& shader)
 {
     if (!m_pGlowvex)

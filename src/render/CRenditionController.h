@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class CGlowvexMapBuilder;
@@ -36,6 +37,9 @@ public:
     // The map is built away from the GUI thread and reaches the renderer when built; false for
     // pixels that do not fit the size set by RequestChangeProperties.
     bool RequestLiveUpdate(const CCacheColour* pixels, unsigned width, bool restart) override;
+    // Holds back the next builds of the render view's map (CGlowvexMapBuilder::Hold); null
+    // before the first live update.
+    std::shared_ptr<void> HoldMapBuilds(std::chrono::milliseconds cap);
     bool RequestShaderUpdate(const CGlowvexShader& shader) override;
     bool RequestDiffuseReflectionUpdate(float diffuse, float reflection) override;
     bool RequestGetCameraMatrix(float* details) override;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,6 +61,44 @@ TEST(GlowvexMapBuilder, NothingIsInstalledOnceTheBuilderIsGone)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(installs, 0);
+}
+
+TEST(GlowvexMapBuilder, AHeldBuildStartsOnceEveryHoldIsGone)
+{
+    int installs = 0;
+    CGlowvexMapBuilder builder([&](std::shared_ptr<const GlowvexEnvironment>) { ++installs; });
+    std::shared_ptr<void> first = builder.Hold(std::chrono::minutes(10));
+    std::shared_ptr<void> second = builder.Hold(std::chrono::minutes(10));
+    std::shared_ptr<void> copy = second;
+    const std::vector<float> pixels = UniformMap(64, 32, 1.0f);
+    ASSERT_TRUE(builder.Build(pixels.data(), 64, 32));
+    QTest::qWait(200);
+    EXPECT_EQ(installs, 0);
+    first.reset();
+    second.reset();
+    QTest::qWait(200);
+    EXPECT_EQ(installs, 0);
+    copy.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return installs == 1; }, 20000));
+}
+
+TEST(GlowvexMapBuilder, AHoldNeverLiftedHoldsTheBuildsForItsCapOnly)
+{
+    // Both holds outlive the builder.
+    std::shared_ptr<void> first, second;
+    int installs = 0;
+    CGlowvexMapBuilder builder([&](std::shared_ptr<const GlowvexEnvironment>) { ++installs; });
+    const auto start = std::chrono::steady_clock::now();
+    first = builder.Hold(std::chrono::milliseconds(300));
+    // Taken while the first is in force: the first's time limit stands.
+    second = builder.Hold(std::chrono::minutes(10));
+    const std::vector<float> pixels = UniformMap(64, 32, 1.0f);
+    ASSERT_TRUE(builder.Build(pixels.data(), 64, 32));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installs == 1; }, 20000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    // Past the limit, the holds still alive no longer hold anything.
+    ASSERT_TRUE(builder.Build(pixels.data(), 64, 32));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return installs == 2; }, 20000));
 }
 
 } // namespace
