@@ -2,8 +2,13 @@
 add_executable(mainwindow_grab "${CMAKE_CURRENT_SOURCE_DIR}/grab/MainWindowGrab.cpp")
 target_link_libraries(mainwindow_grab PRIVATE lumerin_app)
 lumerin_warnings(mainwindow_grab)
+# In a folder of its own with the shipped presets, so that its first start shows them as the
+# program's does and no other test finds them.
+set_target_properties(mainwindow_grab PROPERTIES
+                      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/grabstudio")
 lumerin_ship_ocio_configs(mainwindow_grab)
 lumerin_ship_host_presets(mainwindow_grab)
+lumerin_ship_presets(mainwindow_grab)
 # The render view's default model beside it, as beside the program.
 add_custom_command(TARGET mainwindow_grab POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${GLOWVEX_DEFAULT_MODEL}"
