@@ -14,7 +14,6 @@
 #include <QQueue>
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
 #include <memory>
 #include <mutex>
