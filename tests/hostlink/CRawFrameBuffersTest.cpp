@@ -115,13 +115,15 @@ TEST(CRawFrameBuffersTest, AHeldFrameIsNeverWrittenAgainAndAFreedOneIsUsedAgain)
     EXPECT_TRUE(AllFromEdit(sent->Pixels(), 8, 2.0f));
     EXPECT_TRUE(AllFromEdit(waiting->Pixels(), 8, 3.0f));
     EXPECT_EQ(sent->GetCRC(), crc);
-    // Two copies of one loan: the frame is free once both are gone.
+    // Two copies of one loan: the frame is free once both are gone. With all three held and
+    // then the second freed, the next map takes the second while a copy still holds the first.
     std::shared_ptr<const CRawFrame> copy = sent;
     sent.reset();
     frames.SumAllRows();
     frames.Seal();
-    std::shared_ptr<const CRawFrame> last = frames.Lend();
-    EXPECT_NE(Fill(frames, 4, 2, 5.0f), first);
+    const std::shared_ptr<const CRawFrame> last = frames.Lend();
+    waiting.reset();
+    EXPECT_EQ(Fill(frames, 4, 2, 5.0f), second);
     copy.reset();
     frames.SumAllRows();
     frames.Seal();
@@ -130,8 +132,8 @@ TEST(CRawFrameBuffersTest, AHeldFrameIsNeverWrittenAgainAndAFreedOneIsUsedAgain)
     // Another size: a frame of that size, the held ones untouched.
     CCacheColour* wide = Fill(frames, 8, 2, 7.0f);
     ASSERT_NE(wide, nullptr);
-    EXPECT_TRUE(AllFromEdit(waiting->Pixels(), 8, 3.0f));
-    EXPECT_EQ(waiting->Width(), 4u);
+    EXPECT_TRUE(AllFromEdit(last->Pixels(), 8, 4.0f));
+    EXPECT_EQ(last->Width(), 4u);
 }
 
 // Both ends of a channel named after this process.
