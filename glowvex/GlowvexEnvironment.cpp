@@ -182,7 +182,7 @@ Imath::V3f GlowvexEnvironment::radiance(const Imath::V3f& direction) const
 }
 
 void GlowvexEnvironment::radiance(int count, const Imath::V3f* directions,
-                                  Imath::V3f* radiances) const
+                                  Imath::V3f* radiances, float* pdfs) const
 {
     size_t pixels[kBatch];
     for (int first = 0; first < count; first += kBatch) {
@@ -193,7 +193,23 @@ void GlowvexEnvironment::radiance(int count, const Imath::V3f* directions,
         }
         for (int i = 0; i < n; ++i)
             radiances[first + i] = m_texels[pixels[i]].radiance;
+        if (!pdfs)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const Imath::V3f& d = directions[first + i];
+            const float length = d.length();
+            const double z = length > 0.0f ? d.z / length : 1.0;
+            pdfs[first + i] = solidAnglePdf(m_texels[pixels[i]].pdf,
+                                            std::sqrt(std::max(0.0, 1.0 - z * z)));
+        }
     }
+}
+
+float GlowvexEnvironment::solidAnglePdf(double pixelPdf, double sinPhi) const
+{
+    if (sinPhi <= 1e-8)
+        return 0.0f;
+    return static_cast<float>(pixelPdf * m_width * m_height / (2.0 * kPi * kPi * sinPhi));
 }
 
 bool GlowvexEnvironment::sample(float u1, float u2, Imath::V3f& direction, float& pdf) const
@@ -260,8 +276,7 @@ void GlowvexEnvironment::sample(int count, const float* u1, const float* u2,
             directions[first + i] = Imath::V3f(static_cast<float>(std::cos(theta) * sinPhi),
                                                static_cast<float>(-std::sin(theta) * sinPhi),
                                                static_cast<float>(std::cos(phi)));
-            const float pdf = static_cast<float>(d.row[d.column].pdf * m_width * m_height /
-                                                 (2.0 * kPi * kPi * sinPhi));
+            const float pdf = solidAnglePdf(d.row[d.column].pdf, sinPhi);
             pdfs[first + i] = pdf;
             radiances[first + i] = d.row[d.column].radiance;
             ok = pdf > 0.0f;
@@ -278,6 +293,5 @@ float GlowvexEnvironment::pdf(const Imath::V3f& direction) const
     int column = 0;
     int row = 0;
     pixelOf(n, column, row);
-    const double p = m_texels[static_cast<size_t>(row) * m_width + column].pdf;
-    return static_cast<float>(p * m_width * m_height / (2.0 * kPi * kPi * sinPhi));
+    return solidAnglePdf(m_texels[static_cast<size_t>(row) * m_width + column].pdf, sinPhi);
 }

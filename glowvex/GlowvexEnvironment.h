@@ -43,8 +43,9 @@ public:
     void sample(int count, const float* u1, const float* u2, Imath::V3f* directions,
                 float* pdfs, Imath::V3f* radiances, bool* drawn) const;
     // What radiance() gives along directions[i] for i from 0 to count - 1, the pixels asked for
-    // together.
-    void radiance(int count, const Imath::V3f* directions, Imath::V3f* radiances) const;
+    // together; pdfs, when given, take what pdf() gives along them.
+    void radiance(int count, const Imath::V3f* directions, Imath::V3f* radiances,
+                  float* pdfs = nullptr) const;
 
 private:
     // A slot of an alias table: a number below threshold draws the slot's own cell, one above
@@ -65,6 +66,9 @@ private:
     };
 
     void pixelOf(const Imath::V3f& direction, int& column, int& row) const;
+    // The density of drawing a direction in the pixel of that probability, where the sine of
+    // the direction's polar angle is sinPhi.
+    float solidAnglePdf(double pixelPdf, double sinPhi) const;
     // Fills the alias table that draws each of count cells with probability weight / sum;
     // slotAt(i) is slot i of the table.
     template <typename SlotAt>

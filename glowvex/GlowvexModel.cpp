@@ -355,6 +355,9 @@ bool GlowvexModel::build(RTCDevice device, std::string& error)
         error = "The renderer could not create a scene.";
         return false;
     }
+    // A ray through an edge or corner that triangles share meets one of them; in the fast mode
+    // a few such rays slip through a closed model and see its far side.
+    rtcSetSceneFlags(m_scene, RTC_SCENE_FLAG_ROBUST);
     RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
     rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
                                m_positions.data(), 0, 3 * sizeof(float), vertexCount);

@@ -35,10 +35,36 @@ Imath::V3f reflect(const Imath::V3f& toViewer, const Imath::V3f& normal)
     return normal * (2.0f * normal.dot(toViewer)) - toViewer;
 }
 
-// A direction around axis with density proportional to cos^exponent.
-Imath::V3f sampleLobe(const Imath::V3f& axis, float exponent, float u1, float u2)
+// The map lights a diffuse point by one draw, taken from the map's own distribution with this
+// chance and else from the cosine-weighted one; either is weighted by the balance heuristic.
+constexpr float kMapChance = 0.5f;
+
+// The weight f / (chance of the draw's strategy times its density) of a diffuse draw becomes
+// f / (the density of drawing the direction either way).
+float bothWays(float mapPdf, float cosinePdf)
 {
-    const float cosTheta = std::pow(u1, 1.0f / (exponent + 1.0f));
+    const float pdf = kMapChance * mapPdf + (1.0f - kMapChance) * cosinePdf;
+    return pdf > 0.0f ? 1.0f / pdf : 0.0f;
+}
+
+// The pair of numbers of a diffuse point's map light; true where they draw from the map's
+// distribution, false where they draw a cosine-weighted direction.
+bool mapDraw(GlowvexSampler& random, float& u1, float& u2)
+{
+    random.pair(u1, u2);
+    // The first number picks the strategy and, stretched, still draws the direction: the pairs
+    // of either strategy stay spread evenly across the passes.
+    if (u1 < kMapChance) {
+        u1 /= kMapChance;
+        return true;
+    }
+    u1 = std::min((u1 - kMapChance) / (1.0f - kMapChance), 0x1.fffffep-1f);
+    return false;
+}
+
+// The direction at cosTheta from axis and the angle 2 pi u2 around it.
+Imath::V3f aroundAxis(const Imath::V3f& axis, float cosTheta, float u2)
+{
     const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
     const float phi = 2.0f * kPi * u2;
     const Imath::V3f helper = std::fabs(axis.x) > 0.9f ? Imath::V3f(0, 1, 0) : Imath::V3f(1, 0, 0);
@@ -47,6 +73,12 @@ Imath::V3f sampleLobe(const Imath::V3f& axis, float exponent, float u1, float u2
     return (tangent * (std::cos(phi) * sinTheta) + bitangent * (std::sin(phi) * sinTheta) +
             axis * cosTheta)
         .normalized();
+}
+
+// A direction around axis with density proportional to cos^exponent.
+Imath::V3f sampleLobe(const Imath::V3f& axis, float exponent, float u1, float u2)
+{
+    return aroundAxis(axis, std::pow(u1, 1.0f / (exponent + 1.0f)), u2);
 }
 
 float dielectricFresnel(float cosine, float ior)
@@ -228,12 +260,21 @@ bool GlowvexTracer::mapLight(const Imath::V3f& canvasDirection, float pdf,
     const float cosine = shadingNormal.dot(direction);
     if (!(cosine > 0.0f && geometricNormal.dot(direction) > 0.0f))
         return false;
-    light = radiance * (cosine * kInvPi / pdf);
+    light = radiance * (cosine * kInvPi * bothWays(pdf, cosine * kInvPi));
     return true;
 }
 
+bool GlowvexTracer::cosineDirection(const Imath::V3f& geometricNormal,
+                                    const Imath::V3f& shadingNormal, float u1, float u2,
+                                    Imath::V3f& direction, float& pdf) const
+{
+    direction = aroundAxis(shadingNormal, std::sqrt(u1), u2);
+    pdf = shadingNormal.dot(direction) * kInvPi;
+    return pdf > 0.0f && geometricNormal.dot(direction) > 0.0f;
+}
+
 bool GlowvexTracer::areaLight(const Imath::V3f& origin, const Imath::V3f& geometricNormal,
-                              const Imath::V3f& shadingNormal, GlowvexRandom& random,
+                              const Imath::V3f& shadingNormal, GlowvexSampler& random,
                               Imath::V3f& light, Imath::V3f& direction, float& reach) const
 {
     if (m_enabledLights.empty())
@@ -241,8 +282,9 @@ bool GlowvexTracer::areaLight(const Imath::V3f& origin, const Imath::V3f& geomet
     const size_t count = m_enabledLights.size();
     const size_t pick = std::min(count - 1, static_cast<size_t>(random.uniform() * count));
     const GlowvexAreaLight& card = *m_enabledLights[pick];
-    const float s = random.uniform();
-    const float t = random.uniform();
+    float s = 0.0f;
+    float t = 0.0f;
+    random.pair(s, t);
     direction = card.point(s, t) - origin;
     const float distance = direction.length();
     if (!(distance > 0.0f))
@@ -266,24 +308,29 @@ bool GlowvexTracer::areaLight(const Imath::V3f& origin, const Imath::V3f& geomet
 Imath::V3f GlowvexTracer::diffuseLight(const Imath::V3f& position,
                                        const Imath::V3f& geometricNormal,
                                        const Imath::V3f& shadingNormal,
-                                       GlowvexRandom& random) const
+                                       GlowvexSampler& random) const
 {
     Imath::V3f result(0.0f);
     const Imath::V3f origin = position + geometricNormal * m_epsilon;
     Imath::V3f direction;
     Imath::V3f light;
-    if (m_frame.environment) {
+    if (const GlowvexEnvironment* map = m_frame.environment.get()) {
         Imath::V3f canvasDirection;
         Imath::V3f radiance;
         float pdf = 0.0f;
-        const float u1 = random.uniform();
-        const float u2 = random.uniform();
-        if (m_frame.environment->sample(u1, u2, canvasDirection, pdf, radiance) &&
-            mapLight(canvasDirection, pdf, radiance, geometricNormal, shadingNormal, direction,
-                     light)) {
-            const float through = transmittance(origin, direction, kInfinity);
-            if (through > 0.0f)
-                result += light * through;
+        float u1 = 0.0f;
+        float u2 = 0.0f;
+        if (mapDraw(random, u1, u2)) {
+            if (map->sample(u1, u2, canvasDirection, pdf, radiance) &&
+                mapLight(canvasDirection, pdf, radiance, geometricNormal, shadingNormal,
+                         direction, light))
+                result += light * transmittance(origin, direction, kInfinity);
+        } else if (cosineDirection(geometricNormal, shadingNormal, u1, u2, direction, pdf)) {
+            canvasDirection = m_frame.toCanvasDirection(direction);
+            float mapPdf = 0.0f;
+            map->radiance(1, &canvasDirection, &radiance, &mapPdf);
+            result += radiance * (pdf * bothWays(mapPdf, pdf) *
+                                  transmittance(origin, direction, kInfinity));
         }
     }
     float reach = 0.0f;
@@ -316,20 +363,22 @@ bool GlowvexTracer::surface(const Hit& hit, const Imath::V3f& toViewer, Surface&
 }
 
 bool GlowvexTracer::glossyDirection(const Surface& surface, const Imath::V3f& toViewer,
-                                    GlowvexRandom& random, Imath::V3f& direction) const
+                                    GlowvexSampler& random, Imath::V3f& direction) const
 {
     direction = reflect(toViewer, surface.shadingNormal);
     const float roughness = std::clamp(m_frame.roughness, 0.0f, 1.0f);
     if (roughness > kMirrorRoughness) {
         const float exponent = std::max(0.0f, 2.0f / (roughness * roughness) - 2.0f);
-        const float u1 = random.uniform();
-        direction = sampleLobe(direction, exponent, u1, random.uniform());
+        float u1 = 0.0f;
+        float u2 = 0.0f;
+        random.pair(u1, u2);
+        direction = sampleLobe(direction, exponent, u1, u2);
     }
     return direction.dot(surface.geometricNormal) > 0.0f;
 }
 
 Imath::V3f GlowvexTracer::shade(const Hit& hit, const Imath::V3f& toViewer, int depth,
-                                GlowvexRandom& random) const
+                                GlowvexSampler& random) const
 {
     Surface s;
     if (!surface(hit, toViewer, s))
@@ -350,14 +399,21 @@ Imath::V3f GlowvexTracer::shade(const Hit& hit, const Imath::V3f& toViewer, int 
     return s.glossy * incoming / s.glossyChance;
 }
 
-Imath::V3f GlowvexTracer::floorRadiance(const Hit& hit, GlowvexRandom& random) const
+Imath::V3f GlowvexTracer::floorRadiance(const Hit& hit, GlowvexSampler& random) const
 {
     return diffuseLight(hit.position, hit.geometricNormal, hit.shadingNormal, random) *
            kFloorAlbedo;
 }
 
+void GlowvexTracer::floorLight(Batch& batch, int pixel, const Imath::V3f& weight, const Hit& hit,
+                               GlowvexSampler& random) const
+{
+    diffuseLight(batch, pixel, weight * kFloorAlbedo, hit.position, hit.geometricNormal,
+                 hit.shadingNormal, random);
+}
+
 Imath::V3f GlowvexTracer::trace(const Imath::V3f& origin, const Imath::V3f& direction, int depth,
-                                GlowvexRandom& random) const
+                                GlowvexSampler& random) const
 {
     const Hit hit = closest(origin, direction, false);
     if (hit.kind == HitKind::Model)
@@ -366,7 +422,7 @@ Imath::V3f GlowvexTracer::trace(const Imath::V3f& origin, const Imath::V3f& dire
 }
 
 Imath::V3f GlowvexTracer::beyondModel(const Hit& hit, const Imath::V3f& direction,
-                                      GlowvexRandom& random) const
+                                      GlowvexSampler& random) const
 {
     switch (hit.kind) {
     case HitKind::Floor: {
@@ -383,7 +439,7 @@ Imath::V3f GlowvexTracer::beyondModel(const Hit& hit, const Imath::V3f& directio
 }
 
 // A run's queues. Each pixel follows one path at a time, so a queue holds at most one item a
-// pixel, and two shadow rays (of a map draw and of an area light).
+// pixel, and two shadow rays (of the map's light and of an area light).
 struct GlowvexTracer::Batch
 {
     template <typename Item, int kCapacity>
@@ -411,7 +467,8 @@ struct GlowvexTracer::Batch
         Imath::V3f geometricNormal;
         Imath::V3f shadingNormal;
     };
-    // A map lookup, shadowed when it lights a surface.
+    // A map lookup, shadowed when it lights a surface; a cosine-weighted draw (of density
+    // cosinePdf, else 0) is weighted against the map's draws.
     struct Look
     {
         int pixel;
@@ -419,6 +476,7 @@ struct GlowvexTracer::Batch
         Imath::V3f origin;
         Imath::V3f direction;
         bool shadowed;
+        float cosinePdf;
     };
     struct Shadow
     {
@@ -438,7 +496,7 @@ struct GlowvexTracer::Batch
 };
 
 void GlowvexTracer::shade(Batch& batch, int pixel, const Hit& hit, const Imath::V3f& toViewer,
-                          int depth, const Imath::V3f& weight, GlowvexRandom& random) const
+                          int depth, const Imath::V3f& weight, GlowvexSampler& random) const
 {
     Surface s;
     if (!surface(hit, toViewer, s))
@@ -456,19 +514,23 @@ void GlowvexTracer::shade(Batch& batch, int pixel, const Hit& hit, const Imath::
     if (depth > 1)
         batch.bounces.push({pixel, glossy, origin, direction, depth - 1});
     else if (m_frame.environment)
-        batch.looks.push({pixel, glossy, origin, direction, true});
+        batch.looks.push({pixel, glossy, origin, direction, true, 0.0f});
 }
 
 void GlowvexTracer::diffuseLight(Batch& batch, int pixel, const Imath::V3f& weight,
                                  const Imath::V3f& position, const Imath::V3f& geometricNormal,
-                                 const Imath::V3f& shadingNormal, GlowvexRandom& random) const
+                                 const Imath::V3f& shadingNormal, GlowvexSampler& random) const
 {
     const Imath::V3f origin = position + geometricNormal * m_epsilon;
     if (m_frame.environment) {
         const int i = batch.draws.count;
-        batch.u1[i] = random.uniform();
-        batch.u2[i] = random.uniform();
-        batch.draws.push({pixel, weight, origin, geometricNormal, shadingNormal});
+        Imath::V3f direction;
+        float pdf = 0.0f;
+        if (mapDraw(random, batch.u1[i], batch.u2[i]))
+            batch.draws.push({pixel, weight, origin, geometricNormal, shadingNormal});
+        else if (cosineDirection(geometricNormal, shadingNormal, batch.u1[i], batch.u2[i],
+                                 direction, pdf))
+            batch.looks.push({pixel, weight, origin, direction, true, pdf});
     }
     Imath::V3f light;
     Imath::V3f direction;
@@ -477,7 +539,7 @@ void GlowvexTracer::diffuseLight(Batch& batch, int pixel, const Imath::V3f& weig
         batch.shadows.push({pixel, weight * light, origin, direction, reach});
 }
 
-void GlowvexTracer::finish(Batch& batch, GlowvexRandom* random, Imath::V3f* radiance) const
+void GlowvexTracer::finish(Batch& batch, GlowvexSampler* random, Imath::V3f* radiance) const
 {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
@@ -499,12 +561,17 @@ void GlowvexTracer::finish(Batch& batch, GlowvexRandom* random, Imath::V3f* radi
                 Hit hit;
                 modelHit(rays[i], b.origin, b.direction, hit);
                 nearerHit(b.origin, b.direction, hit);
-                if (hit.kind == HitKind::Model)
+                if (hit.kind == HitKind::Model) {
                     shade(batch, b.pixel, hit, -b.direction, b.depth, b.weight, random[b.pixel]);
-                else if (hit.kind == HitKind::None && m_frame.environment)
-                    batch.looks.push({b.pixel, b.weight, b.origin, b.direction, false});
-                else
+                } else if (hit.kind == HitKind::Floor) {
+                    const float v = std::clamp(m_frame.floorVisibility, 0.0f, 1.0f);
+                    radiance[b.pixel] += b.weight * environment(b.direction) * (1.0f - v);
+                    floorLight(batch, b.pixel, b.weight * v, hit, random[b.pixel]);
+                } else if (hit.kind == HitKind::None && m_frame.environment) {
+                    batch.looks.push({b.pixel, b.weight, b.origin, b.direction, false, 0.0f});
+                } else {
                     radiance[b.pixel] += b.weight * beyondModel(hit, b.direction, random[b.pixel]);
+                }
             }
         }
         // The map draws and lookups read the map together.
@@ -528,11 +595,14 @@ void GlowvexTracer::finish(Batch& batch, GlowvexRandom* random, Imath::V3f* radi
         if (const int n = batch.looks.count) {
             Imath::V3f canvasDirections[kRunLength];
             Imath::V3f lights[kRunLength];
+            float pdfs[kRunLength];
             for (int i = 0; i < n; ++i)
                 canvasDirections[i] = m_frame.toCanvasDirection(batch.looks.items[i].direction);
-            m_frame.environment->radiance(n, canvasDirections, lights);
+            m_frame.environment->radiance(n, canvasDirections, lights, pdfs);
             for (int i = 0; i < n; ++i) {
                 const Batch::Look& l = batch.looks.items[i];
+                if (l.cosinePdf > 0.0f)
+                    lights[i] *= l.cosinePdf * bothWays(pdfs[i], l.cosinePdf);
                 if (l.shadowed)
                     batch.shadows.push({l.pixel, l.weight * lights[i], l.origin, l.direction,
                                         kInfinity});
@@ -548,8 +618,10 @@ void GlowvexTracer::finish(Batch& batch, GlowvexRandom* random, Imath::V3f* radi
                 const Batch::Shadow& s = batch.shadows.items[i];
                 rays[i] = shadowRay(s.origin, s.direction, s.reach);
             }
-            rtcOccluded1M(m_frame.model->scene(), &context, rays, static_cast<unsigned>(n),
-                          sizeof(RTCRay));
+            // Without a model only the floor shades.
+            if (m_frame.model)
+                rtcOccluded1M(m_frame.model->scene(), &context, rays, static_cast<unsigned>(n),
+                              sizeof(RTCRay));
             for (int i = 0; i < n; ++i) {
                 const Batch::Shadow& s = batch.shadows.items[i];
                 if (rays[i].tfar >= 0.0f)
@@ -561,7 +633,7 @@ void GlowvexTracer::finish(Batch& batch, GlowvexRandom* random, Imath::V3f* radi
     }
 }
 
-Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexRandom& random) const
+Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexSampler& random) const
 {
     Imath::V3f origin;
     Imath::V3f direction;
@@ -581,7 +653,7 @@ void GlowvexTracer::run(int x, int y, int count, unsigned pass, Imath::V3f* radi
     int slots[kRunLength];
     Imath::V3f directions[kRunLength];
     Imath::V3f origin; // the camera's, the same for every ray
-    GlowvexRandom random[kRunLength];
+    GlowvexSampler random[kRunLength];
     float dx[kRunLength];
     float dy[kRunLength];
     bool done[kRunLength];
@@ -596,9 +668,10 @@ void GlowvexTracer::run(int x, int y, int count, unsigned pass, Imath::V3f* radi
             radiance[i] = m_frame.environment->radianceOf(behind);
             continue;
         }
-        random[i] = GlowvexRandom::forSample(pass, x + i, y);
-        dx[i] = pass == 0 ? 0.5f : random[i].uniform();
-        dy[i] = pass == 0 ? 0.5f : random[i].uniform();
+        random[i] = GlowvexSampler::forSample(pass, x + i, y);
+        random[i].pair(dx[i], dy[i]);
+        if (pass == 0)
+            dx[i] = dy[i] = 0.5f;
         m_frame.cameraRay(x + i + dx[i], y + dy[i], origin, directions[i]);
         if (modelSeen) {
             slots[i] = traced;
@@ -626,6 +699,10 @@ void GlowvexTracer::run(int x, int y, int count, unsigned pass, Imath::V3f* radi
         if (hit.kind == HitKind::Model) {
             radiance[i] = Imath::V3f(0.0f);
             shade(batch, i, hit, -directions[i], depth, Imath::V3f(1.0f), random[i]);
+        } else if (hit.kind == HitKind::Floor) {
+            const float v = std::clamp(m_frame.floorVisibility, 0.0f, 1.0f);
+            radiance[i] = background(x + i, y, dx[i], dy[i], directions[i]) * (1.0f - v);
+            floorLight(batch, i, Imath::V3f(v), hit, random[i]);
         } else {
             radiance[i] = cameraSample(x + i, y, dx[i], dy[i], directions[i], hit, random[i]);
         }
@@ -635,27 +712,30 @@ void GlowvexTracer::run(int x, int y, int count, unsigned pass, Imath::V3f* radi
 
 Imath::V3f GlowvexTracer::cameraSample(int x, int y, float dx, float dy,
                                        const Imath::V3f& direction, const Hit& hit,
-                                       GlowvexRandom& random) const
+                                       GlowvexSampler& random) const
 {
     if (hit.kind == HitKind::Model)
         return shade(hit, -direction, std::max(1, m_frame.reflectionDepth), random);
     if (hit.kind == HitKind::Light)
         return hit.light->emission(hit.s, hit.t) * m_frame.lightsGlobal;
-
-    Imath::V3f background;
-    if (m_frame.backplate)
-        background = m_frame.backplate->at((x + dx) / m_frame.width, (y + dy) / m_frame.height);
-    else if (m_frame.solidBackground)
-        background = m_frame.solidColour;
-    else if (uint32_t behind = 0; m_backdrop && m_backdrop->pixelBehind(x, y, direction, behind))
-        background = m_frame.environment->radianceOf(behind);
-    else
-        background = environment(direction);
+    const Imath::V3f behind = background(x, y, dx, dy, direction);
     if (hit.kind == HitKind::Floor) {
         const float v = std::clamp(m_frame.floorVisibility, 0.0f, 1.0f);
-        return background * (1.0f - v) + floorRadiance(hit, random) * v;
+        return behind * (1.0f - v) + floorRadiance(hit, random) * v;
     }
-    return background;
+    return behind;
+}
+
+Imath::V3f GlowvexTracer::background(int x, int y, float dx, float dy,
+                                     const Imath::V3f& direction) const
+{
+    if (m_frame.backplate)
+        return m_frame.backplate->at((x + dx) / m_frame.width, (y + dy) / m_frame.height);
+    if (m_frame.solidBackground)
+        return m_frame.solidColour;
+    if (uint32_t behind = 0; m_backdrop && m_backdrop->pixelBehind(x, y, direction, behind))
+        return m_frame.environment->radianceOf(behind);
+    return environment(direction);
 }
 
 Imath::V3f GlowvexTracer::canvasPoint(const Imath::V3f& direction) const

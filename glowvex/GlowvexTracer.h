@@ -3,7 +3,7 @@
 #include "GlowvexBackdrop.h"
 #include "GlowvexCoverage.h"
 #include "GlowvexFrame.h"
-#include "GlowvexRandom.h"
+#include "GlowvexSampler.h"
 #include "GlowvexTypes.h"
 
 #include <Imath/ImathVec.h>
@@ -26,10 +26,10 @@ public:
 
     // One radiance sample of image pixel (x, y) (from the top-left corner) at the point
     // (x + dx, y + dy), dx and dy from 0 to 1, its camera ray traced alone.
-    Imath::V3f pixel(int x, int y, float dx, float dy, GlowvexRandom& random) const;
+    Imath::V3f pixel(int x, int y, float dx, float dy, GlowvexSampler& random) const;
     // The samples of a pass for the pixels (x + i, y), i from 0 to count - 1 (at most
-    // kRunLength). Each draws its numbers from GlowvexRandom::forSample(pass, x + i, y), the
-    // point in its pixel first but in pass 0, which takes the pixel's centre. Their camera rays
+    // kRunLength). Each draws its numbers from GlowvexSampler::forSample(pass, x + i, y), the
+    // point in its pixel first (a pair; pass 0 takes the pixel's centre instead). Their camera rays
     // meet the model together; those through pixels the coverage leaves out skip it, and those
     // the backdrop answers for wholly are not cast.
     void run(int x, int y, int count, unsigned pass, Imath::V3f* radiance) const;
@@ -83,43 +83,53 @@ private:
     float floorTransmittance(const Imath::V3f& origin, const Imath::V3f& direction,
                              float maxDistance) const;
     Imath::V3f trace(const Imath::V3f& origin, const Imath::V3f& direction, int depth,
-                     GlowvexRandom& random) const;
+                     GlowvexSampler& random) const;
     // The radiance along a ray that meets no model: of the floor, a light or the map.
     Imath::V3f beyondModel(const Hit& hit, const Imath::V3f& direction,
-                           GlowvexRandom& random) const;
+                           GlowvexSampler& random) const;
     // False where the surface reflects nothing.
     bool surface(const Hit& hit, const Imath::V3f& toViewer, Surface& result) const;
     // A direction drawn from the glossy lobe; false where it leaves below the surface.
     bool glossyDirection(const Surface& surface, const Imath::V3f& toViewer,
-                         GlowvexRandom& random, Imath::V3f& direction) const;
+                         GlowvexSampler& random, Imath::V3f& direction) const;
     Imath::V3f shade(const Hit& hit, const Imath::V3f& toViewer, int depth,
-                     GlowvexRandom& random) const;
+                     GlowvexSampler& random) const;
     // The same, its light added to radiance[pixel] times weight as the batch is worked off.
     void shade(Batch& batch, int pixel, const Hit& hit, const Imath::V3f& toViewer, int depth,
-               const Imath::V3f& weight, GlowvexRandom& random) const;
+               const Imath::V3f& weight, GlowvexSampler& random) const;
     // Works off the batch's queues until they are empty.
-    void finish(Batch& batch, GlowvexRandom* random, Imath::V3f* radiance) const;
-    // Irradiance / pi at a point: one map sample and one area-light sample.
+    void finish(Batch& batch, GlowvexSampler* random, Imath::V3f* radiance) const;
+    // Irradiance / pi at a point: one draw of the map's light, from the map's distribution or
+    // cosine-weighted (multiple importance sampling), and one area-light sample.
     Imath::V3f diffuseLight(const Imath::V3f& position, const Imath::V3f& geometricNormal,
-                            const Imath::V3f& shadingNormal, GlowvexRandom& random) const;
+                            const Imath::V3f& shadingNormal, GlowvexSampler& random) const;
     void diffuseLight(Batch& batch, int pixel, const Imath::V3f& weight,
                       const Imath::V3f& position, const Imath::V3f& geometricNormal,
-                      const Imath::V3f& shadingNormal, GlowvexRandom& random) const;
-    // The light of a map draw (canvas direction) before shadowing and its direction; false
-    // where it comes from below the surface.
+                      const Imath::V3f& shadingNormal, GlowvexSampler& random) const;
+    // The weighted light of a map draw (canvas direction) before shadowing and its direction;
+    // false where it comes from below the surface.
     bool mapLight(const Imath::V3f& canvasDirection, float pdf, const Imath::V3f& radiance,
                   const Imath::V3f& geometricNormal, const Imath::V3f& shadingNormal,
                   Imath::V3f& direction, Imath::V3f& light) const;
+    // A cosine-weighted direction about the shading normal from the pair (u1, u2) and its
+    // density; false where it leaves below the surface.
+    bool cosineDirection(const Imath::V3f& geometricNormal, const Imath::V3f& shadingNormal,
+                         float u1, float u2, Imath::V3f& direction, float& pdf) const;
     // The light of one area-light draw before shadowing, its direction and the reach of its
     // shadow ray; false without one.
     bool areaLight(const Imath::V3f& origin, const Imath::V3f& geometricNormal,
-                   const Imath::V3f& shadingNormal, GlowvexRandom& random, Imath::V3f& light,
+                   const Imath::V3f& shadingNormal, GlowvexSampler& random, Imath::V3f& light,
                    Imath::V3f& direction, float& reach) const;
-    Imath::V3f floorRadiance(const Hit& hit, GlowvexRandom& random) const;
+    Imath::V3f floorRadiance(const Hit& hit, GlowvexSampler& random) const;
+    // The same, its light added to radiance[pixel] times weight as the batch is worked off.
+    void floorLight(Batch& batch, int pixel, const Imath::V3f& weight, const Hit& hit,
+                    GlowvexSampler& random) const;
     Imath::V3f environment(const Imath::V3f& direction) const;
+    // What a camera ray through image point (x + dx, y + dy) sees behind the model and floor.
+    Imath::V3f background(int x, int y, float dx, float dy, const Imath::V3f& direction) const;
     // The radiance of a camera ray through image point (x + dx, y + dy) with its hit.
     Imath::V3f cameraSample(int x, int y, float dx, float dy, const Imath::V3f& direction,
-                            const Hit& hit, GlowvexRandom& random) const;
+                            const Hit& hit, GlowvexSampler& random) const;
     float fresnel(float cosine) const;
     Imath::V3f canvasPoint(const Imath::V3f& direction) const;
 

@@ -1,7 +1,10 @@
 // Real-time renderer throughput: shaded passes per second at 640 x 360 on a 100,000-triangle
 // model under one map, and Embree's bare primary-ray rate on the same scene and camera, one ray
 // at a time and as coherent streams, by wall clock and per CPU second, and one ray at a time at
-// the renderer's lower priority.
+// the renderer's lower priority. Then the scene a user sees at start (the default model and
+// floor under the default gradient background, the project's default camera and shader) at
+// 640 x 360: the time its image takes to reach the default 80 passes, and the noise left then
+// on a flat patch of the floor, in display steps (sRGB, 0 to 255).
 // Usage: bench_glowvex [seconds per measurement, default 3]
 #include "core/CWorkerPool.h"
 #include "core/ThreadPriority.h"
@@ -9,6 +12,11 @@
 #include "glowvex/GlowvexFrame.h"
 #include "glowvex/GlowvexMatrix.h"
 #include "glowvex/GlowvexObject.h"
+
+#include "ProjectFakes.h"
+#include "RenderJobFakes.h"
+#include "scene/lightnode/CLNSuperLight.h"
+#include "scene/project/CLightCore.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -21,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -30,6 +39,9 @@ namespace {
 constexpr int kWidth = 640, kHeight = 360;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRounds = 6;
+// The render view's default pass limit, and the floor patch whose noise is measured then.
+constexpr int kSettledPasses = 80;
+constexpr int kPatchLeft = 40, kPatchTop = 300, kPatchWidth = 32, kPatchHeight = 16;
 
 using Clock = std::chrono::steady_clock;
 
@@ -185,6 +197,102 @@ void bareRays(CWorkerPool& pool, const GlowvexFrame& frame, RTCScene scene, bool
     bare.cpuSeconds += processCpuSeconds() - cpuStart;
 }
 
+// Opens a model and waits for the load; false when it fails.
+bool loadModel(GlowvexObject& object, const std::string& path)
+{
+    std::atomic<int> loaded{-1};
+    const QMetaObject::Connection connection =
+        QObject::connect(&object, &GlowvexObject::OpenFileStatus,
+                         [&](QString, bool ok, unsigned) { loaded = ok ? 1 : 0; });
+    object.requestOpenFile(QString::fromStdString(path));
+    while (loaded < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QObject::disconnect(connection);
+    return loaded == 1;
+}
+
+// The map a user sees at start: the shipped default gradient background at half its value, as
+// the studio creates it, rendered alone (RGBA, top row first).
+std::vector<float> defaultMap(int width, int height)
+{
+    CLightCore::InitialiseTextureSystem();
+    std::vector<float> pixels;
+    {
+        CTestProject test;
+        std::unique_ptr<CLightNodeBase> node(test.m_Project.CreateHoldingNodeFromPreset(
+            ":/res/presets/DefaultBackgroundGradient.xml"));
+        if (node && node->GetNodeType() == eLNT_SuperLight) {
+            static_cast<CLNSuperLight&>(*node).m_RenderableNodeData.m_fValueMultiplier = 0.5f;
+            CProductionRenderParameters production;
+            CFakeRenderJob job(JT_PRODUCTION_RENDER, *node, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height));
+            job.m_pParameters = &production;
+            if (job.Render(static_cast<unsigned>(height) / 8)) {
+                pixels.resize(static_cast<size_t>(width) * height * 4);
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        const CCacheColour& c = job.At(static_cast<unsigned>(x),
+                                                       static_cast<unsigned>(y));
+                        float* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                        p[0] = c.r;
+                        p[1] = c.g;
+                        p[2] = c.b;
+                        p[3] = 1.0f;
+                    }
+                }
+            }
+        }
+    }
+    CLightCore::ShutdownTextureSystem();
+    return pixels;
+}
+
+// Sets up the scene a user sees at start, as the studio's render controller sends it: the
+// default model, Z up, the floor fully shown, the map behind the model, the project's default
+// shader, trace depth and camera.
+bool setUpStartScene(GlowvexObject& object, const std::vector<float>& map, int mapWidth,
+                     int mapHeight)
+{
+    if (!loadModel(object, GLOWVEX_DEFAULT_MODEL))
+        return false;
+    vqx_glowvex_shader shader{};
+    for (int i = 0; i < 3; ++i) {
+        shader.reflection[i] = 0.5f;
+        shader.diffuse[i] = 0.5f;
+    }
+    shader.reflection[3] = shader.diffuse[3] = 1.0f;
+    shader.reflectionOn = shader.diffuseOn = 1;
+    shader.facing = 0.2f;
+    shader.grazing = 1.0f;
+    shader.exponent = 5.0f;
+    shader.ior = 2.0f;
+    shader.fresnelStyle = 1;
+    shader.diffuseScale = shader.reflectionScale = 1.0f;
+    const float environment[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    const float camera[16] = {0.999993801f,    0.00349065219f, 1.68802161e-09f, 0.0f,
+                              -0.000537895074f, 0.154095024f,  0.988055706f,    0.0f,
+                              0.00344895665f,  -0.988049686f,  0.154095888f,    0.0f,
+                              0.891048849f,    -45.0049553f,   10.3447247f,     1.0f};
+    object.setUpVector(2);
+    object.setShowFloor(true, 1, 1.0f);
+    object.setShowEnvironment(true, false, QColor(0x90, 0x90, 0x90));
+    object.setTraceOptions(2, 0, 0);
+    return object.setShader(shader, GlowvexObject::kLayoutRowMajor) &&
+           object.setShaderComponentCols(vqxColor(0.5f, 0.5f, 0.5f, 0),
+                                         vqxColor(0.5f, 0.5f, 0.5f, 0)) &&
+           object.setEnvMatrix(environment, GlowvexObject::kLayoutRowMajor) &&
+           object.setCameraMatrix(camera, GlowvexObject::kLayoutRowMajor) &&
+           object.setDIDOProperties(mapWidth, mapHeight, 4, 32) &&
+           object.setDIDOPixels(map.data(), map.size(), true);
+}
+
+// A linear value as a display step: the sRGB curve, 0 to 255.
+double displayStep(float linear)
+{
+    const double v = std::clamp(static_cast<double>(linear), 0.0, 1.0);
+    return 255.0 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -199,14 +307,8 @@ int main(int argc, char** argv)
 
     {
         GlowvexObject object(kWidth, kHeight);
-        std::atomic<int> loaded{-1};
-        QObject::connect(&object, &GlowvexObject::OpenFileStatus,
-                         [&](QString, bool ok, unsigned) { loaded = ok ? 1 : 0; });
         const auto loadStart = Clock::now();
-        object.requestOpenFile(QString::fromStdString(path));
-        while (loaded < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (loaded != 1) {
+        if (!loadModel(object, path)) {
             std::fprintf(stderr, "model failed to load\n");
             return 1;
         }
@@ -282,6 +384,52 @@ int main(int argc, char** argv)
         std::printf("bare one at a time at the renderer's priority (ten nice steps down): %.2f M "
                     "primary rays/s; shaded samples per bare primary ray %.2f\n",
                     gaveWayPerSecond / 1e6, samplesPerSecond / gaveWayPerSecond);
+    }
+    {
+        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+        constexpr int kMapWidth = 1024, kMapHeight = 512;
+        const std::vector<float> map = defaultMap(kMapWidth, kMapHeight);
+        GlowvexObject object(kWidth, kHeight);
+        if (map.empty() || !setUpStartScene(object, map, kMapWidth, kMapHeight)) {
+            std::fprintf(stderr, "the start scene failed to set up\n");
+            return 1;
+        }
+        object.setMaxPasses(kSettledPasses);
+        std::atomic<bool> complete{false};
+        QObject::connect(&object, &GlowvexObject::Complete, [&] { complete = true; });
+        const auto start = Clock::now();
+        const double cpuStart = processCpuSeconds();
+        object.startRendering();
+        while (!complete)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double toSettle = secondsSince(start);
+        const double cpu = processCpuSeconds() - cpuStart;
+        object.stopRendering();
+        int width = 0, height = 0, pass = 0;
+        const float* pixels = object.getPixels32Bit(width, height, &pass, nullptr);
+        if (!pixels || width != kWidth || height != kHeight || pass != kSettledPasses) {
+            std::fprintf(stderr, "the start scene did not settle\n");
+            return 1;
+        }
+        // The green channel of the patch, rows counted from the top.
+        double sum = 0.0, squares = 0.0;
+        for (int y = kPatchTop; y < kPatchTop + kPatchHeight; ++y) {
+            const float* row = pixels + static_cast<size_t>(kHeight - 1 - y) * kWidth * 4;
+            for (int x = kPatchLeft; x < kPatchLeft + kPatchWidth; ++x) {
+                const double v = displayStep(row[x * 4 + 1]);
+                sum += v;
+                squares += v * v;
+            }
+        }
+        const double n = static_cast<double>(kPatchWidth) * kPatchHeight;
+        const double mean = sum / n;
+        const double spread = std::sqrt(std::max(0.0, squares / n - mean * mean));
+        std::printf("settled noise at %d passes: std %.2f/255 around %.1f/255 on a %dx%d floor "
+                    "patch at (%d, %d) of %dx%d (goal at most 2.00); %d passes in %.2f s, "
+                    "%.1f passes/s (%.1f by CPU time on %u threads)\n",
+                    kSettledPasses, spread, mean, kPatchWidth, kPatchHeight, kPatchLeft,
+                    kPatchTop, kWidth, kHeight, kSettledPasses, toSettle,
+                    kSettledPasses / toSettle, kSettledPasses * threads / cpu, threads);
     }
     GlowvexObject::Destroy();
     return 0;

@@ -218,10 +218,10 @@ struct Agreement
 };
 
 // Runs of pixels give the samples of their pixels alone. Pixels the coverage leaves out are
-// traced without the model, and those the backdrop knows whole without a ray: the same samples,
-// bit for bit, as with every pixel traced one ray at a time and looked up. The model's hits are
-// shaded together, their rays cast and map read in batches, as each alone would be but for
-// float rounding.
+// traced without the model, and those the backdrop knows whole without a ray: the same samples
+// as with every pixel traced one ray at a time and looked up, but for float rounding where the
+// floor's light adds up in another order. The model's hits are shaded together, their rays cast
+// and map read in batches, as each alone would be but for float rounding.
 void compareRunsWithPixelsAlone(const GlowvexFrame& frame, Agreement& agreement)
 {
     const GlowvexCoverage coverage(frame, CWorkerPool::Shared());
@@ -244,13 +244,20 @@ void compareRunsWithPixelsAlone(const GlowvexFrame& frame, Agreement& agreement)
                 for (int i = 0; i < count; ++i) {
                     // A pixel's numbers: its point in the pixel (the centre in pass 0), then
                     // its shading's.
-                    GlowvexRandom alone = GlowvexRandom::forSample(pass, first + i, y);
-                    const float dx = pass == 0 ? 0.5f : alone.uniform();
-                    const float dy = pass == 0 ? 0.5f : alone.uniform();
+                    GlowvexSampler alone = GlowvexSampler::forSample(pass, first + i, y);
+                    float dx = 0.5f;
+                    float dy = 0.5f;
+                    alone.pair(dx, dy);
+                    if (pass == 0)
+                        dx = dy = 0.5f;
                     const Imath::V3f expected = without.pixel(first + i, y, dx, dy, alone);
+                    bool close = true;
+                    for (int k = 0; k < 3; ++k)
+                        close = close && std::fabs(samples[i][k] - expected[k]) <=
+                                             kRounding * std::max(1.0f, std::fabs(expected[k]));
                     if (!coverage.covers(first + i, y)) {
-                        ASSERT_EQ(samples[i], expected)
-                            << first + i << "," << y << " pass " << pass;
+                        ASSERT_TRUE(close) << first + i << "," << y << " pass " << pass << ": "
+                                           << samples[i] << " against " << expected;
                         continue;
                     }
                     ++agreement.streamed;
@@ -258,13 +265,7 @@ void compareRunsWithPixelsAlone(const GlowvexFrame& frame, Agreement& agreement)
                         ++agreement.onModel;
                         agreement.lit += expected != Imath::V3f(0.0f);
                     }
-                    for (int k = 0; k < 3; ++k) {
-                        if (!(std::fabs(samples[i][k] - expected[k]) <=
-                              kRounding * std::max(1.0f, std::fabs(expected[k])))) {
-                            ++agreement.apart;
-                            break;
-                        }
-                    }
+                    agreement.apart += !close;
                 }
             }
         }

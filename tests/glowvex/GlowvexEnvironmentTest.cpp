@@ -1,6 +1,6 @@
 // Importance sampling of the lat-long map.
 #include "glowvex/GlowvexEnvironment.h"
-#include "glowvex/GlowvexRandom.h"
+#include "GlowvexRandom.h"
 
 #include "core/CWorkerPool.h"
 

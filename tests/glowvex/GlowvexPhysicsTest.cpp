@@ -1,6 +1,7 @@
 // Radiometry of the renderer: closed-form scenes whose radiance is known by hand.
 #include "GlowvexHarness.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -101,3 +102,62 @@ TEST(GlowvexPhysics, OneBrightTexelLightsAPlaneByTheCosineLaw)
 }
 
 } // namespace
+
+// The noise of a flat patch settles as expected. A white plane fills the image under a map of
+// radiance 1 over the half of the sphere it faces (u below 1/4 or above 3/4) and none behind:
+// every pixel's expected radiance is 1, so the spread across the image is all noise. A pass lights a point by one draw, from the map or
+// cosine-weighted with even chances, weighted by the balance heuristic: 4c / (1 + 2c) for a
+// direction at cosine c, whose spread by hand is sqrt(ln 3 - 1) = 0.314 a pass (drawn from the
+// map alone, 2c: 1 / sqrt(3) = 0.577). Independent numbers would leave 0.314 / 4 after 16 passes
+// and halve the spread with four times the passes; a pixel's numbers spread evenly across the
+// passes, so the image settles faster than both, and its mean stays 1.
+TEST(GlowvexPhysics, PatchNoiseFallsFasterThanWithIndependentSamples)
+{
+    GlowvexHarness h(32, 32);
+    const std::string plane = h.write("plane.obj", kPlane);
+    ASSERT_TRUE(h.load(plane));
+    ASSERT_TRUE(h.object.setShaderComponentCols(vqxColor(1, 1, 1, 0), vqxColor(0, 0, 0, 0)));
+    ASSERT_TRUE(h.setMap(128, 64, [](int column, int) {
+        return column < 32 || column >= 96 ? 1.0f : 0.0f;
+    }));
+    ASSERT_TRUE(h.lookDownZ(3.0f, 36.0f, 200.0f));
+    // One image, looked at as it settles.
+    const unsigned passes[] = {4, 16, 64, 256};
+    double spreads[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<float> image = h.render(passes[k]);
+        ASSERT_EQ(image.size(), 32u * 32u * 4u);
+        double sum = 0.0, squares = 0.0;
+        for (size_t i = 0; i < image.size(); i += 4) {
+            sum += image[i + 1];
+            squares += double(image[i + 1]) * image[i + 1];
+        }
+        const double n = image.size() / 4.0;
+        const double mean = sum / n;
+        spreads[k] = std::sqrt(std::max(0.0, squares / n - mean * mean));
+        EXPECT_NEAR(mean, 1.0, 0.01) << passes[k] << " passes";
+    }
+    EXPECT_LT(spreads[1], std::sqrt(std::log(3.0) - 1.0) / 4.0) << "16 passes";
+    for (int k = 0; k + 1 < 4; ++k)
+        EXPECT_GT(spreads[k] / spreads[k + 1], 2.5)
+            << passes[k] << " passes against " << passes[k + 1];
+}
+
+// Before any model is loaded the floor (at height 0) shows under the map: under a uniform white
+// sky a floor of albedo 0.8 gives back 0.8 of it.
+TEST(GlowvexPhysics, FloorWithoutAModelReflectsTheSky)
+{
+    GlowvexHarness h(16, 16);
+    ASSERT_TRUE(h.setMap(32, 16, [](int, int) { return 1.0f; }));
+    h.object.setShowFloor(true, 1, 1.0f);
+    // Above the floor, looking straight down.
+    const float details[21] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 3, 0, 1,
+                               36, 0, 0, 200, 1};
+    ASSERT_TRUE(h.object.setCameraDetails(details, 2));
+    const std::vector<float> image = h.render(16);
+    ASSERT_EQ(image.size(), 16u * 16u * 4u);
+    double sum = 0.0;
+    for (size_t i = 0; i < image.size(); i += 4)
+        sum += image[i + 1];
+    EXPECT_NEAR(sum / (image.size() / 4), 0.8, 0.01);
+}
