@@ -3,7 +3,8 @@
 // frame buffer, a project text and two settings texts (one refused, one kept) of about 250 MiB.
 // For each it prints the studio's resident memory before and its peak while the request was
 // answered (the peak is reset before each request). Every copy of the payload adds about 262 MB.
-// bench_request_memory [MiB]
+// Another build's connection library (with its studio beside it) can be measured the same way.
+// bench_request_memory [MiB [LIBRARY]]
 
 #include "StudioSession.h"
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
 {
     const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 250;
     const size_t bytes = mib << 20;
-    StudioSession session(STUDIO_LIBRARY, "bench_request_memory");
+    StudioSession session(argc > 2 ? argv[2] : STUDIO_LIBRARY, "bench_request_memory");
     const pid_t studio = StudioProcess();
     if (!session.Started() || studio == 0) {
         std::fprintf(stderr, "the studio did not start\n");
