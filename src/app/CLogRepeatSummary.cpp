@@ -40,5 +40,6 @@ QStringList CLogRepeatSummary::Remaining()
 QString CLogRepeatSummary::Summary(const CEntry& entry, const QString& text)
 {
     return QString::fromLatin1(entry.m_pszPrefix) +
-           QStringLiteral("Repeated %1 more times: %2").arg(QString::number(entry.m_nLeftOut), text);
+           QStringLiteral("Repeated %1 more times: %2")
+               .arg(QString::number(entry.m_nLeftOut), text);
 }

@@ -733,7 +733,8 @@ TEST_F(HostSessionTest, WholeCharacterNamesAndASelectionWhereTwoLightsMeetAreAns
         const float pixels[8 * 4 * 3] = {};
         auto file = OIIO::ImageOutput::create(image.toStdString());
         ASSERT_TRUE(file);
-        ASSERT_TRUE(file->open(image.toStdString(), OIIO::ImageSpec(8, 4, 3, OIIO::TypeDesc::FLOAT)));
+        ASSERT_TRUE(
+            file->open(image.toStdString(), OIIO::ImageSpec(8, 4, 3, OIIO::TypeDesc::FLOAT)));
         ASSERT_TRUE(file->write_image(OIIO::TypeDesc::FLOAT, pixels));
         file->close();
     }

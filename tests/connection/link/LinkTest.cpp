@@ -177,7 +177,8 @@ TEST_F(LinkTest, EveryRequestSendsItsFrameAndUnpacksItsReply)
     // A text that fills the record's 260 bytes goes out ended inside them, cut at a whole
     // character: 257 letters and a euro sign lose the sign.
     const std::string letters(257, 't');
-    EXPECT_EQ(host->Run("framebuffer 1 1 7 " + letters + "\xE2\x82\xAC"), "framebuffer -> ZARIM_OK");
+    EXPECT_EQ(host->Run("framebuffer 1 1 7 " + letters + "\xE2\x82\xAC"),
+              "framebuffer -> ZARIM_OK");
     EXPECT_EQ(host->Requests().back().substr(2 * (21 + 8), 2 * 260),
               Hex(letters.c_str(), 257) + std::string(2 * 3, '0'));
 
