@@ -526,7 +526,10 @@ eDllReturn CMainUIGateway::MsgFrameBufferAvailable(const CZARIMFrameBuffer& buff
     } catch (const std::bad_alloc&) {
         return Finish(section, ZARIM_OUTOFMEMORY, "\t");
     }
-    std::memcpy(payload.data(), &buffer, sizeof buffer);
+    // The host's text may fill its field: it goes out ended inside it.
+    CZARIMFrameBuffer record = buffer;
+    ZarimTerminateText(record.Text);
+    std::memcpy(payload.data(), &record, sizeof record);
     if (pixelBytes > 0)
         std::memcpy(payload.data() + sizeof buffer, buffer.pPixels, pixelBytes);
     std::vector<char> reply;

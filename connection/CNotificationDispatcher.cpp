@@ -29,12 +29,6 @@ std::string TransformDetail(const CZARIMLightTransform& t, unsigned apiVersion)
     return text.str();
 }
 
-template <size_t N>
-void Terminate(char (&field)[N])
-{
-    field[N - 1] = 0;
-}
-
 } // namespace
 
 struct CNotificationDispatcher::Reader
@@ -209,7 +203,7 @@ CNotificationDispatcher::DispatchMessage(eDllMsg id, Reader& in, unsigned apiVer
         CZARIMLightCreated record;
         if (!in.Read(record))
             return readFailed();
-        Terminate(record.Name);
+        ZarimTerminateText(record.Name);
         const PfnLightCreated callback = m_slots.LightCreated;
         if (callback && apiVersion < kLegacyVersionLimit) {
             CZARIMLightCreated copy = record;
@@ -264,7 +258,7 @@ CNotificationDispatcher::DispatchMessage(eDllMsg id, Reader& in, unsigned apiVer
         CZARIMLightProperties record;
         if (!in.Read(record))
             return readFailed();
-        Terminate(record.Name);
+        ZarimTerminateText(record.Name);
         deliver(m_slots.LightProperties.load(), record);
         detail << "       Name:" << record.Name << " ID:" << record.ID
                << " eLightType:" << record.eLightType << " Active:" << int(record.Active)
@@ -287,8 +281,8 @@ CNotificationDispatcher::DispatchMessage(eDllMsg id, Reader& in, unsigned apiVer
         CZARIMLightUpdateFiles record;
         if (!in.Read(record))
             return readFailed();
-        Terminate(record.File1);
-        Terminate(record.File2);
+        ZarimTerminateText(record.File1);
+        ZarimTerminateText(record.File2);
         deliver(id == ZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE ? m_slots.LightLiveUpdateFile.load()
                                                         : m_slots.LightProductionRenderUpdate.load(),
                 record);
@@ -303,7 +297,7 @@ CNotificationDispatcher::DispatchMessage(eDllMsg id, Reader& in, unsigned apiVer
         CZARIMThumbnail record;
         if (!in.Read(record))
             return readFailed();
-        Terminate(record.File);
+        ZarimTerminateText(record.File);
         deliver(m_slots.Thumbnail.load(), record);
         detail << "       eThumbnailType:" << record.eThumbnailType
                << " uLightID:" << record.uLightID << " File:" << record.File;

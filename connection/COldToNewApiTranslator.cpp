@@ -3,6 +3,7 @@
 #include "CLoggingFile.h"
 #include "CMainUIGateway.h"
 #include "Lumerin5Connection.h"
+#include "core/Utf8Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,6 +69,13 @@ void HandOut(const std::string& text, unsigned long long bufferOut, unsigned lon
 std::string BoundedText(const char* text, size_t maxBytes)
 {
     return std::string(text, strnlen(text, maxBytes));
+}
+
+// The text of a host's fixed field of fieldBytes, cut at a whole character to leave room for
+// its terminating zero.
+std::string FieldText(const char* field, size_t fieldBytes)
+{
+    return Utf8Prefix(BoundedText(field, fieldBytes), fieldBytes - 1);
 }
 
 } // namespace
@@ -365,9 +373,8 @@ extern "C" eDllReturn ZARIM_DLLFunc(eDllMsg id, unsigned long long a, unsigned l
     case ZARIM_MSG_SET_HOSTRENDERER: {
         if (!a || !b)
             return ZARIM_PARAM_ERROR;
-        const std::string host = BoundedText(reinterpret_cast<const char*>(a), kNameFieldBytes - 1);
-        const std::string renderer =
-            BoundedText(reinterpret_cast<const char*>(b), kNameFieldBytes - 1);
+        const std::string host = FieldText(reinterpret_cast<const char*>(a), kNameFieldBytes);
+        const std::string renderer = FieldText(reinterpret_cast<const char*>(b), kNameFieldBytes);
         if (host.empty() || renderer.empty())
             return ZARIM_PARAM_ERROR;
         return done(gateway->MsgSetHostRenderer(host, renderer));
@@ -388,9 +395,11 @@ extern "C" eDllReturn ZARIM_DLLFunc(eDllMsg id, unsigned long long a, unsigned l
         std::string fileName;
         const eDllReturn code = gateway->MsgShowRenderDlg(fileName);
         if (char* buffer = reinterpret_cast<char*>(a)) {
-            // The host's buffer holds 260 bytes: a longer name is cut and terminated.
+            // The host's buffer holds 260 bytes: a longer name is cut at a whole character and
+            // terminated.
+            const std::string kept = Utf8Prefix(fileName, kRenderFileBytes - 1);
             std::memset(buffer, 0, kRenderFileBytes);
-            std::memcpy(buffer, fileName.data(), std::min(fileName.size(), kRenderFileBytes - 1));
+            std::memcpy(buffer, kept.data(), kept.size());
         }
         return done(code);
     }

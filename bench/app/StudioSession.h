@@ -94,6 +94,13 @@ public:
 
     bool Started() const { return m_bStarted; }
 
+    // An entry point of the connection library; null when there is none.
+    template <typename Function>
+    Function Entry(const char* name) const
+    {
+        return m_pLibrary ? reinterpret_cast<Function>(dlsym(m_pLibrary, name)) : nullptr;
+    }
+
     // Sends one line to the studio; false when the pipe does not take it.
     bool Send(const std::string& command)
     {

@@ -1,5 +1,6 @@
 #include "app/CMainApplication.h"
 
+#include "app/CLogRepeatSummary.h"
 #include "app/CMainUI.h"
 #include "kit/KitResources.h"
 #include "kit/ZarimStyleSheet.h"
@@ -29,6 +30,8 @@ const char* const kBuildNumber = "2016.1212";
 // One step per line: the open check, the write and the flush. Recursive so that a message raised
 // while the log is being opened cannot deadlock its own thread.
 QRecursiveMutex g_logMutex;
+// Repeated lines of the log, under the same lock.
+CLogRepeatSummary g_repeats;
 
 void RotateLogFiles(const QString& path)
 {
@@ -52,6 +55,13 @@ const char* Prefix(QtMsgType type)
     default:
         return "<\?\?\?\?\?\?>: ";
     }
+}
+
+void WriteLines(QTextStream& stream, const QStringList& lines)
+{
+    const QString time = QTime::currentTime().toString(Qt::ISODate);
+    for (const QString& line : lines)
+        stream << time << line << "\n";
 }
 
 } // namespace
@@ -84,6 +94,7 @@ CMainApplication::~CMainApplication()
         QMutexLocker lock(&g_logMutex);
         if (sm_pLogFile) {
             QTextStream stream(sm_pLogFile);
+            WriteLines(stream, g_repeats.Remaining());
             stream << "\n\n------------------- END LOG FILE -------------------\n\n";
             stream.flush();
             sm_pLogFile->flush();
@@ -166,6 +177,13 @@ unsigned CMainApplication::GetLogLevel() const
 
 void CMainApplication::ShutdownLogging()
 {
+    {
+        QMutexLocker lock(&g_logMutex);
+        if (sm_pLogFile) {
+            QTextStream stream(sm_pLogFile);
+            WriteLines(stream, g_repeats.Remaining());
+        }
+    }
     qDebug("Shutting down logging");
     qInstallMessageHandler(nullptr);
 }
@@ -181,7 +199,8 @@ void SendToLogFile(QtMsgType type, const QMessageLogContext&, const QString& tex
     if (!file || !wanted)
         return;
     QTextStream stream(file);
-    stream << QTime::currentTime().toString(Qt::ISODate) << Prefix(type) << text << "\n";
+    WriteLines(stream, type == QtFatalMsg ? QStringList(QString::fromLatin1(Prefix(type)) + text)
+                                          : g_repeats.Pass(Prefix(type), text));
     stream.flush();
     file->flush();
 }

@@ -927,6 +927,11 @@ public:
     void LightPaintOperation(const CLightPaintMouseEvent& event);
     const std::vector<CLightPaintMouseEvent>& GetLightPaintEventArray() const;
     bool SelectCanvasLightUsingLightPaint(float longitude, float latitude);
+    // The light the canvas draws on top at the point made current, with no dialog: a host's
+    // request never waits for a person. False when no light is there.
+    bool SelectTopCanvasLight(float longitude, float latitude);
+    // The lights that can be picked at the point, topmost first.
+    std::vector<CLightNodeBase*> CanvasLightsAt(float longitude, float latitude);
     void PositionLightUsingLightPaint(CLightNodeBase& node, float longitude, float latitude,
                                       eLightPaintMode mode, bool oneUndoStep,
                                       const Imath::V3f& paintPos, const Imath::V3f& cameraPos);
@@ -1108,7 +1113,7 @@ public:
     const std::string& GetParkedProjectFile() const { return m_strParkedProjectFile; }
 
     // Host settings and host renderer presets (CMainUI_HostSettings.cpp).
-    bool ParseSettings(std::string text);
+    bool ParseSettings(const std::string& text);
     void LiveSettingChanged(const std::string& key, const std::string& value) override;
     void LoadHostRendererPresetData();
     bool LoadHostRendererPresetDataFromStream(const char* text);

@@ -76,7 +76,7 @@ void CMainUI::slotZARIM_MSG_SELECT_LIGHT(RETVAL_PTR result, float u, float v)
     float theta = 0.0f;
     float phi = 0.0f;
     HostUVToThetaPhi(u, v, theta, phi);
-    *result = SelectCanvasLightUsingLightPaint(theta, phi) ? ZARIM_OK : ZARIM_NO_NODE_SELECTED;
+    *result = SelectTopCanvasLight(theta, phi) ? ZARIM_OK : ZARIM_NO_NODE_SELECTED;
 }
 
 void CMainUI::slotZARIM_MSG_LIGHTPAINT(RETVAL_PTR result, const CZARIMLightPaint* lightPaint)

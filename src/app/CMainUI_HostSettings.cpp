@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -131,27 +132,30 @@ bool NamesOverlongOutputFilename(const std::string& text, size_t& length)
 }
 } // namespace
 
-bool CMainUI::ParseSettings(std::string text)
+bool CMainUI::ParseSettings(const std::string& text)
 {
     if (text.compare(0, std::strlen(kSettingsDeclaration), kSettingsDeclaration) != 0)
         return false;
     const char* cursor = text.c_str();
     if (!ReadToNode(&cursor, "ZARIMSettings"))
         return false;
+    // The whole text is checked before any of it is registered: a refused text changes nothing.
+    std::vector<std::pair<std::string, std::string>> settings;
     std::string setting;
     while (ReadDataString(&cursor, "ZARIMSetting", setting))
     {
         const size_t comma = setting.find(',');
         if (comma == std::string::npos || comma == 0)
             return false;
-        const std::string key = setting.substr(0, comma);
-        const std::string value = setting.substr(comma + 1);
-        if (key == kCustomExportPresets && !IsExportPresetList(value))
+        std::string key = setting.substr(0, comma);
+        setting.erase(0, comma + 1);
+        if (key == kCustomExportPresets && !IsExportPresetList(setting))
             return false;
-        if (!CLiveSettings::sm_cSettings.RegisterSettingValue(key, value))
-            return false;
+        settings.emplace_back(std::move(key), std::move(setting));
     }
     ReadToEndNode(&cursor, "ZARIMSettings");
+    for (const auto& [key, value] : settings)
+        CLiveSettings::sm_cSettings.RegisterSettingValue(key, value);
     return true;
 }
 

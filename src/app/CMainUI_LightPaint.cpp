@@ -93,21 +93,7 @@ bool CMainUI::SelectNodeUsingLightPaint(float longitude, float latitude)
 
 bool CMainUI::SelectCanvasLightUsingLightPaint(float longitude, float latitude)
 {
-    if (m_NodeViews.m_pCanvas == nullptr)
-        return false;
-    const float u = longitude / g_fTwoPi;
-    const float v = latitude / g_fPi;
-    const CLiveRenderSettings& target = m_NodeViews.m_pCanvas->GetGlowvexRenderSettings();
-    std::vector<CLightNodeBase*> candidates;
-    {
-        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-        const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
-        for (auto at = nodes.rbegin(); at != nodes.rend(); ++at)
-            if (project.CanLightBeRendered(*at) && (*at)->m_bPickable &&
-                (*at)->IsNodeUnderUVPos(u, v, target))
-                candidates.push_back(*at);
-    }
+    const std::vector<CLightNodeBase*> candidates = CanvasLightsAt(longitude, latitude);
     if (candidates.empty())
         return false;
     CLightNodeBase* chosen = candidates.front();
@@ -124,6 +110,33 @@ bool CMainUI::SelectCanvasLightUsingLightPaint(float longitude, float latitude)
     }
     SelectNodeRow(chosen);
     return true;
+}
+
+bool CMainUI::SelectTopCanvasLight(float longitude, float latitude)
+{
+    const std::vector<CLightNodeBase*> candidates = CanvasLightsAt(longitude, latitude);
+    if (candidates.empty())
+        return false;
+    SelectNodeRow(candidates.front());
+    return true;
+}
+
+std::vector<CLightNodeBase*> CMainUI::CanvasLightsAt(float longitude, float latitude)
+{
+    std::vector<CLightNodeBase*> candidates;
+    if (m_NodeViews.m_pCanvas == nullptr)
+        return candidates;
+    const float u = longitude / g_fTwoPi;
+    const float v = latitude / g_fPi;
+    const CLiveRenderSettings& target = m_NodeViews.m_pCanvas->GetGlowvexRenderSettings();
+    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
+    for (auto at = nodes.rbegin(); at != nodes.rend(); ++at)
+        if (project.CanLightBeRendered(*at) && (*at)->m_bPickable &&
+            (*at)->IsNodeUnderUVPos(u, v, target))
+            candidates.push_back(*at);
+    return candidates;
 }
 
 void CMainUI::PositionLightUsingLightPaint(CLightNodeBase& node, float longitude,

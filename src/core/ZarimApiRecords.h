@@ -220,6 +220,14 @@ std::string ZarimGetText(const char (&field)[N])
     return std::string(field, end ? static_cast<const char*>(end) - field : N);
 }
 
+// Ends a field's text from a peer inside the field: a text that fills it is cut at a whole
+// UTF-8 character.
+template <size_t N>
+void ZarimTerminateText(char (&field)[N])
+{
+    ZarimSetText(field, ZarimGetText(field));
+}
+
 // Copies a record out of a payload; false when the payload is too short to hold it.
 template <typename T>
 bool ZarimReadRecord(const void* payload, uint64_t payloadSize, T& record)

@@ -8,7 +8,6 @@
 #include "core/CApiLegacyConvertor.h"
 #include "core/CRC.h"
 #include "core/CZarimFrame.h"
-#include "core/Utf8Text.h"
 
 #include <QDebug>
 
@@ -25,16 +24,6 @@ namespace {
 constexpr unsigned kLegacyVersionLimit = 15;
 // Texture options of the EXR writer: a lat-long environment texture.
 constexpr unsigned kLatLongTexture = 2;
-
-// Copies at most the field's length, cut at a whole UTF-8 character: a text that fills the
-// field has no NUL in it.
-template <size_t N>
-void CopyField(char (&field)[N], const std::string& text)
-{
-    const std::string kept = Utf8Prefix(text, N);
-    std::memset(field, 0, N);
-    std::memcpy(field, kept.data(), kept.size());
-}
 
 uint32_t Crc(const void* data, size_t size, uint32_t previous)
 {
@@ -345,7 +334,7 @@ CCommsNotifLightCreated::CCommsNotifLightCreated(
     m_record.Active = active ? 1 : 0;
     m_record.VisibleToCamera = visibleToCamera ? 1 : 0;
     m_record.eLightFalloff = falloff;
-    CopyField(m_record.Name, name);
+    ZarimSetText(m_record.Name, name);
 }
 
 bool CCommsNotifLightCreated::WritePayload(std::vector<char>& payload, eDllReturn& code,
@@ -430,7 +419,7 @@ CCommsNotifLightProperties::CCommsNotifLightProperties(IApiOutboundCommsCallback
     m_record.Active = active ? 1 : 0;
     m_record.VisibleToCamera = visibleToCamera ? 1 : 0;
     m_record.eLightFalloff = falloff;
-    CopyField(m_record.Name, name);
+    ZarimSetText(m_record.Name, name);
 }
 
 bool CCommsNotifLightProperties::WritePayload(std::vector<char>& payload, eDllReturn&,
@@ -517,8 +506,8 @@ CCommsNotifLightLiveUpdateFile::CCommsNotifLightLiveUpdateFile(
         CAreaLightHelpers::ExportRawDataToFile(callbacks, conversion, int(width), int(height),
                                                pixels, &first, &second, &layout)) {
         m_record.eDataFormat = layout;
-        CopyField(m_record.File1, first);
-        CopyField(m_record.File2, second);
+        ZarimSetText(m_record.File1, first);
+        ZarimSetText(m_record.File2, second);
     } else {
         qDebug().noquote()
             << "CCommsNotifLightLiveUpdateFile: Failed to generate live file from raw data!";
@@ -551,8 +540,8 @@ CCommsNotifLightProductionRenderUpdate::CCommsNotifLightProductionRenderUpdate(
     std::memset(&m_record, 0, sizeof m_record);
     m_record.ID = lightId;
     m_record.eDataFormat = dataFormat;
-    CopyField(m_record.File1, firstFile);
-    CopyField(m_record.File2, secondFile);
+    ZarimSetText(m_record.File1, firstFile);
+    ZarimSetText(m_record.File2, secondFile);
 }
 
 bool CCommsNotifLightProductionRenderUpdate::WritePayload(std::vector<char>& payload,
@@ -570,7 +559,7 @@ CCommsNotifThumbnail::CCommsNotifThumbnail(IApiOutboundCommsCallbacks& callbacks
     std::memset(&m_record, 0, sizeof m_record);
     m_record.eThumbnailType = type;
     m_record.uLightID = lightId;
-    CopyField(m_record.File, path);
+    ZarimSetText(m_record.File, path);
 }
 
 bool CCommsNotifThumbnail::WritePayload(std::vector<char>& payload, eDllReturn&,

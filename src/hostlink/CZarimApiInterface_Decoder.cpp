@@ -51,6 +51,16 @@ struct Payload
         const void* end = std::memchr(begin, 0, limit);
         return std::string(begin, end ? static_cast<const char*>(end) - begin : limit);
     }
+    // The rest of the payload from offset as text into out; false when there is no memory for it.
+    bool Rest(uint64_t offset, std::string& out) const
+    {
+        try {
+            out = Text(offset, size);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
 };
 
 // Reads a counted name pair (0x304, 0x502); false when a count is 32 or more or a name lies
@@ -123,14 +133,12 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
     if (length < 0 || static_cast<uint64_t>(length) > size - header)
         return error("Failed to read payload from host for Message [" + std::to_string(id) + "].",
                      ZARIM_COMMS_ERROR);
-    std::vector<char> copy;
-    try {
-        copy.assign(frame + header, frame + header + length);
-    } catch (const std::bad_alloc&) {
+    // The payload is read where it lies in the frame: a text or pixels are its only copy.
+    const Payload p{frame + header, static_cast<uint64_t>(length)};
+    const auto outOfMemory = [&]() {
         return error("Could not allocate [" + std::to_string(length) + "] to read in payload.",
                      ZARIM_OUTOFMEMORY);
-    }
-    const Payload p{copy.data(), copy.size()};
+    };
 
     const CZarimFrame::MessageInfo* info =
         CZarimFrame::Find(id, CZarimFrame::eDirection::Request);
@@ -206,7 +214,8 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
         break;
     }
     case ZARIM_MSG_SET_SETTINGS:
-        text = p.Text(4, p.size);
+        if (!p.Rest(4, text))
+            return outOfMemory();
         raise([&] { emit signalZARIM_MSG_SET_SETTINGS(&code, &text); });
         break;
     case ZARIM_MSG_ISRUNNING:
@@ -229,15 +238,18 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
         m_bExitRequested = true;
         break;
     case ZARIM_MSG_LOAD_PROJECT:
-        text = p.Text(4, p.size);
+        if (!p.Rest(4, text))
+            return outOfMemory();
         raise([&] { emit signalZARIM_MSG_LOAD_PROJECT(&code, &text); });
         break;
     case ZARIM_MSG_UPDATE_BACKGROUND:
-        text = p.Text(4, p.size);
+        if (!p.Rest(4, text))
+            return outOfMemory();
         raise([&] { emit signalZARIM_MSG_UPDATE_BACKGROUND(&code, &text); });
         break;
     case ZARIM_MSG_SELECT_SCENE_FILE_CAMERA:
-        text = p.Text(4, p.size);
+        if (!p.Rest(4, text))
+            return outOfMemory();
         raise([&] { emit signalZARIM_MSG_SELECT_SCENE_FILE_CAMERA(&code, &text); });
         break;
     case ZARIM_MSG_SAVE_PROJECT:
@@ -293,7 +305,8 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
         });
         break;
     case ZARIM_MSG_LOAD_SCENE_FILE:
-        text = p.U32(0) != 0 ? p.Text(8, p.size) : std::string();
+        if (p.U32(0) != 0 && !p.Rest(8, text))
+            return outOfMemory();
         raise([&] { emit signalZARIM_MSG_LOAD_SCENE_FILE(&code, &text, p.U32(4) != 0); });
         break;
     case ZARIM_MSG_GET_CURRENT_NODE_POSITION:
@@ -325,6 +338,7 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
     case ZARIM_MSG_FRAMEBUFFER_AVAILABLE: {
         CZARIMFrameBuffer buffer;
         std::memcpy(&buffer, p.data, sizeof buffer);
+        ZarimTerminateText(buffer.Text);
         uint64_t bytes = 0;
         if (!ZarimFrameBufferPixelBytes(buffer, bytes) || bytes > p.size - sizeof buffer)
             return error("ZARIM_MSG_FRAMEBUFFER_AVAILABLE invalid data.", ZARIM_COMMS_ERROR);

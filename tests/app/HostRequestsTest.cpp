@@ -171,10 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
                      DECL "<ZARIMSettings>\n<ZARIMSetting>supports_arealights,1</ZARIMSetting>\n"
                           "</ZARIMSettings>\n",
                      ZARIM_OK, "supports_arealights", "1"},
-        SettingsCase{"EarlierSettingsStayWhenOneHasNoComma",
+        // A refused text keeps none of its settings, not even those before the fault.
+        SettingsCase{"NoSettingStaysWhenOneHasNoComma",
                      DECL "<ZARIMSettings>\n<ZARIMSetting>first_key,1</ZARIMSetting>\n"
                           "<ZARIMSetting>nocomma</ZARIMSetting>\n</ZARIMSettings>\n",
-                     ZARIM_BAD_SETTINGS, "first_key", "1"},
+                     ZARIM_BAD_SETTINGS, "first_key", nullptr},
+        SettingsCase{"NoSettingStaysWhenAnExportPresetListIsBad",
+                     DECL "<ZARIMSettings>\n<ZARIMSetting>first_key,1</ZARIMSetting>\n"
+                          "<ZARIMSetting>custom_export_presets,512,abc</ZARIMSetting>\n"
+                          "</ZARIMSettings>\n",
+                     ZARIM_BAD_SETTINGS, "first_key", nullptr},
         SettingsCase{"NoDeclaration",
                      "<ZARIMSettings>\n<ZARIMSetting>plain_key,1</ZARIMSetting>\n"
                      "</ZARIMSettings>\n",

@@ -143,6 +143,27 @@ TEST_F(LightSelectionTest, AcceptedChoiceIsSelectedAndAFailedDialogSelectsNothin
     EXPECT_EQ(m_controller->GetCurrentNode(), nullptr);
 }
 
+// A host's request never waits for a person: it takes the light drawn on top, with no dialog,
+// even where the user's own click would ask.
+TEST_F(LightSelectionTest, HostSelectionTakesTheTopmostWithoutTheDialog)
+{
+    const std::vector<CLightNodeBase*> nodes = Nodes();
+    m_dialogs.m_eChoice = INodeDialogs::eC_Accepted;
+    m_dialogs.m_pChoice = nodes[1];
+    eDllReturn code = ZARIM_CRITICAL_INTERNAL_ERR;
+    m_controller->slotZARIM_MSG_SELECT_LIGHT(&code, 0.5f, 0.5f);
+    EXPECT_EQ(code, ZARIM_OK);
+    EXPECT_TRUE(m_dialogs.m_vCandidates.empty()) << "the dialog was asked";
+    EXPECT_EQ(m_controller->GetCurrentNode(), nodes[2]);
+    EXPECT_EQ(m_list->GetCurrentItemNode(), nodes[2]);
+
+    m_controller->slotMenuEditDeselect();
+    code = ZARIM_CRITICAL_INTERNAL_ERR;
+    m_controller->slotZARIM_MSG_SELECT_LIGHT(&code, 0.0f, 0.05f);
+    EXPECT_EQ(code, ZARIM_NO_NODE_SELECTED);
+    EXPECT_EQ(m_controller->GetCurrentNode(), nullptr);
+}
+
 TEST_F(LightSelectionTest, UnpickableOffAndUnsoloedLightsAreNeverChosen)
 {
     const std::vector<CLightNodeBase*> nodes = Nodes();

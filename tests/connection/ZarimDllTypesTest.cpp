@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{0x10000023, "ZARIM_CANNOT_FIND_PROCESS"},
                       NameCase{0x100000FF, "ZARIM_UNKNOWN_ERROR"},
                       NameCase{0x10000017, "<UNKNOWN RETURN CODE 0x10000017>"},
-                      NameCase{0x10000018, "<UNKNOWN RETURN CODE 0x10000018>"},
+                      NameCase{0x10000018, "ZARIM_UNKNOWN_HOST_RENDERER"},
                       NameCase{0x1000000C, "<UNKNOWN RETURN CODE 0x1000000c>"}),
     CaseName);
 

@@ -1,6 +1,7 @@
 // Notification payloads as the connection library reads them.
 
 #include "FakeOutboundCallbacks.h"
+#include "FullFieldTexts.h"
 
 #include "hostlink/CCommsNotifications.h"
 #include "hostlink/IApiOutboundControllerCallback.h"
@@ -64,11 +65,11 @@ TEST(CCommsNotificationsTest, LightCreatedIsCurrentForFifteenAndPre54Below)
     EXPECT_EQ(legacy.Transform.Rotation, 0.125f);
     EXPECT_EQ(legacy.Transform.Reserved[0], 0.0f);
 
-    // A name of 32 characters fills the field without a NUL.
+    // A name of 32 characters keeps 31 and its terminating zero.
     CCommsNotifLightCreated full(callbacks, 8, eZARIMLightTypeArea, {}, {}, {}, true, true,
                                  eZARIMLightFalloffConstant, name32);
     const auto filled = Read<CZARIMLightCreatedPre54>(Payload(full));
-    EXPECT_EQ(std::string(filled.Name, 32), name32);
+    EXPECT_EQ(std::string(filled.Name, 32), name32.substr(0, 31) + std::string(1, '\0'));
 
     // A name outside ASCII is cut before the character that does not fit whole: eleven
     // three-byte characters leave ten and two zero bytes.
@@ -80,6 +81,40 @@ TEST(CCommsNotificationsTest, LightCreatedIsCurrentForFifteenAndPre54Below)
                                  eZARIMLightFalloffConstant, light);
     const auto cut = Read<CZARIMLightCreated>(Payload(wide));
     EXPECT_EQ(std::string(cut.Name, 32), light.substr(0, 30) + std::string(2, '\0'));
+}
+
+// Every fixed text field goes out ended inside the field: a text whose whole characters fill it
+// loses its last character, never part of one.
+TEST(CCommsNotificationsTest, TextsFillingTheirFieldLoseTheirLastWholeCharacter)
+{
+    FakeOutboundCallbacks callbacks;
+    for (const FullFieldText& name : FullFieldTexts(32)) {
+        SCOPED_TRACE(name.name);
+        const std::string expected = ExpectedField<32>(name.kept);
+        for (const unsigned version : {15u, 14u}) {
+            callbacks.m_version = version;
+            const auto created = Read<CZARIMLightCreated>(Payload(CCommsNotifLightCreated(
+                callbacks, 1, eZARIMLightTypeArea, {}, {}, {}, true, true,
+                eZARIMLightFalloffConstant, name.text)));
+            EXPECT_EQ(std::string(created.Name, 32), expected) << "version " << version;
+        }
+        const auto properties = Read<CZARIMLightProperties>(Payload(CCommsNotifLightProperties(
+            callbacks, 1, eZARIMLightTypeArea, true, true, eZARIMLightFalloffConstant,
+            name.text)));
+        EXPECT_EQ(std::string(properties.Name, 32), expected);
+    }
+    for (const FullFieldText& path : FullFieldTexts(260)) {
+        SCOPED_TRACE(path.name);
+        const std::string expected = ExpectedField<260>(path.kept);
+        const auto files = Read<CZARIMLightUpdateFiles>(Payload(
+            CCommsNotifLightProductionRenderUpdate(callbacks, 2, path.text, path.text,
+                                                   ZARIM_LIDF_PREMULT_RGB)));
+        EXPECT_EQ(std::string(files.File1, 260), expected);
+        EXPECT_EQ(std::string(files.File2, 260), expected);
+        const auto thumbnail = Read<CZARIMThumbnail>(
+            Payload(CCommsNotifThumbnail(callbacks, 2, eZARIMThumbnailAreaLight, path.text)));
+        EXPECT_EQ(std::string(thumbnail.File, 260), expected);
+    }
 }
 
 TEST(CCommsNotificationsTest, FixedLayouts)

@@ -3,6 +3,7 @@
 #include "CTestRequestHandler.h"
 
 #include "FakeOutboundCallbacks.h"
+#include "FullFieldTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,26 @@ TEST_F(DecoderTest, EachRequestIsUnpackedIntoItsSignalAndReply)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Decode(Frame(15, c.id, c.payload)), c.reply);
         EXPECT_EQ(LastCall(), c.call);
+    }
+}
+
+// A frame buffer's text that fills its field reaches the handler ended inside the field, cut at
+// a whole character.
+TEST_F(DecoderTest, FrameBufferTextFillingItsFieldIsCutAtAWholeCharacter)
+{
+    Initialise();
+    std::string seen;
+    QObject::connect(&m_link, &CZarimApiInterface::signalZARIM_MSG_FRAMEBUFFER_AVAILABLE,
+                     [&seen](RETVAL_PTR, const CZARIMFrameBuffer* b) {
+                         seen.assign(b->Text, sizeof b->Text);
+                     });
+    for (const FullFieldText& text : FullFieldTexts(260)) {
+        SCOPED_TRACE(text.name);
+        CZARIMFrameBuffer buffer{};
+        buffer.PixelFormat = 7;
+        std::memcpy(buffer.Text, text.text.data(), sizeof buffer.Text);
+        EXPECT_EQ(Decode(Frame(15, 0x1000502, Bytes(&buffer, sizeof buffer))), Reply(ZARIM_OK));
+        EXPECT_EQ(seen, ExpectedField<260>(text.kept));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "CTestRequestHandler.h"
 
 #include "FakeOutboundCallbacks.h"
+#include "FullFieldTexts.h"
 
 #include "CNotificationDispatcher.h"
 #include "core/CZarimFrame.h"
@@ -211,6 +212,88 @@ TEST(NotificationRoundTripTest, NotificationsAreDeliveredFromTheirLeastPayload)
         EXPECT_FALSE(cut.delivered);
         EXPECT_EQ(cut.code, ZARIM_COMMS_ERROR);
         EXPECT_NE(cut.error.find(c.name), std::string::npos) << cut.error;
+    }
+}
+
+// The texts the host's callbacks were given, each as its whole field.
+std::vector<std::string> g_fields;
+
+template <size_t N>
+void KeepField(const char (&field)[N])
+{
+    g_fields.emplace_back(field, N);
+}
+
+// A message of the given record, as a studio that fills its fields sends it.
+template <typename Record>
+std::vector<char> RecordMessage(eDllMsg id, const Record& record)
+{
+    std::vector<char> message;
+    AppendU32(message, 15);
+    AppendU32(message, id);
+    AppendRecord(message, record);
+    return message;
+}
+
+// A studio that sends a field filled to its last byte: the host gets the text ended inside its
+// field, without its last character, never part of one.
+TEST(NotificationRoundTripTest, FieldsFilledToTheirLastByteReachTheHostCutAtAWholeCharacter)
+{
+    CZarimCallbackSlots callbacks;
+    callbacks.LightCreated = [](const CZARIMLightCreated& r) {
+        KeepField(r.Name);
+        return ZARIM_OK;
+    };
+    callbacks.LightProperties = [](const CZARIMLightProperties& r) {
+        KeepField(r.Name);
+        return ZARIM_OK;
+    };
+    callbacks.LightLiveUpdateFile = [](const CZARIMLightUpdateFiles& r) {
+        KeepField(r.File1);
+        KeepField(r.File2);
+        return ZARIM_OK;
+    };
+    callbacks.LightProductionRenderUpdate = callbacks.LightLiveUpdateFile.load();
+    callbacks.Thumbnail = [](const CZARIMThumbnail& r) {
+        KeepField(r.File);
+        return ZARIM_OK;
+    };
+    const CNotificationDispatcher dispatcher(callbacks, nullptr);
+    const auto dispatch = [&](const std::vector<char>& message, unsigned version) {
+        g_fields.clear();
+        const CNotificationDispatcher::Result result =
+            dispatcher.Dispatch(message.data(), message.size(), version, nullptr);
+        EXPECT_TRUE(result.delivered) << result.error;
+    };
+    for (const FullFieldText& name : FullFieldTexts(32)) {
+        SCOPED_TRACE(name.name);
+        const std::vector<std::string> expected = {ExpectedField<32>(name.kept)};
+        CZARIMLightCreated created{};
+        std::memcpy(created.Name, name.text.data(), 32);
+        for (const unsigned version : {15u, 14u}) {
+            dispatch(RecordMessage(ZARIM_NOTIF_LIGHT_CREATED, created), version);
+            EXPECT_EQ(g_fields, expected) << "version " << version;
+        }
+        CZARIMLightProperties properties{};
+        std::memcpy(properties.Name, name.text.data(), 32);
+        dispatch(RecordMessage(ZARIM_NOTIF_LIGHT_PROPERTIES, properties), 15);
+        EXPECT_EQ(g_fields, expected);
+    }
+    for (const FullFieldText& path : FullFieldTexts(260)) {
+        SCOPED_TRACE(path.name);
+        const std::string expected = ExpectedField<260>(path.kept);
+        CZARIMLightUpdateFiles files{};
+        std::memcpy(files.File1, path.text.data(), 260);
+        std::memcpy(files.File2, path.text.data(), 260);
+        for (const eDllMsg id :
+             {ZARIM_NOTIF_LIGHT_LIVEUPDATE_FILE, ZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE}) {
+            dispatch(RecordMessage(id, files), 15);
+            EXPECT_EQ(g_fields, std::vector<std::string>(2, expected)) << id;
+        }
+        CZARIMThumbnail thumbnail{};
+        std::memcpy(thumbnail.File, path.text.data(), 260);
+        dispatch(RecordMessage(ZARIM_NOTIF_THUMBNAIL, thumbnail), 15);
+        EXPECT_EQ(g_fields, std::vector<std::string>{expected});
     }
 }
 

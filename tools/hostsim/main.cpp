@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -308,11 +309,12 @@ bool Run(const std::string& line)
               " | background PATH | position U V | select U V | nodepos | setrenderer HOST NAME"
               " | renderers | transform FLIP DEGREES | renderersettings HOST NAME | paintmode 0|1"
               " | paint OP U V | scene PATH TEMP | camera NAME | zup 0|1 | renderdlg | proxy N"
-              " | framebuffer W H FORMAT | callbacks | callbacks-noraw | nocallbacks | sleep MS"
-              " | echo TEXT | canvas TEXT | waitfor MS TEXT | count TEXT | load-saved"
+              " | framebuffer W H FORMAT [TEXT] | callbacks | callbacks-noraw | nocallbacks"
+              " | sleep MS | echo TEXT | canvas TEXT | waitfor MS TEXT | count TEXT | load-saved"
               " | load-file PATH | lastfile"
               " | dll-init VERSION HOST | dll ID | dll-save | dll-position U V"
-              " | dll-scene PATH TEMP | dll-settings TEXT | dll-renderersettings TEXT"
+              " | dll-scene PATH TEMP | dll-settings TEXT | dll-setrenderer HOST NAME"
+              " | dll-renderersettings TEXT"
               " | dll-renderdlg | dll-free-null | quit");
     } else if (cmd == "init") {
         unsigned version = 0;
@@ -428,7 +430,11 @@ bool Run(const std::string& line)
     } else if (cmd == "framebuffer") {
         CZARIMFrameBuffer buffer{};
         in >> buffer.Width >> buffer.Height >> buffer.PixelFormat;
-        std::strcpy(buffer.Text, "frame");
+        // The text, "frame" by default, fills the field to its last byte when it is that long.
+        std::string text = Rest(in);
+        if (text.empty())
+            text = "frame";
+        std::memcpy(buffer.Text, text.data(), std::min(text.size(), sizeof buffer.Text));
         std::vector<float> pixels(static_cast<size_t>(buffer.Width) * buffer.Height * 4, 0.5f);
         buffer.pPixels = pixels.data();
         Result(cmd, Symbol<eDllReturn (*)(const CZARIMFrameBuffer&)>("FrameBufferAvailable")(
@@ -509,6 +515,13 @@ bool Run(const std::string& line)
         Result(cmd, Symbol<Dll>("ZARIM_DLLFunc")(ZARIM_MSG_SET_SETTINGS,
                                                  reinterpret_cast<unsigned long long>(wide.data()),
                                                  wide.size()));
+    } else if (cmd == "dll-setrenderer") {
+        std::string host, renderer;
+        in >> host >> renderer;
+        Result(cmd, Symbol<Dll>("ZARIM_DLLFunc")(ZARIM_MSG_SET_HOSTRENDERER,
+                                                 reinterpret_cast<unsigned long long>(host.c_str()),
+                                                 reinterpret_cast<unsigned long long>(
+                                                     renderer.c_str())));
     } else if (cmd == "dll-renderersettings") {
         const std::string text = Rest(in);
         unsigned char record[8] = {};

@@ -225,10 +225,9 @@ TEST_F(HostSessionTest, EveryRequestWithGoodAndBadArguments)
     expect("load -> ZARIM_FAILED\nnew -> ZARIM_PARAM_ERROR\n");
     expect("settings -> ZARIM_OK\nsettings -> ZARIM_BAD_SETTINGS\nsettings -> ZARIM_BAD_SETTINGS\n");
     expect("renderers -> ZARIM_OK [Maya,Maya Software,Maya,Maya Hardware,VRed,VRed]");
-    // The library names no text for ZARIM_UNKNOWN_HOST_RENDERER (0x10000018).
-    expect("setrenderer -> ZARIM_OK\nsetrenderer -> <UNKNOWN RETURN CODE 0x10000018>\n"
+    expect("setrenderer -> ZARIM_OK\nsetrenderer -> ZARIM_UNKNOWN_HOST_RENDERER\n"
            "renderersettings -> ZARIM_OK true 180\n"
-           "renderersettings -> <UNKNOWN RETURN CODE 0x10000018> false -1\n");
+           "renderersettings -> ZARIM_UNKNOWN_HOST_RENDERER false -1\n");
     expect("position -> ZARIM_OK\nnodepos -> ZARIM_OK 0.25 0.5\nposition -> ZARIM_PARAM_ERROR\n"
            "paint -> ZARIM_PARAM_ERROR\npaint -> ZARIM_OK\n");
     expect("proxy -> ZARIM_OK\nframebuffer -> ZARIM_OK\npaintmode -> ZARIM_OK\n"
@@ -465,6 +464,14 @@ TEST_F(HostSessionTest, StreamOfRefusedRequestsNeverNestsErrorBoxes)
     EXPECT_EQ(refused, static_cast<size_t>(refusals));
     EXPECT_NE(text.find("running -> ZARIM_OK true"), std::string::npos) << text;
     EXPECT_EQ(Log().count("ErrorDlg: Connection Error"), 1) << Log().constData();
+    // The log keeps the first ten of each repeated line, then counts them: 90 more when 100
+    // were seen, the other 300 when the program ends.
+    ASSERT_TRUE(ProgramEnds());
+    const QByteArray log = Log();
+    EXPECT_EQ(log.count("Base Log: [AD]ZARIM_MSG_SET_SETTINGS\n"), 10) << log.constData();
+    EXPECT_EQ(log.count("Base Log: Repeated 90 more times: [AD]ZARIM_MSG_SET_SETTINGS\n"), 1);
+    EXPECT_EQ(log.count("Base Log: Repeated 300 more times: [AD]ZARIM_MSG_SET_SETTINGS\n"), 1);
+    EXPECT_EQ(log.count("CZarimSMR::      - Pending: 1\n"), 12) << log.constData();
 }
 
 // A card-rendering light without the 3D projection has no card geometry: the host hears of
@@ -709,4 +716,90 @@ TEST_F(HostSessionTest, ExitEndsTheProgramWhateverItsShutdownIsDoing)
     const QStringList left = QDir("/dev/shm").entryList({"ZARIMSharedMemory*" + identity + "*"},
                                                         QDir::Files | QDir::System);
     EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
+}
+
+// A host hears light names cut at whole characters, and its request to select where two lights
+// meet is answered at once, with no dialog waiting for a person; the next request answers too.
+TEST_F(HostSessionTest, WholeCharacterNamesAndASelectionWhereTwoLightsMeetAreAnswered)
+{
+    // "Lumière ☀ Lumière ☀ Lumiè": whole characters that fill the 32 bytes of a name.
+    const QByteArray word = "Lumi\xC3\xA8re \xE2\x98\x80 ";
+    const QByteArray name = word + word + "Lumi\xC3\xA8";
+    ASSERT_EQ(name.size(), 32);
+    const QString project = ProjectFile(
+        "sun.qmb", {{"<nodename>Uber Light</nodename>", "<nodename>" + name + "</nodename>"}});
+    const QByteArray image = Path("sky.exr").toUtf8();
+    {
+        const float pixels[8 * 4 * 3] = {};
+        auto file = OIIO::ImageOutput::create(image.toStdString());
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(
+            file->open(image.toStdString(), OIIO::ImageSpec(8, 4, 3, OIIO::TypeDesc::FLOAT)));
+        ASSERT_TRUE(file->write_image(OIIO::TypeDesc::FLOAT, pixels));
+        file->close();
+    }
+    for (const char* version : {"15", "14"})
+    {
+        SCOPED_TRACE(version);
+        const QByteArray output = Session(
+            QByteArray("init ") + version + " TestHost 1.0\n"
+            "callbacks\n"
+            "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>supports_arealights,1"
+            "</ZARIMSetting></ZARIMSettings>\n"
+            "show\n"
+            "load-file " + project.toUtf8() + "\n"
+            "waitfor 20000 cb LightCreated\n"
+            "new 2 " + image + "\n"
+            "background " + image + "\n"
+            "select 0.5 0.5\n"
+            "running\n"
+            "exit\n"
+            "quit\n");
+        const std::string text = output.toStdString();
+        const std::string kept = (word + word + "Lumi").toStdString();
+        EXPECT_NE(text.find("cb LightCreated " + CreatedLightId(text) + " " + kept + " pos "),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(WithoutCallbacks(output).find("new -> ZARIM_OK\nbackground -> ZARIM_OK\n"
+                                                "select -> ZARIM_OK\nrunning -> ZARIM_OK true\n"
+                                                "exit -> ZARIM_OK"),
+                  std::string::npos)
+            << text;
+        ASSERT_TRUE(ProgramEnds());
+    }
+}
+
+// A settings message refused for any of its settings changes nothing: a good render override
+// before the bad setting is not applied either.
+TEST_F(HostSessionTest, RefusedSettingsMessageChangesNothing)
+{
+    const QByteArray override = "<ZARIMSetting>render_parameter_override,pr_env_size,999;"
+                                "pr_output_filename," +
+                                Path("kept.exr").toUtf8() + "</ZARIMSetting>";
+    const auto settings = [&](const QByteArray& bad) {
+        return "settings <?xml version=\"1.0\"?><ZARIMSettings>" + override + bad +
+               "</ZARIMSettings>\n";
+    };
+    const QByteArray output =
+        Session("init 15 TestHost 1.0\n"
+                "show\n"
+                "new 1\n"
+                "save\n" +
+                settings("<ZARIMSetting>custom_export_presets,512,abc</ZARIMSetting>") +
+                "save\n" + settings("<ZARIMSetting>nocomma</ZARIMSetting>") + "save\n" +
+                settings("") + "save\n"
+                "exit\n"
+                "quit\n");
+    const std::string text = WithoutCallbacks(output);
+    std::vector<std::string> saves;
+    for (size_t at = text.find("save -> ZARIM_OK ["); at != std::string::npos;
+         at = text.find("save -> ZARIM_OK [", at + 1))
+        saves.push_back(text.substr(at, text.find("]\n", at) - at));
+    ASSERT_EQ(saves.size(), 4u) << text;
+    EXPECT_NE(text.find("settings -> ZARIM_BAD_SETTINGS\nsave"), std::string::npos) << text;
+    EXPECT_EQ(saves[1], saves[0]);
+    EXPECT_EQ(saves[2], saves[0]);
+    // The same override alone is applied.
+    EXPECT_NE(saves[3], saves[0]);
+    EXPECT_NE(saves[3].find("<customwidth>999</customwidth>"), std::string::npos) << saves[3];
 }

@@ -174,6 +174,13 @@ TEST_F(LinkTest, EveryRequestSendsItsFrameAndUnpacksItsReply)
     const std::string frame = host->Requests().at(before);
     EXPECT_EQ(frame.substr(0, 42), Frame(15, 0x1000502, "").substr(0, 34) + HexU32(288 + 32));
     EXPECT_EQ(frame.size(), 2 * (21 + 288 + 32u));
+    // A text that fills the record's 260 bytes goes out ended inside them, cut at a whole
+    // character: 257 letters and a euro sign lose the sign.
+    const std::string letters(257, 't');
+    EXPECT_EQ(host->Run("framebuffer 1 1 7 " + letters + "\xE2\x82\xAC"),
+              "framebuffer -> ZARIM_OK");
+    EXPECT_EQ(host->Requests().back().substr(2 * (21 + 8), 2 * 260),
+              Hex(letters.c_str(), 257) + std::string(2 * 3, '0'));
 
     // Checks made before anything is sent.
     const std::vector<std::pair<const char*, const char*>> refused = {

@@ -84,7 +84,7 @@ TEST_F(SingleEntryTest, MessagesAreUnpackedOntoTheGateway)
 
     struct Case
     {
-        const char* command;
+        std::string command;
         const char* result;
         uint32_t id;
         std::string payloadHex;
@@ -101,6 +101,12 @@ TEST_F(SingleEntryTest, MessagesAreUnpackedOntoTheGateway)
         {"dll-renderersettings host,r,1", "dll-renderersettings -> ZARIM_OK 1 90", 0x502,
          HexU32(4) + Hex("host", 4) + HexU32(3) + Hex("r,1", 3) + "00"},
         {"dll-renderdlg", "dll-renderdlg -> ZARIM_OK [/tmp/render.exr]", 0x402, ""},
+        // Names of the host's 32-byte fields keep whole characters within 31 bytes: 29 letters
+        // and a euro sign fill 32 bytes and lose the sign.
+        {"dll-setrenderer " + std::string(29, 'h') + "\xE2\x82\xAC r\xE2\x82\xAC",
+         "dll-setrenderer -> ZARIM_OK", 0x304,
+         HexU32(29) + Hex(std::string(29, 'h').c_str(), 29) + HexU32(4) +
+             Hex("r\xE2\x82\xAC", 4) + "00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
