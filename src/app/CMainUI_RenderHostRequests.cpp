@@ -63,7 +63,7 @@ void CMainUI::slotZARIM_RequesterGone()
 {
     if (!m_bHostRenderRunning || !m_bProductionOutcomePending || !m_pProductionJob)
         return;
-    qWarning("CMainUI: the host that asked for the render has gone: render cancelled");
+    qDebug("CMainUI: the host that asked for the render has gone: render cancelled");
     m_pProductionJob->m_bCancelled = true;
     m_pCancelledProductionJob = m_pProductionJob;
     m_bProductionCancelled = true;

@@ -735,7 +735,7 @@ TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
     ASSERT_TRUE(output.contains("settings -> ZARIM_OK")) << output.constData();
     QElapsedTimer clock;
     clock.start();
-    while (!Log().contains("Fire Off ProcessRenderChunk") && clock.elapsed() < 60000)
+    while (!Log().contains("Production Render, 16000 x 8000") && clock.elapsed() < 60000)
         QThread::msleep(50);
     QThread::msleep(3000);
     dying.kill();
