@@ -764,6 +764,9 @@ public slots:
     void slotZARIM_MSG_FORCE_RENDER(RETVAL_PTR result);
     void slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR sceneFile,
                                        const bool tempFile);
+    // The host whose request is being answered has gone: a render it started is cancelled
+    // (its job stops, nothing is written under the final name) and the request ends.
+    void slotZARIM_RequesterGone();
     void slotUpdateProductionRenderProgressBar(float delta);
     void slotUpdateProductionRenderProgressBarText(QString text);
 
@@ -787,6 +790,8 @@ private:
     // Runs a nested event loop until the awaited production job has reported, unless it has
     // already; the production-success flag.
     bool WaitForProductionOutcome();
+    // A report of the job cancelled for a host that has gone, which is dropped.
+    bool IgnoreCancelledProductionJob(const CRenderJob* job);
     // A host-started render under the force-render counter: ZARIM_OK when it rendered,
     // ZARIM_FAILED when it failed or was cancelled.
     eDllReturn RunHostRender(bool repeat, std::string& renderedFile);
@@ -808,6 +813,12 @@ private:
     // Set while a production job the flow waits for has not reported.
     bool m_bProductionOutcomePending = false;
     bool m_bProductionRenderRunning = false;
+    // The production job the flow waits for (while the outcome is pending); a job cancelled
+    // for a host that has gone, whose late report is ignored; a host request's render runs.
+    CRenderJob* m_pProductionJob = nullptr;
+    CRenderJob* m_pCancelledProductionJob = nullptr;
+    bool m_bHostRenderRunning = false;
+    bool m_bProductionCancelled = false;
 
     // Light-node commands, undo, light paint and the current node.
 public:

@@ -315,6 +315,7 @@ bool CMainUI::WaitForProductionOutcome()
         loop.exec();
     const bool success = m_bProductionRenderSuccess && !m_bProductionOutcomePending;
     m_bProductionOutcomePending = false;
+    m_pProductionJob = nullptr;
     return success;
 }
 
@@ -324,7 +325,8 @@ bool CMainUI::PerformProductionRenderEnvironmentMap(CProductionRenderParameters&
     if (parameters.m_pProgressCallback)
         parameters.m_pProgressCallback->SetProgressBarText("Rendering Environment Map ....");
     m_bProductionOutcomePending = true;
-    if (!RequestProductionRender(*this, JT_PRODUCTION_RENDER, parameters))
+    m_pProductionJob = RequestProductionRender(*this, JT_PRODUCTION_RENDER, parameters);
+    if (!m_pProductionJob)
         m_bProductionOutcomePending = false;
     return WaitForProductionOutcome();
 }
@@ -343,6 +345,7 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
         return false;
     }
     const CRunningFlag running(m_bProductionRenderRunning);
+    m_bProductionCancelled = false;
     unsigned width = 0;
     std::string output;
     CProductionRenderParameters parameters;
@@ -370,7 +373,7 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
         }
         WriteProductionExtras(output);
     }
-    else
+    else if (!m_bProductionCancelled)
         ShowProductionRenderFailure(output);
 
     SendStatsFinalRenderUsage();

@@ -3,6 +3,7 @@
 
 #include "hostlink/CZarimApiInterface.h"
 #include "render/CGlowvexController.h"
+#include "render/CRenderJob.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -20,7 +21,9 @@ bool CMainUI::ConnectProductionRenderRequests(CZarimApiInterface& api)
            connect(&api, &CZarimApiInterface::signalZARIM_MSG_SHOW_RENDER_DIALOG, this,
                    &CMainUI::slotZARIM_MSG_SHOW_RENDER_DIALOG) &&
            connect(&api, &CZarimApiInterface::signalZARIM_MSG_LOAD_SCENE_FILE, this,
-                   &CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE);
+                   &CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE) &&
+           connect(&api, &CZarimApiInterface::signalZARIM_RequesterGone, this,
+                   &CMainUI::slotZARIM_RequesterGone);
 }
 
 eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)
@@ -33,7 +36,9 @@ eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)
         m_core.SetForceRenderState(true);
         return ZARIM_CANNOT_DO_FUNCTION_NOW;
     }
+    m_bHostRenderRunning = true;
     const bool rendered = Render(repeat, renderedFile);
+    m_bHostRenderRunning = false;
     m_core.SetForceRenderState(true);
     return rendered ? ZARIM_OK : ZARIM_FAILED;
 }
@@ -52,6 +57,19 @@ void CMainUI::slotZARIM_MSG_FORCE_RENDER(RETVAL_PTR result)
         return;
     std::string scratch;
     *result = RunHostRender(true, scratch);
+}
+
+void CMainUI::slotZARIM_RequesterGone()
+{
+    if (!m_bHostRenderRunning || !m_bProductionOutcomePending || !m_pProductionJob)
+        return;
+    qDebug("CMainUI: the host that asked for the render has gone: render cancelled");
+    m_pProductionJob->m_bCancelled = true;
+    m_pCancelledProductionJob = m_pProductionJob;
+    m_bProductionCancelled = true;
+    m_bProductionOutcomePending = false;
+    m_bProductionRenderSuccess = false;
+    emit itemProductionRenderComplete();
 }
 
 void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR sceneFile,

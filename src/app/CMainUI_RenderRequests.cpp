@@ -243,7 +243,8 @@ bool CMainUI::RequestProductionAreaLightRenders(IRenderRequester& requester,
         }
         m_bProductionRenderSuccess = false;
         m_bProductionOutcomePending = true;
-        if (!manager.RequestProductionAreaLightRender(requester, node, parameters))
+        m_pProductionJob = manager.RequestProductionAreaLightRender(requester, node, parameters);
+        if (!m_pProductionJob)
             m_bProductionOutcomePending = false;
         if (!WaitForProductionOutcome())
             return false;
@@ -311,6 +312,8 @@ void CMainUI::AbortRenderJob(const CLightNodeBase& node)
 
 void CMainUI::RenderComplete(CRenderJob* job)
 {
+    if (IgnoreCancelledProductionJob(job))
+        return;
     const CProductionRenderParameters* parameters = job ? job->m_pProductionParameters : nullptr;
     if (job && job->m_nPurpose == CRenderJob::sm_nPurposeProduction && parameters &&
         parameters->m_nOutputFileType == eEFT_Live)
@@ -341,11 +344,22 @@ void CMainUI::RenderComplete(CRenderJob* job)
     emit itemProductionRenderComplete();
 }
 
-void CMainUI::RenderFailed(CRenderJob*)
+void CMainUI::RenderFailed(CRenderJob* job)
 {
+    if (IgnoreCancelledProductionJob(job))
+        return;
     m_bProductionOutcomePending = false;
     m_bProductionRenderSuccess = false;
     emit itemProductionRenderComplete();
+}
+
+bool CMainUI::IgnoreCancelledProductionJob(const CRenderJob* job)
+{
+    if (!job || job != m_pCancelledProductionJob)
+        return false;
+    // The flow stopped waiting for it when it was cancelled.
+    m_pCancelledProductionJob = nullptr;
+    return true;
 }
 
 void CMainUI::RenderSkipped(CRenderJob* job)

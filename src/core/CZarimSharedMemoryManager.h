@@ -42,8 +42,10 @@ public:
     // touching pages beyond its end would kill this process.
     virtual bool IsIntact() const = 0;
     // The block's name still leads to the mapped object: a peer that found the block broken
-    // may have put a new one in its place.
+    // may have put a new one in its place, or taken a new name for the channel.
     virtual bool IsCurrent() const = 0;
+    // Lets go of a block given up for the one under its name (see IsCurrent).
+    virtual void Retire() = 0;
 
     bool IsInitialised() const { return m_bInitialised; }
     const std::string& GetName() const { return m_strName; }

@@ -94,9 +94,11 @@ bool CZarimSharedMemoryManagerPosix::Initialise(bool retry)
         return false;
     }
 
+    m_bHeldByAnotherUser = false;
     bool created = false;
     if (!OpenSharedMemoryHandle()) {
         if (errno != ENOENT) {
+            m_bHeldByAnotherUser = errno == EACCES;
             m_strLastError = "Cannot open shared memory " + m_strObjectName + ": " +
                              std::strerror(errno);
             return false;
@@ -106,7 +108,8 @@ bool CZarimSharedMemoryManagerPosix::Initialise(bool retry)
         if (!created && !(errno == EEXIST && OpenSharedMemoryHandle()))
             return false;
     }
-    if (!CZarimUserIpc::CheckSharedMemoryObject(m_nHandle, m_strObjectName, m_strLastError)) {
+    if (!CZarimUserIpc::CheckSharedMemoryObject(m_nHandle, m_strObjectName, m_strLastError,
+                                                &m_bHeldByAnotherUser)) {
         CloseHandle();
         return false;
     }
@@ -163,6 +166,20 @@ bool CZarimSharedMemoryManagerPosix::IsIntact() const
 
 bool CZarimSharedMemoryManagerPosix::IsCurrent() const
 {
+    return m_bInitialised && CZarimUserIpc::SharedMemoryObjectName(m_strName) == m_strObjectName &&
+           NameLeadsToBlock();
+}
+
+void CZarimSharedMemoryManagerPosix::Retire()
+{
+    if (m_bInitialised && NameLeadsToBlock() &&
+        CZarimUserIpc::SharedMemoryObjectName(m_strName) != m_strObjectName)
+        shm_unlink(m_strObjectName.c_str());
+    Detach();
+}
+
+bool CZarimSharedMemoryManagerPosix::NameLeadsToBlock() const
+{
     if (!m_bInitialised)
         return false;
     const int named = shm_open(m_strObjectName.c_str(), O_RDONLY, 0);
@@ -177,8 +194,10 @@ bool CZarimSharedMemoryManagerPosix::IsCurrent() const
 }
 
 bool CZarimSharedMemoryManagerPosix::CheckExistingObject(const std::string& name,
-                                                         std::string& error)
+                                                         std::string& error, bool* otherUser)
 {
+    if (otherUser)
+        *otherUser = false;
     if (!CZarimUserIpc::IsValidName(name)) {
         error = "Invalid shared memory name \"" + name + "\"";
         return false;
@@ -193,11 +212,13 @@ bool CZarimSharedMemoryManagerPosix::CheckExistingObject(const std::string& name
         const int err = errno;
         if (err == ENOENT)
             return true;
+        if (otherUser)
+            *otherUser = err == EACCES;
         error = "Cannot open shared memory " + objectName + ": " + std::strerror(err) +
                 (err == EACCES ? " (the name is held by an object of another user)" : "");
         return false;
     }
-    const bool usable = CZarimUserIpc::CheckSharedMemoryObject(fd, objectName, error);
+    const bool usable = CZarimUserIpc::CheckSharedMemoryObject(fd, objectName, error, otherUser);
     close(fd);
     return usable;
 }

@@ -17,7 +17,12 @@ public:
     void Shutdown() override;
     void Detach() override;
     bool IsIntact() const override;
+    // The name, under the present channel key, leads to the mapped object.
     bool IsCurrent() const override;
+    // Detaches; a name under an old key that still leads to the block is removed with it.
+    void Retire() override;
+    // The last Initialise found the name held by an object of another user.
+    bool IsHeldByAnotherUser() const { return m_bHeldByAnotherUser; }
 
     bool Initialise(bool retry);
     // Opens the existing object read-write; true when open.
@@ -29,10 +34,15 @@ public:
 
     // True when no object holds the name or the one that does is this user's and private;
     // opens nothing for good and changes nothing. False with the reason otherwise.
-    static bool CheckExistingObject(const std::string& name, std::string& error);
+    // otherUser, when given, tells whether another user's object holds the name.
+    static bool CheckExistingObject(const std::string& name, std::string& error,
+                                    bool* otherUser = nullptr);
 
 private:
     void CloseHandle();
+    // The object name leads to the mapped object.
+    bool NameLeadsToBlock() const;
 
     std::string m_strObjectName;
+    bool m_bHeldByAnotherUser = false;
 };

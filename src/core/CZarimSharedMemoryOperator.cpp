@@ -3,6 +3,7 @@
 #include "core/CHugePageAllocator.h"
 #include "core/CZarimMutexPosix.h"
 #include "core/CZarimSharedMemoryManagerPosix.h"
+#include "core/CZarimUserIpc.h"
 #include "core/ILoggingRedirector.h"
 
 #include <algorithm>
@@ -124,6 +125,9 @@ std::unique_ptr<CZarimSharedMemoryManager>
 CZarimSharedMemoryOperator::OpenBlock(const char* function)
 {
     auto block = std::make_unique<CZarimSharedMemoryManagerPosix>("/" + m_pszSharedMemoryName);
+    if (!block->IsInitialised() && block->IsHeldByAnotherUser() &&
+        TakeNewChannelKey(function, block->GetLastError()))
+        block = std::make_unique<CZarimSharedMemoryManagerPosix>("/" + m_pszSharedMemoryName);
     if (!block->IsInitialised()) {
         // A poll that retries logs the same failure once.
         if (block->GetLastError() != m_strBlockError) {
@@ -149,10 +153,28 @@ CZarimSharedMemoryOperator::OpenBlock(const char* function)
     return block;
 }
 
+bool CZarimSharedMemoryOperator::TakeNewChannelKey(const char* function,
+                                                   const std::string& error)
+{
+    OutputToLog(function, error.c_str(), true);
+    const bool renewed = CZarimUserIpc::RenewChannelKey();
+    OutputToLog(function,
+                renewed ? "The name is held by another user: took a new channel key"
+                        : "The name is held by another user and no new channel key could be "
+                          "stored",
+                true);
+    return renewed;
+}
+
 bool CZarimSharedMemoryOperator::ProbeBlock()
 {
+    const std::string name = "/" + m_pszSharedMemoryName;
     std::string error;
-    if (CZarimSharedMemoryManagerPosix::CheckExistingObject("/" + m_pszSharedMemoryName, error)) {
+    bool otherUser = false;
+    bool usable = CZarimSharedMemoryManagerPosix::CheckExistingObject(name, error, &otherUser);
+    if (!usable && otherUser && TakeNewChannelKey("ProbeBlock", error))
+        usable = CZarimSharedMemoryManagerPosix::CheckExistingObject(name, error);
+    if (usable) {
         m_strBlockError.clear();
         return true;
     }
@@ -183,7 +205,7 @@ bool CZarimSharedMemoryOperator::RenewBlock(const char* function)
     std::unique_ptr<CZarimSharedMemoryManager> fresh = OpenBlock(function);
     if (!fresh)
         return false;
-    m_pSharedMemoryManager->Detach();
+    m_pSharedMemoryManager->Retire();
     m_pSharedMemoryManager = std::move(fresh);
     m_bBlockBrokenLogged = false;
     OutputToLog(function, "Shared memory reopened: the channel works again", true);
@@ -231,9 +253,12 @@ bool CZarimSharedMemoryOperator::MarkRunning()
         return false;
     const int result = m_pRunningMutex->Lock(kLockTimeoutMs);
     if (result != eZMLocked && result != eZMAlreadyLocked) {
-        OutputToLog("MarkRunning", "Failed to lock running mutex", true);
+        if (!m_bRunningRefusalLogged)
+            OutputToLog("MarkRunning", "Failed to lock running mutex", true);
+        m_bRunningRefusalLogged = true;
         return false;
     }
+    m_bRunningRefusalLogged = false;
     if (!m_pSharedMemoryManager && !AttachBlock()) {
         m_pRunningMutex->Unlock();
         return false;
@@ -358,7 +383,8 @@ bool CZarimSharedMemoryOperator::CheckBlock(const char* function)
     return false;
 }
 
-bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool expected)
+bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool expected,
+                                                        ExchangeCheck goesOn)
 {
     if (!m_bInitialised || !m_pSharedMemoryManager || !getter)
         return false;
@@ -382,6 +408,8 @@ bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool 
             return false;
         const uint32_t seen = block.FlagWord();
         if ((block.*getter)() != expected) {
+            if (goesOn && !(this->*goesOn)())
+                return false;
             block.WaitForFlagChange(seen, kFlagSleepUs);
             continue;
         }
@@ -408,15 +436,42 @@ bool CZarimSharedMemoryOperator::WaitForPagingFlag(bool expected)
     return WaitForFunctionPointer(&CZarimSharedMemoryManager::IsPaging, expected);
 }
 
-bool CZarimSharedMemoryOperator::WaitForPageReceivedFlag(bool expected)
+bool CZarimSharedMemoryOperator::WaitForPageReceivedFlag(bool expected, ExchangeCheck goesOn)
 {
-    return WaitForFunctionPointer(&CZarimSharedMemoryManager::IsPageReceived, expected);
+    return WaitForFunctionPointer(&CZarimSharedMemoryManager::IsPageReceived, expected, goesOn);
+}
+
+bool CZarimSharedMemoryOperator::RequestGoesOn()
+{
+    if (m_pSharedMemoryManager->IsPending())
+        return true;
+    OutputToLog("SendData", "The receiver gave up on the message", true);
+    return false;
+}
+
+bool CZarimSharedMemoryOperator::ReplyGoesOn()
+{
+    if (m_pSharedMemoryManager->IsProcessed())
+        return true;
+    OutputToLog("SendData", "The requester gave up on the reply", true);
+    return false;
+}
+
+bool CZarimSharedMemoryOperator::SenderGoesOn()
+{
+    if (m_pSafetyMutex->IsLocked() || m_pSafetyMutex->Lock(0) != eZMLocked)
+        return true;
+    OutputToLog("GetData", "The sender has gone in the middle of its message", true);
+    return false;
 }
 
 bool CZarimSharedMemoryOperator::ResetAndReturnError()
 {
     if (m_bInitialised) {
-        if (m_pSharedMemoryManager && m_pSharedMemoryManager->IsIntact())
+        // Flags are cleared only under a lock that keeps the next requester out: an end
+        // holding neither may find that one's request in the block already.
+        if (m_pSharedMemoryManager && m_pSharedMemoryManager->IsIntact() &&
+            (m_pControlMutex->IsLocked() || m_pSafetyMutex->IsLocked()))
             m_pSharedMemoryManager->ClearFlags();
         UnlockControl();
         m_pSafetyMutex->Unlock();
@@ -450,7 +505,7 @@ bool CZarimSharedMemoryOperator::DecompilePage(const char* record, uint32_t size
 
 bool CZarimSharedMemoryOperator::PutRecord(CZarimSharedMemoryManager::eMessageType kind,
                                            const char* head, const char* body,
-                                           uint32_t bodyLength)
+                                           uint32_t bodyLength, ExchangeCheck goesOn)
 {
     const char* function = "SendData";
     CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
@@ -462,7 +517,7 @@ bool CZarimSharedMemoryOperator::PutRecord(CZarimSharedMemoryManager::eMessageTy
     block.SetPageReceived(false);
     block.SetPaging(true);
     UnlockControl();
-    if (!WaitForPageReceivedFlag(true)) {
+    if (!WaitForPageReceivedFlag(true, goesOn)) {
         OutputToLog(function, "Failed to wait for PageReceived", true);
         OutputToLog(function, "Failed to send pages over", true);
         return false;
@@ -514,14 +569,16 @@ bool CZarimSharedMemoryOperator::SendData(const char* data, unsigned length, boo
 
     if (lockAndPend)
         block.SetPending(true);
+    const ExchangeCheck goesOn = lockAndPend ? &CZarimSharedMemoryOperator::RequestGoesOn
+                                             : &CZarimSharedMemoryOperator::ReplyGoesOn;
     if (!PutRecord(CZarimSharedMemoryManager::eSMPageInit, RecordHead(count, length).bytes,
-                   nullptr, 0))
+                   nullptr, 0, goesOn))
         return ResetAndReturnError();
     uint32_t offset = 0;
     for (uint32_t index = 0; index < count; ++index) {
         const uint32_t size = std::min<uint32_t>(kPageCapacity, length - offset);
         if (!PutRecord(CZarimSharedMemoryManager::eSMPage, RecordHead(index, size).bytes,
-                       data + offset, size))
+                       data + offset, size, goesOn))
             return ResetAndReturnError();
         offset += size;
     }
@@ -556,6 +613,12 @@ bool CZarimSharedMemoryOperator::TakeRecord(Incoming& message)
         !m_pSharedMemoryManager->ReadBlock(record, header, sizeof header)) {
         CheckBlock(function);
         return false;
+    }
+    if (message.records != 0 && kind == CZarimSharedMemoryManager::eSMPageInit) {
+        // Only a sender holding the safety lock starts a message: the one that sent the
+        // pages so far has gone, and this is the first record of the next sender's message.
+        OutputToLog(function, "A new message replaces one whose sender has gone", true);
+        message = Incoming();
     }
     const char* failure = nullptr;
     if (message.records == 0) {
@@ -646,7 +709,7 @@ bool CZarimSharedMemoryOperator::GetData(char** data, unsigned& length)
         }
         block.SetPageReceived(true);
         UnlockControl();
-        if (!WaitForPageReceivedFlag(false)) {
+        if (!WaitForPageReceivedFlag(false, &CZarimSharedMemoryOperator::SenderGoesOn)) {
             OutputToLog(function, "Failed to wait for PageReceived", true);
             OutputToLog(function, "Failed to get all page data", true);
             return ResetAndReturnError();

@@ -52,7 +52,8 @@ public:
     void DumpInfo();
     bool IsInitialised() const { return m_bInitialised; }
     // Checks, without opening or changing anything, that an object under the block's name is
-    // one this end may use; false with a log line and GetBlockError set when it is not.
+    // one this end may use; false with a log line and GetBlockError set when it is not. A name
+    // that another user holds is given up for a new channel key first.
     bool ProbeBlock();
     // Why the block could not be opened the last time this end tried; empty when it could.
     const std::string& GetBlockError() const { return m_strBlockError; }
@@ -79,17 +80,21 @@ protected:
     void UnlockControl();
     // Waits until the flag has the expected value, confirmed under the control lock, which it
     // then holds. Reads the flag without the lock and sleeps on the flag word between looks.
+    // A wait given goesOn also ends, with false, at the first look where that check finds the
+    // message it belongs to given up by the other end.
     using FlagGetter = bool (CZarimSharedMemoryManager::*)() const;
-    bool WaitForFunctionPointer(FlagGetter getter, bool expected);
+    using ExchangeCheck = bool (CZarimSharedMemoryOperator::*)();
+    bool WaitForFunctionPointer(FlagGetter getter, bool expected, ExchangeCheck goesOn = nullptr);
     bool WaitForPendingFlag(bool expected);
     bool WaitForProcessedFlag(bool expected);
     bool WaitForPagingFlag(bool expected);
-    bool WaitForPageReceivedFlag(bool expected);
+    bool WaitForPageReceivedFlag(bool expected, ExchangeCheck goesOn = nullptr);
     // False, with a log line the first time, when the block no longer holds its whole size.
     bool CheckBlock(const char* function);
     // Called where no exchange is under way in the block, holding the control lock: a block
-    // that is broken, or no longer the one under its name, is given up for the block under the
-    // name (a new one when that is broken too). False while no whole block can be opened.
+    // that is broken, or no longer the one under its name (also after a new channel key), is
+    // given up for the block under the name (a new one when that is broken too). False while
+    // no whole block can be opened.
     bool RenewBlock(const char* function);
 
     // Header of a page-init record: at least 8 bytes, count at least 1, total at least 1 and no
@@ -100,7 +105,8 @@ protected:
     static bool DecompilePage(const char* record, uint32_t size, uint32_t& index,
                               uint32_t& length, const char** data);
 
-    // Clears the flags and releases the control and the safety lock; always false.
+    // Clears the flags (when this end holds the control or the safety lock) and releases both
+    // locks; always false.
     bool ResetAndReturnError();
     void OutputToLog(const char* function, const char* message, bool always) const;
 
@@ -132,13 +138,26 @@ private:
         std::unique_ptr<char[]> data;
     };
 
-    // Opens the block under its name and clears it unless a request is under way in it.
+    // Opens the block under its name and clears it unless a request is under way in it. A name
+    // that another user holds is given up for a new channel key, which both ends follow.
     std::unique_ptr<CZarimSharedMemoryManager> OpenBlock(const char* function);
+    // Logs why and replaces the channel key; whether a new one was stored.
+    bool TakeNewChannelKey(const char* function, const std::string& error);
     bool AttachBlock();
     void ReleaseBlock();
-    // Writes one record into the slot and waits until the other end has taken it.
+    // Writes one record into the slot and waits until the other end has taken it; fails when
+    // the other end gave up on the message instead (goesOn finds it so).
     bool PutRecord(CZarimSharedMemoryManager::eMessageType kind, const char* head,
-                   const char* body, uint32_t bodyLength);
+                   const char* body, uint32_t bodyLength, ExchangeCheck goesOn);
+    // Exchange checks of a message under way. A request's Pending and a reply's Processed stay
+    // set until the message is over; only a receiver that gives up clears them while its pages
+    // move, or a new requester after the one that was answered has gone.
+    bool RequestGoesOn();
+    bool ReplyGoesOn();
+    // The sender of the message being collected holds the safety lock until it has its reply,
+    // unless this end is that requester. A free lock means that it has gone: this end then
+    // keeps the lock, so that no new sender starts before the block is cleared.
+    bool SenderGoesOn();
     // Checks the record in the slot as the next one of message and copies its data in place.
     bool TakeRecord(Incoming& message);
     // Checks that message arrived whole and hands its array over.
@@ -146,5 +165,7 @@ private:
     void DestroyObjects();
 
     bool m_bBlockBrokenLogged = false;
+    // A running lock that stays busy over several tries is logged once.
+    bool m_bRunningRefusalLogged = false;
     std::string m_strBlockError;
 };

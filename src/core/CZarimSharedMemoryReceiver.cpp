@@ -34,7 +34,10 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
         OutputToLog(function, "Failed to lock control mutex", true);
         return false;
     }
-    if (!RenewBlock(function)) {
+    // A request already in the block is answered there; the end follows a renewed block after.
+    const bool requestHere = m_pSharedMemoryManager && m_pSharedMemoryManager->IsIntact() &&
+                             m_pSharedMemoryManager->IsPending();
+    if (!requestHere && !RenewBlock(function)) {
         m_pControlMutex->Unlock();
         return false;
     }
@@ -86,6 +89,16 @@ bool CZarimSharedMemoryReceiver::SendResponse(char* reply, unsigned length)
         UnlockControl();
         return false;
     }
+    if (!RequesterWaits()) {
+        // Nobody waits for this reply; a next requester's message may already be in the block.
+        OutputToLog(function, "The requester has gone: no reply sent", true);
+        if (m_pSafetyMutex->Lock(0) == eZMLocked) {
+            m_pSharedMemoryManager->ClearFlags();
+            m_pSafetyMutex->Unlock();
+        }
+        UnlockControl();
+        return false;
+    }
     m_pSharedMemoryManager->SetPending(false);
     m_pSharedMemoryManager->SetProcessed(true);
     if (!CZarimSharedMemoryOperator::SendData(reply, length, false)) {
@@ -94,4 +107,22 @@ bool CZarimSharedMemoryReceiver::SendResponse(char* reply, unsigned length)
         return false;
     }
     return true;
+}
+
+bool CZarimSharedMemoryReceiver::IsRequesterWaiting()
+{
+    return CheckRunning() && CheckBlock("IsRequesterWaiting") && RequesterWaits();
+}
+
+bool CZarimSharedMemoryReceiver::RequesterWaits()
+{
+    // A requester that waits for its reply changes nothing in the block and holds the safety
+    // lock; a requester that gave up cleared the flags, and a new one set Paging for its pages.
+    const CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
+    if (!block.IsPending() || block.IsProcessed() || block.IsPaging())
+        return false;
+    if (m_pSafetyMutex->Lock(0) != eZMLocked)
+        return true;
+    m_pSafetyMutex->Unlock();
+    return false;
 }

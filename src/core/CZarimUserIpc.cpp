@@ -67,10 +67,11 @@ std::string ReadChannelKey(const std::string& path)
     return std::string(text, kKeyLength);
 }
 
-// Writes a fresh random key under a name private to this thread and links it into place, so
-// that a reader never sees a half-written key and two writers agree on the first one. Two
-// threads of one process start their channel ends together.
-void CreateChannelKey(const std::string& path)
+// Writes a fresh random key under a name private to this thread and moves it into place, so
+// that a reader never sees a half-written key: linked when there is none yet, so that two
+// writers agree on the first one (two threads of one process start their channel ends
+// together), or renamed over the one it replaces.
+void WriteChannelKey(const std::string& path, bool replace)
 {
     unsigned char bytes[kKeyLength / 2];
     if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
@@ -86,9 +87,19 @@ void CreateChannelKey(const std::string& path)
         return;
     const bool written = write(fd, text, kKeyLength) == static_cast<ssize_t>(kKeyLength);
     close(fd);
-    if (written)
+    if (written && replace)
+        rename(staging.c_str(), path.c_str());
+    else if (written)
         link(staging.c_str(), path.c_str());
     unlink(staging.c_str());
+}
+
+std::string ChannelKeyFile(std::string& folder, struct stat& st)
+{
+    std::string error;
+    if (!CZarimUserIpc::GetLockFolder(folder, error) || stat(folder.c_str(), &st) != 0)
+        return std::string();
+    return folder + "/ZARIMChannelKey";
 }
 
 std::string WithoutTrailingSlashes(std::string path)
@@ -112,9 +123,9 @@ bool CZarimUserIpc::IsValidName(const std::string& name)
 std::string CZarimUserIpc::SharedMemoryObjectName(const std::string& name)
 {
     std::string folder;
-    std::string error;
     struct stat st;
-    if (!GetLockFolder(folder, error) || stat(folder.c_str(), &st) != 0)
+    const std::string keyFile = ChannelKeyFile(folder, st);
+    if (keyFile.empty())
         return std::string();
     char identity[40];
     std::snprintf(identity, sizeof identity, "%llx-%llx",
@@ -122,15 +133,27 @@ std::string CZarimUserIpc::SharedMemoryObjectName(const std::string& name)
                   static_cast<unsigned long long>(st.st_ino));
     // The random key, read from the private folder, keeps other users from guessing the name
     // and creating the object first.
-    const std::string keyFile = folder + "/ZARIMChannelKey";
     std::string key = ReadChannelKey(keyFile);
     if (key.empty()) {
-        CreateChannelKey(keyFile);
+        WriteChannelKey(keyFile, false);
         key = ReadChannelKey(keyFile);
     }
     if (key.empty())
         return std::string();
     return name + "." + std::to_string(geteuid()) + "." + identity + "." + key;
+}
+
+bool CZarimUserIpc::RenewChannelKey()
+{
+    std::string folder;
+    struct stat st;
+    const std::string keyFile = ChannelKeyFile(folder, st);
+    if (keyFile.empty())
+        return false;
+    const std::string old = ReadChannelKey(keyFile);
+    WriteChannelKey(keyFile, true);
+    const std::string key = ReadChannelKey(keyFile);
+    return !key.empty() && key != old;
 }
 
 bool CZarimUserIpc::GetLockFolder(std::string& folder, std::string& error)
@@ -177,13 +200,15 @@ int CZarimUserIpc::OpenLockFile(const std::string& folder, const std::string& na
 }
 
 bool CZarimUserIpc::CheckSharedMemoryObject(int fd, const std::string& objectName,
-                                            std::string& error)
+                                            std::string& error, bool* otherUser)
 {
     struct stat st;
     if (fstat(fd, &st) != 0) {
         error = "Cannot inspect shared memory " + objectName + ": " + ErrnoText(errno);
         return false;
     }
+    if (otherUser)
+        *otherUser = st.st_uid != geteuid();
     if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
         error = "Refusing shared memory " + objectName + ": owner " + std::to_string(st.st_uid) +
                 ", mode " + OctalMode(st.st_mode) + " (must be this user's, 0600)";

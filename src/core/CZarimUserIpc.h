@@ -20,6 +20,10 @@ public:
     // by the first end that asks); empty when there is no usable lock folder or key.
     static std::string SharedMemoryObjectName(const std::string& name);
 
+    // Replaces the key with a new random one, so that every object name changes: the way out
+    // when another user holds a name. False when no new key could be stored.
+    static bool RenewChannelKey();
+
     // The private lock folder without a trailing "/"; created when it is the temporary one.
     static bool GetLockFolder(std::string& folder, std::string& error);
 
@@ -29,5 +33,7 @@ public:
                             std::string& error);
 
     // Checks an open shared-memory object: owned by this user, no group or other access.
-    static bool CheckSharedMemoryObject(int fd, const std::string& objectName, std::string& error);
+    // otherUser, when given, tells whether the object belongs to another user.
+    static bool CheckSharedMemoryObject(int fd, const std::string& objectName, std::string& error,
+                                        bool* otherUser = nullptr);
 };

@@ -110,6 +110,9 @@ void COutboundCommsThread::ProcessMessage(COutboundComms* message)
         m_pLink->EmitListeningError("Error getting SharedMemoryManager interface.");
         return;
     }
+    // A running lock that was still held when the thread started is tried again.
+    if (!sender->IsRunning())
+        sender->MarkRunning();
     char* received = nullptr;
     unsigned int size = 0;
     std::string error;

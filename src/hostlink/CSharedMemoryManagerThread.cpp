@@ -19,9 +19,15 @@ void CSharedMemoryManagerThread::run()
 {
     if (!m_pReceiver)
         return;
-    m_pReceiver->MarkRunning();
+    bool running = m_pReceiver->MarkRunning();
     while (!m_bStop) {
         msleep(kPollMs);
+        // A running lock still held when this end starts (a previous program closing) is
+        // taken once it is let go: until then no host can reach this program.
+        if (!running) {
+            running = !m_bStop && m_pReceiver->MarkRunning();
+            continue;
+        }
         char* data = nullptr;
         unsigned size = 0;
         if (!m_bStop && m_pReceiver->GetData(&data, size))

@@ -7,8 +7,9 @@
 class CZarimApiInterface;
 class CZarimSharedMemoryReceiver;
 
-// Polls the request channel every 10 ms and hands each complete request to the host link
-// object on the GUI thread, waiting until it has been answered.
+// Takes the request end's running lock, trying again until it is free, then polls the request
+// channel every 10 ms and hands each complete request to the host link object on the GUI
+// thread, waiting until it has been answered.
 class CSharedMemoryManagerThread : public QThread
 {
     Q_OBJECT

@@ -22,6 +22,7 @@ namespace {
 
 // How long the program may take to shut down once the host has asked it to exit.
 constexpr auto kExitGrace = std::chrono::seconds(10);
+constexpr int kRequesterWatchMs = 250;
 
 template <typename End>
 std::unique_ptr<End> MakeEnd(const CZarimChannelNames& names, ILoggingRedirector* log,
@@ -40,6 +41,15 @@ CZarimApiInterface::CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbac
     : QObject(parent), m_rCallbacks(callbacks), m_rGlobalData(globalData),
       m_rConversion(conversion)
 {
+    // A handler that runs long (a render) looks at its host this often through its event loop.
+    m_requesterWatch.setInterval(kRequesterWatchMs);
+    connect(&m_requesterWatch, &QTimer::timeout, this, [this] {
+        if (m_pReceiver->IsRequesterWaiting())
+            return;
+        m_requesterWatch.stop();
+        OutputToLog("The host that sent the request being answered has gone");
+        emit signalZARIM_RequesterGone();
+    });
 }
 
 CZarimApiInterface::~CZarimApiInterface()
@@ -181,6 +191,11 @@ void CZarimApiInterface::EmitListeningError(const std::string& text)
 
 void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
 {
+    if (m_pReceiver && !m_pReceiver->IsRequesterWaiting()) {
+        OutputToLog(("The host has gone: no answer to message [" + std::to_string(id) + "]")
+                        .c_str());
+        return;
+    }
     if (!m_pReceiver ||
         !m_pReceiver->SendResponse(const_cast<char*>(reply.data()),
                                    static_cast<unsigned>(reply.size())))
@@ -197,7 +212,10 @@ void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
     {
         // The handlers' message boxes wait for the reply.
         const CErrorDialog::CDeferScope boxesAfterReply;
+        if (m_pReceiver)
+            m_requesterWatch.start();
         const std::vector<char> reply = DecodeFrame(frame.get(), nDataSize);
+        m_requesterWatch.stop();
         if (reply.size() >= 8) {
             uint32_t id = 0;
             CZarimFrame::ReadU32(frame.get(), nDataSize, CZarimFrame::kIdOffset, id);

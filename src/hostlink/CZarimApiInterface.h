@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QQueue>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -154,6 +155,9 @@ signals:
                                          const bool bTempFile);
     void signalZARIM_MSG_SHOW_RENDER_DIALOG(RETVAL_PTR, STDSTR_PTR);
     void signalZARIM_RawUpdateFailed();
+    // Raised at most once per request, while it is handled, when its host has gone or no
+    // longer waits for the answer.
+    void signalZARIM_RequesterGone();
     void signalZARIM_MSG_GET_CURRENT_NODE_POSITION(RETVAL_PTR, FLOAT_PTR pfU, FLOAT_PTR pfV);
     void signalZARIM_MSG_GET_HOSTRENDERER_SETTINGS(RETVAL_PTR, const STDSTR_PTR host,
                                                    const STDSTR_PTR renderer, BOOL_PTR pbFlip,
@@ -194,4 +198,6 @@ private:
     std::unique_ptr<CZarimSharedMemorySender> m_pSender;
     std::unique_ptr<CZarimSharedMemoryReceiver> m_pReceiver;
     CSharedMemoryManagerThread m_pollingThread;
+    // Looks, while a request is handled, whether its host still waits for the answer.
+    QTimer m_requesterWatch;
 };

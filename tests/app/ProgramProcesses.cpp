@@ -14,7 +14,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -49,24 +56,67 @@ protected:
 
     QString Path(const char* name) const { return m_folder.path() + "/" + name; }
 
-    // The shared-memory blocks of this test's lock folder. The channel key tells them from
-    // those of an earlier folder that had the same inode.
-    QStringList Blocks() const
+    // ".<device>-<inode>" of this test's lock folder, as the channel's object names carry it.
+    QString FolderIdentity() const
     {
         struct stat folder;
         if (stat(Path("runtime").toLocal8Bit().constData(), &folder) != 0)
-            return {};
+            return QString();
         char identity[40];
         std::snprintf(identity, sizeof identity, ".%llx-%llx",
                       static_cast<unsigned long long>(folder.st_dev),
                       static_cast<unsigned long long>(folder.st_ino));
+        return identity;
+    }
+
+    QString ChannelKey() const
+    {
         QFile keyFile(Path("runtime") + "/ZARIMChannelKey");
-        const QString key = keyFile.open(QIODevice::ReadOnly)
-                                ? QString(keyFile.readAll().trimmed())
-                                : QString();
+        return keyFile.open(QIODevice::ReadOnly) ? QString(keyFile.readAll().trimmed())
+                                                 : QString();
+    }
+
+    // The shared-memory blocks of this test's lock folder. The channel key tells them from
+    // those of an earlier folder that had the same inode.
+    QStringList Blocks() const
+    {
+        if (FolderIdentity().isEmpty())
+            return {};
+        const QString key = ChannelKey();
         return QDir("/dev/shm").entryList(
-            {QString("ZARIM*") + identity + "." + (key.isEmpty() ? "*" : key)},
+            {QString("ZARIM*") + FolderIdentity() + "." + (key.isEmpty() ? "*" : key)},
             QDir::Files | QDir::System);
+    }
+
+    // Whether some process holds the lock file of that name in the lock folder.
+    bool LockHeld(const char* name) const
+    {
+        const int fd = open((Path("runtime") + "/" + name).toLocal8Bit().constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        return held;
+    }
+
+    // Waits up to 60 seconds for the program's request end to hold its running lock.
+    bool RequestEndRuns() const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!LockHeld("ZARIMSharedMemoryRunningMutexR2") && clock.elapsed() < 60000)
+            QThread::msleep(50);
+        return LockHeld("ZARIMSharedMemoryRunningMutexR2");
+    }
+
+    bool WaitForLog(const QByteArray& text) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!Log().contains(text) && clock.elapsed() < 60000)
+            QThread::msleep(50);
+        return Log().contains(text);
     }
 
     void Start(QProcess& process, const QStringList& arguments)
@@ -193,6 +243,143 @@ TEST_F(ProgramTest, SlaveModeNotificationsBeforeAnyHostAreNoError)
     EXPECT_TRUE(Log().contains(dropped)) << Log().constData();
     EXPECT_FALSE(Log().contains("ErrorDlg: Connection Error")) << Log().constData();
 }
+
+#ifdef HOSTSIM
+// One host session through the connection library; its output.
+QByteArray HostSession(const QProcessEnvironment& environment, const QByteArray& script)
+{
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(HOSTSIM, {CONNECTION_LIBRARY});
+    EXPECT_TRUE(host.waitForStarted(10000));
+    host.write(script);
+    host.closeWriteChannel();
+    EXPECT_TRUE(host.waitForFinished(120000));
+    return host.readAllStandardOutput();
+}
+
+// A previous program still closing may hold the request end's running lock past the first try
+// (5 s): the program takes it once it is let go, and a host then reaches that program.
+TEST_F(ProgramTest, RequestEndRunsOnceAHolderLetsGoOfItsLockAfterTheFirstTry)
+{
+    const int holder = open(Path("runtime/ZARIMSharedMemoryRunningMutexR2").toLocal8Bit().constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    QElapsedTimer held;
+    held.start();
+    QProcess program;
+    Start(program, {"slave"});
+    EXPECT_TRUE(WaitForLog("MarkRunning - Failed to lock running mutex")) << Log().constData();
+    while (held.elapsed() < 5500)
+        QThread::msleep(50);
+    close(holder);
+
+    EXPECT_TRUE(RequestEndRuns()) << Log().constData();
+    const QByteArray output = HostSession(m_environment, "init 15 TestHost 1.0\nexit\nquit\n");
+    EXPECT_TRUE(output.contains("init -> ZARIM_OK\nexit -> ZARIM_OK")) << output.constData();
+    EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+// A second user of the machine, made with useradd when the test runs as root.
+bool OtherUser(uid_t& uid, gid_t& gid)
+{
+    const char* name = "lumerin-squatter";
+    if (geteuid() != 0)
+        return false;
+    if (!getpwnam(name))
+        QProcess::execute("useradd", {"--system", "--no-create-home", "--shell",
+                                      "/usr/sbin/nologin", name});
+    const passwd* user = getpwnam(name);
+    if (!user)
+        return false;
+    uid = user->pw_uid;
+    gid = user->pw_gid;
+    return true;
+}
+
+// Creates a shared-memory object of that name as the other user, readable by everyone.
+bool CreateAs(uid_t uid, gid_t gid, const QString& object)
+{
+    const QByteArray name = "/" + object.toLocal8Bit();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const bool as = setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+        const int fd = as ? shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0644) : -1;
+        _exit(fd >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+struct SquatCase
+{
+    const char* name;
+    // The program starts (waiting for a host) before a host comes.
+    bool programFirst;
+};
+
+class SquattedNamesTest : public ProgramTest, public ::testing::WithParamInterface<SquatCase>
+{
+protected:
+    void TearDown() override
+    {
+        for (const QString& object : m_squatted)
+            shm_unlink(("/" + object).toLocal8Bit().constData());
+        ProgramTest::TearDown();
+    }
+
+    QStringList m_squatted;
+};
+
+// Another user who read the channel's names while a session ran creates both after it ended:
+// the end that meets them takes a new key and the link works.
+TEST_P(SquattedNamesTest, AnEndThatMeetsThemTakesANewKey)
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (!OtherUser(uid, gid))
+        GTEST_SKIP() << "needs a second user: run as root with useradd";
+    const QByteArray first = HostSession(m_environment, "init 15 TestHost 1.0\nexit\nquit\n");
+    ASSERT_TRUE(first.contains("init -> ZARIM_OK")) << first.constData();
+    QElapsedTimer clock;
+    clock.start();
+    while (!Blocks().isEmpty() && clock.elapsed() < 30000)
+        QThread::msleep(50);
+    const QString key = ChannelKey();
+    ASSERT_FALSE(key.isEmpty());
+    for (const char* block : {"ZARIMSharedMemory1", "ZARIMSharedMemory2"})
+    {
+        const QString object = QString("%1.%2%3.%4").arg(block).arg(geteuid()).arg(
+            FolderIdentity(), key);
+        ASSERT_TRUE(CreateAs(uid, gid, object)) << object.toStdString();
+        m_squatted << object;
+    }
+
+    QProcess program;
+    if (GetParam().programFirst)
+    {
+        Start(program, {"slave"});
+        EXPECT_TRUE(RequestEndRuns()) << Log().constData();
+    }
+    const QByteArray output = HostSession(m_environment, "init 15 TestHost 1.0\nexit\nquit\n");
+    EXPECT_TRUE(output.contains("init -> ZARIM_OK\nexit -> ZARIM_OK")) << output.constData();
+    EXPECT_NE(ChannelKey(), key);
+    for (const QString& object : m_squatted)
+        EXPECT_TRUE(QFile::exists("/dev/shm/" + object)) << object.toStdString();
+    if (program.state() != QProcess::NotRunning)
+    {
+        EXPECT_TRUE(program.waitForFinished(30000));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SquattedNamesTest,
+    ::testing::Values(SquatCase{"HostFirst", false}, SquatCase{"ProgramFirst", true}),
+    [](const ::testing::TestParamInfo<SquatCase>& info) { return info.param.name; });
+#endif
 
 TEST_F(ProgramTest, MainWindowUnderXvfbIsStyledWithItsMenus)
 {

@@ -498,6 +498,53 @@ TEST_F(ZarimChannel, ReceiverRecoversWhenTheRequesterDiesInTheMiddleOfItsRequest
     EXPECT_EQ(next.Wait(), 0);
 }
 
+// A requester killed in the middle of its request and a next one that takes the freed channel at
+// once: the page init that starts the next request ends the collection of the dead one's pages,
+// and the next request arrives whole.
+TEST_F(ZarimChannel, ReceiverTakesTheNextRequestWhenItStartsInTheMiddleOfADeadOnes)
+{
+    TestLog log;
+    auto receiver = RunningReceiver(1, &log);
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start(PeerArgs("request-takeover", 1)));
+    ASSERT_TRUE(peer.WaitReady());
+    std::vector<char> request;
+    ASSERT_TRUE(Receive(*receiver, peer, request)) << "peer exit " << peer.Wait();
+    EXPECT_EQ(request, Pattern(8, 7));
+    EXPECT_TRUE(log.Contains("CZarimSMR::GetData - A new message replaces one whose sender has gone"));
+    std::vector<char> reply = ReplyTo(request.data(), request.size());
+    EXPECT_TRUE(receiver->SendResponse(reply.data(), unsigned(reply.size())));
+    peer.CloseInput();
+    EXPECT_EQ(peer.Wait(), 0);
+}
+
+// A receiver that gives up on a request in the middle of its pages (and stays alive): the
+// sender's wait for the next page ends with an error instead of lasting for ever.
+TEST_F(ZarimChannel, SenderFailsWhenTheReceiverGivesUpInTheMiddleOfItsRequest)
+{
+    TestLog log;
+    auto sender = RunningSender(1, &log);
+    PeerProcess answerer;
+    ASSERT_TRUE(answerer.Start(PeerArgs("answer-giveup", 1)));
+    ASSERT_TRUE(answerer.WaitReady());
+    std::vector<char> request = Pattern(kPageCapacity + 1000, 3);
+    auto sent = std::async(std::launch::async, [&] {
+        char* reply = nullptr;
+        unsigned length = 0;
+        const bool ok = sender->SendData(request.data(), unsigned(request.size()), &reply, length);
+        delete[] reply;
+        return ok;
+    });
+    const bool ended = sent.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the sender still waits for a receiver that gave up";
+    // A sender still waiting ends once the answerer is gone.
+    answerer.Kill();
+    EXPECT_FALSE(sent.get());
+    EXPECT_TRUE(log.Contains("CZarimSMS::SendData - The receiver gave up on the message"));
+    CZarimMutexPosix safety("/" + ChannelEnd(1, true, m_prefix).safety);
+    EXPECT_EQ(safety.Lock(0), eZMLocked);
+}
+
 TEST_F(ZarimChannel, ReceiverRefusesMalformedPageRecordsAndStaysUsable)
 {
     TestLog log;

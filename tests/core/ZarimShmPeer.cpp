@@ -7,6 +7,12 @@
 //   answer-vanish <channel> <prefix>    takes a request, clears Pending without replying, dies
 //   answer-die <channel> <prefix>       takes a request, dies after the first page of its reply
 //   request-die <channel> <prefix>      dies after the first page of a two-page request
+//   request-takeover <channel> <prefix> writes the page init and the first page of a two-page
+//                                       request, then, as the next requester after a dead one
+//                                       would, sends a new 8-byte request in the same block and
+//                                       checks its reply; then runs until stdin closes
+//   answer-giveup <channel> <prefix>    takes the page init of a request, then gives it up
+//                                       (clears every flag) and runs until stdin closes
 //   request-bad <channel> <prefix>      writes every malformed page sequence, each followed by
 //                                       a good request carrying the case's number, then runs
 //                                       until stdin closes
@@ -378,6 +384,50 @@ int RequestBad(int channel, const std::string& prefix)
     DieInSecondPage(raw);
 }
 
+int RequestTakeover(int channel, const std::string& prefix)
+{
+    auto sender = RunningEnd<CZarimSharedMemorySender>(channel, prefix);
+    RawWriter raw(channel, true, prefix);
+    Ready();
+    raw.BeginRequest();
+    if (!raw.Put(CZarimSharedMemoryManager::eSMPageInit, Record({2, kPageCapacity + 1000})))
+        Fail(3, "the page init was refused");
+    std::vector<char> page = Record({0, kPageCapacity});
+    page.insert(page.end(), kBigMessagePage.begin(), kBigMessagePage.end());
+    if (!raw.Put(CZarimSharedMemoryManager::eSMPage, page))
+        Fail(3, "the first page was refused");
+    const std::vector<char> request = Pattern(8, 7);
+    raw.Block().ClearFlags();
+    raw.Block().Pending() = 1;
+    raw.PutMessage(request);
+    raw.UnlockControl();
+    raw.WaitUntil([&] { return raw.Block().Pending() == 0; });
+    raw.UnlockControl();
+    raw.WaitUntil([&] { return raw.Block().Processed() != 0; }, false);
+    if (raw.TakeMessage() != ReplyTo(request.data(), request.size()))
+        Fail(2, "wrong reply to the request after the dead one");
+    raw.Block().ClearFlags();
+    raw.UnlockControl();
+    raw.Safety().Unlock();
+    WaitForStdinClosed();
+    return 0;
+}
+
+int AnswerGiveUp(int channel, const std::string& prefix)
+{
+    RunRaw(channel, false, prefix);
+    RawWriter raw(channel, false, prefix);
+    Ready();
+    raw.WaitUntil([&] { return raw.Block().Pending() != 0 && raw.Block().Paging() != 0; });
+    raw.Block().PageReceived() = 1;
+    raw.UnlockControl();
+    raw.WaitUntil([&] { return raw.Block().PageReceived() == 0; }, false);
+    raw.Block().ClearFlags();
+    raw.UnlockControl();
+    WaitForStdinClosed();
+    return 0;
+}
+
 int AnswerPolling(int channel, const std::string& prefix, int count)
 {
     RunRaw(channel, false, prefix);
@@ -467,5 +517,9 @@ int main(int argc, char** argv)
         AnswerBadly(channel, prefix, true);
     if (role == "request-die")
         RequestDie(channel, prefix);
+    if (role == "request-takeover")
+        return RequestTakeover(channel, prefix);
+    if (role == "answer-giveup")
+        return AnswerGiveUp(channel, prefix);
     Fail(1, "unknown role " + role);
 }

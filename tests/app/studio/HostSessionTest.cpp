@@ -803,3 +803,49 @@ TEST_F(HostSessionTest, RefusedSettingsMessageChangesNothing)
     EXPECT_NE(saves[3], saves[0]);
     EXPECT_NE(saves[3].find("<customwidth>999</customwidth>"), std::string::npos) << saves[3];
 }
+
+// A host killed in the middle of a long render it asked for: the render is cancelled, nothing is
+// written under its file's name, and the next host's handshake is answered at once instead of
+// when the render would have ended.
+TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
+{
+    const QByteArray map = Path("big.exr").toUtf8();
+    QProcess dying;
+    dying.setProcessEnvironment(m_environment);
+    dying.start(HOSTSIM, {STUDIO_LIBRARY});
+    ASSERT_TRUE(dying.waitForStarted(10000));
+    dying.write("init 15 TestHost 1.0\n"
+                "show\n"
+                "new 1\n"
+                "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>"
+                "render_parameter_override,pr_env_size,16000;pr_output_filename," + map +
+                ";pr_allow_rerender,true</ZARIMSetting></ZARIMSettings>\n"
+                "echo rendering\n"
+                "render\n");
+    QByteArray output;
+    while (!output.contains("echo rendering") && dying.waitForReadyRead(60000))
+        output += dying.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("settings -> ZARIM_OK")) << output.constData();
+    QElapsedTimer clock;
+    clock.start();
+    while (!Log().contains("Production Render, 16000 x 8000") && clock.elapsed() < 60000)
+        QThread::msleep(50);
+    QThread::msleep(3000);
+    dying.kill();
+    ASSERT_TRUE(dying.waitForFinished(10000));
+
+    QProcess next;
+    next.setProcessEnvironment(m_environment);
+    next.start(HOSTSIM, {STUDIO_LIBRARY});
+    ASSERT_TRUE(next.waitForStarted(10000));
+    next.write("init 15 TestHost 1.0\nexit\nquit\n");
+    next.closeWriteChannel();
+    // Far less than the render takes.
+    EXPECT_TRUE(next.waitForFinished(60000));
+    const QByteArray text = next.readAllStandardOutput();
+    EXPECT_TRUE(text.contains("init -> ZARIM_OK\nexit -> ZARIM_OK")) << text.constData();
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(map)));
+    EXPECT_TRUE(Log().contains("the host that asked for the render has gone: render cancelled"))
+        << Log().constData();
+}

@@ -209,6 +209,15 @@ public:
         }
     }
 
+    // Ends hostsim at once, as kill -9 does; the program it started goes on.
+    void Kill()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            WaitExit(10000);
+        }
+    }
+
     bool WaitExit(int timeoutMs)
     {
         const auto deadline =
