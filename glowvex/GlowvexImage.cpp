@@ -11,8 +11,10 @@ std::unique_ptr<GlowvexImage> GlowvexImage::load(const std::string& path, std::s
 {
     // A FIFO or a device would block the open or never end.
     std::string refused;
-    if (CheckUserFile(path, kMaxFileBytes, refused) != eUserFile::Usable) {
-        error = "Cannot open the backplate " + path + " (" + refused + ")";
+    const eUserFile file = CheckUserFile(path, kMaxFileBytes, refused);
+    if (file != eUserFile::Usable) {
+        error = "Cannot open the backplate " + path +
+                (file == eUserFile::Refused ? " (" + refused + ")" : "");
         return nullptr;
     }
     auto input = OIIO::ImageInput::open(path);

@@ -224,8 +224,9 @@ std::unique_ptr<GlowvexModel> GlowvexModel::load(RTCDevice device, const std::st
 {
     // A FIFO or a device would block the reader for ever.
     std::string refused;
-    if (CheckUserFile(path, kMaxTextBytes, refused) != eUserFile::Usable) {
-        error = "Cannot open " + path + " (" + refused + ")";
+    const eUserFile file = CheckUserFile(path, kMaxTextBytes, refused);
+    if (file != eUserFile::Usable) {
+        error = "Cannot open " + path + (file == eUserFile::Refused ? " (" + refused + ")" : "");
         return nullptr;
     }
     const std::string ext = lowerExtension(path);

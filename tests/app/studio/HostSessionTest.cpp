@@ -97,14 +97,14 @@ protected:
         return host.readAllStandardOutput();
     }
 
-    // An 8 x 4 grey OpenEXR image in the test's folder.
-    void WriteSmallExr(const char* name) const
+    // An 8 x 4 grey image in the test's folder, of the kind its name's suffix gives.
+    void WriteSmallImage(const char* name) const
     {
         const std::string path = Path(name).toStdString();
         auto out = OIIO::ImageOutput::create(path);
         ASSERT_TRUE(out);
-        const OIIO::ImageSpec spec(8, 4, 4, OIIO::TypeDesc::HALF);
-        const std::vector<float> pixels(8 * 4 * 4, 0.5f);
+        const OIIO::ImageSpec spec(8, 4, 3, OIIO::TypeDesc::FLOAT);
+        const std::vector<float> pixels(8 * 4 * 3, 0.5f);
         ASSERT_TRUE(out->open(path, spec));
         ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
         ASSERT_TRUE(out->close());
@@ -424,6 +424,7 @@ TEST_F(HostSessionTest, BadHostPresetsAreReportedAtStartup)
 // A project the host loads before the first show is the project after the show.
 TEST_F(HostSessionTest, ProjectLoadedBeforeTheFirstShowIsOpenAfterIt)
 {
+    WriteSmallImage("sky.hdr");
     const QByteArray output = Session("init 15 TestHost 1.0\n"
                                       "new 2 " + Path("sky.hdr").toUtf8() + "\n"
                                       "save\n"
@@ -583,9 +584,10 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
                                                        "load <ZARIMProject>broken\n"
                                                        "running\n"
                                                        "quit\n"));
-    // The project parked before the show is refused at once, not when the show loads it.
+    // The project parked before the show is refused at once, not when the show loads it; the
+    // broken project loads without its broken light and says so.
     EXPECT_NE(first.find("init -> ZARIM_OK\nload -> ZARIM_FAILED\nshow -> ZARIM_OK\n"
-                         "load-file -> ZARIM_OK\nload-file -> ZARIM_OK\nload -> ZARIM_FAILED\n"
+                         "load-file -> ZARIM_FAILED\nload-file -> ZARIM_OK\nload -> ZARIM_FAILED\n"
                          "running -> ZARIM_OK true\n"),
               std::string::npos)
         << first;
@@ -696,7 +698,7 @@ TEST_F(HostSessionTest, RequestsAboutUnusableFilesAnswerFailed)
         ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
         garbage.write("not an image at all");
     }
-    WriteSmallExr("good.exr");
+    WriteSmallImage("good.exr");
     const struct
     {
         const char* m_szName;
@@ -792,7 +794,7 @@ TEST_F(HostSessionTest, MissingImageIsNamedOncePerLoadAndTheProjectLoggedShort)
 {
     // The project is made with its image there; the image is gone before it is loaded.
     const QByteArray image = Path("gone.exr").toUtf8();
-    WriteSmallExr("gone.exr");
+    WriteSmallImage("gone.exr");
     const QByteArray made = Session("init 15 TestHost 1.0\n"
                                     "show\n"
                                     "new 2 " + image + "\n"
