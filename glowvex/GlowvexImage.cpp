@@ -1,6 +1,6 @@
 #include "GlowvexImage.h"
 
-#include "core/SpecialFile.h"
+#include "core/UserFile.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -9,8 +9,15 @@
 
 std::unique_ptr<GlowvexImage> GlowvexImage::load(const std::string& path, std::string& error)
 {
-    // A FIFO or a device would block the open or never end: it is as missing as no file.
-    auto input = IsSpecialFile(path) ? nullptr : OIIO::ImageInput::open(path);
+    // A FIFO or a device would block the open or never end.
+    std::string refused;
+    const eUserFile file = CheckUserFile(path, kMaxFileBytes, refused);
+    if (file != eUserFile::Usable) {
+        error = "Cannot open the backplate " + path +
+                (file == eUserFile::Refused ? " (" + refused + ")" : "");
+        return nullptr;
+    }
+    auto input = OIIO::ImageInput::open(path);
     if (!input) {
         error = "Cannot open the backplate " + path;
         OIIO::geterror();
@@ -18,29 +25,33 @@ std::unique_ptr<GlowvexImage> GlowvexImage::load(const std::string& path, std::s
     }
     const OIIO::ImageSpec& spec = input->spec();
     if (spec.width <= 0 || spec.height <= 0 || spec.width > kMaxSide || spec.height > kMaxSide ||
-        spec.nchannels <= 0 || spec.nchannels > 64) {
+        static_cast<long long>(spec.width) * spec.height > kMaxPixels || spec.nchannels <= 0 ||
+        spec.nchannels > 64) {
         error = "The backplate's size is out of range: " + path;
         return nullptr;
     }
-    const int channels = spec.nchannels;
-    std::vector<float> data(static_cast<size_t>(spec.width) * spec.height * channels);
-    if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, data.data())) {
+    // Read straight into the RGB pixels (grey into the first of them): the file's own channels
+    // are never held for the whole picture.
+    const int channels = spec.nchannels >= 3 ? 3 : 1;
+    const int width = spec.width;
+    const int height = spec.height;
+    std::unique_ptr<GlowvexImage> image(new GlowvexImage());
+    image->m_pixels.resize(static_cast<size_t>(width) * height);
+    if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, image->m_pixels.data(),
+                           sizeof(Imath::V3f))) {
         error = "Cannot read the backplate " + path + ": " + input->geterror();
         return nullptr;
     }
-    std::unique_ptr<GlowvexImage> image(new GlowvexImage());
-    image->m_width = spec.width;
-    image->m_height = spec.height;
-    image->m_pixels.resize(static_cast<size_t>(spec.width) * spec.height);
-    for (size_t i = 0; i < image->m_pixels.size(); ++i) {
-        const float* p = &data[i * channels];
-        Imath::V3f c = channels >= 3 ? Imath::V3f(p[0], p[1], p[2]) : Imath::V3f(p[0]);
+    for (Imath::V3f& c : image->m_pixels) {
+        if (channels == 1)
+            c.y = c.z = c.x;
         for (int k = 0; k < 3; ++k) {
             if (!std::isfinite(c[k]))
                 c[k] = 0.0f;
         }
-        image->m_pixels[i] = c;
     }
+    image->m_width = width;
+    image->m_height = height;
     return image;
 }
 

@@ -11,8 +11,11 @@ class GlowvexImage
 {
 public:
     static constexpr int kMaxSide = 32768;
+    static constexpr long long kMaxPixels = 1ll << 27;
+    static constexpr unsigned long long kMaxFileBytes = 4ull << 30;
 
-    // Null with a message when the file cannot be read or its size is out of range.
+    // Null with a message when the path is not a readable regular file, the file cannot be
+    // read or its size is out of range. Holds one RGB float copy of the picture at most.
     static std::unique_ptr<GlowvexImage> load(const std::string& path, std::string& error);
 
     // The pixel at (x, y) from 0 to 1, y from the top.

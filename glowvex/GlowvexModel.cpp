@@ -1,6 +1,6 @@
 #include "GlowvexModel.h"
 
-#include "core/SpecialFile.h"
+#include "core/UserFile.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
@@ -222,9 +222,11 @@ std::unique_ptr<GlowvexModel> GlowvexModel::load(RTCDevice device, const std::st
                                                  std::atomic<float>* progress,
                                                  std::string& error)
 {
-    // A FIFO or a device would block the reader for ever: it is as missing as no file.
-    if (IsSpecialFile(path)) {
-        error = "Cannot open " + path;
+    // A FIFO or a device would block the reader for ever.
+    std::string refused;
+    const eUserFile file = CheckUserFile(path, kMaxTextBytes, refused);
+    if (file != eUserFile::Usable) {
+        error = "Cannot open " + path + (file == eUserFile::Refused ? " (" + refused + ")" : "");
         return nullptr;
     }
     const std::string ext = lowerExtension(path);

@@ -3,6 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "scene/shading/ImageFileCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,19 @@
 
 #include <cstdio>
 #include <string>
+
+namespace
+{
+// Whether a host's image can be used, said in the log when it cannot.
+bool AcceptHostImage(const char* request, const std::string& path)
+{
+    std::string refused;
+    if (CheckImageFile(path, refused))
+        return true;
+    qCritical("%s: image refused: %s", request, refused.c_str());
+    return false;
+}
+} // namespace
 
 bool CMainUI::ParkHostProject(const std::string& text)
 {
@@ -69,9 +83,12 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
     }
     if (!m_bGuiStarted && !projectData->empty())
     {
-        // A project that would not load is refused now, not at the first show.
-        *result = RUZOrAvaruziVazoridu::IsLoadableProjectText(projectData->c_str(), *this) &&
-                          ParkHostProject(*projectData)
+        // A project that would not load is refused now, not at the first show; one that loads
+        // only some of its lights is kept but answered as failed.
+        bool complete = false;
+        *result = RUZOrAvaruziVazoridu::IsLoadableProjectText(projectData->c_str(), *this,
+                                                              &complete) &&
+                          ParkHostProject(*projectData) && complete
                       ? ZARIM_OK
                       : ZARIM_FAILED;
         return;
@@ -91,7 +108,13 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
         CreateInitialGradientBackground();
     DoPostLoad("");
     emit signalZARIM_NOTIF_LOAD_COMPLETE();
-    *result = ZARIM_OK;
+    // The lights that loaded stay; the host hears that some did not.
+    const RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    const bool complete = projectData->empty() || !project.HasDroppedNodes();
+    if (!complete)
+        qCritical("ZARIM_MSG_LOAD_PROJECT: %zu of %u lights loaded",
+                  project.GetLightNodes().size(), project.GetFileNodeCount());
+    *result = complete ? ZARIM_OK : ZARIM_FAILED;
 }
 
 void CMainUI::slotZARIM_MSG_SAVE_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData)
@@ -135,6 +158,13 @@ void CMainUI::slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions op
         *result = ZARIM_PARAM_ERROR;
         return;
     }
+    // An image that cannot be used is refused before the project is touched.
+    if (option == eNewProjectImageBackground && !path->empty() &&
+        !AcceptHostImage("ZARIM_MSG_NEW_PROJECT", *path))
+    {
+        *result = ZARIM_FAILED;
+        return;
+    }
     ResetProject(false, true, false);
     if (option == eNewProjectDefaultGradient)
         CreateInitialGradientBackground();
@@ -150,6 +180,11 @@ void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR back
     if (!backgroundFile)
     {
         *result = ZARIM_PARAM_ERROR;
+        return;
+    }
+    if (!backgroundFile->empty() && !AcceptHostImage("ZARIM_MSG_UPDATE_BACKGROUND", *backgroundFile))
+    {
+        *result = ZARIM_FAILED;
         return;
     }
     DeleteNode("Default Gradient Background");

@@ -4,7 +4,7 @@
 
 #include "core/CLiveSettings.h"
 #include "core/LogExcerpt.h"
-#include "core/SpecialFile.h"
+#include "core/UserFile.h"
 #include "core/eCameraDetails.h"
 #include "hostlink/CCommsCRCManager.h"
 #include "kit/CErrorDialog.h"
@@ -38,6 +38,8 @@ namespace
 {
 const char* const kProjectFilter = "Qmb Files (*.Qmb)";
 const char* const kProjectSuffix = "Qmb";
+// Largest project file opened: its size must fit the loader's unsigned count.
+constexpr unsigned long long kLargestProjectBytes = 2ull << 30;
 
 std::string SaveFailedText(const std::string& path)
 {
@@ -92,9 +94,10 @@ void CMainUI::LoadProject(std::string path)
 {
     if (path.empty())
         return;
-    if (IsSpecialFile(path))
+    std::string refused;
+    if (CheckUserFile(path, kLargestProjectBytes, refused) == eUserFile::Refused)
     {
-        ShowError(("Failed to load project.\nNot a regular file: " + ZarimEscaped(path)).c_str());
+        ShowError(("Failed to load project.\n" + ZarimEscaped(refused)).c_str());
         return;
     }
     QFile file(QFile::decodeName(path.c_str()));

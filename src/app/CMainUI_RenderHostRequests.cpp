@@ -1,6 +1,7 @@
 // Host requests of the production render and of the render view's scene.
 #include "app/CMainUI.h"
 
+#include "core/UserFile.h"
 #include "hostlink/CZarimApiInterface.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderJob.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QThread>
+
+#include <limits>
 
 namespace
 {
@@ -86,6 +89,15 @@ void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR 
         return;
     }
     const bool hostScene = sceneFile && !sceneFile->empty() && m_pGlowvexController;
+    std::string refused;
+    // Refused before the model in use is let go; the size is the renderer's to judge.
+    if (hostScene && CheckUserFile(*sceneFile, std::numeric_limits<unsigned long long>::max(),
+                                   refused) != eUserFile::Usable)
+    {
+        qCritical("ZARIM_MSG_LOAD_SCENE_FILE: scene file refused: %s", refused.c_str());
+        *result = ZARIM_FAILED;
+        return;
+    }
     if (hostScene)
     {
         // The host's file replaces the model: loading the project's own first would leave the
@@ -111,5 +123,6 @@ void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR 
         QCoreApplication::processEvents();
         QThread::msleep(kModelLoadPollMs);
     }
-    *result = ZARIM_OK;
+    *result = hostScene && !m_pGlowvexController->DidLastModelLoadSucceed() ? ZARIM_FAILED
+                                                                             : ZARIM_OK;
 }

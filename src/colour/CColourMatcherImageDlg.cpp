@@ -4,10 +4,13 @@
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
 #include "render/CBackplateHelper.h"
+#include "scene/shading/ImageFileCheck.h"
 
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -27,6 +30,12 @@ std::string LowerSuffix(const std::string& path)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return suffix;
+}
+
+// A picture is matched as the 8-bit image it shows: clamped and rounded to 256 levels.
+float To8Bit(float value)
+{
+    return std::round(std::clamp(value, 0.0f, 1.0f) * 255.0f) / 255.0f;
 }
 
 } // namespace
@@ -89,6 +98,13 @@ void CColourMatcherImageDlg::slotBrowseButtonPressed()
 
 bool CColourMatcherImageDlg::LoadImageFile(const std::string& path, std::string& error)
 {
+    // A special file would block or never end; a size claim the file cannot back is refused
+    // before anything is allocated for it.
+    std::string refused;
+    if (!CheckImageFileClaim(path, refused)) {
+        error = std::string(scLoadFailed) + ": " + refused;
+        return false;
+    }
     const std::string suffix = LowerSuffix(path);
     if (suffix == "exr" || suffix == "hdr") {
         int width = 0;
@@ -119,8 +135,10 @@ bool CColourMatcherImageDlg::LoadPicture(const std::string& path, std::string& e
     error = scLoadFailed;
     try {
         auto input = OIIO::ImageInput::open(path);
-        if (!input)
+        if (!input) {
+            OIIO::geterror();
             return false;
+        }
         const OIIO::ImageSpec& spec = input->spec();
         const int width = spec.width;
         const int height = spec.height;
@@ -128,25 +146,27 @@ bool CColourMatcherImageDlg::LoadPicture(const std::string& path, std::string& e
         if (width <= 0 || height <= 0 || spec.nchannels <= 0 ||
             static_cast<long long>(width) * height > scMaxPixels)
             return false;
-        // Only the channels shown are read: grey, grey and alpha, RGB or RGBA, so the buffer
-        // holds at most scMaxPixels x 4 bytes.
+        // Only the channels shown are read (grey, grey and alpha, RGB or RGBA), straight into
+        // the float pixels: the picture is held once.
         const int channels = std::min(spec.nchannels, 4);
         const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-        std::vector<unsigned char> bytes(count * static_cast<size_t>(channels));
-        if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::UINT8, bytes.data()))
+        std::unique_ptr<CCacheColour[]> pixels(new CCacheColour[count]);
+        if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, pixels.get(),
+                               sizeof(CCacheColour))) {
+            error += ": " + input->geterror();
             return false;
-        auto* pixels = new CCacheColour[count];
+        }
         for (size_t i = 0; i < count; ++i) {
-            const unsigned char* in = &bytes[i * static_cast<size_t>(channels)];
-            const float first = in[0] / 255.0f;
-            CCacheColour& out = pixels[i];
+            CCacheColour& pixel = pixels[i];
             if (channels < 3) {
-                out = {first, first, first, channels == 2 ? in[1] / 255.0f : 1.0f};
+                const float grey = To8Bit(pixel.r);
+                pixel = {grey, grey, grey, channels == 2 ? To8Bit(pixel.g) : 1.0f};
             } else {
-                out = {first, in[1] / 255.0f, in[2] / 255.0f, channels > 3 ? in[3] / 255.0f : 1.0f};
+                pixel = {To8Bit(pixel.r), To8Bit(pixel.g), To8Bit(pixel.b),
+                         channels > 3 ? To8Bit(pixel.a) : 1.0f};
             }
         }
-        m_cImage.UpdateData(pixels, width, height);
+        m_cImage.UpdateData(pixels.release(), width, height);
     } catch (const std::bad_alloc&) {
         return false;
     }

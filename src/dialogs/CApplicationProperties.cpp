@@ -1,5 +1,6 @@
 #include "dialogs/CApplicationProperties.h"
 
+#include "core/UserFile.h"
 #include "dialogs/COCIOPreferenceCtrl.h"
 #include "dialogs/CPreferenceCtrl.h"
 #include "kit/CButtonsCancel.h"
@@ -251,6 +252,14 @@ void CApplicationProperties::PopulateAvailableOCIOViews()
         return;
     m_pDefaultViewList->clear();
     const std::string path = m_pOCIORow ? m_pOCIORow->GetPreference() : std::string();
+    std::string refused;
+    if (!path.empty() &&
+        CheckUserFile(path, g_nLargestOCIOConfigBytes, refused) != eUserFile::Usable) {
+        std::cerr << "OpenColorIO Error: colour configuration not loaded: " << refused
+                  << std::endl;
+        SyncOCIOViewsToCurrentSettings();
+        return;
+    }
     try {
         const OCIO::ConstConfigRcPtr config =
             path.empty() ? OCIO::GetCurrentConfig() : OCIO::Config::CreateFromFile(path.c_str());

@@ -5,6 +5,7 @@
 #include "kit/CZarimGridLayoutPadding.h"
 #include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/CZarimPushButton.h"
+#include "scene/shading/ImageFileCheck.h"
 
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
@@ -42,8 +43,16 @@ QString FileNameOf(const std::string& path)
 }
 
 // Opens the file's header (subimage 0, MIP level 0); null with a debug line when it cannot.
+// Anything but a regular readable file, and a size claim the file cannot back or no reader may
+// allocate, is refused before any reader opens it.
 std::unique_ptr<OIIO::ImageInput> OpenHeader(const std::string& file, const char* operation)
 {
+    std::string refused;
+    if (!CheckImageFileClaim(file, refused)) {
+        qDebug().noquote() << QString("Failed to load image: %1 [%2]")
+                                  .arg(Utf8(file), Utf8(refused));
+        return nullptr;
+    }
     auto input = OIIO::ImageInput::create(file, false, nullptr, "");
     if (!input) {
         OIIO::geterror();

@@ -2,21 +2,25 @@
 
 #include "core/CCacheColour.h"
 #include "render/CPicFile.h"
+#include "scene/shading/ImageFileCheck.h"
 
 #include <OpenEXR/Iex.h>
-#include <OpenEXR/ImfArray.h>
 #include <OpenEXR/ImfRgbaFile.h>
 #include <OpenEXR/ImfThreading.h>
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 
 // Pixel counts above this are refused (a 16384 x 8192 map).
 constexpr unsigned long long kMaxPixels = 1ull << 27;
+// Rows of an OpenEXR file read at a time.
+constexpr long long kBandRows = 64;
 
 // width x width / 2 pixels, or null when that is not a sane 2:1 size.
 unsigned long long LatLongPixels(long long width, long long height)
@@ -47,6 +51,13 @@ bool CBackplateHelper::LoadBackplateImage(const char* path, int& width, CCacheCo
     bool isHdr = false, isExr = false;
     if (!GetBackplateImageType(path, isHdr, isExr))
         return false;
+    // A special file would block or never end; a size claim the file cannot back is refused
+    // before anything is allocated for it.
+    std::string refused;
+    if (!CheckImageFileClaim(path, refused)) {
+        error += refused;
+        return false;
+    }
     if (isExr)
         return LoadEXRImage(path, width, data, error);
     if (!isHdr) {
@@ -85,16 +96,19 @@ bool CBackplateHelper::LoadEXRImage(const char* path, int& width, CCacheColour**
         const unsigned long long pixels = LatLongPixels(w, h);
         if (pixels == 0)
             return false;
-        Imf::Array2D<Imf::Rgba> halves(h, w);
-        file.setFrameBuffer(&halves[0][0] - window.min.x - window.min.y * w, 1,
-                            static_cast<size_t>(w));
-        file.readPixels(window.min.y, window.max.y);
-        image = new CCacheColour[static_cast<size_t>(pixels)]();
-        for (long long y = 0; y < h; ++y) {
-            for (long long x = 0; x < w; ++x) {
-                const Imf::Rgba& in = halves[y][x];
-                image[y * w + x] = {static_cast<float>(in.r), static_cast<float>(in.g),
-                                    static_cast<float>(in.b), static_cast<float>(in.a)};
+        // A band of rows at a time, straight into the float pixels: the picture is held once.
+        image = new CCacheColour[static_cast<size_t>(pixels)];
+        std::vector<Imf::Rgba> band(static_cast<size_t>(w) * kBandRows);
+        for (long long top = 0; top < h; top += kBandRows) {
+            const long long rows = std::min<long long>(kBandRows, h - top);
+            const long long y = window.min.y + top;
+            file.setFrameBuffer(band.data() - window.min.x - y * w, 1, static_cast<size_t>(w));
+            file.readPixels(static_cast<int>(y), static_cast<int>(y + rows - 1));
+            CCacheColour* out = image + top * w;
+            for (long long i = 0; i < rows * w; ++i) {
+                const Imf::Rgba& in = band[static_cast<size_t>(i)];
+                out[i] = {static_cast<float>(in.r), static_cast<float>(in.g),
+                          static_cast<float>(in.b), static_cast<float>(in.a)};
             }
         }
         width = static_cast<int>(w);

@@ -14,7 +14,8 @@ public:
     // "EXR", "hdr" or "HDR").
     static bool GetBackplateImageType(const char* path, bool& isHdr, bool& isExr);
     // Texts are appended to error; a path without an extension and a picture that is not
-    // exactly twice as wide as high fail without one.
+    // exactly twice as wide as high fail without one. Anything but a readable regular file,
+    // and a size its file cannot back (CheckImageFileClaim), fails before any reading.
     static bool LoadBackplateImage(const char* path, int& width, CCacheColour** data,
                                    std::string& error);
     static bool LoadEXRImage(const char* path, int& width, CCacheColour** data,

@@ -182,6 +182,7 @@ bool CGlowvexController::StartRendering()
 void CGlowvexController::ModelLoaded(const std::string& file, bool success, eUpVector up)
 {
     StopRendering();
+    m_bLastModelLoadSucceeded = success;
     if (success) {
         m_rProject.m_strGlowvexModel = file;
         m_rGui.LockUpVector(up != 0);

@@ -44,6 +44,8 @@ public:
     void Shutdown();
     void SetModelLoading(bool loading) { m_bModelLoading = loading; }
     bool IsModelLoading();
+    // Whether the last model load that ended read its file.
+    bool DidLastModelLoadSucceed() const { return m_bLastModelLoadSucceeded; }
     void ResetCachedParameters();
     QTimer& GetPollTimer() { return m_Timer; }
 
@@ -178,6 +180,7 @@ private:
     uint32_t m_nLastImageCounter = 0xFFFFFFFFu;
 
     bool m_bModelLoading = false;
+    bool m_bLastModelLoadSucceeded = true;
     bool m_bModelLoadInitiated = false;
     bool m_bBackplateLoaded = false;
     bool m_bPaused = false;

@@ -10,6 +10,7 @@
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "views/CCanvasView.h"
 
+#include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 Q_DECLARE_METATYPE(std::string)
 Q_DECLARE_METATYPE(eExportFileTypes)
@@ -522,9 +524,14 @@ TEST_F(HostRequestsTest, ParkedProjectIsOpenAfterTheGuiStartsAndHasNoFile)
     CMainUI& controller = Start(eSUM_Standalone);
     // The image exists, so the load has nothing to report.
     std::string sky = m_data.filePath("sky.hdr").toStdString();
-    QFile image(QString::fromStdString(sky));
-    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
-    image.close();
+    {
+        auto out = OIIO::ImageOutput::create(sky);
+        ASSERT_TRUE(out);
+        const std::vector<float> pixels(4 * 2 * 3, 0.5f);
+        ASSERT_TRUE(out->open(sky, OIIO::ImageSpec(4, 2, 3, OIIO::TypeDesc::FLOAT)));
+        ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+        ASSERT_TRUE(out->close());
+    }
     controller.slotZARIM_MSG_NEW_PROJECT(Result(), eNewProjectImageBackground, &sky);
     ASSERT_EQ(Code(), ZARIM_OK);
     std::string saved;

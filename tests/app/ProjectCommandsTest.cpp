@@ -254,7 +254,8 @@ TEST_F(ProjectCommandsTest, FifoIsRefusedAsAProject)
     CDialogScript script;
     controller.LoadProject(fifo);
     EXPECT_EQ(script.m_vecMessages,
-              std::vector<std::string>{"Failed to load project.\nNot a regular file: " + fifo});
+              std::vector<std::string>{"Failed to load project.\nnot a regular file (a pipe "
+                                                   "(FIFO)): " + fifo});
     controller.LoadProject(m_files.path().toStdString());
     EXPECT_EQ(script.m_vecMessages.size(), 2u);
 }

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <OpenEXR/ImfRgbaFile.h>
 #include <OpenImageIO/imageio.h>
 
@@ -275,13 +278,43 @@ TEST_F(ImageDlgFixture, FailedLoadsKeepThePreviousImage)
     EXPECT_FALSE(Fail(truncated(m_files.Exr("whole.exr", 256, 1.0f), "cut.exr")).empty());
     QImage photo(64, 64, QImage::Format_RGB32);
     photo.fill(QColor(10, 200, 30));
-    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.jpg", photo), "cut.jpg")), "Failed to load image");
-    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.bmp", photo), "cut.bmp")), "Failed to load image");
+    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.jpg", photo), "cut.jpg"))
+                  .rfind("Failed to load image", 0),
+              0u);
+    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.bmp", photo), "cut.bmp"))
+                  .rfind("Failed to load image", 0),
+              0u);
     // A picture that is not a lat-long map is not a map.
     EXPECT_FALSE(Fail(m_files.Hdr("square.hdr", 16, 16, 1, 1, 1)).empty());
 
     EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 1);
     EXPECT_EQ(m_dialog->GetDidoWidth(), 64);
+    EXPECT_STREQ(m_dialog->GetDidoFilename(), good.c_str());
+}
+
+// A FIFO would block the open, a link to /dev/zero never end: both are refused unopened, as
+// is a folder, each with what it is.
+TEST_F(ImageDlgFixture, SpecialFilesAreRefusedUnopened)
+{
+    const std::string good = m_files.Exr("good.exr", 64, 1.0f);
+    Load(good);
+    const std::string fifo = m_files.Path("pipe.tif");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zeroTiff = m_files.Path("zero.tif");
+    ASSERT_EQ(symlink("/dev/zero", zeroTiff.c_str()), 0);
+    const std::string zeroHdr = m_files.Path("zero.hdr");
+    ASSERT_EQ(symlink("/dev/zero", zeroHdr.c_str()), 0);
+    const std::string folder = m_files.Path("folder.exr");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const struct
+    {
+        std::string m_strPath;
+        const char* m_szKind;
+    } cases[] = {{fifo, "a pipe (FIFO)"}, {zeroTiff, "a device"}, {zeroHdr, "a device"},
+                 {folder, "a folder"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Fail(c.m_strPath), std::string("Failed to load image: not a regular file (") +
+                                         c.m_szKind + "): " + c.m_strPath);
     EXPECT_STREQ(m_dialog->GetDidoFilename(), good.c_str());
 }
 

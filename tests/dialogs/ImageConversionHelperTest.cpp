@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -160,6 +163,35 @@ TEST_F(ImageConversionHelperTest, UnreadableFilesAreNeverOfferedAndKeepTheSource
         EXPECT_TRUE(Dlg::PerformConversionIfNeeded(nullptr, path, output));
         EXPECT_EQ(output, path);
     }
+}
+
+// Special files and sizes no reader may allocate are refused before any reader opens the file:
+// nothing is offered, nothing converted, and the caller goes on to refuse the file itself.
+TEST_F(ImageConversionHelperTest, SpecialFilesAndHugeClaimsAreRefusedBeforeAnyReaderOpensThem)
+{
+    const std::string fifo = Path("pipe.exr");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = Path("zero.exr");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    const std::string huge = Path("huge.hdr");
+    {
+        QFile file(QString::fromStdString(huge));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 30000 +X 30000\n");
+        file.write(QByteArray(40 * 1024, '\x40'));
+    }
+    for (const std::string& path : {fifo, zero, huge}) {
+        SCOPED_TRACE(path);
+        bool opened = true;
+        EXPECT_FALSE(Dlg::ShouldFileBeConverted(path, opened));
+        EXPECT_FALSE(opened);
+        std::string output;
+        EXPECT_TRUE(Dlg::PerformConversionIfNeeded(nullptr, path, output));
+        EXPECT_EQ(output, path);
+        EXPECT_FALSE(Dlg::ConvertFile(path, true, Path("out.tx")));
+    }
+    EXPECT_TRUE(QDir(m_folder.path()).entryList({"out.tx*"}, QDir::AllEntries | QDir::System)
+                    .isEmpty());
 }
 
 TEST_F(ImageConversionHelperTest, TexturesAreTiledMipMappedAndTypedBySource)

@@ -1,6 +1,7 @@
 #include "scene/project/CLightCore.h"
 
 #include "core/TaggedText.h"
+#include "core/UserFile.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/IApplicationDataInterface.h"
 #include "scene/shading/IGlobalDataController.h"
@@ -8,6 +9,7 @@
 #include <OpenColorIO/OpenColorIO.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
@@ -66,6 +68,19 @@ void CLightCore::UpdateOCIOConfig()
 {
     std::string path;
     const int source = m_rGlobalDataController.QueryOCIOConfig(path);
+    // OpenColorIO reads the file OCIO names itself when the configuration comes from there.
+    const char* environment = std::getenv("OCIO");
+    const std::string file =
+        source == g_nOCIOSourceEnvironment ? std::string(environment ? environment : "") : path;
+    std::string refused;
+    if (CheckUserFile(file, g_nLargestOCIOConfigBytes, refused) != eUserFile::Usable) {
+        std::cerr << "OpenColorIO Error: colour configuration not loaded: " << refused
+                  << std::endl;
+        // Without a current configuration OpenColorIO would read the one OCIO names itself.
+        if (source == g_nOCIOSourceEnvironment)
+            OCIO::SetCurrentConfig(OCIO::Config::CreateRaw());
+        return;
+    }
     try {
         OCIO::ConstConfigRcPtr config = source == g_nOCIOSourceEnvironment
                                             ? OCIO::Config::CreateFromEnv()

@@ -33,7 +33,9 @@ public:
     // loads the colour configuration.
     bool Startup();
     // Makes the configuration the controller names current; on failure the error goes to the
-    // standard error stream and the previous configuration stays.
+    // standard error stream and the previous configuration stays. A path that is not a
+    // readable regular file is never opened; when it came from OCIO, the raw configuration
+    // becomes current so that nothing reads OCIO's file later.
     void UpdateOCIOConfig();
     void GetBasicAppTitleText(std::string& text, bool longForm);
     void GetApplicationName(std::string& text);

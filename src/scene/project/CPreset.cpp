@@ -1,9 +1,11 @@
 #include "scene/project/CPreset.h"
 
 #include "core/TaggedText.h"
+#include "core/UserFile.h"
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <system_error>
 
@@ -14,6 +16,8 @@ namespace {
 // Record version of a preset whose tags give none.
 constexpr uint32_t g_nDefaultPresetVersion = 22;
 constexpr uint32_t g_nLargestPresetId = 0xFFFFFF;
+// A preset is one light record of a few kilobytes; anything far larger is not one.
+constexpr unsigned long long g_nLargestPresetBytes = 16ull << 20;
 
 } // namespace
 
@@ -39,6 +43,11 @@ bool CPreset::LoadFromFile(const char* path)
 {
     if (path == nullptr)
         return false;
+    std::string refused;
+    if (CheckUserFile(path, g_nLargestPresetBytes, refused) != eUserFile::Usable) {
+        std::cerr << "Preset not loaded: " << refused << std::endl;
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;

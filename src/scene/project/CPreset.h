@@ -17,7 +17,8 @@ public:
     CPreset(const CPreset&) = delete;
     CPreset& operator=(const CPreset&) = delete;
 
-    // Reads the whole file and parses it (ParsePresetText); false when it does not open or has
+    // Reads the whole file and parses it (ParsePresetText); false when it is not a readable
+    // regular file of at most 16 MiB (said on the standard error stream), does not open or has
     // no "tags" element.
     virtual bool LoadFromFile(const char* path);
     virtual bool RequestNew8BitThumbnail(IRenderManager& manager, IRenderRequester& requester,

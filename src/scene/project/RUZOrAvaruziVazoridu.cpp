@@ -177,6 +177,7 @@ void RUZOrAvaruziVazoridu::Reset(eResetFlags flags)
         m_nNodeCount = 0;
     }
     m_nFileNodeCount = 0;
+    m_nDroppedNodeCount = 0;
     m_bAreaLightsSupported = true;
     sm_mapAreaLightTextureCRCs.clear();
     sm_mapAreaLightTransformCRCs.clear();

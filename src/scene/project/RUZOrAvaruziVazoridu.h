@@ -123,6 +123,9 @@ public:
     const std::vector<CLightNodeBase*>& GetLightNodes() const { return m_vecLightNodes; }
     const std::vector<CLightNodeBase*>& GetDeletedNodes() const { return m_vecDeletedNodes; }
     unsigned GetNodeCount() const { return m_nNodeCount; }
+    // The "nodecount" of the last file read, and whether its load skipped any node record.
+    unsigned GetFileNodeCount() const { return m_nFileNodeCount; }
+    bool HasDroppedNodes() const { return m_nDroppedNodeCount != 0; }
 
     // A new node id and the name "Node " followed by it.
     static unsigned GetNewNodeName(std::string& name);
@@ -184,7 +187,9 @@ public:
                                              const std::string& folder);
     // Whether the text would load (LoadProjectFromStream would not refuse it), read into a
     // scratch project: no node is kept, nobody is told, the shared counters stay as they were.
-    static bool IsLoadableProjectText(const char* text, IGlobalDataController& data);
+    // complete, when given, tells that no node record was skipped.
+    static bool IsLoadableProjectText(const char* text, IGlobalDataController& data,
+                                      bool* complete = nullptr);
     eLoadProjectResult LoadNodesFromStream(const char** cursor, IGuiLoadProject& load,
                                            IGlobalDataController& data,
                                            const std::string& folder);
@@ -278,6 +283,8 @@ public:
     float m_fLightCamV;
     // The "nodecount" of the last file read: how many node records the loader reads.
     unsigned m_nFileNodeCount;
+    // Node records of the last file read that were skipped.
+    unsigned m_nDroppedNodeCount = 0;
     // Render view: the colour-converted backplate the renderer loads, a camera to switch to
     // once the next model has loaded, and the temporary scene file being loaded.
     std::string m_strGlowvexBackplateConverted;

@@ -257,7 +257,8 @@ RUZOrAvaruziVazoridu::LoadProjectFromStream(const char** cursor, IGuiLoadProject
     return eLPR_Success;
 }
 
-bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataController& data)
+bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataController& data,
+                                                 bool* complete)
 {
     struct CQuiet final : ILightNotifier, IGuiLoadProject
     {
@@ -279,6 +280,8 @@ bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataCo
         const char* cursor = text;
         loadable = scratch.LoadProjectFromStream(&cursor, quiet, data, std::string()) ==
                    eLPR_Success;
+        if (complete)
+            *complete = !scratch.HasDroppedNodes();
     }
     sm_nUniqueLightCount = uniqueLights;
     sm_mapAreaLightTextureCRCs = textureCRCs;
@@ -294,6 +297,7 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
     if (cursor == nullptr || *cursor == nullptr)
         return eLPR_Failure;
     std::set<std::string> missing;
+    m_nDroppedNodeCount = m_nFileNodeCount;
     for (unsigned i = 0; i < m_nFileNodeCount; ++i) {
         const char* typeStart = nullptr;
         if (!FindNextDataString(cursor, "nodetype", &typeStart)) {
@@ -325,6 +329,7 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
             continue;
         }
         AddNode(node);
+        --m_nDroppedNodeCount;
         load.InternalProjectNodeLoaded(*node);
         // The light keeps the name of a missing image; the user hears of it once per file.
         for (const CProjectAsset& asset : node->GetAssetList()) {

@@ -129,7 +129,7 @@ bool RUZOrAvaruziVazoridu::LoadPrev5Background(const char** cursor, IGuiLoadProj
         std::string error;
         if (!image.SetTextureFilename(fileName, error)) {
             load.InternalProjectLoadError(
-                "Malformed project file. Background image path too long.");
+                ("Malformed project file. Background image refused: " + error).c_str());
             return false;
         }
         CopyName(image.m_szPhotoBaseName, L"Background");

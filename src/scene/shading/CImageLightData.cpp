@@ -1,6 +1,5 @@
 #include "scene/shading/CImageLightData.h"
 
-#include "core/SpecialFile.h"
 #include "core/TaggedText.h"
 #include "scene/shading/ImageFileCheck.h"
 
@@ -102,11 +101,8 @@ bool CImageLightData::SetTextureFilename(const std::string& name, std::string& e
 {
     if (!FitsTextureFilename(name, error))
         return false;
-    if (IsSpecialFile(name)) {
-        error = "texture file is not a regular file: " + name;
-        return false;
-    }
-    // The texture system would read whatever size the header claims.
+    // Opening a special file can block; the texture system would read whatever size the
+    // header claims.
     std::string refused;
     if (!CheckImageFileClaim(name, refused)) {
         error = "texture file refused: " + refused;

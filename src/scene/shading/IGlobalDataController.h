@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+// Largest colour configuration file opened: a configuration is text of a few hundred kilobytes.
+constexpr unsigned long long g_nLargestOCIOConfigBytes = 16ull << 20;
+
 // Settings queries the scene model makes of the application controller.
 class IGlobalDataController
 {

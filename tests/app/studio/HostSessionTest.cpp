@@ -97,6 +97,19 @@ protected:
         return host.readAllStandardOutput();
     }
 
+    // An 8 x 4 grey image in the test's folder, of the kind its name's suffix gives.
+    void WriteSmallImage(const char* name) const
+    {
+        const std::string path = Path(name).toStdString();
+        auto out = OIIO::ImageOutput::create(path);
+        ASSERT_TRUE(out);
+        const OIIO::ImageSpec spec(8, 4, 3, OIIO::TypeDesc::FLOAT);
+        const std::vector<float> pixels(8 * 4 * 3, 0.5f);
+        ASSERT_TRUE(out->open(path, spec));
+        ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+        ASSERT_TRUE(out->close());
+    }
+
     QByteArray Log() const
     {
         QFile file(Path("program.log"));
@@ -410,6 +423,7 @@ TEST_F(HostSessionTest, BadHostPresetsAreReportedAtStartup)
 // A project the host loads before the first show is the project after the show.
 TEST_F(HostSessionTest, ProjectLoadedBeforeTheFirstShowIsOpenAfterIt)
 {
+    WriteSmallImage("sky.hdr");
     const QByteArray output = Session("init 15 TestHost 1.0\n"
                                       "new 2 " + Path("sky.hdr").toUtf8() + "\n"
                                       "save\n"
@@ -577,9 +591,10 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
                                                        "load <ZARIMProject>broken\n"
                                                        "running\n"
                                                        "quit\n"));
-    // The project parked before the show is refused at once, not when the show loads it.
+    // The project parked before the show is refused at once, not when the show loads it; the
+    // broken project loads without its broken light and says so.
     EXPECT_NE(first.find("init -> ZARIM_OK\nload -> ZARIM_FAILED\nshow -> ZARIM_OK\n"
-                         "load-file -> ZARIM_OK\nload-file -> ZARIM_OK\nload -> ZARIM_FAILED\n"
+                         "load-file -> ZARIM_FAILED\nload-file -> ZARIM_OK\nload -> ZARIM_FAILED\n"
                          "running -> ZARIM_OK true\n"),
               std::string::npos)
         << first;
@@ -660,13 +675,14 @@ TEST_F(HostSessionTest, SpecialFilesAndLyingImagesAreRefusedAndExitStillEnds)
                 "running\n"
                 "exit\n"
                 "quit\n"));
-    EXPECT_NE(text.find("load-file -> ZARIM_OK\nbackground -> ZARIM_OK\nrunning -> ZARIM_OK true\n"
-                        "exit -> ZARIM_OK"),
+    EXPECT_NE(text.find("load-file -> ZARIM_OK\nbackground -> ZARIM_FAILED\n"
+                        "running -> ZARIM_OK true\nexit -> ZARIM_OK"),
               std::string::npos)
         << text;
     EXPECT_TRUE(ProgramEnds());
     const QByteArray log = Log();
-    EXPECT_TRUE(log.contains("texture file refused: the image declares 30000 x 30000 pixels"))
+    EXPECT_TRUE(log.contains("ZARIM_MSG_UPDATE_BACKGROUND: image refused: the image declares "
+                             "30000 x 30000 pixels"))
         << log.constData();
     // As a missing model and a missing backplate are.
     EXPECT_TRUE(log.contains("Model load failed: Cannot open " + Path("model.obj").toUtf8()))
@@ -676,16 +692,137 @@ TEST_F(HostSessionTest, SpecialFilesAndLyingImagesAreRefusedAndExitStillEnds)
         << log.constData();
 }
 
+// Requests naming a file that cannot be used answer ZARIM_FAILED at once and leave the project
+// as it was; each reason is logged. A good image is still taken.
+TEST_F(HostSessionTest, RequestsAboutUnusableFilesAnswerFailed)
+{
+    ASSERT_EQ(mkfifo(Path("pipe.exr").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", Path("zero.exr").toLocal8Bit().constData()), 0);
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir("folder.exr"));
+    ASSERT_EQ(mkfifo(Path("model.obj").toLocal8Bit().constData(), 0600), 0);
+    {
+        QFile garbage(Path("garbage.exr"));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not an image at all");
+    }
+    WriteSmallImage("good.exr");
+    const struct
+    {
+        const char* m_szName;
+        const char* m_szReason;
+    } bad[] = {{"pipe.exr", "not a regular file (a pipe (FIFO))"},
+               {"zero.exr", "not a regular file (a device)"},
+               {"folder.exr", "not a regular file (a folder)"},
+               {"gone.exr", "no such file"},
+               {"garbage.exr", "not an image that can be read"}};
+    QByteArray script = "init 15 TestHost 1.0\nshow\n";
+    std::string expected;
+    for (const auto& file : bad)
+    {
+        script += "background " + Path(file.m_szName).toUtf8() + "\nnew 2 " +
+                  Path(file.m_szName).toUtf8() + "\n";
+        expected += "background -> ZARIM_FAILED\nnew -> ZARIM_FAILED\n";
+    }
+    script += "scene " + Path("model.obj").toUtf8() + " 0\nsave\nbackground " +
+              Path("good.exr").toUtf8() + "\nnew 2 " + Path("good.exr").toUtf8() +
+              "\nexit\nquit\n";
+    expected += "scene -> ZARIM_FAILED\n";
+    const std::string text = WithoutCallbacks(Session(script));
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    EXPECT_NE(text.find("background -> ZARIM_OK\nnew -> ZARIM_OK\nexit -> ZARIM_OK"),
+              std::string::npos)
+        << text;
+    // The refused requests changed nothing: the default gradient background is still there.
+    EXPECT_NE(text.find("Default Gradient Background"), std::string::npos) << text;
+    EXPECT_TRUE(ProgramEnds());
+    const QByteArray log = Log();
+    for (const auto& file : bad)
+        for (const char* request : {"ZARIM_MSG_UPDATE_BACKGROUND", "ZARIM_MSG_NEW_PROJECT"})
+            EXPECT_TRUE(log.contains(QByteArray(request) + ": image refused: " +
+                                     file.m_szReason))
+                << request << " " << file.m_szName << "\n"
+                << log.constData();
+    EXPECT_TRUE(log.contains("ZARIM_MSG_LOAD_SCENE_FILE: scene file refused: not a regular file "
+                             "(a pipe (FIFO)): " + Path("model.obj").toUtf8()))
+        << log.constData();
+}
+
+// A project that loads only some of its lights answers ZARIM_FAILED and keeps the lights that
+// loaded, whether it arrives before the first show (kept until then) or after.
+TEST_F(HostSessionTest, ProjectThatDropsLightsAnswersFailedAndKeepsTheRest)
+{
+    QFile source(PROJECT_CORPUS "/v26-two-lights.qmb");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    QFile cut(Path("cut.qmb"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.size() - 200));
+    cut.close();
+    const QByteArray load = "load-file " + Path("cut.qmb").toUtf8() + "\n";
+    const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n" + load +
+                                                      "show\nsave\n" + load +
+                                                      "save\nexit\nquit\n"));
+    const size_t first = text.find("load-file -> ZARIM_FAILED\nshow -> ZARIM_OK\nsave -> ZARIM_OK");
+    ASSERT_NE(first, std::string::npos) << text;
+    const size_t second = text.find("load-file -> ZARIM_FAILED\nsave -> ZARIM_OK", first + 1);
+    ASSERT_NE(second, std::string::npos) << text;
+    for (const size_t save : {first, second})
+    {
+        const std::string saved = text.substr(save, text.find("\nexit", save) - save);
+        EXPECT_NE(saved.find("<nodename>Sky Background</nodename>"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("<nodename>Uber Light</nodename>"), std::string::npos) << saved;
+    }
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_TRUE(Log().contains("ZARIM_MSG_LOAD_PROJECT: 1 of 2 lights loaded")) << Log().constData();
+}
+
+// With OCIO naming a FIFO the program starts, says why the configuration was not loaded and
+// answers the host.
+TEST_F(HostSessionTest, ColourConfigurationThatIsAFifoDoesNotHoldUpTheStart)
+{
+    ASSERT_EQ(mkfifo(Path("config.ocio").toLocal8Bit().constData(), 0600), 0);
+    m_environment.insert("OCIO", Path("config.ocio"));
+    const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
+                                                      "show\n"
+                                                      "running\n"
+                                                      "new 1\n"
+                                                      "exit\n"
+                                                      "quit\n"));
+    EXPECT_NE(text.find("init -> ZARIM_OK\nshow -> ZARIM_OK\nrunning -> ZARIM_OK true\n"
+                        "new -> ZARIM_OK\nexit -> ZARIM_OK"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(ProgramEnds());
+}
+
 // A project's missing image is named once per load; the project's text is logged as its size
 // and its first bytes.
 TEST_F(HostSessionTest, MissingImageIsNamedOncePerLoadAndTheProjectLoggedShort)
 {
+    // The project is made with its image there; the image is gone before it is loaded.
     const QByteArray image = Path("gone.exr").toUtf8();
+    WriteSmallImage("gone.exr");
+    const QByteArray made = Session("init 15 TestHost 1.0\n"
+                                    "show\n"
+                                    "new 2 " + image + "\n"
+                                    "save\n"
+                                    "exit\n"
+                                    "quit\n");
+    ASSERT_TRUE(ProgramEnds());
+    const QByteArray start = "save -> ZARIM_OK [";
+    const QByteArray end = "</ZARIMProject>";
+    const int from = made.indexOf(start) + start.size();
+    const int to = made.indexOf(end, from);
+    ASSERT_GE(from, start.size()) << made.constData();
+    ASSERT_GE(to, 0) << made.constData();
+    QFile saved(Path("saved.qmb"));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write(made.mid(from, to + end.size() - from));
+    saved.close();
+    ASSERT_TRUE(QFile::remove(Path("gone.exr")));
     Session("init 15 TestHost 1.0\n"
             "show\n"
-            "new 2 " + image + "\n"
-            "save\n"
-            "load-saved\n"
+            "load-file " + Path("saved.qmb").toUtf8() + "\n"
             "exit\n"
             "quit\n");
     ASSERT_TRUE(ProgramEnds());

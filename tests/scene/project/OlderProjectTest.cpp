@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,16 +155,41 @@ TEST_F(OlderProjectTest, ImageBackground)
     EXPECT_FALSE(Light(0).IsLightOn()) << "no soloing: the old solo flag became light-on";
 }
 
-TEST_F(OlderProjectTest, BackgroundImagePathThatDoesNotFitIsRefused)
+// A background image the light cannot take is refused with what is wrong with it.
+TEST_F(OlderProjectTest, BackgroundImageThatCannotBeUsedIsRefusedWithItsReason)
 {
-    const std::string background =
-        Element("type", "1") + Element("backplatefilename", std::string(260, 'p')) +
-        Element("backplaterotation", "0") + Element("peakwattage", "1") +
-        Element("backplatebrightness", "1");
-    EXPECT_EQ(m_Test.Load(Document(20, background, {})), RUZOrAvaruziVazoridu::eLPR_Failure);
-    EXPECT_EQ(m_Gui.m_vecErrors,
-              std::vector<std::string>{"Malformed project file. Background image path too long."});
-    EXPECT_TRUE(m_Project.GetLightNodes().empty());
+    char pattern[] = "/tmp/older-background.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string fifo = folder + "/pipe.hdr";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = folder + "/zero.hdr";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    const std::string longName(260, 'p');
+    const struct
+    {
+        std::string m_strPath;
+        std::string m_strReason;
+    } cases[] = {
+        {longName, "texture file name of 260 characters is too long (at most 259): " + longName},
+        {fifo, "texture file refused: not a regular file (a pipe (FIFO)): " + fifo},
+        {zero, "texture file refused: not a regular file (a device): " + zero},
+        {folder, "texture file refused: not a regular file (a folder): " + folder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_strPath);
+        m_Gui.m_vecErrors.clear();
+        const std::string background =
+            Element("type", "1") + Element("backplatefilename", c.m_strPath) +
+            Element("backplaterotation", "0") + Element("peakwattage", "1") +
+            Element("backplatebrightness", "1");
+        EXPECT_EQ(m_Test.Load(Document(20, background, {})), RUZOrAvaruziVazoridu::eLPR_Failure);
+        EXPECT_EQ(m_Gui.m_vecErrors,
+                  std::vector<std::string>{"Malformed project file. Background image refused: " +
+                                           c.m_strReason});
+        EXPECT_TRUE(m_Project.GetLightNodes().empty());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(OlderProjectTest, GradientBackground)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +158,36 @@ TEST_F(PresetTest, RefusedFiles)
     const std::string negative =
         Write("negative.xml", "<tags><version>-3</version></tags><nodename>A</nodename>");
     EXPECT_FALSE(preset.LoadFromFile(negative.c_str()));
+}
+
+// A FIFO would block the reader and a link to /dev/zero never end it: such presets, folders
+// named like presets and files far larger than a light record are refused unread, each with
+// what is wrong.
+TEST_F(PresetTest, SpecialAndOversizedFilesAreRefusedUnread)
+{
+    const std::string fifo = (m_Folder / "pipe.xml").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = (m_Folder / "zero.xml").string();
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    const std::string folder = (m_Folder / "folder.xml").string();
+    std::filesystem::create_directory(folder);
+    const std::string large = Write("large.xml", "<tags><tag>x</tag></tags>");
+    std::filesystem::resize_file(large, (16u << 20) + 1);
+    const struct
+    {
+        std::string m_strPath;
+        const char* m_szReason;
+    } cases[] = {{fifo, "not a regular file (a pipe (FIFO))"},
+                 {zero, "not a regular file (a device)"},
+                 {folder, "not a regular file (a folder)"},
+                 {large, "file of 16777217 bytes is larger than the 16777216 bytes allowed"}};
+    for (const auto& c : cases) {
+        CSuperLightNodePreset preset(m_Importer);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(preset.LoadFromFile(c.m_strPath.c_str()));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  std::string("Preset not loaded: ") + c.m_szReason + ": " + c.m_strPath + "\n");
+    }
 }
 
 TEST_F(PresetTest, IdsStayWithin24Bits)
