@@ -1053,8 +1053,9 @@ private:
     bool StepFocusedEditBox(double sign);
     void UpdateNodeProperties();
     void CreateNodeFromPresetResource(const char* resource);
-    // Shows the length error and answers false for a name of 32 characters or more.
-    bool CheckNodeNameLength(const std::string& name);
+    // Shows why and answers false for a name of 32 characters or more, or one that a project
+    // cannot store.
+    bool CheckNodeName(const std::string& name);
     void SetCurrentNodeFlag(unsigned kind, bool value);
     void SetAllNodesFlag(unsigned kind, bool value);
     // Opens a node-change step on the current node, applies the step and leaves the step open
