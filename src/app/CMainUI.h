@@ -805,6 +805,8 @@ private:
     QProgressDialog* m_pProgressDialog = nullptr;
     float m_fProductionProgress = 0.0f;
     bool m_bProductionRenderSuccess = false;
+    // Why the last failed production job could not write its files; empty when unknown.
+    std::string m_strProductionFailure;
     // Set while a production job the flow waits for has not reported.
     bool m_bProductionOutcomePending = false;
     bool m_bProductionRenderRunning = false;

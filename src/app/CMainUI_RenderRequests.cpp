@@ -341,8 +341,9 @@ void CMainUI::RenderComplete(CRenderJob* job)
     emit itemProductionRenderComplete();
 }
 
-void CMainUI::RenderFailed(CRenderJob*)
+void CMainUI::RenderFailed(CRenderJob* job)
 {
+    m_strProductionFailure = job ? job->m_strFailure : std::string();
     m_bProductionOutcomePending = false;
     m_bProductionRenderSuccess = false;
     emit itemProductionRenderComplete();
