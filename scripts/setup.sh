@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, only those that are missing.
+# Installs the Debian packages the project needs, and those named as arguments, only those that
+# are missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -v '^\s*$' "$here/packages.txt")
+wanted+=("$@")
 
 missing=()
 for p in "${wanted[@]}"; do

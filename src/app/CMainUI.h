@@ -810,6 +810,8 @@ private:
     QProgressDialog* m_pProgressDialog = nullptr;
     float m_fProductionProgress = 0.0f;
     bool m_bProductionRenderSuccess = false;
+    // Why the last failed production job could not write its files; empty when unknown.
+    std::string m_strProductionFailure;
     // Set while a production job the flow waits for has not reported.
     bool m_bProductionOutcomePending = false;
     bool m_bProductionRenderRunning = false;
@@ -1069,8 +1071,9 @@ private:
     bool StepFocusedEditBox(double sign);
     void UpdateNodeProperties();
     void CreateNodeFromPresetResource(const char* resource);
-    // Shows the length error and answers false for a name of 32 characters or more.
-    bool CheckNodeNameLength(const std::string& name);
+    // Shows why and answers false for a name of 32 characters or more, or one that a project
+    // cannot store.
+    bool CheckNodeName(const std::string& name);
     void SetCurrentNodeFlag(unsigned kind, bool value);
     void SetAllNodesFlag(unsigned kind, bool value);
     // Opens a node-change step on the current node, applies the step and leaves the step open

@@ -12,6 +12,7 @@
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include "kit/CFloatingPointEditBox.h"
+#include "kit/ZarimText.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -55,15 +56,23 @@ void ForEachLightNode(RUZOrAvaruziVazoridu& project,
 
 } // namespace
 
-bool CMainUI::CheckNodeNameLength(const std::string& name)
+bool CMainUI::CheckNodeName(const std::string& name)
 {
     const size_t length = Utf8CharacterCount(name);
-    if (length <= g_nLongestNodeName)
-        return true;
-    NodeDialogs().ShowError("Node names must be limited to " + std::to_string(g_nLongestNodeName) +
-                            " characters.\n" + "Name entered \n[" + name + "]\nhas length [" +
-                            std::to_string(length) + "]\n");
-    return false;
+    if (length > g_nLongestNodeName) {
+        NodeDialogs().ShowError("Node names must be limited to " +
+                                std::to_string(g_nLongestNodeName) + " characters.\n" +
+                                "Name entered \n[" + name + "]\nhas length [" +
+                                std::to_string(length) + "]\n");
+        return false;
+    }
+    if (!CLightNodeBase::IsStorableName(WidenName(name))) {
+        // The dialog shows rich text, and this name holds a tag.
+        NodeDialogs().ShowError(ZarimEscaped(std::string(CLightNodeBase::sm_szUnstorableName) +
+                                             "Name entered \n[" + name + "]\n"));
+        return false;
+    }
+    return true;
 }
 
 // --- Duplicate and rename ---
@@ -82,7 +91,7 @@ void CMainUI::CloneNode()
         return;
     const std::string name =
         NodeDialogs().GetText("Duplicate Light node", "Enter new light name:", Utf8Name(*node));
-    if (name.empty() || !CheckNodeNameLength(name))
+    if (name.empty() || !CheckNodeName(name))
         return;
     // The dialog ran an event loop: the node may have gone meanwhile.
     if (LiveNode(node, "Duplicate") == nullptr)
@@ -103,7 +112,7 @@ void CMainUI::RenameLightNode(CLightNodeBase* node)
     CNodeModifierLock busy(*this);
     const std::string name =
         NodeDialogs().GetText("Rename Light node", "Enter new light name:", Utf8Name(*node));
-    if (name.empty() || !CheckNodeNameLength(name))
+    if (name.empty() || !CheckNodeName(name))
         return;
     if (LiveNode(node, "Rename") == nullptr)
         return;

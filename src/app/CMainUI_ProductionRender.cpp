@@ -355,6 +355,7 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
     output = parameters.m_szOutputPath;
 
     OpenProductionProgressDialog();
+    m_strProductionFailure.clear();
     bool success = PerformProductionRenderEnvironmentMap(parameters);
     if (success)
     {
@@ -426,12 +427,21 @@ void CMainUI::WriteProductionExtras(const std::string& output)
 
 void CMainUI::ShowProductionRenderFailure(const std::string& output)
 {
-    std::string text = "<p>Failed to write file: \n" + ZarimEscaped(output) +
-                       "\n\nPossible reasons for this are:<blockquote>";
-    if (m_core.GetProjectSettings().m_eStartUpMode == eSUM_Live)
-        text += "File is in use by connected host\n";
-    text += "Invalid file permissions\nThe file is open in another external "
-            "application</blockquote></p>";
+    std::string text = "<p>Failed to write file: \n" + ZarimEscaped(output) + "\n\n";
+    // The writer's own reason (a full disk, say) is the one to give when it is known.
+    if (!m_strProductionFailure.empty())
+    {
+        text += "Reason:<blockquote>" + ZarimEscaped(m_strProductionFailure) +
+                "</blockquote></p>";
+    }
+    else
+    {
+        text += "Possible reasons for this are:<blockquote>";
+        if (m_core.GetProjectSettings().m_eStartUpMode == eSUM_Live)
+            text += "File is in use by connected host\n";
+        text += "Invalid file permissions\nThe file is open in another external "
+                "application</blockquote></p>";
+    }
     qCritical("CMainUI::Render Failed: Failed to write file %s", output.c_str());
     CErrorDialog::ShowError(m_pMainWindow, text, CErrorDialog::EDF_LEFT);
 }

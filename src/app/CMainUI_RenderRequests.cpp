@@ -348,6 +348,7 @@ void CMainUI::RenderFailed(CRenderJob* job)
 {
     if (IgnoreCancelledProductionJob(job))
         return;
+    m_strProductionFailure = job ? job->m_strFailure : std::string();
     m_bProductionOutcomePending = false;
     m_bProductionRenderSuccess = false;
     emit itemProductionRenderComplete();

@@ -22,7 +22,9 @@
 #include <QProgressDialog>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -42,22 +44,27 @@ QString FileNameOf(const std::string& path)
     return QFileInfo(Utf8(path)).fileName();
 }
 
-// Opens the file's header (subimage 0, MIP level 0); null with a debug line when it cannot.
-// Anything but a regular readable file, and a size claim the file cannot back or no reader may
-// allocate, is refused before any reader opens it.
-std::unique_ptr<OIIO::ImageInput> OpenHeader(const std::string& file, const char* operation)
+// Opens the file's header (subimage 0, MIP level 0); null with a debug line, and the reason in
+// why when given, when it cannot. Anything but a regular readable file, and a size claim the file
+// cannot back or no reader may allocate, is refused before any reader opens it.
+std::unique_ptr<OIIO::ImageInput> OpenHeader(const std::string& file, const char* operation,
+                                             std::string* why = nullptr)
 {
     std::string refused;
     if (!CheckImageFileClaim(file, refused)) {
         qDebug().noquote() << QString("Failed to load image: %1 [%2]")
                                   .arg(Utf8(file), Utf8(refused));
+        if (why)
+            *why = refused;
         return nullptr;
     }
     auto input = OIIO::ImageInput::create(file, false, nullptr, "");
     if (!input) {
-        OIIO::geterror();
+        const std::string error = OIIO::geterror();
         qDebug().noquote() << QString("CImageConversionHelperDlg::%1: Failed to create image: %2")
                                   .arg(operation, Utf8(file));
+        if (why)
+            *why = "No image reader opens " + file + (error.empty() ? "" : ": " + error);
         return nullptr;
     }
     OIIO::ImageSpec spec;
@@ -66,6 +73,8 @@ std::unique_ptr<OIIO::ImageInput> OpenHeader(const std::string& file, const char
     if (!error.empty()) {
         qDebug().noquote() << QString("Failed to load image: %1 [%2]")
                                   .arg(Utf8(file), Utf8(error));
+        if (why)
+            *why = "The image cannot be read: " + file + ": " + error;
         return nullptr;
     }
     return input;
@@ -106,7 +115,7 @@ void CImageConversionHelperDlg::CImageConversionChunk::ProcessImageConversionChu
     if (!chunk)
         return;
     chunk->m_bSucceeded = ConvertFile(chunk->m_strSourceFile, chunk->m_bLatLong,
-                                      chunk->m_strOutputFile);
+                                      chunk->m_strOutputFile, &chunk->m_strError);
 }
 
 CImageConversionHelperDlg::CImageConversionHelperDlg(QWidget* parent)
@@ -139,7 +148,8 @@ bool CImageConversionHelperDlg::PerformConversionIfNeeded(QWidget* parent,
     progress.setMinimumDuration(500);
     progress.setWindowModality(Qt::WindowModal);
     progress.show();
-    const bool converted = DoConversion(source, dialog.m_strOutputFile, dialog.m_bLatLong);
+    std::string why;
+    const bool converted = DoConversion(source, dialog.m_strOutputFile, dialog.m_bLatLong, &why);
     progress.hide();
 
     if (converted) {
@@ -148,6 +158,7 @@ bool CImageConversionHelperDlg::PerformConversionIfNeeded(QWidget* parent,
     }
     QMessageBox failed(parent);
     failed.setText("Conversion Failed!");
+    failed.setInformativeText(Utf8(why));
     failed.exec();
     return false;
 }
@@ -208,7 +219,7 @@ bool CImageConversionHelperDlg::DoesFileLookLikeLatLongImage(const std::string& 
 }
 
 bool CImageConversionHelperDlg::DoConversion(const std::string& source, const std::string& output,
-                                             bool latLong)
+                                             bool latLong, std::string* why)
 {
     QFutureWatcher<void> watcher;
     auto* chunk = new CImageConversionChunk(source, output, latLong);
@@ -221,23 +232,32 @@ bool CImageConversionHelperDlg::DoConversion(const std::string& source, const st
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     watcher.waitForFinished();
     const bool succeeded = chunk->m_bSucceeded;
+    if (why)
+        *why = chunk->m_strError;
     delete chunk;
     return succeeded;
 }
 
 bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latLong,
-                                            const std::string& output)
+                                            const std::string& output, std::string* why)
 {
+    std::string reason;
     std::string temporary;
+    // Keeps the reason for the caller; always false.
+    const auto fail = [&](const std::string& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
     try {
         if (IsSameFile(source, output)) {
             qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: The texture would replace "
                                   "its source " + Utf8(source);
-            return false;
+            return fail("The texture would replace its own source: " + output);
         }
-        auto input = OpenHeader(source, "ConvertFile");
+        auto input = OpenHeader(source, "ConvertFile", &reason);
         if (!input)
-            return false;
+            return fail(reason);
         const OIIO::ImageSpec sourceSpec = input->spec();
         input->close();
         input.reset();
@@ -254,18 +274,20 @@ bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latL
 
         temporary = ReserveTemporaryName(output);
         if (temporary.empty()) {
+            reason = std::strerror(errno);
             qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: Cannot write beside " +
                                       Utf8(output);
-            return false;
+            return fail("Cannot write beside " + output + ": " + reason);
         }
         const bool made = OIIO::ImageBufAlgo::make_texture(
             latLong ? OIIO::ImageBufAlgo::MakeTxEnvLatl : OIIO::ImageBufAlgo::MakeTxTexture,
             source, temporary, config, nullptr);
         if (!made) {
-            qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: " +
-                                      Utf8(OIIO::geterror());
+            reason = OIIO::geterror();
+            qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: " + Utf8(reason);
             std::remove(temporary.c_str());
-            return false;
+            return fail("The texture could not be made: " +
+                        (reason.empty() ? std::string("the image library gave no reason") : reason));
         }
         std::error_code error;
         std::filesystem::permissions(temporary,
@@ -275,16 +297,17 @@ bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latL
                                          std::filesystem::perms::others_read,
                                      error);
         if (std::rename(temporary.c_str(), output.c_str()) != 0) {
+            reason = std::strerror(errno);
             std::remove(temporary.c_str());
-            return false;
+            return fail("The texture could not be moved to " + output + ": " + reason);
         }
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& exception) {
         qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: Error loading file: " +
                                   Utf8(output);
         if (!temporary.empty())
             std::remove(temporary.c_str());
-        return false;
+        return fail(std::string("The conversion stopped: ") + exception.what());
     }
 }
 

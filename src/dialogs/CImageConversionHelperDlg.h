@@ -25,6 +25,8 @@ public:
         std::string m_strOutputFile;
         bool m_bLatLong;
         bool m_bSucceeded;
+        // Why the conversion failed.
+        std::string m_strError;
     };
 
     explicit CImageConversionHelperDlg(QWidget* parent);
@@ -43,11 +45,15 @@ public:
     static bool DoesFileLookLikeLatLongImage(const std::string& file, bool& latLong);
     // Converts on a worker of the global thread pool while this thread runs a local event loop
     // that takes no user input: timers, painting and queued signals go on.
-    static bool DoConversion(const std::string& source, const std::string& output, bool latLong);
+    // why, when given, receives the reason of a failure.
+    static bool DoConversion(const std::string& source, const std::string& output, bool latLong,
+                             std::string* why = nullptr);
     // Writes the texture under a temporary name beside the output and moves it into place only
     // when it is complete, so a failure leaves neither a partial file nor a changed output. An
     // output that is the source itself (also through a link) is refused.
-    static bool ConvertFile(const std::string& source, bool latLong, const std::string& output);
+    // why, when given, receives the reason of a failure.
+    static bool ConvertFile(const std::string& source, bool latLong, const std::string& output,
+                            std::string* why = nullptr);
 
     bool Startup(const std::string& source);
 

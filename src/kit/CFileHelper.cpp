@@ -108,9 +108,10 @@ bool CFileHelper::GetFilenameForSaving(QWidget*, const char* caption, const char
     if (chosen.isEmpty())
         return false;
     // Without a default suffix there is nothing to add (appending "." alone would spoil names).
+    // A name that ends in the suffix in other letter case keeps it: "new.qmb" is a project.
     if (defaultSuffix && *defaultSuffix) {
         const QString suffix = ZarimPath(defaultSuffix);
-        if (QFileInfo(chosen).suffix() != suffix)
+        if (QFileInfo(chosen).suffix().compare(suffix, Qt::CaseInsensitive) != 0)
             chosen += QLatin1Char('.') + suffix;
     }
     path = ZarimPathString(chosen);

@@ -29,7 +29,7 @@ public:
     static bool GetFilenameForOpening(QWidget* parent, const char* caption, const char* filter,
                                       std::string& path);
     // The parent is not used: the dialog has no parent window. Unless the chosen name already
-    // ends in "." + defaultSuffix (case-sensitive), that suffix is appended.
+    // ends in "." + defaultSuffix in any letter case, that suffix is appended.
     static bool GetFilenameForSaving(QWidget* parent, const char* caption, const char* filter,
                                      const char* defaultSuffix, const char* startPath,
                                      std::string& path);

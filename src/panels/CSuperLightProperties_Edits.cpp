@@ -76,6 +76,14 @@ void CSuperLightProperties::slotMasterNameUpdated()
         text = kept;
         m_pNameEdit->SetDisplayString(text);
     }
+    if (!CLightNodeBase::IsStorableName(text.toStdWString())) {
+        const std::string message = std::string(CLightNodeBase::sm_szUnstorableName) +
+                                    "Name entered \n[" + ZarimString(text) + "]\n";
+        CErrorDialog::ShowError(this, ZarimEscaped(message), CErrorDialog::EDF_CENTRE);
+        if (AccessCurrentSuperLightNode() == node)
+            m_pNameEdit->SetDisplayString(QString::fromWCharArray(node->GetName()));
+        return;
+    }
     Edit([&](CLNSuperLight& light) { light.UpdateName(text.toStdWString()); });
 }
 

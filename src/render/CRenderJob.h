@@ -118,6 +118,9 @@ public:
     std::vector<SliceEntry> m_vecSliceList;
     std::string m_strRawTempFolder;
     std::string m_strTempOutputFile;
+    // Why the job's files could not be written; empty when they were, or when nobody said. The
+    // conversions, which only read the job, fill it in.
+    mutable std::string m_strFailure;
     CProductionRenderParameters* m_pProductionParameters = nullptr;
     CLiveRenderDataBase* m_pTargetRenderData = nullptr;
     bool m_bOwnsTarget = false;

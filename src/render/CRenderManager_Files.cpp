@@ -111,6 +111,7 @@ bool CRenderManager::ConvertJobToEXR(const CRenderJob& job, const std::string* o
     std::string error;
     if (!RoomForTexture(width, height, path, config, parameters->m_bMipmap, error)) {
         qDebug("ConvertJobToEXR: %s", error.c_str());
+        job.m_strFailure = error;
         return false;
     }
     try {
@@ -128,8 +129,10 @@ bool CRenderManager::ConvertJobToEXR(const CRenderJob& job, const std::string* o
         CMipTextureWriter writer(config, mode);
         if (writer.Write(pixels, width, height, staged.GetTemporaryPath()))
             return staged.Commit();
-        qDebug("ConvertJobToEXR: %s", writer.GetError().c_str());
+        job.m_strFailure = writer.GetError();
+        qDebug("ConvertJobToEXR: %s", job.m_strFailure.c_str());
     } catch (const std::exception& exception) {
+        job.m_strFailure = exception.what();
         qDebug("ConvertJobToEXR: %s", exception.what());
     }
     return false;
@@ -167,8 +170,8 @@ bool CRenderManager::ConvertJobToHDR(const CRenderJob& job, const std::string* o
         std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(input);
         if (!in) {
             const std::string text = OIIO::geterror();
-            qDebug("ConvertForFinalImageFormat ERROR: %s",
-                   text.empty() ? ("Could not open \"" + input + "\"").c_str() : text.c_str());
+            job.m_strFailure = text.empty() ? "Could not open \"" + input + "\"" : text;
+            qDebug("ConvertForFinalImageFormat ERROR: %s", job.m_strFailure.c_str());
             return false;
         }
         std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
@@ -191,8 +194,8 @@ bool CRenderManager::ConvertJobToHDR(const CRenderJob& job, const std::string* o
             }
             if (!out->open(staged.GetTemporaryPath(), outSpec, OIIO::ImageOutput::Create)) {
                 const std::string text = out->geterror();
-                qDebug("ConvertForFinalImageFormat ERROR: %s",
-                       text.empty() ? ("Could not open [" + path + "]").c_str() : text.c_str());
+                job.m_strFailure = text.empty() ? "Could not open [" + path + "]" : text;
+                qDebug("ConvertForFinalImageFormat ERROR: %s", job.m_strFailure.c_str());
                 return false;
             }
             const unsigned long long bytes = outSpec.image_bytes();
@@ -211,14 +214,19 @@ bool CRenderManager::ConvertJobToHDR(const CRenderJob& job, const std::string* o
                        in->geterror().c_str());
                 ok = false;
             } else if (!out->write_image(OIIO::TypeDesc::FLOAT, pixels.get())) {
+                job.m_strFailure = out->geterror();
                 qDebug("ConvertForFinalImageFormat ERROR writing: %s", path.c_str());
                 ok = false;
             }
         }
-        ok = out->close() && ok;
+        if (!out->close()) {
+            job.m_strFailure = out->geterror();
+            ok = false;
+        }
         in->close();
         return ok && staged.Commit();
     } catch (const std::exception& exception) {
+        job.m_strFailure = exception.what();
         qDebug("ConvertForFinalImageFormat ERROR: %s", exception.what());
     }
     return false;

@@ -69,6 +69,7 @@ bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
     } catch (const std::exception& exception) {
         qDebug("Error writing the temporary output file %s: %s", job->m_strTempOutputFile.c_str(),
                exception.what());
+        job->m_strFailure = exception.what();
         job->m_pOutputFile.reset();
         QFile::remove(temporary);
         return false;
@@ -79,6 +80,7 @@ bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
         parameters->m_pProgressCallback->SetProgressBarText("Writing file ....");
 
     bool ok = false;
+    job->m_strFailure.clear();
     if (job->m_eJobType == JT_AREA_LIGHT_RENDER) {
         ok = ConvertCardRenderJob(*job);
     } else if (parameters) {

@@ -171,6 +171,26 @@ TEST_F(NodeControllerTest, NameOf31CharactersIsTakenAnd32ShowTheLengthErrorAndCh
               "Rename Light node|Enter new light name:|" + name31);
 }
 
+TEST_F(NodeControllerTest, ANameAProjectCannotStoreShowsWhyAndChangesNothing)
+{
+    CreateLights(1);
+    const auto before = States();
+    const CUndoEntry* lastStep = m_controller->GetLightCore().GetCurrentUndoNode();
+    const std::string name = "Sky</node>x</nodename>y";
+    m_dialogs.m_dqAnswers.push_back(name);
+    m_controller->slotMenuEditRename();
+    m_dialogs.m_dqAnswers.push_back(name);
+    m_controller->slotMenuEditDuplicate();
+    ASSERT_EQ(m_dialogs.m_vErrors.size(), 2u);
+    EXPECT_EQ(m_dialogs.m_vErrors[0],
+              "Node names cannot contain &quot;&lt;/nodename&gt;&quot;: a saved project could "
+              "not read the name back.\nName entered \n[Sky&lt;/node&gt;x&lt;/nodename&gt;y]\n");
+    EXPECT_EQ(m_dialogs.m_vErrors[1], m_dialogs.m_vErrors[0]);
+    EXPECT_EQ(States(), before);
+    EXPECT_EQ(Nodes().size(), 1u);
+    EXPECT_EQ(m_controller->GetLightCore().GetCurrentUndoNode(), lastStep);
+}
+
 TEST_F(NodeControllerTest, CancelledDialogsChangeNothingAndLeaveNoStepOpen)
 {
     CreateLights(1);

@@ -261,6 +261,72 @@ TEST_F(ImageConversionHelperTest, FailedConversionLeavesNoPartialFileAndKeepsThe
     CImageConversionHelperDlg::CImageConversionChunk::ProcessImageConversionChunk(nullptr);
 }
 
+TEST_F(ImageConversionHelperTest, FailedConversionsSayWhy)
+{
+    const std::string source = Path("broken.exr");
+    ASSERT_TRUE(WriteImage(source, 512, 512, 3, OIIO::TypeDesc::FLOAT, Layout::Scanline));
+    QFile file(QString::fromStdString(source));
+    ASSERT_TRUE(file.resize(file.size() / 3));
+    const struct
+    {
+        const char* name;
+        std::string source;
+        std::string output;
+        std::string why;
+    } cases[] = {
+        {"truncated source", source, Path("out.tx"), "The texture could not be made: "},
+        {"no source", Path("none.exr"), Path("out.tx"), "No image reader opens " + Path("none.exr")},
+        {"no folder", Path("float.exr"), Path("no-such-folder/out.tx"),
+         "Cannot write beside " + Path("no-such-folder/out.tx") + ": No such file or directory"},
+        {"its own source", source, source, "The texture would replace its own source: " + source},
+    };
+    ASSERT_TRUE(WriteImage(Path("float.exr"), 64, 32, 3, OIIO::TypeDesc::FLOAT, Layout::Scanline));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_FALSE(Dlg::DoConversion(c.source, c.output, false, &why));
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+    }
+}
+
+// The message box of a failed conversion tells the reason under "Conversion Failed!".
+TEST_F(ImageConversionHelperTest, TheFailureMessageShowsTheReason)
+{
+    const std::string source = Path("big.tif");
+    ASSERT_TRUE(WriteImage(source, 2048, 1024, 3, OIIO::TypeDesc::FLOAT, Layout::Scanline));
+    const std::string chosen = Path("no-such-folder/big.tx");
+    Answer([&] {
+        QPointer<QFileDialog> files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files)
+            return false;
+        files->selectFile(QString::fromStdString(chosen));
+        static_cast<QDialog*>(files.data())->accept();
+        return true;
+    });
+    Answer([&] {
+        if (!Helper())
+            return false;
+        Click("Convert");
+        return true;
+    });
+    QString text;
+    QString informative;
+    Answer([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return false;
+        text = box->text();
+        informative = box->informativeText();
+        box->close();
+        return true;
+    });
+    std::string output;
+    EXPECT_FALSE(Dlg::PerformConversionIfNeeded(nullptr, source, output));
+    EXPECT_EQ(text, "Conversion Failed!");
+    EXPECT_EQ(informative.toStdString(),
+              "Cannot write beside " + chosen + ": No such file or directory");
+}
+
 TEST_F(ImageConversionHelperTest, OpenAnywayAndCancelConvertNothing)
 {
     const std::string source = Path("big.tif");

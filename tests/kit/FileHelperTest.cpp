@@ -181,7 +181,7 @@ class SaveSuffix : public FileHelperTest, public ::testing::WithParamInterface<S
 {
 };
 
-TEST_P(SaveSuffix, DefaultSuffixIsAddedUnlessTheNameEndsInItExactly)
+TEST_P(SaveSuffix, DefaultSuffixIsAddedUnlessTheNameEndsInItInAnyCase)
 {
     const SuffixCase& c = GetParam();
     const QString folder = MakeFolder("renders.v2");
@@ -196,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
     Names, SaveSuffix,
     ::testing::Values(SuffixCase{"Added", "image", "exr", "image.exr"},
                       SuffixCase{"AlreadyThere", "image.exr", "exr", "image.exr"},
-                      SuffixCase{"CaseMatters", "image.EXR", "exr", "image.EXR.exr"},
+                      SuffixCase{"OtherCase", "image.EXR", "exr", "image.EXR"},
+                      SuffixCase{"ProjectInLowerCase", "new.qmb", "Qmb", "new.qmb"},
+                      SuffixCase{"SuffixInsideTheName", "new.qmb.v2", "Qmb", "new.qmb.v2.Qmb"},
                       SuffixCase{"OtherSuffix", "image.hdr", "exr", "image.hdr.exr"},
                       SuffixCase{"OnlyTheFileNameCounts", "image", "v2", "image.v2"},
                       SuffixCase{"NoDefaultSuffix", "image", "", "image"},

@@ -186,6 +186,33 @@ TEST_F(LightPropertiesEditTest, NamesAreLimitedAndTheErrorTextIsEscaped)
     ExpectOneStep();
 }
 
+TEST_F(LightPropertiesEditTest, ANameAProjectCannotStoreIsRefused)
+{
+    Rename(Panel().GetNameEdit(), "Sky");
+    std::string message;
+    ModalAnswer answer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<CErrorDialog*>(modal))
+            message = box->m_strMessage;
+        modal->close();
+    });
+    Reset();
+    Rename(Panel().GetNameEdit(), "Sky</node>x</nodename>y");
+    EXPECT_EQ(answer.Answered(), 1);
+    EXPECT_EQ(message, "Node names cannot contain &quot;&lt;/nodename&gt;&quot;: a saved project "
+                       "could not read the name back.\nName entered \n[Sky&lt;/node&gt;x&lt;"
+                       "/nodename&gt;y]\n");
+    EXPECT_EQ(QString::fromWCharArray(m_pNode->GetName()), "Sky");
+    EXPECT_EQ(Panel().GetNameEdit()->text(), "Sky");
+    EXPECT_EQ(m_Fake.m_nUndoStepsClosed, 0);
+
+    // Other tags are names like any other.
+    Reset();
+    Rename(Panel().GetNameEdit(), "Sky</node>x");
+    EXPECT_EQ(answer.Answered(), 1);
+    EXPECT_EQ(QString::fromWCharArray(m_pNode->GetName()), "Sky</node>x");
+    ExpectOneStep();
+}
+
 // The limit counts characters, also those outside the basic plane, and cuts only whole ones.
 TEST_F(LightPropertiesEditTest, NamesOutsideAsciiAreCutAtWholeCharacters)
 {

@@ -1,10 +1,8 @@
 # The Radiance reader fuzz target. Every build replays the seed corpus (tests/render/corpus)
 # through it as an ordinary test; a clang build also makes the libFuzzer program
-# render_rgbe_fuzzer. The target compiles the reader itself, so it needs no other library:
-#   cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-#   cmake --build build/fuzz --target render_rgbe_fuzzer
-#   build/fuzz/tests/render/render_rgbe_fuzzer -max_total_time=600 -rss_limit_mb=4096 \
-#     -malloc_limit_mb=4096 tests/render/corpus
+# render_rgbe_fuzzer, which scripts/fuzz.sh builds and runs. The target compiles the reader
+# itself, so it needs no other library:
+#   scripts/fuzz.sh 600 render_rgbe_fuzzer
 lumerin_fuzz_target(render_rgbe render_rgbe_fuzzer
                     SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RgbeFuzzTarget.cpp"
                             "${CMAKE_SOURCE_DIR}/src/render/CPicFile_Load.cpp"

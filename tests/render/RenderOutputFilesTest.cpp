@@ -326,6 +326,7 @@ TEST_F(JobConversionTest, FailedConversionKeepsTheOldFile)
     m_Job.m_strTempOutputFile = m_Dir.filePath("missing.exr").toStdString();
     const size_t files = FileCount(m_Dir);
     EXPECT_FALSE(m_Manager.CRenderManager::ConvertJobToHDR(m_Job, nullptr));
+    EXPECT_NE(m_Job.m_strFailure.find("missing.exr"), std::string::npos) << m_Job.m_strFailure;
     m_Parameters.m_nFinalImageFormat = 2;
     SetOutput("map.hdr");
     EXPECT_FALSE(m_Manager.CRenderManager::ConvertJobToEXR(m_Job, nullptr));
@@ -383,6 +384,9 @@ TEST_F(JobConversionTest, FullDiskFailsAndKeepsTheOldFile)
     std::ifstream file(map);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), {}), "good");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    // The job says why, for the user.
+    EXPECT_EQ(m_Job.m_strFailure.rfind("Not enough disk space for " + map + ": about ", 0), 0u)
+        << m_Job.m_strFailure;
 }
 
 TEST_F(JobConversionTest, ReadBackRefusesAnotherSize)

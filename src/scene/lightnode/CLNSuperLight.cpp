@@ -307,24 +307,40 @@ bool CLNSuperLight::GetRenderToCard() const
     return m_RenderableNodeData.m_bRenderToCard;
 }
 
+std::string CLNSuperLight::AssetLabel(unsigned slot) const
+{
+    std::string label;
+    for (const wchar_t* c = GetName(); *c; ++c)
+        label += static_cast<char>(static_cast<unsigned char>(*c & 0xFF));
+    const char* const slotNames[sm_nChannelCount + 1] = {" [Master]", " [Hue]", " [Saturation]",
+                                                         " [Value]", " [Alpha]"};
+    return label + slotNames[slot];
+}
+
 std::vector<CProjectAsset> CLNSuperLight::GetAssetList() const
 {
-    std::string base;
-    for (const wchar_t* c = GetName(); *c; ++c)
-        base += static_cast<char>(static_cast<unsigned char>(*c & 0xFF));
     std::vector<CProjectAsset> assets;
     if (m_eMasterShader == eST_Image)
-        assets.emplace_back((base + " [Master]").c_str(), m_MasterImageData.m_TextureName.c_str(),
-                            this, 0u);
-    const char* const channelNames[sm_nChannelCount] = {" [Hue]", " [Saturation]", " [Value]",
-                                                        " [Alpha]"};
+        assets.emplace_back(AssetLabel(0).c_str(), m_MasterImageData.m_TextureName.c_str(), this,
+                            0u);
     for (int c = 0; c < sm_nChannelCount; ++c) {
         const OIIO::ustring& file = m_aImageData[c].m_TextureName;
+        const auto slot = static_cast<unsigned>(c + 1);
         if (m_aeChannelShader[c] == eST_Image && !file.empty())
-            assets.emplace_back((base + channelNames[c]).c_str(), file.c_str(), this,
-                                static_cast<unsigned>(c + 1));
+            assets.emplace_back(AssetLabel(slot).c_str(), file.c_str(), this, slot);
     }
     return assets;
+}
+
+std::vector<std::string> CLNSuperLight::GetRefusedPictures() const
+{
+    std::vector<std::string> refused;
+    for (unsigned slot = 0; slot <= sm_nChannelCount; ++slot) {
+        const CImageLightData& image = slot == 0 ? m_MasterImageData : m_aImageData[slot - 1];
+        if (!image.m_strRefusedTexture.empty())
+            refused.push_back(AssetLabel(slot) + ": " + image.m_strRefusedTexture);
+    }
+    return refused;
 }
 
 void CLNSuperLight::UpdateAssetPath(unsigned slot, const char* path)

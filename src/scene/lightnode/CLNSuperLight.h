@@ -55,6 +55,9 @@ public:
     // The master image (when the master shader is the image shader, even without a file) and
     // every channel image shader that has a file, whether or not the channel is overridden.
     std::vector<CProjectAsset> GetAssetList() const override;
+    // For each image record whose file the last load refused (the record is without an image):
+    // its asset label, ": " and the reason.
+    std::vector<std::string> GetRefusedPictures() const;
     // Slot 0 is the master image record, 1 to 4 the channel image records; null clears.
     void UpdateAssetPath(unsigned slot, const char* path) override;
     void UpdateTestPoints() override;
@@ -141,6 +144,8 @@ private:
     // Advanced rotations off and the rotation steps emptied, without telling the notifier.
     void TurnAdvancedRotationsOffQuietly();
     bool LoadSuperLightRecord(const char** cursor, int version, const std::string& projectFolder);
+    // The node's name (the low byte of each character) and the slot's name in brackets.
+    std::string AssetLabel(unsigned slot) const;
 
     void ApplyNewLightDefaults();
     CBlendFloatNode* ChannelBlendNode(int channel);

@@ -75,8 +75,7 @@ bool IsValidChannelBlend(int blend)
 bool CLNSuperLight::SaveProjectToStream(std::string& text)
 {
     WriteNodeStart(text, g_szNodeRecord);
-    if (!CLightNodeBase::SaveProjectToStream(text))
-        return false;
+    bool faithful = CLightNodeBase::SaveProjectToStream(text);
     for (CBlendWeightData& weights : m_aBlendWeights)
         weights.SaveProjectToStream(text);
     WriteDataString("PropertyView", static_cast<unsigned int>(m_nPropertyView), text);
@@ -103,7 +102,7 @@ bool CLNSuperLight::SaveProjectToStream(std::string& text)
         WriteDataString(ChannelKey("Override", c).c_str(), m_abOverride[c], text);
 
     m_MasterSynthData.SaveProjectToStream(text);
-    m_MasterImageData.SaveProjectToStream(text);
+    faithful &= m_MasterImageData.SaveProjectToStream(text);
     m_MasterGradientData.SaveProjectToStream(text);
     m_MasterSolidData.SaveProjectToStream(text);
     m_MasterSkyData.SaveProjectToStream(text);
@@ -111,7 +110,7 @@ bool CLNSuperLight::SaveProjectToStream(std::string& text)
     for (CSynthLightData& data : m_aSynthData)
         data.SaveProjectToStream(text);
     for (CImageLightData& data : m_aImageData)
-        data.SaveProjectToStream(text);
+        faithful &= data.SaveProjectToStream(text);
     for (CGradientLightData& data : m_aGradientData)
         data.SaveProjectToStream(text);
     for (CSolidLightData& data : m_aSolidData)
@@ -119,7 +118,7 @@ bool CLNSuperLight::SaveProjectToStream(std::string& text)
     for (CSkyLightData& data : m_aSkyData)
         data.SaveProjectToStream(text);
     WriteNodeStop(text, g_szNodeRecord);
-    return true;
+    return faithful;
 }
 
 const char* CLNSuperLight::FindNodeRecordEnd(const char* text)

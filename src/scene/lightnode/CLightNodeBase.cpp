@@ -40,6 +40,8 @@ bool IsValidLightPaintMode(unsigned mode)
     return mode <= eLPM_Illumination || mode == eLPM_Never;
 }
 
+const char* const g_szNameKey = "nodename";
+
 bool IsFinite(const Imath::V2f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
@@ -313,6 +315,12 @@ void CLightNodeBase::UpdateName(const std::wstring& name)
 {
     CopyName(name.c_str());
     m_rLightNotifier.CheckForAreaLightNotifyLightPropertyChanged(*this);
+}
+
+bool CLightNodeBase::IsStorableName(const std::wstring& name)
+{
+    std::string scratch;
+    return WriteDataString(g_szNameKey, name.c_str(), scratch);
 }
 
 void CLightNodeBase::SetToSolo(bool solo)
@@ -908,7 +916,7 @@ bool CLightNodeBase::SaveProjectToStream(std::string& text)
     WriteDataString("rotationlist", GetRotationList(), text);
     WriteDataString("nodetype", static_cast<int>(m_eNodeType), text);
     WriteDataString("blendmode", static_cast<unsigned int>(m_eBlendMode), text);
-    WriteDataString("nodename", static_cast<const wchar_t*>(m_szName), text);
+    const bool faithful = WriteDataString(g_szNameKey, static_cast<const wchar_t*>(m_szName), text);
     WriteDataString("soloing", m_bSolo, text);
     WriteDataString("lighton", m_bLightOn, text);
     WriteDataString("lightpickable", m_bPickable ? 1u : 0u, text);
@@ -923,7 +931,7 @@ bool CLightNodeBase::SaveProjectToStream(std::string& text)
     WriteDataString("rotationspace", static_cast<unsigned int>(m_eRotationSpace), text);
     WriteDataString("advancedrotations", m_bUseAdvancedRotations, text);
     WriteDataString("basiceulerzrotation", m_fEulerZRotation, text);
-    return true;
+    return faithful;
 }
 
 bool CLightNodeBase::LoadProjectFromStream(const char** cursor, int version,
@@ -982,7 +990,7 @@ bool CLightNodeBase::LoadProjectFromStream(const char** cursor, int version,
     if (!ReadDataString(cursor, "blendmode", blend))
         return false;
     m_eBlendMode = static_cast<eLightNodeBlends>(blend);
-    if (!ReadDataString(cursor, "nodename", m_szName, sm_nNameLength))
+    if (!ReadDataString(cursor, g_szNameKey, m_szName, sm_nNameLength))
         return false;
 
     if (version < 21) {

@@ -53,6 +53,8 @@ public:
     // continues the record with its own keys.
     virtual bool LoadProjectFromStream(const char** cursor, int version,
                                        const std::string& projectFolder) = 0;
+    // Appends the record; false when a text in it would not read back whole (the record is
+    // still written).
     virtual bool SaveProjectToStream(std::string& text) = 0;
 
     virtual void ReserveMemoryForRendering(CThreadState& state) const = 0;
@@ -99,6 +101,12 @@ public:
 
     // Names longer than 31 characters are cut to 31.
     virtual void UpdateName(const std::wstring& name);
+    // Whether a project can store name so that it reads back whole: the record's text cannot
+    // hold the closing tag of its own element. sm_szUnstorableName says so to the user.
+    static bool IsStorableName(const std::wstring& name);
+    static constexpr const char* sm_szUnstorableName =
+        "Node names cannot contain \"</nodename>\": a saved project could not read the name "
+        "back.\n";
     virtual bool CalculateCanvasUVAnchorPos(float& u, float& v);
     virtual void UpdateRotationSpace(eRotationSpace space);
     virtual void UpdateUseAdvancedRotations(bool on);

@@ -128,8 +128,10 @@ bool CLightCore::SaveProject(char** out, unsigned& size)
     WriteNodeStart(text, "ZARIMProject");
     if (!m_ProjectSettings.SaveProjectToStream(text))
         return false;
+    // A text that would not read back whole would lose its light when the project is reopened.
     for (CLightNodeBase* node : m_ProjectSettings.GetLightNodes())
-        node->SaveProjectToStream(text);
+        if (!node->SaveProjectToStream(text))
+            return false;
     WriteNodeStop(text, "ZARIMProject");
     *out = new char[text.size() + 1];
     std::memcpy(*out, text.c_str(), text.size() + 1);

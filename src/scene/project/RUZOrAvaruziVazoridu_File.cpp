@@ -10,6 +10,7 @@
 #include "scene/lightnode/ILightNotifier.h"
 #include "scene/project/IGuiLoadProject.h"
 #include "scene/project/eRenderViewStyle.h"
+#include "scene/shading/ImageFileCheck.h"
 #include "scene/shading/PackedColour.h"
 
 #include <QtGlobal>
@@ -53,6 +54,31 @@ const char* RecordEnd(const char* cursor, const char* typeStart)
     end = typeStart;
     ReadToEndNode(&end, "nodetype");
     return end;
+}
+
+// Tells of the image files of a loaded node that it cannot show, once per file and per
+// refusal: missing and unreadable files (the light keeps their names) and files its records
+// refused (the light is kept without them).
+void ReportPictures(const CLightNodeBase& node, IGuiLoadProject& load, std::set<std::string>& told)
+{
+    for (const CProjectAsset& asset : node.GetAssetList()) {
+        const std::string& path = asset.m_strPath;
+        if (path.empty() || !told.insert(path).second)
+            continue;
+        if (::access(path.c_str(), F_OK) != 0) {
+            load.InternalProjectLoadError(("Image file not found: " + path).c_str());
+        } else if (std::string reason; !CheckImageFile(path, reason)) {
+            load.InternalProjectLoadError(("Image file cannot be read: " + reason).c_str());
+        }
+    }
+    const auto* light = dynamic_cast<const CLNSuperLight*>(&node);
+    if (light == nullptr)
+        return;
+    for (const std::string& refused : light->GetRefusedPictures()) {
+        const std::string message = "Image file not loaded for " + refused;
+        if (told.insert(message).second)
+            load.InternalProjectLoadError(message.c_str());
+    }
 }
 
 // Largest size in pixels accepted for the render view, the area-light cards and the thumbnails.
@@ -296,7 +322,7 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
 {
     if (cursor == nullptr || *cursor == nullptr)
         return eLPR_Failure;
-    std::set<std::string> missing;
+    std::set<std::string> told;
     m_nDroppedNodeCount = m_nFileNodeCount;
     for (unsigned i = 0; i < m_nFileNodeCount; ++i) {
         const char* typeStart = nullptr;
@@ -331,12 +357,7 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
         AddNode(node);
         --m_nDroppedNodeCount;
         load.InternalProjectNodeLoaded(*node);
-        // The light keeps the name of a missing image; the user hears of it once per file.
-        for (const CProjectAsset& asset : node->GetAssetList()) {
-            if (!asset.m_strPath.empty() && ::access(asset.m_strPath.c_str(), F_OK) != 0 &&
-                missing.insert(asset.m_strPath).second)
-                load.InternalProjectLoadError(("Image file not found: " + asset.m_strPath).c_str());
-        }
+        ReportPictures(*node, load, told);
     }
     return eLPR_Success;
 }
@@ -415,6 +436,8 @@ CLightNodeBase* RUZOrAvaruziVazoridu::CreateNewNodeFromStream(const char** curso
     id = newId;
     AddNode(node);
     load.InternalProjectNodeLoaded(*node);
+    std::set<std::string> told;
+    ReportPictures(*node, load, told);
     return node;
 }
 

@@ -1,6 +1,7 @@
 #include "scene/shading/CBlendWeightData.h"
 
 #include "core/TaggedText.h"
+#include "scene/shading/RecordReading.h"
 
 bool CBlendWeightData::SaveProjectToStream(std::string& text)
 {
@@ -14,6 +15,6 @@ bool CBlendWeightData::SaveProjectToStream(std::string& text)
 bool CBlendWeightData::LoadProjectFromStream(const char** cursor, int, const std::string&)
 {
     return ReadToNode(cursor, "BlendWeightData")
-        && ReadDataString(cursor, "Src1Multiplier", m_fSrc1Multiplier)
-        && ReadDataString(cursor, "Src2Multiplier", m_fSrc2Multiplier);
+        && ReadFiniteFloat(cursor, "Src1Multiplier", m_fSrc1Multiplier)
+        && ReadFiniteFloat(cursor, "Src2Multiplier", m_fSrc2Multiplier);
 }

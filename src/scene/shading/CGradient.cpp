@@ -259,6 +259,12 @@ void CGradient::SortPegs(int lo, int hi)
     }
 }
 
+void CGradient::SetInterpolationMethod(InterpolationMethod method)
+{
+    m_eInterpolationMethod = method;
+    GenerateBezierMembers();
+}
+
 void CGradient::Reset()
 {
     m_nPegCount = 0;
@@ -359,6 +365,8 @@ float CGradient::ColourFromPosition4Point(float position) const
     if (x == 0.0f && m_bUseBackground)
         return static_cast<float>(m_BackgroundPeg.m_nColour & 0xFFu);
     const int used = m_nBezierControlPointsUsed;
+    if (used == 0)
+        return 0.0f;
     const float last = static_cast<float>(used - 1);
     const float scaled = std::min(last * QuantisedPosition(x), last);
     const int i = std::min(static_cast<int>(scaled), used - 1);
@@ -468,6 +476,17 @@ void CGradient::GenerateBezierMembers()
         m_pBezierDataPoints[i + 1] = Imath::V2f(m_aPegs[i].m_fPosition, grey(m_aPegs[i]));
     m_pBezierDataPoints[n - 1] = Imath::V2f(1.0f, grey(m_EndPeg));
 
+    // Only the grey curve reads the polyline and the table: a gradient of another method goes
+    // without their 12 KB (a light holds some seventy gradients).
+    if (m_eInterpolationMethod != BezierGrayscale) {
+        std::vector<Imath::V2f>().swap(m_vBezierAppromationPoints);
+        std::vector<float>().swap(m_afBezierValues);
+        m_nBezierApproximationPointsUsed = 0;
+        m_nBezierControlPointsUsed = 0;
+        return;
+    }
+    m_vBezierAppromationPoints.assign(sm_nBezierApproximationPoints, Imath::V2f(0.0f));
+    m_afBezierValues.assign(sm_nBezierApproximationPoints, 0.0f);
     if (m_nPegCount == 0) {
         const Imath::V2f& s0 = m_pBezierDataPoints[0];
         const Imath::V2f& s1 = m_pBezierDataPoints[1];
@@ -532,7 +551,7 @@ void CGradient::GenerateInterpolatedBezierValues()
 {
     const int used = m_nBezierControlPointsUsed;
     const int points = m_nBezierApproximationPointsUsed;
-    const Imath::V2f* polyline = m_vBezierAppromationPoints;
+    const Imath::V2f* polyline = m_vBezierAppromationPoints.data();
     // The first point not left of a sample only moves forward as the samples do.
     int p = 0;
     for (int j = 0; j < used; ++j) {

@@ -79,7 +79,8 @@ public:
     void SetCurrentlySelectedPeg(int index);
 
     InterpolationMethod GetInterpolationMethod() const { return m_eInterpolationMethod; }
-    void SetInterpolationMethod(InterpolationMethod method) { m_eInterpolationMethod = method; }
+    // Regenerates the grey curve, which only the grey method keeps.
+    void SetInterpolationMethod(InterpolationMethod method);
     InterpolationColourSpace GetInterpolationColourSpace() const { return m_eInterpolationColourSpace; }
     void SetInterpolationColourSpace(InterpolationColourSpace space) { m_eInterpolationColourSpace = space; }
     int GetQuantization() const { return m_nQuantisation; }
@@ -92,7 +93,7 @@ public:
     unsigned long ColourFromPosition(float position) const;
     // Two-stop interpolation (linear, step and cosine methods); nothing for the grey method.
     void ColourFromPosition2Point(float position, Imath::Color3f& colour) const;
-    // The grey curve at a position, 0 to 255.
+    // The grey curve at a position, 0 to 255; 0 unless the method is BezierGrayscale.
     float ColourFromPosition4Point(float position) const;
     InterpolationProc GetInterpolationProc() const;
 
@@ -132,8 +133,10 @@ private:
     void CalculateApproxBezierPoints();
     void GenerateInterpolatedBezierValues();
 
-    Imath::V2f m_vBezierAppromationPoints[sm_nBezierApproximationPoints];
-    float m_afBezierValues[sm_nBezierApproximationPoints];
+    // sm_nBezierApproximationPoints entries each while the method is BezierGrayscale, else
+    // empty.
+    std::vector<Imath::V2f> m_vBezierAppromationPoints;
+    std::vector<float> m_afBezierValues;
     int m_nBezierControlPointsUsed = 0;
     int m_nBezierApproximationPointsUsed = 0;
     std::vector<Imath::V2f> m_pBezierControlPoints;

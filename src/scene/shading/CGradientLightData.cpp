@@ -1,6 +1,7 @@
 #include "scene/shading/CGradientLightData.h"
 
 #include "core/TaggedText.h"
+#include "scene/shading/RecordReading.h"
 
 #include <algorithm>
 
@@ -50,16 +51,16 @@ bool CGradientLightData::LoadProjectFromStream(const char** cursor, int version,
     unsigned int type = 0;
     unsigned int components = 0;
     if (!ReadToNode(cursor, "GradientLightData")
-        || !ReadDataString(cursor, "PeakLuminosity", m_fPeakLuminosity)
+        || !ReadFiniteFloat(cursor, "PeakLuminosity", m_fPeakLuminosity)
         || !m_ColourGradient.LoadProjectFromStream(cursor, version)
         || !m_LuminosityGradient.LoadProjectFromStream(cursor, version)
         || !m_AlphaGradient.LoadProjectFromStream(cursor, version)
         || !ReadDataString(cursor, "ApplyLuminosityLogTransform", m_bApplyLuminosityLogTransform)
         || !ReadDataString(cursor, "ApplyAlphaLogTransform", m_bApplyAlphaLogTransform)
-        || !ReadDataString(cursor, "Rotation", m_fRotation)
-        || !ReadDataString(cursor, "CenterPoint", m_vCenterPoint)
-        || !ReadDataString(cursor, "Grad", m_vGrad)
-        || !ReadDataString(cursor, "GradLength", m_fGradLength)
+        || !ReadFiniteFloat(cursor, "Rotation", m_fRotation)
+        || !ReadFiniteVector(cursor, "CenterPoint", m_vCenterPoint)
+        || !ReadFiniteVector(cursor, "Grad", m_vGrad)
+        || !ReadFiniteFloat(cursor, "GradLength", m_fGradLength)
         || !ReadDataString(cursor, "GradientType", type))
         return false;
     m_eGradientType = static_cast<eGradientTypes>(type);

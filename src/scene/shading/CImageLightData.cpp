@@ -2,6 +2,7 @@
 
 #include "core/TaggedText.h"
 #include "scene/shading/ImageFileCheck.h"
+#include "scene/shading/RecordReading.h"
 
 #include <iostream>
 
@@ -41,12 +42,12 @@ bool CImageLightData::SaveProjectToStream(std::string& text)
     WriteDataString("TintColour", m_nTintColour, text);
     wchar_t photoBaseName[sm_nPhotoBaseNameLength + 1] = {};
     std::copy(m_szPhotoBaseName, m_szPhotoBaseName + sm_nPhotoBaseNameLength, photoBaseName);
-    WriteDataString("PhotoBaseName", photoBaseName, text);
-    WriteDataString("TextureFilename", m_TextureName.string().c_str(), text);
+    bool faithful = WriteDataString("PhotoBaseName", photoBaseName, text);
+    faithful &= WriteDataString("TextureFilename", m_TextureName.string().c_str(), text);
     WriteDataString("PropertyView", m_nPropertyView, text);
-    WriteDataString("ColourSpace", m_strColourSpace.c_str(), text);
+    faithful &= WriteDataString("ColourSpace", m_strColourSpace.c_str(), text);
     WriteNodeStop(text, "ImageLightData");
-    return true;
+    return faithful;
 }
 
 bool CImageLightData::LoadProjectFromStream(const char** cursor, int version,
@@ -69,7 +70,7 @@ bool CImageLightData::LoadProjectFromStream(const char** cursor, int version,
         || !ReadDataString(cursor, "DarkLight", m_bDarkLight)
         || !ReadDataString(cursor, "FlipLight", m_bFlipLight)
         || !ReadDataString(cursor, "SrcHasPremultipledRGB", m_bSrcHasPremultipledRGB)
-        || !ReadDataString(cursor, "Saturation", m_fSaturation)
+        || !ReadFiniteFloat(cursor, "Saturation", m_fSaturation)
         || !ReadDataString(cursor, "TintColour", m_nTintColour)
         || !ReadDataString(cursor, "PhotoBaseName", m_szPhotoBaseName, sm_nPhotoBaseNameLength)
         || !ReadDataString(cursor, "TextureFilename", textureFilename))
@@ -84,13 +85,14 @@ bool CImageLightData::LoadProjectFromStream(const char** cursor, int version,
         || !ReadDataString(cursor, "ColourSpace", colourSpace))
         return false;
 
+    m_strRefusedTexture.clear();
     if (!textureFilename.empty()) {
         // "./name" is relative to the project's folder.
         if (textureFilename.compare(0, 2, "./") == 0)
             textureFilename = projectFolder + textureFilename.substr(1);
         if (!SetTextureFilename(textureFilename, error)) {
-            std::cerr << "Image light: " << error << std::endl;
-            return false;
+            m_TextureName = OIIO::ustring();
+            m_strRefusedTexture = error;
         }
     }
     UpdateSrcToLinearOCIOColourSpace(colourSpace);

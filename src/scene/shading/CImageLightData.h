@@ -23,6 +23,8 @@ public:
     CImageLightData();
 
     bool SaveProjectToStream(std::string& text) override;
+    // An image file that SetTextureFilename refuses leaves the record without one and its reason
+    // in m_strRefusedTexture; the record still loads.
     bool LoadProjectFromStream(const char** cursor, int version,
                                const std::string& projectFolder) override;
 
@@ -51,4 +53,7 @@ public:
     OCIO_NAMESPACE::ConstProcessorRcPtr m_pSrcToLinearProcessor;
     // The processor's CPU side, null when it has nothing to do.
     OCIO_NAMESPACE::ConstCPUProcessorRcPtr m_pSrcToLinearCPUProcessor;
+    // Why the last record read named an image file that the record did not take (the record is
+    // then without an image); empty when it took it or named none.
+    std::string m_strRefusedTexture;
 };

@@ -24,8 +24,8 @@ bool CRenderableNodeData::LoadProjectFromStream(const char** cursor, int version
 {
     if (!ReadToNode(cursor, "RenderableNodeData"))
         return false;
-    if (!ReadDataString(cursor, "ValueMultiplier", m_fValueMultiplier)
-        || !ReadDataString(cursor, "AlphaMultiplier", m_fAlphaMultiplier))
+    if (!ReadFiniteFloat(cursor, "ValueMultiplier", m_fValueMultiplier)
+        || !ReadFiniteFloat(cursor, "AlphaMultiplier", m_fAlphaMultiplier))
         return false;
     m_bRenderToCard = false;
     m_eAreaLightFalloff = 1;

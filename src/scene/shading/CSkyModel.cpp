@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
+#include <mutex>
 
 namespace {
 
@@ -62,6 +64,17 @@ void CookBlend(const float* dataset, int count, float turbidity, float albedo, f
     }
 }
 
+// The configurations cooked last and what they were cooked for: lights seldom change their
+// turbidity, albedo and elevation, and every light holds five skies.
+struct CCookedSky
+{
+    float m_afFor[3] = {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f};
+    float m_aafConfigs[CSkyModel::sm_nBands][CSkyModel::sm_nConfigValues] = {};
+    float m_afRadiances[CSkyModel::sm_nBands] = {};
+};
+std::mutex g_CookedSkyMutex;
+CCookedSky g_CookedSky;
+
 } // namespace
 
 CSkyModel::CSkyModel()
@@ -101,12 +114,24 @@ void CSkyModel::Initialise(float turbidity, float albedo, float elevationDegrees
     m_fSolarRadius = radiusMultiplier == 0.0f ? sm_fTerrestrialSolarRadius
                                               : radiusMultiplier * sm_fTerrestrialSolarRadius;
 
-    for (int w = 0; w < sm_nBands; ++w) {
-        CookConfiguration(SkyModelDatasets::datasets[w], m_aafConfigs[w]);
-        m_afRadiances[w] = CookRadianceConfiguration(SkyModelDatasets::datasetsRad[w]);
-        m_afEmissionCorrectionSky[w] = 1.0f;
-        m_afEmissionCorrectionSun[w] = 1.0f;
+    {
+        const float cookedFor[3] = {m_fTurbidity, m_fAlbedo, m_fSolarElevation};
+        const std::lock_guard<std::mutex> lock(g_CookedSkyMutex);
+        CCookedSky& cooked = g_CookedSky;
+        if (!std::equal(cookedFor, cookedFor + 3, cooked.m_afFor)) {
+            for (int w = 0; w < sm_nBands; ++w) {
+                CookConfiguration(SkyModelDatasets::datasets[w], cooked.m_aafConfigs[w]);
+                cooked.m_afRadiances[w] =
+                    CookRadianceConfiguration(SkyModelDatasets::datasetsRad[w]);
+            }
+            std::copy(cookedFor, cookedFor + 3, cooked.m_afFor);
+        }
+        const float* configs = &cooked.m_aafConfigs[0][0];
+        std::copy(configs, configs + sm_nBands * sm_nConfigValues, &m_aafConfigs[0][0]);
+        std::copy(cooked.m_afRadiances, cooked.m_afRadiances + sm_nBands, m_afRadiances);
     }
+    std::fill(m_afEmissionCorrectionSky, m_afEmissionCorrectionSky + sm_nBands, 1.0f);
+    std::fill(m_afEmissionCorrectionSun, m_afEmissionCorrectionSun + sm_nBands, 1.0f);
 
     Imath::M44f rotation;
     rotation.rotate(Imath::V3f(0.0f, -m_fSolarElevation, 0.0f));

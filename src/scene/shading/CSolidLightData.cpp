@@ -1,6 +1,7 @@
 #include "scene/shading/CSolidLightData.h"
 
 #include "core/TaggedText.h"
+#include "scene/shading/RecordReading.h"
 
 bool CSolidLightData::SaveProjectToStream(std::string& text)
 {
@@ -18,10 +19,10 @@ bool CSolidLightData::SaveProjectToStream(std::string& text)
 bool CSolidLightData::LoadProjectFromStream(const char** cursor, int, const std::string&)
 {
     return ReadToNode(cursor, "SolidLightData")
-        && ReadDataString(cursor, "PeakLuminosity", m_fPeakLuminosity)
-        && ReadDataString(cursor, "Opacity", m_fOpacity)
+        && ReadFiniteFloat(cursor, "PeakLuminosity", m_fPeakLuminosity)
+        && ReadFiniteFloat(cursor, "Opacity", m_fOpacity)
         && ReadDataString(cursor, "Colour", m_nColour)
-        && ReadDataString(cursor, "ColourRGBA", m_ColourRGBA)
-        && ReadDataString(cursor, "ColourHSVA", m_ColourHSVA)
+        && ReadFiniteVector(cursor, "ColourRGBA", m_ColourRGBA)
+        && ReadFiniteVector(cursor, "ColourHSVA", m_ColourHSVA)
         && ReadDataString(cursor, "PropertyView", m_nPropertyView);
 }

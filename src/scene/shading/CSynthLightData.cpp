@@ -1,6 +1,7 @@
 #include "scene/shading/CSynthLightData.h"
 
 #include "core/TaggedText.h"
+#include "scene/shading/RecordReading.h"
 #include "scene/shading/LogLuminosityCurve.h"
 
 #include <algorithm>
@@ -53,15 +54,15 @@ bool CSynthLightData::SaveProjectToStream(std::string& text)
 bool CSynthLightData::LoadProjectFromStream(const char** cursor, int version, const std::string&)
 {
     return ReadToNode(cursor, "SynthLightData")
-        && ReadDataString(cursor, "BulbExtent", m_fBulbExtent)
-        && ReadDataString(cursor, "BulbOffset", m_fBulbOffset)
-        && ReadDataString(cursor, "Opacity", m_fOpacity)
+        && ReadFiniteFloat(cursor, "BulbExtent", m_fBulbExtent)
+        && ReadFiniteFloat(cursor, "BulbOffset", m_fBulbOffset)
+        && ReadFiniteFloat(cursor, "Opacity", m_fOpacity)
         && ReadDataString(cursor, "RenderHalfNode", m_bRenderHalfNode)
         && ReadDataString(cursor, "DarkLight", m_bDarkLight)
         && ReadDataString(cursor, "OutsideFalloff", m_bOutsideFalloff)
         && ReadDataString(cursor, "GelColour", m_nGelColour)
-        && ReadDataString(cursor, "FalloffPlateauSize", m_fFalloffPlateauSize)
-        && ReadDataString(cursor, "PeakLuminosity", m_fPeakLuminosity)
+        && ReadFiniteFloat(cursor, "FalloffPlateauSize", m_fFalloffPlateauSize)
+        && ReadFiniteFloat(cursor, "PeakLuminosity", m_fPeakLuminosity)
         && m_FalloffGradient.LoadProjectFromStream(cursor, version)
         && m_ColourGradient.LoadProjectFromStream(cursor, version)
         && ReadDataString(cursor, "ColourMode", m_nColourMode)

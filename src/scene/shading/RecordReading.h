@@ -18,6 +18,21 @@ inline bool ReadFiniteFloat(const char** cursor, const char* name, float& value)
     return true;
 }
 
+// Reads a vector or colour whose components must all be present and finite; value is kept on
+// failure.
+template <class TVector>
+bool ReadFiniteVector(const char** cursor, const char* name, TVector& value)
+{
+    TVector read = value;
+    if (!ReadDataString(cursor, name, read))
+        return false;
+    for (unsigned i = 0; i < TVector::dimensions(); ++i)
+        if (!std::isfinite(read[i]))
+            return false;
+    value = read;
+    return true;
+}
+
 // Where the record that the cursor is in ends (just after its closing tag), or null when its
 // closing tag is missing.
 inline const char* FindRecordEnd(const char* const* cursor, const char* recordName)

@@ -128,6 +128,21 @@ protected:
         return text.erase(start, end + close.size() - start);
     }
 
+    // The text with the value of the n-th (from 0) element name inside the first record of the
+    // given name replaced.
+    static std::string WithValueIn(std::string text, const std::string& record,
+                                   const std::string& name, int n, const char* value)
+    {
+        const std::string open = "<" + name + ">", close = "</" + name + ">";
+        size_t start = text.find("<" + record + ">");
+        EXPECT_NE(start, std::string::npos) << record;
+        for (int i = 0; i <= n; ++i)
+            start = text.find(open, start + 1);
+        const size_t end = text.find(close, start);
+        EXPECT_NE(start, std::string::npos) << record << " " << name;
+        return text.replace(start + open.size(), end - start - open.size(), value);
+    }
+
     CFakeProjectSettings m_Project;
     CFakeLightNotifier m_Notifier;
     CFakeGlobalDataController m_Controller;
@@ -216,6 +231,49 @@ TEST_F(SuperLightRecordTest, RefusedRecords)
     // The limits themselves load.
     auto light = Make();
     EXPECT_TRUE(Load(*light, WithValue(WithValue(good, "MasterBlend", "7"), "Blend1", "7")));
+}
+
+TEST_F(SuperLightRecordTest, NonFiniteNumbersRefuseTheRecord)
+{
+    const std::string good = Save(*MakeBusy());
+    const struct
+    {
+        const char* record;
+        const char* name;
+        int nth;
+    } fields[] = {
+        {"RenderableNodeData", "ValueMultiplier", 0},
+        {"RenderableNodeData", "AlphaMultiplier", 0},
+        {"BlendWeightData", "Src1Multiplier", 0},
+        {"BlendWeightData", "Src2Multiplier", 0},
+        {"SynthLightData", "BulbExtent", 0},
+        {"SynthLightData", "BulbOffset", 0},
+        {"SynthLightData", "Opacity", 0},
+        {"SynthLightData", "FalloffPlateauSize", 0},
+        {"SynthLightData", "PeakLuminosity", 0},
+        {"ImageLightData", "Saturation", 0},
+        {"ImageLightData", "GradLength", 0},
+        {"SolidLightData", "PeakLuminosity", 0},
+        {"SolidLightData", "Opacity", 0},
+        {"SolidLightData", "ix0", 0},  // ColourRGBA
+        {"SolidLightData", "ix3", 1},  // ColourHSVA
+        {"GradientLightData", "PeakLuminosity", 0},
+        {"GradientLightData", "Rotation", 0},
+        {"GradientLightData", "ix0", 0}, // CenterPoint
+        {"GradientLightData", "ix1", 1}, // Grad
+        {"GradientLightData", "GradLength", 0},
+    };
+    for (const auto& field : fields) {
+        for (const char* value : {"nan", "-nan", "inf", "-infinity", "1e308", "-1e39"}) {
+            auto light = Make();
+            EXPECT_FALSE(Load(*light, WithValueIn(good, field.record, field.name, field.nth, value)))
+                << field.record << " " << field.name << " " << field.nth << " = " << value;
+        }
+        // Large finite numbers still load.
+        auto light = Make();
+        EXPECT_TRUE(Load(*light, WithValueIn(good, field.record, field.name, field.nth, "-3e38")))
+            << field.record << " " << field.name << " " << field.nth;
+    }
 }
 
 TEST_F(SuperLightRecordTest, AMissingElementIsNotTakenFromTheNextRecord)

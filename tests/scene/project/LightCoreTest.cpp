@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -199,6 +200,53 @@ TEST_F(LightCoreTest, SaveAndLoadRoundTripAndClearModified)
     ASSERT_TRUE(other.m_Core.SaveProject(&again, size));
     std::unique_ptr<char[]> ownedAgain(again);
     EXPECT_EQ(std::string(again), document);
+}
+
+// A name is either stored so that it reads back whole or refused, never saved into a project
+// that loses the light when reopened.
+TEST_F(LightCoreTest, NamesReadBackWholeOrAreNotSaved)
+{
+    const struct
+    {
+        const wchar_t* name;
+        bool storable;
+    } cases[] = {
+        {L"Sky</node>x</nodename>y", false},
+        {L"</nodename>", false},
+        {L"a</nodename>", false},
+        {L"Sky</node>x", true},
+        {L"x</ZARIMProject><node>", true},
+        {L"<nodename>x", true},
+        {L"a</nodename", true},
+        {L"</NODENAME>", true},
+        {L"</soloing></lighton>", true},
+        {L"two\nlines", true},
+        {L"\u00dcber \u5149", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        CTestCore core;
+        CFakeRefreshTimer timer;
+        core.m_Core.CreateNode(eLNT_SuperLight, timer)->UpdateName(c.name);
+        core.m_Core.CreateNode(eLNT_SuperLight, timer)->UpdateName(L"Fill");
+        EXPECT_EQ(CLightNodeBase::IsStorableName(c.name), c.storable);
+        char* text = nullptr;
+        unsigned size = 0;
+        ASSERT_EQ(core.m_Core.SaveProject(&text, size), c.storable);
+        if (!c.storable) {
+            EXPECT_EQ(text, nullptr);
+            continue;
+        }
+        std::unique_ptr<char[]> owned(text);
+        CTestCore other;
+        CFakeGuiLoadProject load;
+        ASSERT_EQ(other.m_Core.LoadProject(text, load, "/projects"), 0);
+        EXPECT_TRUE(load.m_vecErrors.empty());
+        const auto& nodes = other.m_Core.GetProjectSettings().GetLightNodes();
+        ASSERT_EQ(nodes.size(), 2u);
+        EXPECT_EQ(std::wstring(nodes.at(0)->GetName()), c.name);
+        EXPECT_EQ(std::wstring(nodes.at(1)->GetName()), L"Fill");
+    }
 }
 
 TEST_F(LightCoreTest, FailedLoadKeepsModifiedFlag)

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -169,6 +174,74 @@ INSTANTIATE_TEST_SUITE_P(
         CTaggedTextCase{"ListEnd", L"<count>0</count></list>", "<x>1</x>\n</list>\n"},
         CTaggedTextCase{"LineFeeds", L"\n</node>\n<node>\n", "\n<a>\n</node>\n"}),
     [](const auto& info) { return std::string(info.param.m_szName); });
+
+// Pictures a light cannot show: the light is kept and the user is told why, once per file.
+TEST_F(ProjectFileTest, PicturesThatCannotBeShownAreToldAndTheLightKept)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "pictures.XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        return folder + "/" + name;
+    };
+    // A Radiance header claiming 30000 x 30000 pixels over 40 KB.
+    const std::string lying = write("lying.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n"
+                                                 "-Y 30000 +X 30000\n" +
+                                                     std::string(40 * 1024, '\x40'));
+    const std::string empty = write("empty.exr", "");
+    const std::string garbage = write("garbage.png", std::string(3000, '\x5a'));
+    const std::string good = write("good.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n"
+                                               "-Y 1 +X 2\n" + std::string(8, '\x40'));
+    const std::string missing = folder + "/missing.exr";
+    const struct
+    {
+        const wchar_t* light;
+        std::string path;
+        bool kept; // the light keeps the file's name
+        std::string told;
+    } cases[] = {
+        {L"Lying", lying, false, "Image file not loaded for Lying [Master]: texture file refused: "
+                                 "the image declares 30000 x 30000 pixels"},
+        {L"Empty", empty, true, "Image file cannot be read: not an image that can be read ("},
+        {L"Garbage", garbage, true, "Image file cannot be read: not an image that can be read ("},
+        {L"Missing", missing, true, "Image file not found: " + missing},
+        {L"Good", good, true, ""},
+        {L"Again", garbage, true, ""}, // told once per file
+    };
+    // Each light names its picture; the lying one is written after the name was taken.
+    const std::string bytes = [&] {
+        std::ifstream in(lying, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::filesystem::remove(lying);
+    uint32_t id = 1;
+    for (const auto& c : cases) {
+        CLNSuperLight* light = AddLight(id++, c.light);
+        light->m_eMasterShader = eST_Image;
+        std::string error;
+        ASSERT_TRUE(light->m_MasterImageData.SetTextureFilename(c.path, error)) << error;
+    }
+    const std::string document = ProjectDocument(m_Project);
+    write("lying.hdr", bytes);
+
+    ASSERT_EQ(m_Test.Load(document), RUZOrAvaruziVazoridu::eLPR_Success);
+    ASSERT_EQ(m_Project.GetLightNodes().size(), std::size(cases));
+    Errors expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.path);
+        const auto* light = static_cast<const CLNSuperLight*>(m_Project.GetLightNodes()[i]);
+        EXPECT_EQ(std::wstring(light->GetName()), c.light);
+        EXPECT_EQ(light->m_MasterImageData.m_TextureName.string(), c.kept ? c.path : "");
+        if (!c.told.empty())
+            expected.push_back(c.told);
+    }
+    ASSERT_EQ(m_Gui.m_vecErrors.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(m_Gui.m_vecErrors[i].rfind(expected[i], 0), 0u)
+            << m_Gui.m_vecErrors[i] << "\nshould start with\n" << expected[i];
+    std::filesystem::remove_all(folder);
+}
 
 TEST_F(ProjectFileTest, RefusedNodeIdsAreDroppedAndTheRestLoad)
 {

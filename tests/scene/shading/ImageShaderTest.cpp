@@ -379,12 +379,13 @@ TEST_F(ImageShader, TooLongFileNamesAreRefusedNotCut)
 
     CImageLightData blank;
     const std::string text = SavedRecord(blank);
-    const struct { std::string stored; std::string folder; bool loads; } cases[] = {
-        {"/" + std::string(258, 'a'), "/p", true},
-        {"/" + std::string(259, 'a'), "/p", false},
-        // Resolving against the project folder must not outgrow the field either.
-        {"./" + std::string(200, 'a'), "/" + std::string(57, 'p'), true},
-        {"./" + std::string(200, 'a'), "/" + std::string(58, 'p'), false},
+    const struct { std::string stored; std::string folder; bool loads; bool refused; } cases[] = {
+        {"/" + std::string(258, 'a'), "/p", true, false},
+        {"/" + std::string(259, 'a'), "/p", false, false},
+        // Resolving against the project folder must not outgrow the field either: the record
+        // is kept without the image, and says why.
+        {"./" + std::string(200, 'a'), "/" + std::string(57, 'p'), true, false},
+        {"./" + std::string(200, 'a'), "/" + std::string(58, 'p'), true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.size());
@@ -395,8 +396,12 @@ TEST_F(ImageShader, TooLongFileNamesAreRefusedNotCut)
         testing::internal::CaptureStderr();
         EXPECT_EQ(loaded.LoadProjectFromStream(&cursor, 25, c.folder), c.loads);
         const std::string log = testing::internal::GetCapturedStderr();
-        if (c.loads) {
+        if (c.refused) {
+            EXPECT_TRUE(loaded.m_TextureName.empty());
+            EXPECT_NE(loaded.m_strRefusedTexture.find("too long"), std::string::npos);
+        } else if (c.loads) {
             EXPECT_LT(loaded.m_TextureName.size(), 260u);
+            EXPECT_TRUE(loaded.m_strRefusedTexture.empty());
         } else {
             EXPECT_NE(log.find("too long"), std::string::npos) << log;
             EXPECT_TRUE(loaded.m_TextureName.empty());
