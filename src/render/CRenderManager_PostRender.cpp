@@ -69,8 +69,7 @@ bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
     } catch (const std::exception& exception) {
         qDebug("Error writing the temporary output file %s: %s", job->m_strTempOutputFile.c_str(),
                exception.what());
-        job->m_pOutputFile.reset();
-        QFile::remove(temporary);
+        DiscardTemporaryFile(*job);
         return false;
     }
 
@@ -101,4 +100,12 @@ bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
     }
     QFile::remove(temporary);
     return ok;
+}
+
+void CRenderManager::DiscardTemporaryFile(CRenderJob& job)
+{
+    if (!job.m_pOutputFile)
+        return;
+    job.m_pOutputFile.reset();
+    QFile::remove(QString::fromLatin1(job.m_strTempOutputFile.c_str()));
 }
