@@ -3,6 +3,7 @@
 #include "RenderFakes.h"
 
 #include "core/CWorkerPool.h"
+#include "render/CRowBandRule.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -33,16 +35,21 @@ public:
     CGate m_Gate;
 };
 
-// Worker threads of the shared pool: none while the test lives, so the job's own thread runs
-// its bands one after the other, in order.
+// While the test lives, a map of 80 rows has four bands of 20 and the shared pool no worker
+// threads, so the job's own thread runs the bands one after the other, in order.
 class CSerialBands
 {
 public:
     CSerialBands() : m_nThreads(CWorkerPool::Shared().GetThreadCount())
     {
+        CRowBandRule::SetIdealThreadCount(6);
         CWorkerPool::Shared().SetThreadCount(0);
     }
-    ~CSerialBands() { CWorkerPool::Shared().SetThreadCount(m_nThreads); }
+    ~CSerialBands()
+    {
+        CWorkerPool::Shared().SetThreadCount(m_nThreads);
+        CRowBandRule::SetIdealThreadCount(0);
+    }
 
 private:
     unsigned m_nThreads;
@@ -62,7 +69,7 @@ protected:
         return light;
     }
 
-    // A production map of 64 x 32 pixels in memory. With progress, the GUI thread runs edit
+    // A production map of 160 x 80 pixels in memory. With progress, the GUI thread runs edit
     // once the first band is done, while the others wait to start.
     std::vector<CCacheColour> RenderMap(IProgressCallback* progress = nullptr,
                                         CGate* gate = nullptr,
@@ -71,11 +78,11 @@ protected:
         CProductionRenderParameters parameters;
         parameters.m_bSuperSampling = false;
         parameters.m_pProgressCallback = progress;
-        CRenderJob* job = NewProduction(parameters, "", 64);
+        CRenderJob* job = NewProduction(parameters, "", 160);
         job->m_nOutputKind = CRenderJob::sm_nOutputMemory;
         std::vector<CCacheColour> map;
         m_Requester.m_OnComplete = [&](CRenderJob& done) {
-            map.assign(done.GetOutputImage(), done.GetOutputImage() + 64 * 32);
+            map.assign(done.GetOutputImage(), done.GetOutputImage() + 160 * 80);
         };
         const size_t events = m_Requester.m_vEvents.size();
         EXPECT_TRUE(m_Manager.AddRenderJob(job));
@@ -105,6 +112,11 @@ struct EditCase
     const char* m_szName;
     std::function<void(CLNSuperLight&, CLNSuperLight&)> m_Edit;
 };
+
+void PrintTo(const EditCase& edit, std::ostream* stream)
+{
+    *stream << edit.m_szName;
+}
 
 class ProductionEditTest : public LightSnapshotTest, public testing::WithParamInterface<EditCase>
 {
