@@ -1,9 +1,8 @@
 // Render jobs render copies of their lights taken as they start: edits the GUI thread makes
 // while the bands run reach the next job only, and a band that fails fails its job.
+#include "CSerialBands.h"
 #include "RenderFakes.h"
 
-#include "core/CWorkerPool.h"
-#include "render/CRowBandRule.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
@@ -33,26 +32,6 @@ public:
     void UpdateProgressBar(float) override { m_Gate.Wait(); }
 
     CGate m_Gate;
-};
-
-// While the test lives, a map of 80 rows has four bands of 20 and the shared pool no worker
-// threads, so the job's own thread runs the bands one after the other, in order.
-class CSerialBands
-{
-public:
-    CSerialBands() : m_nThreads(CWorkerPool::Shared().GetThreadCount())
-    {
-        CRowBandRule::SetIdealThreadCount(6);
-        CWorkerPool::Shared().SetThreadCount(0);
-    }
-    ~CSerialBands()
-    {
-        CWorkerPool::Shared().SetThreadCount(m_nThreads);
-        CRowBandRule::SetIdealThreadCount(0);
-    }
-
-private:
-    unsigned m_nThreads;
 };
 
 class LightSnapshotTest : public CManagerFixture
