@@ -167,8 +167,59 @@ void CRenderJob::ClearOutputRows(unsigned first, unsigned end)
     CCacheColour* rows = image + first * width;
     const size_t count = (end - first) * width;
     std::fill_n(rows, count, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
-    if (m_pNode)
-        FillNeutralBlendValue(rows, count, *m_pNode);
+    if (m_pRenderNode)
+        FillNeutralBlendValue(rows, count, *m_pRenderNode);
+}
+
+void CRenderJob::TakeLightSnapshots()
+{
+    m_vecLightSnapshots.clear();
+    if (m_eJobType != JT_CANVAS_UPDATE && m_eJobType != JT_PRODUCTION_RENDER) {
+        m_pNodeSnapshot = m_pNode ? m_pNode->CreateRenderSnapshot() : nullptr;
+        m_pRenderNode = m_pNodeSnapshot.get();
+        return;
+    }
+    // The node of a node-list job is the light its last pass rendered.
+    m_pNodeSnapshot.reset();
+    m_pRenderNode = nullptr;
+    RUZOrAvaruziVazoridu* project = m_pManager ? m_pManager->GetProjectSettings() : nullptr;
+    for (CLightNodeBase* light : m_vecNodeList) {
+        if (!light)
+            break;
+        const bool renders = m_bForceAllNodes || (project && project->CanLightBeRendered(light));
+        m_vecLightSnapshots.push_back(renders ? light->CreateRenderSnapshot() : nullptr);
+    }
+}
+
+void CRenderJob::PrepareToRunAgain()
+{
+    for (SliceEntry& entry : m_vecSliceList)
+        delete[] entry.first.second;
+    m_vecSliceList.clear();
+    // The manager prepares a fresh image in place of the one the failed run wrote into.
+    if (m_ppOutputImage == &m_pOwnImage) {
+        delete[] m_pOwnImage;
+        m_pOwnImage = nullptr;
+        m_bClearOutput = false;
+    }
+    m_bInterrupted = false;
+    m_bFailed = false;
+    const std::lock_guard<std::mutex> lock(m_FailureMutex);
+    m_strFailure.clear();
+}
+
+std::string CRenderJob::GetFailure() const
+{
+    const std::lock_guard<std::mutex> lock(m_FailureMutex);
+    return m_strFailure;
+}
+
+void CRenderJob::ReportBandFailure(const std::string& error)
+{
+    const std::lock_guard<std::mutex> lock(m_FailureMutex);
+    if (!m_bFailed)
+        m_strFailure = error.empty() ? "a render band failed" : error;
+    m_bFailed = true;
 }
 
 void CRenderJob::RenderJobBlocking(CRenderJob* job)
@@ -188,14 +239,14 @@ void CRenderJob::Run(CRenderJob* job)
     case JT_CANVAS_UPDATE:
     case JT_PRODUCTION_RENDER: {
         const bool canvas = job->m_eJobType == JT_CANVAS_UPDATE;
-        RUZOrAvaruziVazoridu* project = job->m_pManager ? job->m_pManager->GetProjectSettings()
-                                                        : nullptr;
         job->m_fPassCount = static_cast<float>(job->m_vecNodeList.size());
-        for (size_t i = 0; i < job->m_vecNodeList.size() && job->m_vecNodeList[i]; ++i) {
-            CLightNodeBase* light = job->m_vecNodeList[i];
-            if (!job->m_bForceAllNodes && !(project && project->CanLightBeRendered(light)))
+        // The snapshots end where the node list does (at its first null entry).
+        for (size_t i = 0; i < job->m_vecLightSnapshots.size(); ++i) {
+            CLightNodeBase* light = job->m_vecLightSnapshots[i].get();
+            if (!light)
                 continue;
-            job->m_pNode = light;
+            job->m_pNode = job->m_vecNodeList[i];
+            job->m_pRenderNode = light;
             if (canvas && job->GetOutputImage())
                 FillNeutralBlendValue(job->GetOutputImage(), pixels, *light);
             const bool card = light->GetRenderToCard();
@@ -203,11 +254,11 @@ void CRenderJob::Run(CRenderJob* job)
             if (render && !ProcessJob(job)) {
                 qDebug("BlockingRenderFunction cancelling due to failed ProcessJob \"%u\" - %s",
                        job->m_nUniqueId, text.c_str());
-                job->m_bInterrupted = true;
+                job->m_bInterrupted = !job->m_bFailed;
                 return;
             }
             if (canvas && job->m_ppOutputImage) {
-                job->m_vecSliceList.push_back({{light, *job->m_ppOutputImage},
+                job->m_vecSliceList.push_back({{job->m_pNode, *job->m_ppOutputImage},
                                                light->GetMasterBlend()});
                 *job->m_ppOutputImage = nullptr;
                 if (i + 1 < job->m_vecNodeList.size())
@@ -223,8 +274,8 @@ void CRenderJob::Run(CRenderJob* job)
             target->UpdateRenderSize(static_cast<int>(job->m_nHeight));
         break;
     default:
-        if (job->m_eJobType == JT_CANVAS_SLICE_UPDATE && job->m_bForRenderer && job->m_pNode
-            && job->m_pNode->GetRenderToCard()) {
+        if (job->m_eJobType == JT_CANVAS_SLICE_UPDATE && job->m_bForRenderer
+            && job->m_pRenderNode && job->m_pRenderNode->GetRenderToCard()) {
             if (job->m_bClearOutput)
                 job->ClearOutputRows(0, job->GetRenderHeight());
             break;
@@ -277,7 +328,7 @@ bool CRenderJob::ProcessJob(CRenderJob* job)
         };
     qWarning("%s \"%u\"", text, job->m_nUniqueId);
     CBandMap::Run(job->m_lstBands, worker);
-    return !job->m_bCancelled;
+    return !job->m_bCancelled && !job->m_bFailed;
 }
 
 void CRenderJob::FinishRenderRows(unsigned firstRow, unsigned endRow)

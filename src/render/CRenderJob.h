@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     static constexpr unsigned sm_nOutputFile = 2;
     static constexpr unsigned sm_nUnset = 255;
     static constexpr unsigned sm_nInvalidDuplicateKind = 0xFFFFFFFFu;
+    // Runs of a canvas or preview job whose bands keep failing before it counts as skipped.
+    static constexpr unsigned sm_nMostRuns = 3;
 
     using SliceEntry = std::pair<std::pair<CLightNodeBase*, CCacheColour*>, eBlendModeTypes>;
 
@@ -65,12 +68,22 @@ public:
     // Clears rows [first, end) of the output to the value an unrendered pixel of the job's
     // light has: zero, or the blend's neutral value.
     void ClearOutputRows(unsigned first, unsigned end);
+    // On the GUI thread as the job starts: copies the job's node, or every light of the node
+    // list that the job renders (all of them when forced, else those the project lets render),
+    // so that no band reads a light the GUI thread goes on editing.
+    void TakeLightSnapshots();
+    // On the GUI thread before a failed canvas or preview job runs again: drops what the
+    // failed run left (slices, its own image, the failure).
+    void PrepareToRunAgain();
+    bool HasFailed() const { return m_bFailed; }
+    std::string GetFailure() const;
 
     // IRenderJob.
     unsigned GetUniqueId() const override { return m_nUniqueId; }
     std::string GetJobIdentifierText() const override;
     eJobType GetJobType() const override { return m_eJobType; }
-    CLightNodeBase* GetLightNode() const override { return m_pNode; }
+    // The copy of the light the bands render now (TakeLightSnapshots).
+    CLightNodeBase* GetLightNode() const override { return m_pRenderNode; }
     CCacheColour* GetOutputImage() const override
     {
         return m_ppOutputImage ? *m_ppOutputImage : nullptr;
@@ -87,6 +100,7 @@ public:
     }
     void FinishRenderRows(unsigned firstRow, unsigned endRow) override;
     void FinishPreviewRows(unsigned firstRow, unsigned endRow) override;
+    void ReportBandFailure(const std::string& error) override;
 
     // Class-wide counter of unique ids: starts at 1, post-incremented by every new job.
     static std::atomic<unsigned> sm_nNextUniqueIdentifier;
@@ -101,6 +115,12 @@ public:
     CLightNodeBase* m_pNode = nullptr;
     float m_fPassCount = 1.0f;
     std::vector<CLightNodeBase*> m_vecNodeList;
+    // The job's own copies of m_pNode and of the node list's lights (null for a light the job
+    // leaves out), and the one of them its bands render now.
+    std::unique_ptr<CLightNodeBase> m_pNodeSnapshot;
+    std::vector<std::unique_ptr<CLightNodeBase>> m_vecLightSnapshots;
+    CLightNodeBase* m_pRenderNode = nullptr;
+    unsigned m_nRunCount = 0;
     std::string m_strColourSpace;
     std::string m_strViewName;
     std::string m_strDisplayName;
@@ -133,6 +153,8 @@ public:
     std::atomic<bool> m_bCancelled{false};
     // Set by the job's thread when a cancel stopped it before its last light.
     bool m_bInterrupted = false;
+    // Set by a band that could not render its rows: the job has no result.
+    std::atomic<bool> m_bFailed{false};
     // Canvas and slice jobs: the target's frame when the job started, which its pixels are for.
     std::shared_ptr<const CCanvasFrame> m_pFrame;
     bool m_bForceAllNodes = false;
@@ -152,4 +174,8 @@ private:
     // RenderJobBlocking's work, on the job's thread.
     static void Run(CRenderJob* job);
     void DestroyBands();
+
+    mutable std::mutex m_FailureMutex;
+    // The first failed band's error.
+    std::string m_strFailure;
 };

@@ -173,6 +173,9 @@ void CRenderManager::ProcessJob(CRenderJob* job)
     if (job->m_eJobType == JT_CANVAS_UPDATE || job->m_eJobType == JT_CANVAS_SLICE_UPDATE)
         if (const CLiveRenderSettings* target = job->GetTargetRenderData())
             job->m_pFrame = target->GetFrame();
+    // Likewise it renders its lights as they are now, whatever the GUI does to them meanwhile.
+    job->TakeLightSnapshots();
+    ++job->m_nRunCount;
     qDebug("%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued", m_strName.c_str(),
            job->m_nUniqueId, text.c_str(), job->GetRenderWidth(), job->GetRenderHeight(),
            job->m_vecNodeList.size(), GetQueueLength());
@@ -237,8 +240,26 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
         }
         qDebug(" *** OOOOoooohhh, looks like cancelled job is actually finished so removing after all.");
     }
+    if (job.HasFailed() && !job.m_bCancelled
+        && job.m_nPurpose != CRenderJob::sm_nPurposeProduction
+        && job.m_nRunCount < CRenderJob::sm_nMostRuns) {
+        qCritical("Render job \"%u\" - %s failed (%s): running it again", job.m_nUniqueId,
+                  job.GetJobIdentifierText().c_str(), job.GetFailure().c_str());
+        job.PrepareToRunAgain();
+        ProcessJob(&job);
+        return;
+    }
     m_lstQueue.removeAll(&job);
-    if (job.m_bInterrupted) {
+    if (job.HasFailed()) {
+        // A band could not render its rows: the job has no result, and no file is written.
+        qCritical("Render job \"%u\" - %s failed: %s", job.m_nUniqueId,
+                  job.GetJobIdentifierText().c_str(), job.GetFailure().c_str());
+        DiscardTemporaryFile(job);
+        if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction)
+            job.m_pRequester->RenderFailed(&job);
+        else
+            job.m_pRequester->RenderSkipped(&job);
+    } else if (job.m_bInterrupted) {
         // A newer job replaced it before its last light: what it holds is no result.
         qDebug(" Cancelled job stopped before its end so it is not reported as complete.");
         if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction)

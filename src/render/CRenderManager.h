@@ -163,6 +163,8 @@ private:
     void DropJob(CRenderJob* job);
     // Writes the PNG thumbnail of a production job from its read-back image and announces it.
     void WriteThumbnail(const CRenderJob& job, const CCacheColour* image);
+    // Closes a file-output job's temporary file unwritten and removes it.
+    static void DiscardTemporaryFile(CRenderJob& job);
 
     bool m_bBusy = false;
     mutable QRecursiveMutex m_QueueMutex;

@@ -70,8 +70,7 @@ bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
         qDebug("Error writing the temporary output file %s: %s", job->m_strTempOutputFile.c_str(),
                exception.what());
         job->m_strFailure = exception.what();
-        job->m_pOutputFile.reset();
-        QFile::remove(temporary);
+        DiscardTemporaryFile(*job);
         return false;
     }
 
@@ -103,4 +102,12 @@ bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
     }
     QFile::remove(temporary);
     return ok;
+}
+
+void CRenderManager::DiscardTemporaryFile(CRenderJob& job)
+{
+    if (!job.m_pOutputFile)
+        return;
+    job.m_pOutputFile.reset();
+    QFile::remove(QString::fromLatin1(job.m_strTempOutputFile.c_str()));
 }

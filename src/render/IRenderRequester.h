@@ -10,9 +10,11 @@ class IRenderRequester
 public:
     // The job ran and its post-render operations succeeded.
     virtual void RenderComplete(CRenderJob* job) = 0;
-    // The post-render operations failed, or the job could not be run.
+    // The post-render operations failed, the job could not be run, or a band of a production
+    // job failed (no file is written then).
     virtual void RenderFailed(CRenderJob* job) = 0;
-    // A newer duplicate replaced the queued job before it ran.
+    // A newer duplicate replaced the queued job before it ran, or the bands of a canvas or
+    // preview job still failed on its last run.
     virtual void RenderSkipped(CRenderJob* job) = 0;
 
 protected:

@@ -2,6 +2,7 @@
 // the map, its cards, the snapshot and the project copy, the settings it renders with, its
 // failures and what may happen while it waits.
 #include "RenderControllerFixture.h"
+#include "../render/CSerialBands.h"
 #include "../scene/QtMessageLog.h"
 
 #include "dialogs/CProductionRenderDlg.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -45,6 +47,19 @@ std::pair<int, int> ImageSize(const std::string& path)
     if (!in)
         return {0, 0};
     return {in->spec().width, in->spec().height};
+}
+
+// Every channel of every pixel of an image file as floats; empty when it does not open.
+std::vector<float> ImagePixels(const std::string& path)
+{
+    auto in = OIIO::ImageInput::open(path);
+    if (!in)
+        return {};
+    const OIIO::ImageSpec& spec = in->spec();
+    std::vector<float> pixels(static_cast<size_t>(spec.width) * spec.height * spec.nchannels);
+    if (!in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data()))
+        return {};
+    return pixels;
 }
 
 bool Exists(const std::string& path)
@@ -611,3 +626,45 @@ TEST_F(ProductionRenderTest, MenuRenderShowsTheDialogOverTheStudio)
     EXPECT_FALSE(Exists(MapPath()));
 }
 } // namespace
+
+// A host's position request that the studio handles while the map renders (between two bands,
+// as the render waits for its progress step in its nested event loop) moves the light for the
+// next render: this map shows the light whole, where it was when the render started.
+TEST_F(ProductionRenderTest, HostMovingTheLightDuringTheMapNeverTearsIt)
+{
+    ASSERT_TRUE(m_pController->StartupGui());
+    const CSerialBands serial;
+    m_pController->UpdateCurrentlySelectedNode(AddLight(3));
+    StoreSettings(5, true);
+    // 128 x 64: three bands, the light in the middle one.
+    Project().m_nCustomWidth = 128;
+    const auto render = [this] {
+        eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
+        m_pController->slotZARIM_MSG_FORCE_RENDER(&result);
+        EXPECT_EQ(result, ZARIM_OK);
+        return ImagePixels(MapPath());
+    };
+    const std::vector<float> before = render();
+    ASSERT_FALSE(before.empty());
+
+    // The move, at the first progress step of the map's bands.
+    bool movedDuringMap = false;
+    const QMetaObject::Connection host = QObject::connect(
+        m_pController.get(), &CMainUI::itemUpdateProductionRenderProgressBar,
+        m_pController.get(),
+        [this, &movedDuringMap](float) {
+            const CRenderJob* job = m_pController->GetMainRenderManager().GetCurrentJob();
+            if (movedDuringMap || !job || job->m_eJobType != JT_PRODUCTION_RENDER)
+                return;
+            movedDuringMap = true;
+            eDllReturn moved = ZARIM_CRITICAL_INTERNAL_ERR;
+            m_pController->slotZARIM_MSG_POSITION_LIGHT(&moved, 0.4f, 0.3f);
+            EXPECT_EQ(moved, ZARIM_OK);
+        },
+        Qt::BlockingQueuedConnection);
+    const std::vector<float> during = render();
+    QObject::disconnect(host);
+    EXPECT_TRUE(movedDuringMap);
+    EXPECT_TRUE(during == before);
+    EXPECT_FALSE(render() == before);
+}

@@ -67,6 +67,24 @@ public:
         m_nNodeId = id;
     }
 
+    // A copy of the colour, blend and behaviour that counts its bands on this light.
+    std::unique_ptr<CLightNodeBase> CreateRenderSnapshot() override
+    {
+        auto copy = std::make_unique<CScriptedLight>(m_rNotifier, AccessGlobalDataController(),
+                                                     m_nNodeId, m_Colour);
+        copy->m_bRenderToCard = m_bRenderToCard;
+        copy->m_eBlend = m_eBlend;
+        copy->m_bInvert = m_bInvert;
+        copy->m_pGate = m_pGate;
+        copy->m_bFirstBandOnly = m_bFirstBandOnly;
+        copy->m_bFail = m_bFail || m_nFailingCopies > 0;
+        copy->m_pSource = this;
+        ++m_nCopies;
+        if (m_nFailingCopies > 0)
+            --m_nFailingCopies;
+        return copy;
+    }
+
     eBlendModeTypes GetMasterBlend() const override { return m_eBlend; }
     bool GetMasterInvertBlend() const override { return m_bInvert; }
     float GetRenderAngleHint() override { return 6.2831855f; }
@@ -74,6 +92,8 @@ public:
     bool CreatePreviewFloat(int width, int, int firstRow, int endRow, CCacheColour* out, int,
                             CThreadState&) override
     {
+        if (m_bFail)
+            return false;
         Paint(out + static_cast<size_t>(firstRow) * width,
               static_cast<size_t>(endRow - firstRow) * width);
         return true;
@@ -93,11 +113,18 @@ public:
     CGate* m_pGate = nullptr;
     // Paints the band that starts at row 0 only, as a light covering part of the map.
     bool m_bFirstBandOnly = false;
+    // Fails every band.
+    bool m_bFail = false;
+    // The render copies taken, and how many of the next ones fail (GUI thread only).
+    int m_nCopies = 0;
+    int m_nFailingCopies = 0;
     std::atomic<int> m_nBandsRendered{0};
 
 private:
     bool PaintBand(const CRenderJobChunk& band)
     {
+        if (m_bFail)
+            return false;
         if (m_bFirstBandOnly && band.GetFirstRow() != 0)
             return true;
         const IRenderJob* job = band.GetJob();
@@ -112,8 +139,11 @@ private:
             m_pGate->Wait();
         for (size_t i = 0; i < count; ++i)
             rows[i] = m_Colour;
-        ++m_nBandsRendered;
+        ++(m_pSource ? m_pSource : this)->m_nBandsRendered;
     }
+
+    // The light a render copy was taken from.
+    CScriptedLight* m_pSource = nullptr;
 };
 
 // Records every outcome; onComplete looks at the job during the call.

@@ -9,6 +9,7 @@
 #include "scene/lightnode/ILightNotifier.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 // Counts what a light node tells the light notifier.
@@ -75,7 +76,17 @@ class CTestLightNode : public CLightNodeBase
 public:
     CTestLightNode(ILightNotifier& notifier, IGlobalDataController& controller)
         : CLightNodeBase(notifier, controller)
+        , m_rNotifier(notifier)
     {
+    }
+
+    // The id and the card switch; the base state keeps its defaults.
+    std::unique_ptr<CLightNodeBase> CreateRenderSnapshot() override
+    {
+        auto copy = std::make_unique<CTestLightNode>(m_rNotifier, AccessGlobalDataController());
+        copy->m_nNodeId = m_nNodeId;
+        copy->m_bRenderToCard = m_bRenderToCard;
+        return copy;
     }
 
     bool LoadProjectFromStream(const char** cursor, int version,
@@ -117,6 +128,7 @@ public:
     bool m_bRenderToCard = false;
     bool m_bValidate = true;
     int m_nMatricesChanged = 0;
+    ILightNotifier& m_rNotifier;
 
 protected:
     void MatricesChanged() override

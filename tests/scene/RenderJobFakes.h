@@ -50,6 +50,8 @@ public:
 
     void FinishRenderRows(unsigned, unsigned) override {}
     void FinishPreviewRows(unsigned, unsigned) override {}
+    // Render() answers from the bands' own results.
+    void ReportBandFailure(const std::string&) override {}
 
     CCacheColour& At(unsigned x, unsigned y) { return m_vImage[size_t(y) * m_nWidth + x]; }
 

@@ -146,10 +146,27 @@ private:
 class CPaintedLight : public CLNSuperLight
 {
 public:
-    using CLNSuperLight::CLNSuperLight;
-
-    bool RenderCanvasChunk(const CRenderJobChunk& band, CThreadState&, std::string&) override
+    CPaintedLight(eLightNodeTypes type, ILightNotifier& notifier,
+                  IGlobalDataController& controller)
+        : CLNSuperLight(type, notifier, controller)
+        , m_rNotifier(notifier)
     {
+    }
+
+    // Render copies paint with the light they were taken from.
+    std::unique_ptr<CLightNodeBase> CreateRenderSnapshot() override
+    {
+        auto copy = std::make_unique<CPaintedLight>(eLNT_SuperLight, m_rNotifier,
+                                                    AccessGlobalDataController());
+        copy->m_pSource = this;
+        return copy;
+    }
+
+    bool RenderCanvasChunk(const CRenderJobChunk& band, CThreadState& state,
+                           std::string& error) override
+    {
+        if (m_pSource)
+            return m_pSource->RenderCanvasChunk(band, state, error);
         CCacheColour colour;
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
@@ -193,6 +210,8 @@ public:
 
 private:
     enum eHold { Free, Armed, Holding, Released };
+    ILightNotifier& m_rNotifier;
+    CPaintedLight* m_pSource = nullptr;
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
     eHold m_eHold = Free;

@@ -43,6 +43,8 @@ public:
     // end it early; null when there is no such record.
     static const char* FindNodeRecordEnd(const char* text);
 
+    // A super light of the same settings, placement and wiring (CLNSuperLight_Snapshot.cpp).
+    std::unique_ptr<CLightNodeBase> CreateRenderSnapshot() override;
     void ReserveMemoryForRendering(CThreadState& state) const override;
     float GetPeakLuminance() const override;
     int GetTestPointCount() const override;

@@ -57,6 +57,10 @@ public:
     // still written).
     virtual bool SaveProjectToStream(std::string& text) = 0;
 
+    // A copy of the node for one render job, made on the thread that edits the node: every
+    // setting, ramp and sky model, the colour processors (shared, never changed) and a shader
+    // graph wired for those settings. It tells nobody of anything; render bands read only it.
+    virtual std::unique_ptr<CLightNodeBase> CreateRenderSnapshot() = 0;
     virtual void ReserveMemoryForRendering(CThreadState& state) const = 0;
     virtual void GetAvailableLightPaintOperations(
         std::vector<std::pair<std::string, int>>& operations);
@@ -230,6 +234,7 @@ protected:
     // Called before a public operation that changed placement returns, while the matrices are
     // dirty; a node with projection matrices recomputes them here.
     virtual void MatricesChanged();
+    IGlobalDataController& AccessGlobalDataController() const { return m_rGlobalDataController; }
     void InvalidateMatrices() { m_bMatricesDirty = true; }
     void ClearMatricesDirty() { m_bMatricesDirty = false; }
 

@@ -106,10 +106,12 @@ void CRenderJobChunk::ProcessRenderChunk(CRenderJobChunk* band)
     if (type == JT_PRODUCTION_RENDER || type == JT_CANVAS_UPDATE
         || type == JT_CANVAS_SLICE_UPDATE) {
         std::string error;
-        if (!band->RenderRows(error))
+        if (!band->RenderRows(error)) {
             qCritical("Failed to render %s chunk with range [%u-%u]. Error: %s",
                       type == JT_PRODUCTION_RENDER ? "production" : "canvas", band->m_nFirstRow,
                       band->m_nEndRow, error.c_str());
+            job->ReportBandFailure(error);
+        }
     }
     qWarning(" *** Job Chunk Complete \"%u\" - %s from %u to %u", job->GetUniqueId(),
              text.c_str(), band->m_nFirstRow, band->m_nEndRow);
@@ -130,9 +132,11 @@ void CRenderJobChunk::ProcessPreviewChunk(CRenderJobChunk* band)
              job->GetUniqueId(), text.c_str(), NodeName(job->GetLightNode()).constData(),
              band->m_nFirstRow, band->m_nEndRow);
     std::string error;
-    if (!job->GetOutputImage() || !band->RenderRows(error))
+    if (!job->GetOutputImage() || !band->RenderRows(error)) {
         qCritical("Failed to render preview float with range [%u-%u].", band->m_nFirstRow,
                   band->m_nEndRow);
+        job->ReportBandFailure(error);
+    }
     job->FinishPreviewRows(band->m_nFirstRow, band->m_nEndRow);
     const CProductionRenderParameters* parameters = job->GetProductionParameters();
     if (parameters && parameters->m_pProgressCallback)

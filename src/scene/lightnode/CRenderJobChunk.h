@@ -22,8 +22,8 @@ public:
     // canvas, or else a preview). False fails the job; error may then hold a text.
     bool RenderRows(std::string& error);
 
-    // Band workers of a render job, run on the pool; a null band does nothing. Failures are
-    // logged; the band still completes.
+    // Band workers of a render job, run on the pool; a null band does nothing. A band that
+    // cannot render its rows logs why and fails its job (ReportBandFailure); it still completes.
     // Canvas and production renders; then the job finishes the rows (FinishRenderRows).
     static void ProcessRenderChunk(CRenderJobChunk* band);
     // Previews, thumbnails and cards; then the job finishes the rows (FinishPreviewRows) and

@@ -19,6 +19,7 @@ public:
     // The job's kind as the logs name it.
     virtual std::string GetJobIdentifierText() const = 0;
     virtual eJobType GetJobType() const = 0;
+    // The light the bands render: the job's own copy, which nothing else changes meanwhile.
     virtual CLightNodeBase* GetLightNode() const = 0;
     // Render width x render height pixels, row after row.
     virtual CCacheColour* GetOutputImage() const = 0;
@@ -39,6 +40,8 @@ public:
     // of those rows (clamping, colour transform, display bytes).
     virtual void FinishRenderRows(unsigned firstRow, unsigned endRow) = 0;
     virtual void FinishPreviewRows(unsigned firstRow, unsigned endRow) = 0;
+    // Called by a band on its worker thread that could not render its rows: the job fails.
+    virtual void ReportBandFailure(const std::string& error) = 0;
 
 protected:
     ~IRenderJob() = default;

@@ -39,8 +39,8 @@ bool CNodeImageLight::EvaluateOutput(CThreadState& state)
     if (data.m_bInvertAlpha)
         alpha = 1.0f - alpha;
     sample[3] = alpha;
-    if (data.m_pSrcToLinearCPUProcessor)
-        data.m_pSrcToLinearCPUProcessor->applyRGBA(sample);
+    if (const OCIO_NAMESPACE::ConstCPUProcessorRcPtr toLinear = data.m_pSrcToLinearCPUProcessor)
+        toLinear->applyRGBA(sample);
 
     float k = std::max(data.m_GradientData.m_fPeakLuminosity / 100.0f, 0.0f);
     if (data.m_bDarkLight)
