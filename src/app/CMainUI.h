@@ -206,7 +206,6 @@ public:
     unsigned int GetNewLiveUpdateCounter() override;
     unsigned int GetLastLiveUpdateCounter() override;
     bool DoesLiveSupportRawUpdates() override;
-    bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour* pixels) override;
     bool IsInLiveMode() override;
     // Temporary live-update files: the proxy image directory + "ZarimBuckets", named
     // "ZarimTempRawFile" or "ZarimTempRawCardFile" with a random number (CMainUI_LiveFiles.cpp).
@@ -1139,6 +1138,9 @@ public:
     void SyncCanvasData();
     // Raw pixels to the host in live mode, else a file when the environment forces files.
     void SendLiveDataToHost(const CLiveRenderData& hostData);
+    // The data's pixels to the host (raw, or a new file of the type), lent for the signal's call.
+    void EmitLiveUpdate(const CLiveRenderData& data, bool raw, eExportFileTypes type,
+                        std::shared_ptr<const CRawFrame> frame);
     void SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTypes type);
     void PurgeRawTempFiles();
 
@@ -1181,7 +1183,8 @@ public slots:
     void slotZARIM_RawUpdateFailed();
 
 signals:
-    // frame: the pixels as a frame ready to send without a copy, or null.
+    // pixels: lent for the call only, never handed over; frame: the pixels as a frame ready to
+    // send without a copy, shared with the messages that send it, or null.
     eDllReturn signalZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels, unsigned int width,
                                             unsigned int height, bool sendAsRawData,
                                             eExportFileTypes fileType, eRawFormat format,

@@ -2,9 +2,7 @@
 // remembered, and deleted at shut-down.
 #include "app/CMainUI.h"
 
-#include "scene/lightnode/CLiveRenderData.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
-#include "views/CCanvasView.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,15 +41,6 @@ void CMainUI::GetNewRawFilenames(std::string& first, std::string& second, eExpor
 {
     GetNewRawFilename(first, type, card);
     GetNewRawFilename(second, type, card);
-}
-
-bool CMainUI::ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour* pixels)
-{
-    if (!m_NodeViews.m_pCanvas)
-        return false;
-    return pixels != m_NodeViews.m_pCanvas->GetCanvasRenderData().GetImage() &&
-           pixels != m_NodeViews.m_pCanvas->GetGlowvexRenderData().GetImage() &&
-           pixels != m_NodeViews.m_pCanvas->GetHostRenderData().GetImage();
 }
 
 void CMainUI::PurgeRawTempFiles()

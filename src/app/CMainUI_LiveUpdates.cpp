@@ -49,8 +49,7 @@ void CMainUI::SendLiveDataToHost(const CLiveRenderData& hostData)
     const eExportFileTypes type = m_core.GetProjectSettings().GetProxyImageFormat();
     if (IsInLiveMode())
     {
-        std::string path;
-        GetNewRawFilename(path, type, false);
+        const std::lock_guard<std::recursive_mutex> lock(hostData.GetMutex());
         // The canvas's host map goes out in the frame it was written in, without a copy.
         std::shared_ptr<const CRawFrame> frame;
         if (m_NodeViews.m_pCanvas)
@@ -65,11 +64,7 @@ void CMainUI::SendLiveDataToHost(const CLiveRenderData& hostData)
         if (hold)
             frame = std::shared_ptr<const CRawFrame>(frame.get(),
                                                      [frame, hold](const CRawFrame*) {});
-        emit signalZARIM_NOTIF_LIVEUPDATE(hostData.GetImage(),
-                                          static_cast<unsigned>(hostData.GetWidth()),
-                                          static_cast<unsigned>(hostData.GetHeight()),
-                                          DoesLiveSupportRawUpdates(), type, eRawFormatRGBAFloat,
-                                          path, std::move(frame));
+        EmitLiveUpdate(hostData, DoesLiveSupportRawUpdates(), type, std::move(frame));
         return;
     }
     unsigned force = 0;
@@ -78,6 +73,19 @@ void CMainUI::SendLiveDataToHost(const CLiveRenderData& hostData)
         qDebug("CMainUI::UpdateLiveData: in Live Mode - forcing raw updates to disk");
         SaveRawCanvasDataToFile(hostData, type);
     }
+}
+
+void CMainUI::EmitLiveUpdate(const CLiveRenderData& data, bool raw, eExportFileTypes type,
+                             std::shared_ptr<const CRawFrame> frame)
+{
+    std::string path;
+    GetNewRawFilename(path, type, false);
+    // The pixels are lent for the call: the host link copies them, or writes its file, before
+    // the signal returns, and the lock keeps them from changing meanwhile.
+    const std::lock_guard<std::recursive_mutex> lock(data.GetMutex());
+    emit signalZARIM_NOTIF_LIVEUPDATE(data.GetImage(), static_cast<unsigned>(data.GetWidth()),
+                                      static_cast<unsigned>(data.GetHeight()), raw, type,
+                                      eRawFormatRGBAFloat, path, std::move(frame));
 }
 
 void CMainUI::LiveUpdateComplete()
@@ -122,13 +130,8 @@ void CMainUI::slotZARIM_RawUpdateFailed()
 {
     if (!m_NodeViews.m_pCanvas)
         return;
-    const CLiveRenderData& data = m_NodeViews.m_pCanvas->GetHostRenderData();
-    const eExportFileTypes type = m_core.GetProjectSettings().GetProxyImageFormat();
-    std::string path;
-    GetNewRawFilename(path, type, false);
-    emit signalZARIM_NOTIF_LIVEUPDATE(data.GetImage(), static_cast<unsigned>(data.GetWidth()),
-                                      static_cast<unsigned>(data.GetHeight()), false, type,
-                                      eRawFormatRGBAFloat, path, nullptr);
+    EmitLiveUpdate(m_NodeViews.m_pCanvas->GetHostRenderData(), false,
+                   m_core.GetProjectSettings().GetProxyImageFormat(), nullptr);
 }
 
 bool CMainUI::ExportRawDataToHdr(int width, int height, const CCacheColour* pixels,

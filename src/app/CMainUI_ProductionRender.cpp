@@ -399,20 +399,16 @@ void CMainUI::WriteProductionExtras(const std::string& output)
         SetProgressBarText("Rendering Thumbnails ....");
         const QString folder = OutputFolder(info, project.m_strPrSubfolderRenderView);
         const QString file = QString("%1%2%3-RenderView.png").arg(folder, separator, base);
-        CCacheColour* data = nullptr;
+        std::unique_ptr<CCacheColour[]> pixels;
         int width = 0;
         int height = 0;
-        if (!m_pRenderView || !m_pRenderView->GetTransformedRenderViewData(&data, width, height))
+        if (!m_pRenderView || !m_pRenderView->GetTransformedRenderViewData(pixels, width, height))
             qCritical("CMainUI::Render Failed to retrieve Render View image data to save.");
-        else
-        {
-            const std::unique_ptr<CCacheColour[]> pixels(data);
-            if (MakeOutputFolder(folder) &&
-                !CRenderManager::SaveCacheColourToPng(file.toStdString(), width, height,
-                                                      pixels.get(), 1.0f))
-                qCritical("CMainUI::Render Failed to save the render view image \"%s\"",
-                         qUtf8Printable(file));
-        }
+        else if (MakeOutputFolder(folder) &&
+                 !CRenderManager::SaveCacheColourToPng(file.toStdString(), width, height,
+                                                       pixels.get(), 1.0f))
+            qCritical("CMainUI::Render Failed to save the render view image \"%s\"",
+                      qUtf8Printable(file));
     }
     if (project.m_bPrGenerateProjectFile)
     {

@@ -131,15 +131,14 @@ void CMainUI::slotMenuProjectSaveRenderView()
     if (!CFileHelper::GetFilenameForSaving(m_pMainWindow, *this, "Save RenderView", "EXR (*.exr)",
                                            "exr", nullptr, path))
         return;
-    CCacheColour* data = nullptr;
+    std::unique_ptr<CCacheColour[]> pixels;
     int width = 0;
     int height = 0;
-    if (!m_pRenderView || !m_pRenderView->GetTransformedRenderViewData(&data, width, height))
+    if (!m_pRenderView || !m_pRenderView->GetTransformedRenderViewData(pixels, width, height))
     {
         qDebug("Failed to retrieve image data to save.");
         return;
     }
-    const std::unique_ptr<CCacheColour[]> pixels(data);
     if (!CRenderManager::SaveCacheColourToExr(path, width, height, pixels.get()))
         qCritical("Failed to save the render view image to %s", path.c_str());
 }

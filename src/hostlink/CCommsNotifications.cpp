@@ -159,6 +159,7 @@ void CCommsNotifRawUpdate::BuildFrame(const CCacheColour* pixels)
     sm_Copies.CopyAndSumRows(pixels);
     sm_Copies.Seal();
     m_pFrame = sm_Copies.Lend();
+    sm_Copies.LetGoOfCurrent();
     m_nCRC = m_pFrame->GetCRC();
 }
 

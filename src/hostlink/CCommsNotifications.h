@@ -96,7 +96,10 @@ private:
     uint32_t m_nCRC = 0;
     unsigned int m_nCounter = 0;
     // The frames pixels are copied into, so that a stream of copied updates allocates nothing.
-    static inline CRawFrameBuffers sm_Copies;
+    // Only frames of up to this many bytes in all are kept; a larger copy is freed with the last
+    // message that holds it.
+    static constexpr size_t kKeptCopyBytes = size_t(64) << 20;
+    static inline CRawFrameBuffers sm_Copies{kKeptCopyBytes};
     static inline std::mutex sm_CopiesMutex;
 };
 

@@ -33,8 +33,15 @@ CCacheColour* CRawFrameBuffers::Writable(unsigned width, unsigned height)
             free = m_Frames[i];
     if (!free) {
         free = CRawFrame::Make(width, height);
-        if (free) {
-            if (m_Frames.size() >= kKept)
+        if (free && free->Size() <= m_nKeptBytes) {
+            const auto keptBytes = [this] {
+                size_t bytes = 0;
+                for (const std::shared_ptr<CRawFrame>& frame : m_Frames)
+                    bytes += frame->Size();
+                return bytes;
+            };
+            while (m_Frames.size() >= kKept ||
+                   (!m_Frames.empty() && keptBytes() > m_nKeptBytes - free->Size()))
                 m_Frames.erase(m_Frames.begin());
             m_Frames.push_back(free);
         }
@@ -99,4 +106,10 @@ void CRawFrameBuffers::Seal()
 std::shared_ptr<const CRawFrame> CRawFrameBuffers::Lend() const
 {
     return m_bSealed ? CRawFrame::Lend(m_pCurrent) : nullptr;
+}
+
+void CRawFrameBuffers::LetGoOfCurrent()
+{
+    m_pCurrent.reset();
+    m_bSealed = false;
 }

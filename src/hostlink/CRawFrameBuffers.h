@@ -2,6 +2,7 @@
 
 #include "hostlink/CRawFrame.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,6 +14,9 @@
 class CRawFrameBuffers
 {
 public:
+    // keptBytes: the most the frames kept for reuse may take in all; a larger frame is not kept.
+    explicit CRawFrameBuffers(size_t keptBytes = SIZE_MAX) : m_nKeptBytes(keptBytes) {}
+
     // Pixels of a width x height frame that no message holds, now the current frame (its CRC not
     // yet known); null, and no current frame, when memory cannot be had.
     CCacheColour* Writable(unsigned width, unsigned height);
@@ -27,6 +31,8 @@ public:
     void Seal();
     // The current frame for sending once sealed, else null.
     std::shared_ptr<const CRawFrame> Lend() const;
+    // There is no current frame any more: a frame not kept for reuse lives on only while lent.
+    void LetGoOfCurrent();
 
 private:
     // Calls rows(first, end) for stretches of rows of the current frame on the worker pool.
@@ -35,6 +41,7 @@ private:
     // At most this many frames are kept: one being sent, one waiting and one being written.
     static constexpr size_t kKept = 3;
 
+    const size_t m_nKeptBytes;
     std::vector<std::shared_ptr<CRawFrame>> m_Frames;
     std::shared_ptr<CRawFrame> m_pCurrent;
     std::vector<uint32_t> m_RowSums;

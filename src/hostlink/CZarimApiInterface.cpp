@@ -276,8 +276,6 @@ eDllReturn CZarimApiInterface::slotZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pi
                   : new CCommsNotifRawUpdate(m_rCallbacks, m_outboundThread, m_rConversion,
                                              width, height, pixels),
             false);
-        if (m_rCallbacks.ShouldThisRawUpdateMemoryBeDeleted(pixels))
-            delete[] pixels;
         return ZARIM_OK;
     }
     auto file = std::make_unique<CCommsNotifRawFile>(m_rCallbacks, m_rConversion, pixels, width,

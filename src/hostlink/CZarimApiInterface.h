@@ -78,9 +78,10 @@ public slots:
     void DataReceived(char* pData, unsigned int nDataSize);
     eDllReturn slotZARIM_Pingback();
 
-    // Notifications: each builds its message and queues it. A raw live update sends frame when
-    // given, else copies the pixels (released here when the controller says so); a file live
-    // update writes the file at once and answers ZARIM_FAILED, queueing nothing, when it cannot.
+    // Notifications: each builds its message and queues it. Pixels are only lent for the call:
+    // they stay their caller's and are read before it returns. A raw live update sends frame,
+    // shared with its message, when given, else a copy of the pixels; a file live update writes
+    // the file at once and answers ZARIM_FAILED, queueing nothing, when it cannot.
     eDllReturn slotZARIM_NOTIF_LIVEUPDATE(const CCacheColour* pixels, const unsigned int width,
                                           const unsigned int height, bool sendAsRawData,
                                           eExportFileTypes fileType, const eRawFormat format,

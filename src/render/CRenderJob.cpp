@@ -56,6 +56,11 @@ bool CRenderJob::IsPotentialDuplicateJob(const CRenderJob& incoming) const
     return m_nDuplicateKind == incoming.m_nDuplicateKind;
 }
 
+bool CRenderJob::GivesWayWhileRunning() const
+{
+    return !(m_nDuplicateKind == JT_CANVAS_UPDATE && m_bForceAllNodes);
+}
+
 void CRenderJob::InitialiseSize(int nHeight)
 {
     InitialiseSize(2 * nHeight, nHeight);

@@ -50,6 +50,9 @@ public:
     bool IsThisJob(const CRenderJob& other) const;
     // Called on a queued job with an incoming one: whether the incoming one replaces it.
     bool IsPotentialDuplicateJob(const CRenderJob& incoming) const;
+    // Whether a job that replaces this one stops it while it runs. A forced canvas job, once
+    // running, finishes: only a queued one gives way, so a stream of them still updates the map.
+    bool GivesWayWhileRunning() const;
 
     Q_INVOKABLE bool ForceAllNodesToRender() const { return m_bForceAllNodes; }
     // Height n and width 2n.

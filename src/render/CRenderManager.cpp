@@ -125,9 +125,11 @@ bool CRenderManager::AddRenderJob(CRenderJob* job)
         }
         const std::string queuedText = queued->GetJobIdentifierText();
         if (queued == m_pCurrentJob) {
-            qDebug("Canceling current render job. \"%u\" - %s", queued->m_nUniqueId,
-                   queuedText.c_str());
-            queued->m_bCancelled = true;
+            if (queued->GivesWayWhileRunning()) {
+                qDebug("Canceling current render job. \"%u\" - %s", queued->m_nUniqueId,
+                       queuedText.c_str());
+                queued->m_bCancelled = true;
+            }
             ++i;
             continue;
         }

@@ -486,9 +486,10 @@ void CRenderView::RefreshProgressBar()
         m_pProgressBar->setValue(static_cast<int>(m_rGlowvex.GetSamplesComplete()));
 }
 
-bool CRenderView::GetTransformedRenderViewData(CCacheColour** data, int& width, int& height)
+bool CRenderView::GetTransformedRenderViewData(std::unique_ptr<CCacheColour[]>& pixels,
+                                               int& width, int& height)
 {
-    return m_pCtrl && m_pCtrl->GetTransformedRenderViewData(data, width, height);
+    return m_pCtrl && m_pCtrl->GetTransformedRenderViewData(pixels, width, height);
 }
 
 void CRenderView::slotViewSpaceChanged(const char* pDisplay, const char* pView)

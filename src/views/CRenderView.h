@@ -63,7 +63,9 @@ public:
     void SyncPauseButtonState();
     void RequestGlowvexImageRefresh();
     void RefreshProgressBar();
-    bool GetTransformedRenderViewData(CCacheColour** data, int& width, int& height);
+    // The renderer's image through the display pipeline, the caller's own; false without one.
+    bool GetTransformedRenderViewData(std::unique_ptr<CCacheColour[]>& pixels, int& width,
+                                      int& height);
 
     void PopulateCameraList();
     void UpdateRenderViewToolState();

@@ -157,27 +157,24 @@ void CRenderViewCtrl::RefreshGlowvexImage()
     update();
 }
 
-bool CRenderViewCtrl::GetTransformedRenderViewData(CCacheColour** data, int& width, int& height)
+bool CRenderViewCtrl::GetTransformedRenderViewData(std::unique_ptr<CCacheColour[]>& pixels,
+                                                   int& width, int& height)
 {
-    if (!data) {
-        qDebug("CRenderViewCtrl::GetTransformedRenderViewData ppAllocatedRenderViewData NULL.");
-        return false;
-    }
-    const CCacheColour* pixels = nullptr;
-    if (!FetchImage(pixels, width, height))
+    const CCacheColour* image = nullptr;
+    if (!FetchImage(image, width, height))
         return false;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    CCacheColour* copy = new (std::nothrow) CCacheColour[count];
+    std::unique_ptr<CCacheColour[]> copy(new (std::nothrow) CCacheColour[count]);
     if (!copy) {
         qDebug("Out of memory to convert Glowvex for OCIO transform!!! Not transforming.");
         return false;
     }
-    std::copy_n(pixels, count, copy);
-    CColorIoControl::PerformTransform(m_pProcessor, copy, static_cast<unsigned>(width),
+    std::copy_n(image, count, copy.get());
+    CColorIoControl::PerformTransform(m_pProcessor, copy.get(), static_cast<unsigned>(width),
                                       static_cast<unsigned>(height));
-    CColorIoControl::ReduceChannelData(copy, static_cast<unsigned>(width),
+    CColorIoControl::ReduceChannelData(copy.get(), static_cast<unsigned>(width),
                                        static_cast<unsigned>(height), 0, m_eChannels);
-    *data = copy;
+    pixels = std::move(copy);
     return true;
 }
 

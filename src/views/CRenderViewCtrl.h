@@ -52,9 +52,10 @@ public:
     // Style 2 fixes the widget at w x h; a changed size makes a new image.
     bool UpdateRenderView(eRenderViewStyle style, unsigned width, unsigned height);
     void RequestGlowvexImageRefresh();
-    // A new array (caller frees with delete[]) of the renderer's image through the display
-    // pipeline, rows bottom first, values still float.
-    bool GetTransformedRenderViewData(CCacheColour** data, int& width, int& height);
+    // A copy, the caller's own, of the renderer's image through the display pipeline, rows
+    // bottom first, values still float; false (pixels untouched) without an image or memory.
+    bool GetTransformedRenderViewData(std::unique_ptr<CCacheColour[]>& pixels, int& width,
+                                      int& height);
 
     void ViewSpaceChanged(const char* display, const char* view);
     void ExposureChanged(float exposure);

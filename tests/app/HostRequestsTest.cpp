@@ -674,13 +674,6 @@ TEST_F(HostRequestsTest, LiveUpdatesFollowTheWindowTheGestureAndTheMode)
     paint.ProcessEvent(event);
     controller.LiveUpdateComplete();
     EXPECT_EQ(updates.count(), 2);
-
-    EXPECT_FALSE(controller.ShouldThisRawUpdateMemoryBeDeleted(host.GetImage()));
-    EXPECT_FALSE(controller.ShouldThisRawUpdateMemoryBeDeleted(renderer.GetImage()));
-    EXPECT_FALSE(
-        controller.ShouldThisRawUpdateMemoryBeDeleted(canvas.GetCanvasRenderData().GetImage()));
-    CCacheColour copy{};
-    EXPECT_TRUE(controller.ShouldThisRawUpdateMemoryBeDeleted(&copy));
 }
 
 TEST_F(HostRequestsTest, ForcedLiveFilesAreWrittenInNormalModeOnly)

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -208,13 +209,10 @@ public:
         m_pController->GetGlowvexController()->ViewBeingHidden(false);
         const auto shown = [this] {
             auto* view = m_pController->GetDock("Render View")->findChild<CRenderView*>();
-            CCacheColour* data = nullptr;
+            std::unique_ptr<CCacheColour[]> data;
             int width = 0;
             int height = 0;
-            if (!view || !view->GetTransformedRenderViewData(&data, width, height))
-                return false;
-            delete[] data;
-            return true;
+            return view && view->GetTransformedRenderViewData(data, width, height);
         };
         ASSERT_TRUE(QTest::qWaitFor(shown, 60000));
     }

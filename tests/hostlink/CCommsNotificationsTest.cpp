@@ -11,7 +11,11 @@
 
 #include <QtGlobal>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -32,6 +36,19 @@ std::vector<char> Payload(const COutboundComms& message)
     std::string error;
     EXPECT_TRUE(message.WritePayload(payload, code, error));
     return payload;
+}
+
+// The resident memory of this process in bytes.
+size_t ResidentBytes()
+{
+    unsigned long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%lu %lu", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 template <typename T>
@@ -235,3 +252,30 @@ TEST(CCommsNotificationsTest, RawUpdateOfManyBandsCarriesAndSumsEveryBandInOrder
 }
 
 } // namespace
+
+// A copied update of a large map: once its message is gone, so is the frame it was copied into,
+// and the process's resident memory comes back to within 10% of what it was before.
+TEST(CCommsNotificationsTest, ALargeCopiedUpdateGivesItsMemoryBackOnceItsMessageIsGone)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    FakeOutboundCallbacks callbacks;
+    DeletingQueue queue;
+    // The worker pool's threads are there before the count.
+    const CCacheColour small[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    (void)CCommsNotifRawUpdate(callbacks, queue, callbacks, 2, 1, small);
+    malloc_trim(0);
+    const size_t before = ResidentBytes();
+    ASSERT_GT(before, 0u);
+    {
+        constexpr unsigned kWidth = 8192, kHeight = 4096;
+        constexpr size_t kBytes = size_t(kWidth) * kHeight * sizeof(CCacheColour);
+        std::vector<CCacheColour> picture(size_t(kWidth) * kHeight, {0.5f, 0.25f, 1.0f, 1.0f});
+        const CCommsNotifRawUpdate update(callbacks, queue, callbacks, kWidth, kHeight,
+                                          picture.data());
+        // The picture and its copy.
+        EXPECT_GT(ResidentBytes(), before + kBytes + kBytes * 9 / 10);
+    }
+    malloc_trim(0);
+    EXPECT_LE(ResidentBytes(), before + before / 10);
+    qInstallMessageHandler(nullptr);
+}

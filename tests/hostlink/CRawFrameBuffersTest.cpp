@@ -136,6 +136,31 @@ TEST(CRawFrameBuffersTest, AHeldFrameIsNeverWrittenAgainAndAFreedOneIsUsedAgain)
     EXPECT_EQ(last->Width(), 4u);
 }
 
+// A pool bounded to two frames of 4 x 2: a frame it let go of once lent is used again when it
+// was kept, and while it is still lent the next map goes elsewhere.
+TEST(CRawFrameBuffersTest, ABoundedPoolUsesAFrameItKeptAgainOnceNoMessageHoldsIt)
+{
+    const std::unique_ptr<CRawFrame> probe = CRawFrame::Make(4, 2);
+    ASSERT_NE(probe, nullptr);
+    CRawFrameBuffers frames(2 * probe->Size());
+    const auto lend = [&frames](float edit) {
+        EXPECT_NE(Fill(frames, 4, 2, edit), nullptr);
+        frames.SumAllRows();
+        frames.Seal();
+        std::shared_ptr<const CRawFrame> lent = frames.Lend();
+        frames.LetGoOfCurrent();
+        EXPECT_EQ(frames.Lend(), nullptr) << "no current frame";
+        return lent;
+    };
+    std::shared_ptr<const CRawFrame> first = lend(1.0f);
+    const CCacheColour* const kept = first->Pixels();
+    std::shared_ptr<const CRawFrame> second = lend(2.0f);
+    EXPECT_NE(second->Pixels(), kept);
+    EXPECT_TRUE(AllFromEdit(first->Pixels(), 8, 1.0f));
+    first.reset();
+    EXPECT_EQ(lend(3.0f)->Pixels(), kept);
+}
+
 // Both ends of a channel named after this process.
 template <typename E>
 std::unique_ptr<E> ChannelEnd(bool sender)

@@ -34,7 +34,6 @@ struct FakeOutboundCallbacks : IApiOutboundCommsCallbacks,
         GetNewRawFilename(first, type, card);
         GetNewRawFilename(second, type, card);
     }
-    bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour*) override { return m_ownsPixels; }
     bool IsInLiveMode() override { return m_live; }
     unsigned int GetDLLApiVersion() const override { return m_version; }
 
@@ -96,7 +95,6 @@ struct FakeOutboundCallbacks : IApiOutboundCommsCallbacks,
     std::atomic<bool> m_raw{true};
     std::atomic<unsigned> m_counter{1};
     bool m_live = false;
-    bool m_ownsPixels = false;
     unsigned m_version = 15;
     std::string m_logLevel;
     bool m_hasProxyFormat = false;

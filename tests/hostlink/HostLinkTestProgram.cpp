@@ -57,9 +57,11 @@ void RunCommand(CZarimApiInterface& link, const std::string& line, const std::st
     else if (verb == "rawformat" && in >> width >> height)
         link.slotZARIM_NOTIF_LIVEUPDATE(nullptr, width, height, true, eEFT_OpenEXR,
                                         eRawFormatRGBAFloat, "");
-    else if (verb == "raw" && in >> width >> height)
-        link.slotZARIM_NOTIF_LIVEUPDATE(Pixels(width, height), width, height, true, eEFT_OpenEXR,
+    else if (verb == "raw" && in >> width >> height) {
+        const std::unique_ptr<CCacheColour[]> pixels(Pixels(width, height));
+        link.slotZARIM_NOTIF_LIVEUPDATE(pixels.get(), width, height, true, eEFT_OpenEXR,
                                         eRawFormatRGBAFloat, "");
+    }
     else if (verb == "file" && in >> width >> height) {
         if (!(in >> text))
             text = folder + "/live.exr";
@@ -113,7 +115,6 @@ int main(int argc, char** argv)
     event("pid " + std::to_string(getpid()));
     FakeOutboundCallbacks live;
     live.m_live = true;
-    live.m_ownsPixels = true;
     if (std::getenv("ZARIM_PEER_FILES"))
         live.m_folder = std::getenv("ZARIM_PEER_FILES");
     int result = 1;

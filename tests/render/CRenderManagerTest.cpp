@@ -170,8 +170,9 @@ TEST_F(RenderManagerTest, ForcedCanvasJobIsNotReplacedByAPlainOne)
 }
 
 // Forced jobs asked for faster than they run do not pile up: a newer forced job of the same map
-// replaces the queued one and cancels the running one. A forced job of another map stays.
-TEST_F(RenderManagerTest, NewerForcedCanvasJobReplacesTheForcedJobsOfItsMap)
+// replaces the queued one, while the running one finishes, so the map still updates. A forced
+// job of another map stays.
+TEST_F(RenderManagerTest, NewerForcedCanvasJobReplacesTheQueuedForcedJobOfItsMap)
 {
     CGate gate;
     // A failed check must not leave the running job at the gate for the fixture to wait on.
@@ -195,14 +196,16 @@ TEST_F(RenderManagerTest, NewerForcedCanvasJobReplacesTheForcedJobsOfItsMap)
     EXPECT_EQ(m_Requester.Kinds(), "");
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(m_Manager.AddRenderJob(forced(target)));
-    EXPECT_TRUE(running->m_bCancelled);
+    EXPECT_FALSE(running->m_bCancelled);
     EXPECT_FALSE(otherMap->m_bCancelled);
     EXPECT_EQ(m_Manager.GetQueueLength(), 3);
     ASSERT_EQ(m_Requester.Kinds(), "SSSSSSSSSS");
     EXPECT_EQ(m_Requester.m_vEvents[0].m_nJobId, queuedId);
+    const unsigned runningId = running->m_nUniqueId;
     gate.Open();
     ASSERT_TRUE(WaitForEvents(13));
-    EXPECT_EQ(m_Requester.Kinds(), "SSSSSSSSSSSCC");
+    EXPECT_EQ(m_Requester.Kinds(), "SSSSSSSSSSCCC");
+    EXPECT_EQ(m_Requester.m_vEvents[10].m_nJobId, runningId);
 }
 
 // A production job waits for the head of the queue and production jobs queued before it, not

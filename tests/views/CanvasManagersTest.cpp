@@ -4,6 +4,7 @@
 #include "CanvasTestSupport.h"
 
 #include "render/CRenderManager.h"
+#include "render/CRowBandRule.h"
 #include "scene/lightnode/CCanvasFrame.h"
 #include "scene/lightnode/CRenderJobChunk.h"
 #include "scene/lightnode/IRenderJob.h"
@@ -141,8 +142,8 @@ private:
     CRenderManager m_Live;
 };
 
-// Paints its canvas slices in the colour it has when a band runs; the first band after Hold
-// waits until Release.
+// Paints its canvas slices in the colour it has when a band runs. After Hold every band waits,
+// until Release or until Pass lets it through.
 class CPaintedLight : public CLNSuperLight
 {
 public:
@@ -170,10 +171,13 @@ public:
         CCacheColour colour;
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
-            if (m_eHold == Armed) {
-                m_eHold = Holding;
+            if (m_bHeld) {
+                ++m_nWaiting;
                 m_Changed.notify_all();
-                m_Changed.wait(lock, [this] { return m_eHold == Released; });
+                m_Changed.wait(lock, [this] { return !m_bHeld || m_nPasses > 0; });
+                --m_nWaiting;
+                if (m_bHeld)
+                    --m_nPasses;
             }
             colour = m_Colour;
         }
@@ -192,29 +196,44 @@ public:
     void Hold()
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
-        m_eHold = Armed;
+        m_bHeld = true;
+        m_nPasses = 0;
     }
-    // True once a band waits (within ten seconds).
+    // True once a band waits that no pass has been given for (within ten seconds).
     bool WaitUntilHeld()
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
         return m_Changed.wait_for(lock, std::chrono::seconds(10),
-                                  [this] { return m_eHold == Holding; });
+                                  [this] { return m_nWaiting > m_nPasses; });
+    }
+    // Whether a band waits that no pass has been given for.
+    bool BandWaits()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_nWaiting > m_nPasses;
+    }
+    // Lets one waiting band, or the next to come, through.
+    void Pass()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_nPasses;
+        m_Changed.notify_all();
     }
     void Release()
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
-        m_eHold = Released;
+        m_bHeld = false;
         m_Changed.notify_all();
     }
 
 private:
-    enum eHold { Free, Armed, Holding, Released };
     ILightNotifier& m_rNotifier;
     CPaintedLight* m_pSource = nullptr;
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
-    eHold m_eHold = Free;
+    bool m_bHeld = false;
+    int m_nWaiting = 0;
+    int m_nPasses = 0;
     CCacheColour m_Colour{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
@@ -344,6 +363,51 @@ TEST_F(CanvasManagersTest, ForcedRefreshesInARowLeaveOneWaitingJobPerMap)
         EXPECT_EQ(pixel.r, 1.0f);
         EXPECT_EQ(pixel.g, 0.0f);
     }
+}
+
+// Forced full refreshes asked for while every render is still under way, as in a resize or proxy
+// burst: each request comes while a band of the running jobs waits. A running forced job
+// finishes, so both maps keep updating during the burst, and no more than two jobs per map wait.
+TEST_F(CanvasManagersTest, ForcedRefreshesFasterThanTheRendersStillUpdateTheMaps)
+{
+    // Two bands per map, so that every job spans at least two requests.
+    CRowBandRule::SetIdealThreadCount(4);
+    auto* light = AddLight<CPaintedLight>(3.1415927f, 1.5707964f);
+    light->Hold();
+    const std::shared_ptr<void> atEnd(nullptr, [light](void*) {
+        light->Release();
+        CRowBandRule::SetIdealThreadCount(0);
+    });
+    CLiveRenderSettings* maps[] = {&m_pCanvas->GetCanvasRenderData(),
+                                   &m_pCanvas->GetGlowvexRenderData()};
+    int updates[2] = {0, 0};
+    float shown[2] = {0.0f, 0.0f};
+    m_pCanvas->UpdateOverlay(true, false, true);
+    for (int request = 1; request <= 60; ++request) {
+        // Finished jobs are taken in and the next ones started while the test waits.
+        ASSERT_TRUE(QTest::qWaitFor([light] { return light->BandWaits(); }, 10000)) << request;
+        light->SetColour({float(request), 0.0f, 0.0f, 1.0f});
+        m_pCanvas->UpdateOverlay(true, false, true);
+        EXPECT_LE(m_Requests.QueueLength(false), 2) << request;
+        EXPECT_LE(m_Requests.QueueLength(true), 2) << request;
+        light->Pass();
+        QCoreApplication::processEvents();
+        for (size_t map = 0; map < 2; ++map) {
+            const std::lock_guard<std::recursive_mutex> lock(maps[map]->GetMutex());
+            const float red = maps[map]->GetImage()[0].r;
+            if (red != shown[map]) {
+                shown[map] = red;
+                ++updates[map];
+            }
+        }
+    }
+    light->Release();
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_GE(updates[0], 3);
+    EXPECT_GE(updates[1], 3);
+    EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 0);
+    for (CLiveRenderSettings* map : maps)
+        EXPECT_EQ(map->GetImage()[0].r, 60.0f);
 }
 
 // Pans, zooms, resizes, proxy changes, light edits and picks while the lights render on both

@@ -390,19 +390,17 @@ TEST_F(RenderViewCtrlTest, TransformedDataIsAFloatCopyThroughTheExposure)
     ActualSize(2, 1);
     Comms().m_vecImage = {0.25f, 0.125f, 0.0f, 1.0f, 0.5f, 0.0f, 0.25f, 1.0f};
     m_pCtrl->ExposureChanged(2.0f);
-    CCacheColour* data = nullptr;
+    std::unique_ptr<CCacheColour[]> data;
     int width = 0, height = 0;
-    ASSERT_TRUE(m_pCtrl->GetTransformedRenderViewData(&data, width, height));
-    std::unique_ptr<CCacheColour[]> owned(data);
+    ASSERT_TRUE(m_pCtrl->GetTransformedRenderViewData(data, width, height));
     ASSERT_EQ(width, 2);
     ASSERT_EQ(height, 1);
     EXPECT_NEAR(data[0].r, 0.5f, 1e-5f);
     EXPECT_NEAR(data[0].g, 0.25f, 1e-5f);
     EXPECT_NEAR(data[1].r, 1.0f, 1e-5f);
     EXPECT_NEAR(data[1].b, 0.5f, 1e-5f);
-    EXPECT_FALSE(m_pCtrl->GetTransformedRenderViewData(nullptr, width, height));
     Comms().m_bImageReadable = false;
-    EXPECT_FALSE(m_pCtrl->GetTransformedRenderViewData(&data, width, height));
+    EXPECT_FALSE(m_pCtrl->GetTransformedRenderViewData(data, width, height));
 }
 
 TEST_F(RenderViewCtrlTest, ActualSizeFixesTheWidgetAndARefusedSizeTakesTheRenderers)

@@ -4,8 +4,6 @@
 
 #include <string>
 
-struct CCacheColour;
-
 // What the host link asks of the application controller: the start mode, the interface
 // version the connection library announced, the live-update bookkeeping and the names of
 // temporary live-update files. The counter, the flag and the names are also used from the
@@ -26,8 +24,6 @@ public:
     // The same for two files (colour and alpha).
     virtual void GetNewRawFilenames(std::string& first, std::string& second,
                                     eExportFileTypes type, bool card) = 0;
-    // True when the host link may release pixels handed to it with a live update.
-    virtual bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour* pixels) = 0;
     // True in live and slave mode: only then are the channel ends opened.
     virtual bool IsInLiveMode() = 0;
     // The version the connection library announced in its handshake; 0 before.

@@ -290,6 +290,35 @@ TEST_F(HostSessionTest, LiveUpdatesAndAreaLightsReachTheHost)
     EXPECT_TRUE(Log().contains("CMainUI::NotifyLightTransformed: CRC Match - Skipping update."));
 }
 
+// A production render with output "Live" that the host forces: the render's own image reaches
+// the host as a raw update of the render's size and stays the render's to free, so the program
+// goes on answering.
+TEST_F(HostSessionTest, AForcedProductionRenderToLiveReachesTheHostAndTheProgramGoesOn)
+{
+    const QString project =
+        ProjectFile("live-render.qmb",
+                    {{"<canquickrender>false</canquickrender>",
+                      "<canquickrender>true</canquickrender>"},
+                     {"<sizeID>0</sizeID>", "<sizeID>5</sizeID>"},
+                     {"<typeID>0</typeID>", "<typeID>2</typeID>"},
+                     {"<customwidth>0</customwidth>", "<customwidth>256</customwidth>"}});
+    const std::string text = Session("init 15 TestHost 1.0\n"
+                                     "callbacks\n"
+                                     "load-file " + project.toUtf8() + "\n"
+                                     "show\n"
+                                     "render\n"
+                                     "waitfor 60000 cb LiveUpdateRaw 256 128\n"
+                                     "running\n"
+                                     "exit\n"
+                                     "quit\n")
+                                 .toStdString();
+    for (const char* line : {"load-file -> ZARIM_OK\n", "show -> ZARIM_OK\n", "render -> ZARIM_OK\n",
+                             "waitfor cb LiveUpdateRaw 256 128 -> found",
+                             "running -> ZARIM_OK true\n", "exit -> ZARIM_OK"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+    EXPECT_TRUE(ProgramEnds());
+}
+
 // A light switched to an area light in the light properties panel is announced to the host.
 TEST_F(HostSessionTest, AnAreaLightSwitchedOnInThePanelReachesTheHost)
 {

@@ -94,7 +94,6 @@ public:
     unsigned int GetLastLiveUpdateCounter() override { return 0; }
     bool DoesLiveSupportRawUpdates() override { return true; }
     void GetNewRawFilename(std::string&, eExportFileTypes, bool) override {}
-    bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour*) override { return false; }
     bool IsInLiveMode() override { return true; }
 
     std::string m_strFirst;
