@@ -44,7 +44,6 @@ struct Callbacks : IApiOutboundCommsCallbacks, IGlobalDataController, IOutputFil
     bool DoesLiveSupportRawUpdates() override { return true; }
     void GetNewRawFilename(std::string&, eExportFileTypes, bool) override {}
     void GetNewRawFilenames(std::string&, std::string&, eExportFileTypes, bool) override {}
-    bool ShouldThisRawUpdateMemoryBeDeleted(const CCacheColour*) override { return true; }
     bool IsInLiveMode() override { return true; }
     unsigned int GetDLLApiVersion() const override { return 15; }
     int QueryPresetsDirectory(std::string&) const override { return 0; }

@@ -348,7 +348,10 @@ void CMainUI::RenderFailed(CRenderJob* job)
 {
     if (IgnoreCancelledProductionJob(job))
         return;
-    m_strProductionFailure = job ? job->m_strFailure : std::string();
+    if (!job)
+        m_strProductionFailure.clear();
+    else
+        m_strProductionFailure = job->HasFailed() ? job->GetBandFailure() : job->m_strFailure;
     m_bProductionOutcomePending = false;
     m_bProductionRenderSuccess = false;
     emit itemProductionRenderComplete();

@@ -210,20 +210,20 @@ void CRenderJob::PrepareToRunAgain()
     m_bInterrupted = false;
     m_bFailed = false;
     const std::lock_guard<std::mutex> lock(m_FailureMutex);
-    m_strFailure.clear();
+    m_strBandFailure.clear();
 }
 
-std::string CRenderJob::GetFailure() const
+std::string CRenderJob::GetBandFailure() const
 {
     const std::lock_guard<std::mutex> lock(m_FailureMutex);
-    return m_strFailure;
+    return m_strBandFailure;
 }
 
 void CRenderJob::ReportBandFailure(const std::string& error)
 {
     const std::lock_guard<std::mutex> lock(m_FailureMutex);
     if (!m_bFailed)
-        m_strFailure = error.empty() ? "a render band failed" : error;
+        m_strBandFailure = error.empty() ? "a render band failed" : error;
     m_bFailed = true;
 }
 

@@ -79,7 +79,7 @@ public:
     // failed run left (slices, its own image, the failure).
     void PrepareToRunAgain();
     bool HasFailed() const { return m_bFailed; }
-    std::string GetFailure() const;
+    std::string GetBandFailure() const;
 
     // IRenderJob.
     unsigned GetUniqueId() const override { return m_nUniqueId; }
@@ -180,5 +180,5 @@ private:
 
     mutable std::mutex m_FailureMutex;
     // The first failed band's error.
-    std::string m_strFailure;
+    std::string m_strBandFailure;
 };

@@ -246,7 +246,7 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
         && job.m_nPurpose != CRenderJob::sm_nPurposeProduction
         && job.m_nRunCount < CRenderJob::sm_nMostRuns) {
         qCritical("Render job \"%u\" - %s failed (%s): running it again", job.m_nUniqueId,
-                  job.GetJobIdentifierText().c_str(), job.GetFailure().c_str());
+                  job.GetJobIdentifierText().c_str(), job.GetBandFailure().c_str());
         job.PrepareToRunAgain();
         ProcessJob(&job);
         return;
@@ -255,7 +255,7 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
     if (job.HasFailed()) {
         // A band could not render its rows: the job has no result, and no file is written.
         qCritical("Render job \"%u\" - %s failed: %s", job.m_nUniqueId,
-                  job.GetJobIdentifierText().c_str(), job.GetFailure().c_str());
+                  job.GetJobIdentifierText().c_str(), job.GetBandFailure().c_str());
         DiscardTemporaryFile(job);
         if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction)
             job.m_pRequester->RenderFailed(&job);
