@@ -1,6 +1,7 @@
 #include "scene/lightnode/CLNSuperLight.h"
 
 #include "core/CCoordinateTransforms.h"
+#include "core/Utf8Text.h"
 #include "scene/shading/CGradient.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "scene/shading/CThreadState.h"
@@ -309,9 +310,7 @@ bool CLNSuperLight::GetRenderToCard() const
 
 std::vector<CProjectAsset> CLNSuperLight::GetAssetList() const
 {
-    std::string base;
-    for (const wchar_t* c = GetName(); *c; ++c)
-        base += static_cast<char>(static_cast<unsigned char>(*c & 0xFF));
+    const std::string base = WideToUtf8(GetName());
     std::vector<CProjectAsset> assets;
     if (m_eMasterShader == eST_Image)
         assets.emplace_back((base + " [Master]").c_str(), m_MasterImageData.m_TextureName.c_str(),
