@@ -23,7 +23,9 @@ CThreadState::~CThreadState()
 
 void CThreadState::ReleaseTextureThreadInfo()
 {
-    if (m_pTextures && m_pPT)
+    // A system shut down since has freed the data with itself.
+    if (m_pTextures && m_pPT &&
+        m_nTextureGeneration == CSharedTextureSystem::ThreadSystemGeneration())
         m_pTextures->destroy_thread_info(m_pPT);
     m_pPT = nullptr;
 }
@@ -42,6 +44,7 @@ void CThreadState::InitialiseOnThreadTextureSystem()
         // Data of its own rather than the thread's: a texture system made after another was
         // destroyed may take over its thread-specific slot, and with it data that is gone.
         m_pPT = textures ? textures->create_thread_info() : nullptr;
+        m_nTextureGeneration = CSharedTextureSystem::ThreadSystemGeneration();
         m_vecTextureHandles.clear();
     }
     assert(m_pTextures && m_pPT);

@@ -77,6 +77,8 @@ private:
     std::vector<std::pair<uint64_t, uint32_t>> m_vecNodePinOffsets;
     // A graph uses a few image files at most.
     std::vector<std::pair<OIIO::ustring, OIIO::TextureSystem::TextureHandle*>> m_vecTextureHandles;
+    // The thread systems' generation when m_pPT was made.
+    uint64_t m_nTextureGeneration = 0;
 
     void ReleaseTextureThreadInfo();
 };
