@@ -130,7 +130,10 @@ eDllReturn COldToNewApiTranslator::internal_slotZARIM_REQ_INFO_HOST(std::string&
         std::memcpy(&c, buffer.data() + i * 4, 4);
         if (c == 0)
             break;
-        name.push_back(static_cast<char>(c & 0xFF));
+        // Cut to a byte, a character beyond ASCII could pass for a letter.
+        if (c > 0x7F)
+            return ZARIM_PARAM_ERROR;
+        name.push_back(static_cast<char>(c));
     }
     if (!IsValidHostName(name))
         return ZARIM_PARAM_ERROR;
@@ -321,10 +324,7 @@ extern "C" eDllReturn ZARIM_DLLFunc(eDllMsg id, unsigned long long a, unsigned l
         const auto* wide = reinterpret_cast<const uint32_t*>(a);
         if (!wide || Low(b) == 0)
             return done(ZARIM_PARAM_ERROR);
-        std::string text(Low(b), '\0');
-        for (uint32_t i = 0; i < Low(b); ++i)
-            text[i] = static_cast<char>(wide[i] & 0xFF);
-        return done(gateway->MsgSetSettings(text));
+        return done(gateway->MsgSetSettings(Utf32ToUtf8(wide, Low(b))));
     }
     case ZARIM_MSG_ISRUNNING:
     case ZARIM_MSG_IS_VISIBLE: {

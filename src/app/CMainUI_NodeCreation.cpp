@@ -75,7 +75,8 @@ bool CMainUI::LoadLightNodeFromFile(const char* path, CLightNodeBase** node)
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    const std::string text = QString::fromUtf8(file.readAll()).toLatin1().toStdString();
+    // The bytes as they are: the reader takes names as UTF-8.
+    const std::string text = file.readAll().toStdString();
     const std::string folder = QFileInfo(file).absolutePath().toLocal8Bit().toStdString();
     return LoadLightNodeFromRawData(text, folder, node, CNodeCreationParams(), nullptr);
 }

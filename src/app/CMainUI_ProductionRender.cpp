@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -139,17 +140,23 @@ bool CMainUI::StoredProductionRenderWidth(unsigned& width)
                project.m_nSizeID, sizes.size());
         return false;
     }
-    // A width that cannot be rendered is asked for again in the dialog.
-    return width >= static_cast<unsigned>(CProductionRenderDlg::sm_nFewestMapPixels);
+    return true;
 }
 
 bool CMainUI::SettleProductionRenderWidth(bool repeat, unsigned& width)
 {
     const RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     const bool target = project.m_szFile[0] != '\0' || project.m_nTypeID == eEFT_Live;
-    if (repeat && project.m_bCanQuickRender && target && StoredProductionRenderWidth(width))
+    if (!repeat || !project.m_bCanQuickRender || !target || !StoredProductionRenderWidth(width))
+        return RunProductionRenderDialog(width);
+    // A stored width that cannot be rendered fails the render with the reason.
+    const std::string reason = CProductionRenderDlg::UnrenderableWidthReason(
+        static_cast<int>(std::min<unsigned>(width, INT_MAX)));
+    if (reason.empty())
         return true;
-    return RunProductionRenderDialog(width);
+    qCritical("CMainUI::Render: %s", reason.c_str());
+    CErrorDialog::ShowError(m_pMainWindow, reason, CErrorDialog::EDF_CENTRE);
+    return false;
 }
 
 bool CMainUI::RunProductionRenderDialog(unsigned& width)

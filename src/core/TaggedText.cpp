@@ -1,5 +1,6 @@
 #include "core/TaggedText.h"
 
+#include "core/Utf8Text.h"
 #include "core/ZarimMacItoA.h"
 
 #include <charconv>
@@ -35,67 +36,13 @@ bool AppendElement(std::string& text, const char* name, const std::string& value
 
 // Wide text is written as UTF-8. Characters that are not Unicode scalar values are written as
 // their low byte, as older writers wrote every character.
-std::string WideToUtf8(const wchar_t* value)
+std::string TaggedWideText(const wchar_t* value)
 {
     std::string bytes;
-    for (const wchar_t* c = value; c != nullptr && *c != 0; ++c) {
-        const auto code = static_cast<uint32_t>(*c);
-        if (code < 0x80 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            bytes += static_cast<char>(code & 0xFF);
-        } else if (code < 0x800) {
-            bytes += static_cast<char>(0xC0 | (code >> 6));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (code >> 12));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (code >> 18));
-            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
+    for (const wchar_t* c = value; c != nullptr && *c != 0; ++c)
+        if (!AppendUtf8(bytes, static_cast<uint32_t>(*c)))
+            bytes += static_cast<char>(static_cast<uint32_t>(*c) & 0xFF);
     return bytes;
-}
-
-// The characters of well-formed UTF-8 from start to end; false for anything else, which older
-// writers wrote byte by byte.
-bool Utf8ToWide(const char* start, const char* end, std::wstring& wide)
-{
-    wide.clear();
-    const auto* at = reinterpret_cast<const unsigned char*>(start);
-    const auto* stop = reinterpret_cast<const unsigned char*>(end);
-    while (at != stop) {
-        const unsigned char lead = *at++;
-        int more = 0;
-        uint32_t code = lead;
-        uint32_t least = 0;
-        if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            code = lead & 0x07;
-            least = 0x10000;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            code = lead & 0x0F;
-            least = 0x800;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-            code = lead & 0x1F;
-            least = 0x80;
-        } else if (lead >= 0x80) {
-            return false;
-        }
-        for (; more > 0; --more) {
-            if (at == stop || (*at & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (*at++ & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        wide += static_cast<wchar_t>(code);
-    }
-    return true;
 }
 
 // The text just past the first tag at or after cursor; null when there is none.
@@ -247,7 +194,7 @@ bool WriteDataString(const char* name, const char* value, std::string& text)
 
 bool WriteDataString(const char* name, const wchar_t* value, std::string& text)
 {
-    return AppendElement(text, name, WideToUtf8(value));
+    return AppendElement(text, name, TaggedWideText(value));
 }
 
 void WriteDataString(const char* /*name*/, const Imath::V2f& value, std::string& text)

@@ -29,7 +29,7 @@ void WriteDataString(const char* name, float value, std::string& text);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case.
 void WriteDataString(const char* name, const CClsid& value, std::string& text);
 
-// Text is copied byte for byte (wide text as the low 8 bits of each character). Returns false
+// Text is copied byte for byte (wide text as UTF-8). Returns false
 // when the value holds the element's own closing tag: the element is still written, but it
 // would read back as something else.
 bool WriteDataString(const char* name, const char* value, std::string& text);

@@ -377,31 +377,36 @@ bool CProductionRenderDlg::Connect()
 
 void CProductionRenderDlg::CreatePresetSizes(std::vector<int>& sizes)
 {
-    const std::vector<int> defaults = {1500, 3000, 5000, 10000, 15000};
-    sizes = defaults;
+    sizes = {1500, 3000, 5000, 10000, 15000};
     std::string presets;
     if (!CLiveSettings::sm_cSettings.GetSettingValue(sm_strCustomExportPresetSizes, presets))
         return;
+    // Every part keeps its slot: a project's "sizeID" indexes this list.
     sizes.clear();
     const QStringList parts = QString::fromStdString(presets).split(',', Qt::KeepEmptyParts);
-    for (int i = 0; i < parts.size() && i < static_cast<int>(kPresetCount); ++i)
+    for (int i = 0; i < parts.size() && sizes.size() < kPresetCount; ++i)
     {
         const unsigned width = parts[i].toUInt();
-        if (width < static_cast<unsigned>(sm_nFewestMapPixels) ||
-            width > static_cast<unsigned>(kMostPixels))
+        if (width > static_cast<unsigned>(kMostPixels))
         {
-            qCritical("CProductionRenderDlg: the export size \"%s\" is not a width from %d to "
-                      "%d pixels; left out",
-                      qUtf8Printable(parts[i]), sm_nFewestMapPixels,
-                      static_cast<int>(kMostPixels));
-            continue;
+            qCritical("CProductionRenderDlg: the export size %u is beyond %d pixels; 0 used",
+                      width, static_cast<int>(kMostPixels));
+            sizes.push_back(0);
         }
-        sizes.push_back(static_cast<int>(width));
+        else
+            sizes.push_back(static_cast<int>(width));
     }
-    if (sizes.empty())
-        sizes = defaults;
     while (sizes.size() < kPresetCount)
         sizes.push_back(sizes.back());
+}
+
+std::string CProductionRenderDlg::UnrenderableWidthReason(int width)
+{
+    if (width >= sm_nFewestMapPixels)
+        return std::string();
+    return "A map " + std::to_string(width) +
+           " pixels wide cannot be rendered: the width must be at least " +
+           std::to_string(sm_nFewestMapPixels) + " pixels.";
 }
 
 void CProductionRenderDlg::GetDefaultExportSizes(std::vector<int>& sizes)

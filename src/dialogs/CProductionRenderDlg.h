@@ -60,11 +60,13 @@ public:
     // connection cannot be made.
     bool Startup();
 
-    // The five preset widths: the host's "custom_export_presets" (the first five, the last
-    // repeated up to five; widths that cannot be rendered are left out), else 1500, 3000, 5000,
-    // 10000 and 15000.
+    // The five preset widths: the host's "custom_export_presets" (the first five, each in its
+    // slot, the last repeated up to five; a part that is no number, or a width beyond the
+    // largest map, gives 0), else 1500, 3000, 5000, 10000 and 15000.
     static void CreatePresetSizes(std::vector<int>& sizes);
     static void GetDefaultExportSizes(std::vector<int>& sizes);
+    // Empty when a map of that width can be rendered; otherwise the message that says why not.
+    static std::string UnrenderableWidthReason(int width);
 
     // Writes the choices into the project's export settings; true when a stored value changed
     // (the project is then marked modified). The master file must fit the project's field.

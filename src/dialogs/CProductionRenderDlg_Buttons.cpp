@@ -216,14 +216,10 @@ bool CProductionRenderDlg::ValidateMasterFile()
 
 bool CProductionRenderDlg::ValidateMapWidth()
 {
-    const int width = ChosenMapWidth();
-    if (width >= sm_nFewestMapPixels)
+    const std::string reason = UnrenderableWidthReason(ChosenMapWidth());
+    if (reason.empty())
         return true;
-    CErrorDialog::ShowError(this,
-                            "A map " + std::to_string(width) +
-                                " pixels wide cannot be rendered: the width must be at least " +
-                                std::to_string(sm_nFewestMapPixels) + " pixels.",
-                            CErrorDialog::EDF_CENTRE);
+    CErrorDialog::ShowError(this, reason, CErrorDialog::EDF_CENTRE);
     return false;
 }
 

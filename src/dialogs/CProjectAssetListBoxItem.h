@@ -19,6 +19,8 @@ public:
     CProjectAssetListBoxItem(std::string name, std::string path, int kind, int clickFlag);
 
     void UpdatePath(std::string path);
+    // The narrowest row of that height whose name column shows the whole name.
+    static int RowWidthShowing(const std::string& name, int height);
     // The cross box of a row of that size, in row coordinates.
     static QRect CrossBox(int width, int height);
 

@@ -16,11 +16,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QScreen>
+
+#include <algorithm>
 #include <vector>
 
 namespace
 {
 using Item = CProjectAssetListBoxItem;
+
+// The room left beside the dialog on the screen when names make it wide.
+const int kScreenMargin = 80;
 
 const char* const kModelTitle = "Select 3D Model";
 const char* const kModelFilter = "All Supported Files (*.obj *.mi *.dae *.abc);;Obj Files "
@@ -113,7 +119,23 @@ bool CProjectAssetsDlg::InitialiseList()
         if (!m_pList->AddItem(row, true, nullptr))
             return false;
     }
+    FitNames(images);
     return true;
+}
+
+void CProjectAssetsDlg::FitNames(const std::vector<CProjectAsset>& images)
+{
+    // Rows lose the scroll bar's width when the list scrolls.
+    const int scrollBar = 10;
+    const int height = m_p3DModelItem->m_nHeight;
+    int width = m_pList->minimumWidth();
+    for (const std::string& name : {m_p3DModelItem->m_strName, m_pBackplateItem->m_strName})
+        width = std::max(width, Item::RowWidthShowing(name, height) + scrollBar);
+    for (const CProjectAsset& image : images)
+        width = std::max(width, Item::RowWidthShowing(image.m_strLabel, height) + scrollBar);
+    // Longer names than the screen holds are cut.
+    width = std::min(width, screen()->availableGeometry().width() - kScreenMargin);
+    m_pList->setMinimumWidth(std::max(width, m_pList->minimumWidth()));
 }
 
 void CProjectAssetsDlg::slotCloseButtonPressed()

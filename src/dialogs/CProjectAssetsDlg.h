@@ -5,8 +5,10 @@
 #include <QPoint>
 
 #include <string>
+#include <vector>
 
 class CButtonsClose;
+class CProjectAsset;
 class CProjectAssetListBox;
 class CProjectAssetListBoxItem;
 class CZarimPushButton;
@@ -43,4 +45,6 @@ public slots:
 private:
     // Sets the asset of that kind to the path (empty clears it) and shows it in its row.
     void ApplyPath(int kind, std::string path);
+    // Widens the list until every row's name shows whole, within the screen's width.
+    void FitNames(const std::vector<CProjectAsset>& images);
 };

@@ -7,6 +7,7 @@
 #include "kit/CZarimGridLayoutPadding.h"
 #include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/ZarimText.h"
+#include "kit/ZarimTextFit.h"
 
 #include <QLabel>
 
@@ -85,6 +86,10 @@ bool CTextEntryDlg::Startup()
 
     m_pEditBox->setText(m_qstrText);
     m_pEditBox->selectAll();
+    // A prompt shorter than the title would leave the frame too narrow to show the title.
+    const int shortfall = ZarimTitleNeeds(*this) - main->sizeHint().width();
+    if (shortfall > 0)
+        m_pEditBox->setMinimumWidth(m_pEditBox->sizeHint().width() + shortfall);
     main->setSizeConstraint(QLayout::SetFixedSize);
     return true;
 }

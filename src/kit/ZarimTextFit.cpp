@@ -1,6 +1,8 @@
 #include "kit/ZarimTextFit.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
@@ -28,4 +30,14 @@ void ZarimFitFixedLabel(QLabel& label)
         label.setFixedWidth(std::max(label.minimumWidth(), needs.width() + room));
     if (label.minimumHeight() == label.maximumHeight())
         label.setFixedHeight(std::max(label.minimumHeight(), needs.height()));
+}
+
+int ZarimTitleNeeds(const QWidget& window)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    // The icon and each button take about a square of the title bar's height, and as much
+    // again goes to the gaps between them and the frame's edges.
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 2 * 4 * bar;
 }

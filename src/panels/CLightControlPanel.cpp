@@ -89,8 +89,12 @@ bool CLightControlPanel::SetIcon(CDragButton& button, const char* path)
         return false;
     button.setIcon(QIcon(image));
     button.setIconSize(image.size());
-    button.setFixedSize(static_cast<int>(std::lround(image.width() * 1.2)),
-                        static_cast<int>(std::lround(image.height() * 1.2)));
+    // 1.2 times the image where the row has room; in a narrower dock the buttons share its
+    // width down to the image's own, so that all six stay in view.
+    const int height = static_cast<int>(std::lround(image.height() * 1.2));
+    button.setMinimumSize(image.width(), height);
+    button.setMaximumSize(static_cast<int>(std::lround(image.width() * 1.2)), height);
+    button.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return true;
 }
 

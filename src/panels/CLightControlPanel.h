@@ -34,7 +34,8 @@ public:
     // light.
     void SetActive(bool active, bool smartDollyAllowed, bool planar);
     void SetInactive();
-    // The image becomes the button's icon at its own size; the button is 1.2 times that size.
+    // The image becomes the button's icon at its own size; the button is 1.2 times that size,
+    // narrowing to the image's width where the row has less room.
     static bool SetIcon(CDragButton& button, const char* path);
     // The steps go to the controller call of the button kind; other kinds do nothing.
     void Scale(int steps, int kind);

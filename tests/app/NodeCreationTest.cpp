@@ -6,6 +6,7 @@
 
 #include "scene/shading/CGradient.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace
@@ -89,6 +90,25 @@ TEST_F(NodeControllerTest, UnreadableNodeTextCreatesNothingAndLeavesTheCanvasUpd
     EXPECT_TRUE(m_list->GetNodesFromTop().empty());
     EXPECT_TRUE(Canvas().AreUpdatesEnabled());
     EXPECT_EQ(m_controller->GetLightCore().GetCurrentUndoNode(), nullptr);
+}
+
+// A node file written in UTF-8 keeps a name outside ASCII: "Lumière ☀".
+TEST_F(NodeControllerTest, NodeFileNamesAreReadAsUtf8)
+{
+    QFile preset(":/res/presets/RectLight.xml");
+    ASSERT_TRUE(preset.open(QIODevice::ReadOnly));
+    QByteArray text = preset.readAll();
+    text.replace("<nodename>Rect Light</nodename>", "<nodename>Lumi\xC3\xA8re \xE2\x98\x80</nodename>");
+    const QString path = QDir::temp().filePath("NodeFileNamesAreReadAsUtf8.xml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    CLightNodeBase* node = nullptr;
+    ASSERT_TRUE(m_controller->LoadLightNodeFromFile(QFile::encodeName(path).constData(), &node));
+    QFile::remove(path);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(std::wstring(node->GetName()), L"Lumi\u00E8re \u2600");
 }
 
 TEST_F(NodeControllerTest, NodeFileIsPlacedByTheGivenParametersAndReadRelativeToItsFolder)

@@ -408,6 +408,7 @@ struct CWidthCase
     bool m_bRepeat;
     int m_nDialogRuns;
     int m_nWidth;              // 0: nothing rendered
+    const char* m_szError;     // the message shown; null for none
 };
 
 class ProductionWidthTest : public ProductionRenderTest,
@@ -426,17 +427,30 @@ TEST_P(ProductionWidthTest, SettlesTheWidth)
     EXPECT_EQ(m_pController->Render(c.m_bRepeat), c.m_nWidth != 0);
     EXPECT_EQ(m_driver.m_nRuns, c.m_nDialogRuns);
     EXPECT_EQ(ImageSize(MapPath()), std::make_pair(c.m_nWidth, c.m_nWidth / 2));
+    const std::vector<std::string> errors =
+        c.m_szError ? std::vector<std::string>{c.m_szError} : std::vector<std::string>{};
+    EXPECT_EQ(m_errors.m_vMessages, errors);
 }
 
+const char* const kZeroWide =
+    "A map 0 pixels wide cannot be rendered: the width must be at least 2 pixels.";
+const char* const kOneWide =
+    "A map 1 pixels wide cannot be rendered: the width must be at least 2 pixels.";
+
 const CWidthCase kWidths[] = {
-    {"CustomWidthOnRepeat", nullptr, 5, true, true, 0, 64},
-    {"HostSizeByIndex", "32,48", 1, true, true, 0, 48},
-    {"LastHostSizeFillsTheFive", "32,48", 4, true, true, 0, 48},
-    {"IndexBeyondTheSizesAsksTheDialog", "32,48", 6, true, true, 1, 0},
-    // Host widths that cannot be rendered are left out of the presets.
-    {"UnrenderableHostSizesAreLeftOut", "0,1,1000001,48", 0, true, true, 0, 48},
-    {"NeverRenderedAsksTheDialog", nullptr, 5, false, true, 1, 0},
-    {"FirstRenderAsksTheDialog", nullptr, 5, true, false, 1, 0},
+    {"CustomWidthOnRepeat", nullptr, 5, true, true, 0, 64, nullptr},
+    {"HostSizeByIndex", "32,48", 1, true, true, 0, 48, nullptr},
+    {"LastHostSizeFillsTheFive", "32,48", 4, true, true, 0, 48, nullptr},
+    {"IndexBeyondTheSizesAsksTheDialog", "32,48", 6, true, true, 1, 0, nullptr},
+    // Host widths keep their slots: a width that cannot be rendered fails the repeat render
+    // with the reason, and the widths after it keep their indices.
+    {"HostSizesKeepTheirSlots", "0,32,1,48", 1, true, true, 0, 32, nullptr},
+    {"HostSizeAfterAnUnrenderableOne", "0,32,1,48", 3, true, true, 0, 48, nullptr},
+    {"ZeroWideHostSizeFailsWithTheReason", "0,32,1,48", 0, true, true, 0, 0, kZeroWide},
+    {"OneWideHostSizeFailsWithTheReason", "0,32,1,48", 2, true, true, 0, 0, kOneWide},
+    {"EmptyHostSizesFailWithTheReason", "", 4, true, true, 0, 0, kZeroWide},
+    {"NeverRenderedAsksTheDialog", nullptr, 5, false, true, 1, 0, nullptr},
+    {"FirstRenderAsksTheDialog", nullptr, 5, true, false, 1, 0, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, ProductionWidthTest, ::testing::ValuesIn(kWidths),
@@ -501,15 +515,14 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
     m_pController->slotZARIM_MSG_SHOW_RENDER_DIALOG(&result, &hostFile);
     EXPECT_EQ(result, ZARIM_FAILED);
     EXPECT_EQ(hostFile, "unchanged");
-    // A stored width that cannot be rendered is asked for again rather than failing the
-    // render with a reason that is not the cause.
+    // A stored width that cannot be rendered fails the host's render with the reason; no
+    // dialog asks the host's user.
     StoreSettings(5, true);
     Project().m_nCustomWidth = 1;
     m_pController->slotZARIM_MSG_FORCE_RENDER(&result);
     EXPECT_EQ(result, ZARIM_FAILED);
-    EXPECT_EQ(m_driver.m_nRuns, 2);
-    EXPECT_EQ(m_driver.m_nShownWidth, 1);
-    EXPECT_TRUE(m_errors.m_vMessages.empty());
+    EXPECT_EQ(m_driver.m_nRuns, 1);
+    EXPECT_EQ(m_errors.m_vMessages, std::vector<std::string>{kOneWide});
 
     // A menu render: the host's requests are turned away while it waits for a card.
     Project().m_nCustomWidth = 64;
@@ -551,8 +564,8 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
         EXPECT_EQ(result, ZARIM_OK);
         EXPECT_TRUE(Exists(MapPath()));
     }
-    EXPECT_EQ(m_driver.m_nRuns, 2);
-    EXPECT_TRUE(m_errors.m_vMessages.empty());
+    EXPECT_EQ(m_driver.m_nRuns, 1);
+    EXPECT_EQ(m_errors.m_vMessages, std::vector<std::string>{kOneWide});
 
     // An empty scene file shows the render view, once the model loading in the background is in.
     QElapsedTimer waited;

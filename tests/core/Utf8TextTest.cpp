@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -55,5 +56,59 @@ TEST(Utf8TextTest, PrefixEndsBeforeACharacterThatDoesNotFit)
     for (int i = 0; i < 11; ++i)
         wide += "\xE5\x85\x89";
     EXPECT_EQ(Utf8Prefix(wide, 31).size(), 30u);
+}
+// Expected bytes from the UTF-8 encoding table: one to four bytes by the code point's size;
+// surrogates and code points beyond U+10FFFF are no characters.
+TEST(Utf8TextTest, CharactersBecomeUtf8)
+{
+    const struct
+    {
+        uint32_t code;
+        bool appended;
+        std::string bytes;
+    } cases[] = {{0x41, true, "A"},
+                 {0x7F, true, "\x7F"},
+                 {0x80, true, "\xC2\x80"},
+                 {0xE8, true, "\xC3\xA8"},
+                 {0x7FF, true, "\xDF\xBF"},
+                 {0x800, true, "\xE0\xA0\x80"},
+                 {0x2600, true, "\xE2\x98\x80"},
+                 {0xFFFF, true, "\xEF\xBF\xBF"},
+                 {0x10000, true, "\xF0\x90\x80\x80"},
+                 {0x10FFFF, true, "\xF4\x8F\xBF\xBF"},
+                 {0xD800, false, ""},
+                 {0xDFFF, false, ""},
+                 {0x110000, false, ""},
+                 {0xFFFFFFE8, false, ""}};
+    for (const auto& c : cases) {
+        std::string text = "x";
+        EXPECT_EQ(AppendUtf8(text, c.code), c.appended) << std::hex << c.code;
+        EXPECT_EQ(text, "x" + c.bytes) << std::hex << c.code;
+    }
+}
+
+TEST(Utf8TextTest, WideTextBecomesUtf8WithReplacements)
+{
+    EXPECT_EQ(WideToUtf8(L"Lumi\u00E8re \u2600"), "Lumi\xC3\xA8re \xE2\x98\x80");
+    EXPECT_EQ(WideToUtf8(nullptr), "");
+    // A byte widened with its sign, as old files were read, is no character.
+    const wchar_t signExtended[] = {L'a', static_cast<wchar_t>(-24), L'b', 0};
+    EXPECT_EQ(WideToUtf8(signExtended), "a\xEF\xBF\xBD" "b");
+
+    const uint32_t counted[] = {0x3C, 0xE8, 0xD800, 0x1F4A1, 0};
+    EXPECT_EQ(Utf32ToUtf8(counted, 5), std::string("<\xC3\xA8\xEF\xBF\xBD\xF0\x9F\x92\xA1\0", 11));
+    EXPECT_EQ(Utf32ToUtf8(counted, 2), "<\xC3\xA8");
+    EXPECT_EQ(Utf32ToUtf8(nullptr, 3), "");
+}
+
+TEST(Utf8TextTest, Utf8ReadsBackAsCharacters)
+{
+    const std::string text = "Lumi\xC3\xA8re \xE2\x98\x80\xF0\x9F\x92\xA1";
+    std::wstring wide;
+    ASSERT_TRUE(Utf8ToWide(text.data(), text.data() + text.size(), wide));
+    EXPECT_EQ(wide, L"Lumi\u00E8re \u2600\U0001F4A1");
+    // A Latin-1 byte, a cut character, an over-long form, a surrogate, beyond U+10FFFF.
+    for (const char* bad : {"\xE8", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+        EXPECT_FALSE(Utf8ToWide(bad, bad + std::strlen(bad), wide)) << bad;
 }
 } // namespace

@@ -219,14 +219,13 @@ const CPresetCase kPresets[] = {
     {"BuiltIn", nullptr, {1500, 3000, 5000, 10000, 15000}},
     {"OneValue", "800", {800, 800, 800, 800, 800}},
     {"TwoValues", "512,1024", {512, 1024, 1024, 1024, 1024}},
-    {"SevenValues", "2,3,4,5,6,7,8", {2, 3, 4, 5, 6}},
-    // Widths that cannot be rendered are left out; when none is left, the built-in widths.
-    {"OnlyTheFirstFiveParts", "1,2,3,4,5,6,7", {2, 3, 4, 5, 5}},
-    {"ZeroOneAndBeyondTheLargestMap", "0,1,1000001,64", {64, 64, 64, 64, 64}},
-    {"BeyondTheLargestMap", "4096,1000001", {4096, 4096, 4096, 4096, 4096}},
-    {"NotNumbers", "wide,64,,-4", {64, 64, 64, 64, 64}},
-    {"Empty", "", {1500, 3000, 5000, 10000, 15000}},
-    {"NoWidthLeft", "0,1,1000001", {1500, 3000, 5000, 10000, 15000}},
+    {"SevenValues", "1,2,3,4,5,6,7", {1, 2, 3, 4, 5}},
+    {"Empty", "", {0, 0, 0, 0, 0}},
+    {"NotNumbers", "wide,64,,-4", {0, 64, 0, 0, 0}},
+    {"BeyondTheLargestMap", "4096,1000001", {4096, 0, 0, 0, 0}},
+    // Every width keeps its slot, renderable or not: a project's "sizeID" indexes them.
+    {"UnrenderableWidthsKeepTheirSlots", "0,2048,4096,8192", {0, 2048, 4096, 8192, 8192}},
+    {"WidthOneKeepsItsSlot", "64,1,128", {64, 1, 128, 128, 128}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PresetSizesTest, ::testing::ValuesIn(kPresets),
@@ -676,6 +675,36 @@ TEST_F(ProductionRenderDlgTest, MapWidthsBelowTwoAreRefused)
     QTest::mouseClick(&Child<CButtonsRender>(), Qt::LeftButton);
     EXPECT_TRUE(answers.m_vMessages.empty());
     EXPECT_EQ(m_pDialog->result(), 1);
+}
+
+// A host preset of no width keeps its slot; choosing it is refused with the same message, and
+// the preset after it still renders its own width.
+TEST_F(ProductionRenderDlgTest, HostPresetsBelowTwoAreRefusedInTheirSlots)
+{
+    CLiveSettings::sm_cSettings.RegisterSettingValue("custom_export_presets", "0,64");
+    m_initial.m_strOutputFilename = "/maps/sky.exr";
+    const struct
+    {
+        int index;
+        int width;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {0, 0, {"A map 0 pixels wide cannot be rendered: the width must be at least 2 pixels."}},
+        {1, 64, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        m_initial.m_nPresetSizeIndex = c.index;
+        CProductionRenderDlg& dialog = Open();
+        dialog.show();
+        CMessageAnswerer answers(true);
+        QTest::mouseClick(&Child<CButtonsRender>(), Qt::LeftButton);
+        EXPECT_EQ(answers.m_vMessages, c.messages);
+        EXPECT_EQ(dialog.result(), c.messages.empty() ? 1 : 0);
+        EXPECT_EQ(dialog.GetExportSizeComboIndex(), c.index);
+        EXPECT_EQ(dialog.GetRenderWidth(), c.width);
+    }
 }
 
 TEST_F(ProductionRenderDlgTest, RenderManTexturesNeedExr)

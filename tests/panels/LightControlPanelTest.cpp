@@ -163,6 +163,23 @@ TEST_F(LightControlPanelFixture, ButtonsCarryTheirIconsAndTooltipsInARow)
     const int left = Button(CLightControlPanel::eB_ScaleAspectLocked).geometry().left();
     EXPECT_NEAR(left, 400 - 1 - previousRight, 1);
     EXPECT_EQ(m_Panel.GetButton(static_cast<CLightControlPanel::eButtons>(6)), nullptr);
+    // Narrower than six full buttons (258 pixels), the row shares the width, down to the
+    // icons' own (six of 36 pixels).
+    EXPECT_LE(m_Panel.minimumSizeHint().width(), 6 * 36);
+    for (const int width : {250, 230, 216}) {
+        m_Panel.resize(width, 40);
+        QApplication::processEvents();
+        int right = -1;
+        for (int i = 0; i < CLightControlPanel::eB_Count; ++i) {
+            const QRect button = Button(static_cast<CLightControlPanel::eButtons>(i)).geometry();
+            EXPECT_GE(button.width(), 36) << width;
+            EXPECT_LE(button.width(), 43) << width;
+            EXPECT_EQ(button.height(), 30) << width;
+            EXPECT_GT(button.left(), right) << width;
+            right = button.right();
+        }
+        EXPECT_LT(right, width) << width;
+    }
     m_Panel.Scale(3, 9);
     EXPECT_EQ(m_Controller.m_vecCalls.size(), 0u);
 }

@@ -4,6 +4,7 @@
 
 #include "Lumerin5Connection.h"
 #include "ZarimCallbacks.h"
+#include "core/Utf8Text.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -100,6 +101,16 @@ const char* CodeName(eDllReturn code)
 void Result(const std::string& command, eDllReturn code, const std::string& extra = "")
 {
     Print(command + " -> " + CodeName(code) + (extra.empty() ? "" : " " + extra));
+}
+
+// The characters of a UTF-8 argument, as the host hands wide text over; text that is no
+// UTF-8 gives its bytes.
+std::vector<uint32_t> Characters(const std::string& text)
+{
+    std::wstring wide;
+    if (!Utf8ToWide(text.data(), text.data() + text.size(), wide))
+        return std::vector<uint32_t>(text.begin(), text.end());
+    return std::vector<uint32_t>(wide.begin(), wide.end());
 }
 
 std::string Vec3(const CZARIMVec3f& v)
@@ -223,8 +234,9 @@ eDllReturn OnDll(eDllMsg id, unsigned long long a, unsigned long long b)
     }
     if (id == ZARIM_REQ_INFO_HOST) {
         auto* wide = reinterpret_cast<uint32_t*>(a);
-        for (size_t i = 0; i < gDllHost.size() && (i + 1) * 4 < b; ++i)
-            wide[i] = static_cast<unsigned char>(gDllHost[i]);
+        const std::vector<uint32_t> host = Characters(gDllHost);
+        for (size_t i = 0; i < host.size() && (i + 1) * 4 < b; ++i)
+            wide[i] = host[i];
         return ZARIM_OK;
     }
     if (id == ZARIM_NOTIF_INIT_RAW_FORMAT) {
@@ -510,8 +522,7 @@ bool Run(const std::string& line)
                                                  reinterpret_cast<unsigned long long>(path.c_str()),
                                                  b));
     } else if (cmd == "dll-settings") {
-        const std::string text = Rest(in);
-        std::vector<uint32_t> wide(text.begin(), text.end());
+        std::vector<uint32_t> wide = Characters(Rest(in));
         Result(cmd, Symbol<Dll>("ZARIM_DLLFunc")(ZARIM_MSG_SET_SETTINGS,
                                                  reinterpret_cast<unsigned long long>(wide.data()),
                                                  wide.size()));

@@ -1,6 +1,7 @@
 #include "scene/lightnode/CLNSuperLight.h"
 
 #include "core/CCoordinateTransforms.h"
+#include "core/Utf8Text.h"
 #include "scene/shading/CGradient.h"
 #include "scene/lightnode/CLightPaintController.h"
 #include "scene/shading/CThreadState.h"
@@ -309,12 +310,9 @@ bool CLNSuperLight::GetRenderToCard() const
 
 std::string CLNSuperLight::AssetLabel(unsigned slot) const
 {
-    std::string label;
-    for (const wchar_t* c = GetName(); *c; ++c)
-        label += static_cast<char>(static_cast<unsigned char>(*c & 0xFF));
     const char* const slotNames[sm_nChannelCount + 1] = {" [Master]", " [Hue]", " [Saturation]",
                                                          " [Value]", " [Alpha]"};
-    return label + slotNames[slot];
+    return WideToUtf8(GetName()) + slotNames[slot];
 }
 
 std::vector<CProjectAsset> CLNSuperLight::GetAssetList() const

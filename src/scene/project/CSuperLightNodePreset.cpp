@@ -1,6 +1,9 @@
 #include "scene/project/CSuperLightNodePreset.h"
 
+#include "core/Utf8Text.h"
 #include "scene/lightnode/CLightNodeBase.h"
+#include "scene/lightnode/CProjectAsset.h"
+#include "scene/project/CPresetStandInPicture.h"
 #include "scene/project/ILightNodeImporter.h"
 #include "scene/lightnode/IRenderManager.h"
 
@@ -23,18 +26,32 @@ bool CSuperLightNodePreset::LoadFromFile(const char* path)
     return CPreset::LoadFromFile(path) && ImportNode();
 }
 
-bool CSuperLightNodePreset::ImportNode()
+std::unique_ptr<CLightNodeBase> CSuperLightNodePreset::ImportRecord() const
 {
     const char* cursor = m_strData.c_str();
     CLightNodeBase* node = nullptr;
     unsigned version = m_nVersion;
-    if (!m_pImporter->ImportNewNodeFromStream(&cursor, &node, m_strFolder, &version) ||
-        node == nullptr)
+    if (!m_pImporter->ImportNewNodeFromStream(&cursor, &node, m_strFolder, &version))
+        return nullptr;
+    return std::unique_ptr<CLightNodeBase>(node);
+}
+
+bool CSuperLightNodePreset::ImportNode()
+{
+    std::unique_ptr<CLightNodeBase> node = ImportRecord();
+    if (!node)
         return false;
-    m_pNode.reset(node);
-    m_strName.clear();
-    for (const wchar_t* c = node->GetName(); *c != 0; ++c)
-        m_strName.push_back(static_cast<char>(*c));
+    m_pThumbnailNode.reset();
+    for (const CProjectAsset& asset : node->GetAssetList()) {
+        if (!asset.m_strPath.empty() || CPresetStandInPicture::Path().empty())
+            continue;
+        if (!m_pThumbnailNode)
+            m_pThumbnailNode = ImportRecord();
+        if (m_pThumbnailNode)
+            m_pThumbnailNode->UpdateAssetPath(asset.m_nSlot, CPresetStandInPicture::Path().c_str());
+    }
+    m_pNode = std::move(node);
+    m_strName = WideToUtf8(m_pNode->GetName());
     return true;
 }
 
@@ -53,8 +70,9 @@ bool CSuperLightNodePreset::RequestNew8BitThumbnail(IRenderManager& manager,
     if (!m_pNode)
         return false;
     static const int channels[4] = {1, 1, 1, 1};
+    CLightNodeBase& node = m_pThumbnailNode ? *m_pThumbnailNode : *m_pNode;
     return manager.RequestLightNodeRender(requester, m_nId | g_nThumbnailTag, JT_PRESET_THUMBNAIL,
-                                          width, height, *m_pNode, std::string(), std::string(),
+                                          width, height, node, std::string(), std::string(),
                                           std::string(), 1.0f, channels, eCH_PremultipliedRGBA,
                                           true) != nullptr;
 }

@@ -7,7 +7,8 @@
 class CLightNodeBase;
 class ILightNodeImporter;
 
-// A light-node preset: the node read from the file is kept for thumbnails.
+// A light-node preset: the node read from the file is kept for thumbnails. A node whose image
+// shaders lack pictures has a copy that shows the stand-in picture in them for its thumbnail.
 class CSuperLightNodePreset : public CPreset
 {
 public:
@@ -26,6 +27,11 @@ public:
     bool ImportNode();
 
 private:
+    // A new node read from the record text; null when the importer refuses it.
+    std::unique_ptr<CLightNodeBase> ImportRecord() const;
+
     ILightNodeImporter* m_pImporter;
     std::unique_ptr<CLightNodeBase> m_pNode;
+    // The copy the thumbnail shows when the node has image shaders without pictures; else null.
+    std::unique_ptr<CLightNodeBase> m_pThumbnailNode;
 };

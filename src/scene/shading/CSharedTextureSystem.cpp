@@ -108,6 +108,11 @@ OIIO::TextureSystem* CSharedTextureSystem::AccessThreadTextureSystem()
     return lease.m_pSystem;
 }
 
+uint64_t CSharedTextureSystem::ThreadSystemGeneration()
+{
+    return Systems().m_nGeneration.load();
+}
+
 void CSharedTextureSystem::ShutdownTextureSystem()
 {
     ThreadSystems& systems = Systems();

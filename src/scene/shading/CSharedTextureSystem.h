@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <OpenImageIO/oiioversion.h>
 
 OIIO_NAMESPACE_BEGIN
@@ -23,6 +25,8 @@ public:
     // The calling thread's own texture system, made on first use (or taken over from a thread
     // that has ended); null when no shared system exists.
     static OIIO::TextureSystem* AccessThreadTextureSystem();
+    // Counts the shutdowns: the thread systems handed out under another count are gone.
+    static uint64_t ThreadSystemGeneration();
     // Destroys the texture system and every thread's system (the shared image cache stays).
     // Call while nothing renders.
     static void ShutdownTextureSystem();

@@ -16,6 +16,20 @@ CThreadState::CThreadState()
     SetPinValue(0, 2, 0.0f);
 }
 
+CThreadState::~CThreadState()
+{
+    ReleaseTextureThreadInfo();
+}
+
+void CThreadState::ReleaseTextureThreadInfo()
+{
+    // A system shut down since has freed the data with itself.
+    if (m_pTextures && m_pPT &&
+        m_nTextureGeneration == CSharedTextureSystem::ThreadSystemGeneration())
+        m_pTextures->destroy_thread_info(m_pPT);
+    m_pPT = nullptr;
+}
+
 void CThreadState::InitialiseOnThreadTextureSystem()
 {
     m_TextureOpt.swrap = OIIO::TextureOpt::WrapClamp;
@@ -25,8 +39,12 @@ void CThreadState::InitialiseOnThreadTextureSystem()
     m_TextureOpt.missingcolor = m_sfMissingColour;
     OIIO::TextureSystem* textures = CSharedTextureSystem::AccessThreadTextureSystem();
     if (textures != m_pTextures || !m_pPT) {
+        ReleaseTextureThreadInfo();
         m_pTextures = textures;
-        m_pPT = textures ? textures->get_perthread_info() : nullptr;
+        // Data of its own rather than the thread's: a texture system made after another was
+        // destroyed may take over its thread-specific slot, and with it data that is gone.
+        m_pPT = textures ? textures->create_thread_info() : nullptr;
+        m_nTextureGeneration = CSharedTextureSystem::ThreadSystemGeneration();
         m_vecTextureHandles.clear();
     }
     assert(m_pTextures && m_pPT);

@@ -22,13 +22,13 @@ public:
     static constexpr uint32_t sm_nNoPinOffset = 0xFFFFFFFFu;
 
     CThreadState();
-    virtual ~CThreadState() = default;
+    virtual ~CThreadState();
 
     CThreadState(const CThreadState&) = delete;
     CThreadState& operator=(const CThreadState&) = delete;
 
-    // Sets the image lookup options and takes the calling thread's own texture system and its
-    // per-thread data; call on the thread that will evaluate.
+    // Sets the image lookup options and takes the calling thread's own texture system, with
+    // per-thread data of this state's own; call on the thread that will evaluate.
     void InitialiseOnThreadTextureSystem();
 
     // Reserves n slots and returns the first.
@@ -52,7 +52,8 @@ public:
     // through the name on every lookup. Call after InitialiseOnThreadTextureSystem.
     OIIO::TextureSystem::TextureHandle* GetTextureHandle(OIIO::ustring name);
 
-    // The texture system of the thread that initialised this state, and its data for that thread.
+    // The texture system of the thread that initialised this state, and this state's data for
+    // it (made by the system, freed with this state).
     OIIO::TextureSystem* m_pTextures = nullptr;
     OIIO::TextureSystem::Perthread* m_pPT = nullptr;
     OIIO::TextureOpt m_TextureOpt;
@@ -76,6 +77,10 @@ private:
     std::vector<std::pair<uint64_t, uint32_t>> m_vecNodePinOffsets;
     // A graph uses a few image files at most.
     std::vector<std::pair<OIIO::ustring, OIIO::TextureSystem::TextureHandle*>> m_vecTextureHandles;
+    // The thread systems' generation when m_pPT was made.
+    uint64_t m_nTextureGeneration = 0;
+
+    void ReleaseTextureThreadInfo();
 };
 
 inline uint32_t CThreadState::GetNodePinOffset(uint64_t node) const

@@ -19,11 +19,13 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -70,6 +72,27 @@ TEST_F(PresetsDockTest, DockListsThePresetsWithRenderedThumbnails)
         60000));
     for (const auto& [tile, preset] : panel->m_vecTiles)
         EXPECT_EQ(tile->m_pixImage.size(), QSize(64, 64)) << preset->m_strKey;
+    // Every shipped preset that makes light of its own shows it: no such tile is one colour;
+    // an image light without a picture shows the stand-in picture. The sun shade is flat black
+    // over its whole square: it only takes light away from what lies under it.
+    EXPECT_EQ(panel->m_vecTiles.size(), 12u);
+    for (const auto& [tile, preset] : panel->m_vecTiles)
+    {
+        if (preset->m_strKey == "SunShade")
+            continue;
+        const QImage image = tile->m_pixImage.toImage().convertToFormat(QImage::Format_RGB888);
+        int spread = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QColor a = image.pixelColor(x, y);
+                const QColor b = image.pixelColor(0, 0);
+                spread = std::max({spread, std::abs(a.red() - b.red()),
+                                   std::abs(a.green() - b.green()),
+                                   std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_GE(spread, 32) << preset->m_strKey;
+    }
 
     // A picture of the studio with the dock, for inspection.
     Controller().ShowWindow(true);

@@ -72,6 +72,9 @@ TEST_F(SingleEntryTest, MessagesBeforeInitialisation)
 TEST_F(SingleEntryTest, HostNamesWithOtherCharactersCannotInitialise)
 {
     EXPECT_EQ(m_host->Run("dll-init 15 my.host"), "dll-init -> ZARIM_PARAM_ERROR");
+    // U+0141 and U+0156: cut to their low bytes they would read "A" and "V".
+    EXPECT_EQ(m_host->Run("dll-init 15 host\xC5\x81"), "dll-init -> ZARIM_PARAM_ERROR");
+    EXPECT_EQ(m_host->Run("dll-init 15 \xC5\x96Red"), "dll-init -> ZARIM_PARAM_ERROR");
 }
 
 TEST_F(SingleEntryTest, MessagesAreUnpackedOntoTheGateway)
@@ -98,6 +101,9 @@ TEST_F(SingleEntryTest, MessagesAreUnpackedOntoTheGateway)
          HexU32(16) + HexU32(0) + Hex("abcdefghijklmnop", 16) + "00"},
         {"dll-settings <x/>", "dll-settings -> ZARIM_OK", 0x101,
          HexU32(5) + Hex("<x/>", 4) + "00"},
+        // Wide settings text reaches the program as UTF-8: "<é☀/>".
+        {"dll-settings <\xC3\xA9\xE2\x98\x80/>", "dll-settings -> ZARIM_OK", 0x101,
+         HexU32(9) + Hex("<\xC3\xA9\xE2\x98\x80/>", 8) + "00"},
         {"dll-renderersettings host,r,1", "dll-renderersettings -> ZARIM_OK 1 90", 0x502,
          HexU32(4) + Hex("host", 4) + HexU32(3) + Hex("r,1", 3) + "00"},
         {"dll-renderdlg", "dll-renderdlg -> ZARIM_OK [/tmp/render.exr]", 0x402, ""},

@@ -354,6 +354,20 @@ TEST_F(SuperLightTest, AssetListNamesTheImageFilesInUse)
     EXPECT_EQ(assets[1].m_nSlot, 2u);
 }
 
+// Names outside ASCII keep every character: "Lumière ☀" in UTF-8.
+TEST_F(SuperLightTest, AssetLabelsCarryTheNameAsUtf8)
+{
+    auto light = Make();
+    light->UpdateName(L"Lumi\u00E8re \u2600");
+    light->m_eMasterShader = eST_Image;
+    light->m_aeChannelShader[0] = eST_Image;
+    light->UpdateAssetPath(1, "/images/hue.exr");
+    const std::vector<CProjectAsset> assets = light->GetAssetList();
+    ASSERT_EQ(assets.size(), 2u);
+    EXPECT_EQ(assets[0].m_strLabel, "Lumi\xC3\xA8re \xE2\x98\x80 [Master]");
+    EXPECT_EQ(assets[1].m_strLabel, "Lumi\xC3\xA8re \xE2\x98\x80 [Hue]");
+}
+
 TEST_F(SuperLightTest, ChoosingAProjectionSetsItsDefaultSize)
 {
     auto light = Make();

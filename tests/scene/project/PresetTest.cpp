@@ -129,6 +129,17 @@ TEST_F(PresetTest, FileGivesTagsVersionRecordKeyAndFolder)
     EXPECT_EQ(std::wstring(preset->GetNode()->GetName()), L"Soft Box");
 }
 
+// A name outside ASCII reaches the display name and the description whole, as UTF-8.
+TEST_F(PresetTest, NamesOutsideAsciiStayUtf8)
+{
+    const std::string name = "Lumi\xC3\xA8re \xE2\x98\x80";
+    auto preset = Loaded("sun.xml", "<tag>warm</tag>", name);
+    EXPECT_EQ(std::wstring(preset->GetNode()->GetName()), L"Lumi\u00E8re \u2600");
+    EXPECT_EQ(preset->m_strName, name);
+    EXPECT_EQ(preset->m_strDisplayName, name);
+    EXPECT_EQ(preset->m_strDescription, name + " - Tags: warm");
+}
+
 TEST_F(PresetTest, EmptyTagsAndMisplacedVersion)
 {
     auto preset = Loaded("plain.xml", "");

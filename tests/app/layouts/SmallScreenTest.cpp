@@ -1,0 +1,194 @@
+// The studio on a 1280 x 768 screen in its layout for that screen (run under Xvfb without a
+// window manager): the light controls, the rename dialog and the project assets dialog measured
+// against what they show, and grabs of the whole screen kept in grabs/ for inspection.
+#include "app/CMainUI.h"
+#include "dialogs/CProjectAssetListBox.h"
+#include "dialogs/CProjectAssetListBoxItem.h"
+#include "dialogs/CProjectAssetsDlg.h"
+#include "kit/CDragButton.h"
+#include "kit/CTextEntryDlg.h"
+#include "kit/KitResources.h"
+#include "kit/ZarimStyleSheet.h"
+#include "panels/CLightControlPanel.h"
+#include "scene/lightnode/CLNSuperLight.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace
+{
+class SmallScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        setenv("XDG_DATA_HOME", m_data.path().toLocal8Bit().constData(), 1);
+        RegisterKitResources();
+        qApp->setStyleSheet(gpStyleSheet);
+        QSettings("Tessmoor", "LumerinV5").clear();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        ASSERT_EQ(screen.size(), QSize(1280, 768)) << "needs a 1280 x 768 screen";
+        m_controller = std::make_unique<CMainUI>();
+        ASSERT_TRUE(m_controller->Startup(eSUM_Standalone));
+        ASSERT_TRUE(m_controller->StartupGui());
+        m_controller->LoadDefaultPreset(1);
+        Settle();
+    }
+
+    void TearDown() override
+    {
+        m_controller.reset();
+        QSettings("Tessmoor", "LumerinV5").clear();
+    }
+
+    static void Settle()
+    {
+        for (int step = 0; step < 20; ++step)
+        {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+    }
+
+    // The whole screen, as the user sees it.
+    static void SaveScreen(const QString& name)
+    {
+        const QString folder(TEST_OUTPUT_DIR);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            folder + "/small-screen-" + name + ".png"));
+    }
+
+    // Runs command, which opens a modal dialog; check looks at the dialog once it shows, and
+    // the dialog is then closed.
+    static void WithModalDialog(const std::function<void()>& command,
+                                const std::function<void(QDialog&)>& check)
+    {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            Settle();
+            seen = true;
+            check(*dialog);
+            dialog->reject();
+        });
+        poll.start(20);
+        command();
+        EXPECT_TRUE(seen);
+    }
+
+    QTemporaryDir m_data;
+    std::unique_ptr<CMainUI> m_controller;
+};
+
+// All six drag buttons stand within the dock's view, with no scroll bar, none narrower than
+// its icon.
+TEST_F(SmallScreenTest, LightControlsShowAllSixButtons)
+{
+    m_controller->slotMenuCreateNewRoundLight();
+    Settle();
+    SaveScreen("studio");
+    QDockWidget* dock = m_controller->GetDock("Light Controls");
+    ASSERT_NE(dock, nullptr);
+    auto* area = dock->findChild<QScrollArea*>();
+    auto* panel = dock->findChild<CLightControlPanel*>();
+    ASSERT_TRUE(area && panel);
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    const QRect view = area->viewport()->rect();
+    int previousRight = -1;
+    for (int i = 0; i < CLightControlPanel::eB_Count; ++i)
+    {
+        CDragButton* button = panel->GetButton(static_cast<CLightControlPanel::eButtons>(i));
+        ASSERT_NE(button, nullptr);
+        const QRect shown(button->mapTo(area->viewport(), QPoint()), button->size());
+        EXPECT_TRUE(view.contains(shown)) << i;
+        EXPECT_GE(button->width(), button->iconSize().width()) << i;
+        EXPECT_GT(shown.left(), previousRight) << i;
+        previousRight = shown.right();
+    }
+}
+
+// The rename dialog is wide enough for a frame to show its whole title beside the frame's
+// icon and three buttons (about 24 pixels each).
+TEST_F(SmallScreenTest, RenameDialogShowsItsTitle)
+{
+    m_controller->slotMenuCreateNewRoundLight();
+    Settle();
+    WithModalDialog([&] { m_controller->slotMenuEditRename(); },
+                    [](QDialog& dialog) {
+                        SaveScreen("rename");
+                        ASSERT_NE(qobject_cast<CTextEntryDlg*>(&dialog), nullptr);
+                        EXPECT_EQ(dialog.windowTitle(), "Rename Light node");
+                        QFont bold = QApplication::font();
+                        bold.setBold(true);
+                        const int title =
+                            QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+                        EXPECT_GE(dialog.width(), title + 4 * 24) << "title " << title;
+                        EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(
+                            dialog.frameGeometry()));
+                    });
+}
+
+// Every row of the assets dialog shows its whole name: the fixed rows and an image light named
+// outside ASCII.
+TEST_F(SmallScreenTest, ProjectAssetsRowsShowTheirNames)
+{
+    m_controller->slotMenuCreateNewRoundLight();
+    auto* light = dynamic_cast<CLNSuperLight*>(m_controller->GetCurrentNode());
+    ASSERT_NE(light, nullptr);
+    light->UpdateName(L"Lumi\u00E8re \u2600");
+    light->m_eMasterShader = eST_Image;
+    Settle();
+    WithModalDialog(
+        [&] { m_controller->slotMenuProjectAssets(); },
+        [](QDialog& dialog) {
+            SaveScreen("assets");
+            auto* assets = qobject_cast<CProjectAssetsDlg*>(&dialog);
+            ASSERT_NE(assets, nullptr);
+            QFont font("Tahoma");
+            font.setPixelSize(11);
+            const QFontMetrics metrics(font);
+            QStringList names;
+            CDynamicListBoxItem* top = assets->m_p3DModelItem;
+            while (top->m_pAbove)
+                top = top->m_pAbove;
+            for (CDynamicListBoxItem* row = top; row; row = row->m_pBelow)
+            {
+                auto* item = static_cast<CProjectAssetListBoxItem*>(row);
+                const QString name = QString::fromUtf8(item->m_strName.c_str());
+                names << name;
+                // The name column: 30% of the row left of its cross box, less 14 pixels.
+                const int room = int((item->m_nWidth - item->m_nHeight) * 0.3) - 14;
+                EXPECT_LT(metrics.horizontalAdvance(name), room) << name.toStdString();
+            }
+            names.sort();
+            EXPECT_EQ(names, (QStringList{"3D Model",
+                                          QString::fromUtf8("Lumi\xC3\xA8re \xE2\x98\x80 [Master]"),
+                                          "Render View Backplate"}));
+            EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(
+                dialog.frameGeometry()));
+        });
+}
+} // namespace
