@@ -251,7 +251,8 @@ TEST_F(ThreadTextureLookups, SideBySideHoldOneCopyOfAnUntiledPicture)
     const double before = ResidentMegabytes();
     // Point lookups at every pixel block centre, so every tile of the full-size level is read.
     OnThreadsAtOnce(count, [&](CThreadState& state, int) {
-        OIIO::TextureSystem::TextureHandle* handle = state.GetTextureHandle(OIIO::ustring(m_Path));
+        OIIO::TextureSystem::TextureHandle* handle =
+            state.GetTextureHandle(OIIO::ustring(m_Path));
         for (int y = 16; y < height; y += 32)
             for (int x = 16; x < width; x += 32) {
                 float sample[4];
@@ -260,8 +261,7 @@ TEST_F(ThreadTextureLookups, SideBySideHoldOneCopyOfAnUntiledPicture)
                     (y + 0.5f) / height, 0.0f, 0.0f, 0.0f, 0.0f, 4, sample));
             }
     });
-    // One copy with its smaller levels is four thirds of the picture; one a thread would be
-    // count times that.
+    // The picture's float pixels once (less than twice), not once a thread (count times).
     EXPECT_LT(ResidentMegabytes() - before, 2.0 * copyMegabytes);
 }
 
