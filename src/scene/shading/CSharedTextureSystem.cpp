@@ -4,9 +4,11 @@
 
 #include <OpenImageIO/texture.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 OIIO::TextureSystem* CSharedTextureSystem::m_spOIIOTextureCache = nullptr;
@@ -48,6 +50,28 @@ struct ThreadLease
 
 thread_local ThreadLease tLease;
 
+// Attributes a thread system takes unchanged from the shared one.
+const char* const scCopiedAttributes[] = {"unassociatedalpha", "autotile", "autoscanline",
+                                          "automip", "forcefloat", "accept_untiled",
+                                          "accept_unmipped", "failure_retries"};
+
+// A thread system's share of the shared system's cache memory and open files.
+void CopySettings(OIIO::TextureSystem& from, OIIO::TextureSystem& to)
+{
+    for (const char* name : scCopiedAttributes) {
+        int value = 0;
+        if (from.getattribute(name, value))
+            to.attribute(name, value);
+    }
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    float megabytes = 0.0f;
+    if (from.getattribute("max_memory_MB", megabytes))
+        to.attribute("max_memory_MB", megabytes / static_cast<float>(threads));
+    int files = 0;
+    if (from.getattribute("max_open_files", files))
+        to.attribute("max_open_files", std::max(files / threads, 8));
+}
+
 } // namespace
 
 void CSharedTextureSystem::InitialiseTextureSystem()
@@ -55,6 +79,7 @@ void CSharedTextureSystem::InitialiseTextureSystem()
     if (!m_spOIIOTextureCache)
         m_spOIIOTextureCache = OIIO::TextureSystem::create(true);
     m_spOIIOTextureCache->attribute("unassociatedalpha", 1);
+    SyncThreadTextureSystems();
 }
 
 OIIO::TextureSystem* CSharedTextureSystem::AccessTextureCache()
@@ -77,8 +102,8 @@ OIIO::TextureSystem* CSharedTextureSystem::AccessThreadTextureSystem()
         systems.m_vecFree.pop_back();
         return lease.m_pSystem;
     }
-    // On the shared system's image cache, so a picture's tiles are held once for all threads.
-    lease.m_pSystem = OIIO::TextureSystem::create(false, m_spOIIOTextureCache->imagecache());
+    lease.m_pSystem = OIIO::TextureSystem::create(false);
+    CopySettings(*m_spOIIOTextureCache, *lease.m_pSystem);
     systems.m_vecAll.push_back(lease.m_pSystem);
     return lease.m_pSystem;
 }
@@ -94,7 +119,7 @@ void CSharedTextureSystem::ShutdownTextureSystem()
     {
         std::lock_guard<std::mutex> lock(systems.m_Mutex);
         for (OIIO::TextureSystem* system : systems.m_vecAll)
-            OIIO::TextureSystem::destroy(system);
+            OIIO::TextureSystem::destroy(system, true);
         systems.m_vecAll.clear();
         systems.m_vecFree.clear();
         ++systems.m_nGeneration;
@@ -121,4 +146,13 @@ void CSharedTextureSystem::UpdateOIIOTextureCacheSize(IGlobalDataController& dat
     unsigned megabytes = 0;
     data.QueryOIIOImageCacheSize(megabytes);
     m_spOIIOTextureCache->attribute("max_memory_MB", static_cast<int>(megabytes));
+    SyncThreadTextureSystems();
+}
+
+void CSharedTextureSystem::SyncThreadTextureSystems()
+{
+    ThreadSystems& systems = Systems();
+    std::lock_guard<std::mutex> lock(systems.m_Mutex);
+    for (OIIO::TextureSystem* system : systems.m_vecAll)
+        CopySettings(*m_spOIIOTextureCache, *system);
 }

@@ -11,9 +11,9 @@ OIIO_NAMESPACE_END
 class IGlobalDataController;
 
 // The process's shared texture system, and one texture system of its own for every thread that
-// renders. The thread systems sit on the shared one's image cache, so they take its settings
-// and hold each picture's tiles once between them. The application core derives from it; the
-// shaders use it directly.
+// renders, so that lookups running side by side write no file record in common. The thread
+// systems take the shared one's settings and a share of its cache memory. The application core
+// derives from it; the shaders use it directly.
 class CSharedTextureSystem
 {
 public:
@@ -39,4 +39,8 @@ public:
 
 protected:
     static OIIO::TextureSystem* m_spOIIOTextureCache;
+
+private:
+    // Gives every thread's system the shared one's settings.
+    static void SyncThreadTextureSystems();
 };
