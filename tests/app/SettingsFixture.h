@@ -2,7 +2,7 @@
 
 #include "app/CMainUI.h"
 #include "core/ZarimApiRecords.h"
-#include "scene/lightnode/ILightNotifier.h"
+#include "scene/lightnode/CQuietLightNotifier.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +21,6 @@ public:
     bool CanEditBoxProcessGlobalKeyEvent(unsigned, unsigned) override { return true; }
     void GlobalKeyEvent(unsigned, unsigned) override {}
     void SetCurrentProjectAsDirty() override {}
-};
-
-class CQuietNotifier final : public ILightNotifier
-{
-public:
-    void NotifyAreaLightCreated(CLightNodeBase&, eZARIMLightType, bool) override {}
-    void NotifyAreaLightDeleted(CLightNodeBase&) override {}
-    void CheckForAreaLightNotifyLightTransformed(CLightNodeBase&) override {}
-    void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase&) override {}
-    void UpdateAreaLightVisibility() override {}
 };
 
 // An empty store, no settings variables in the environment, the user's data folder in a private
@@ -65,6 +55,6 @@ protected:
 
     QTemporaryDir m_data;
     CSettingsOnlyMainUI m_controller;
-    CQuietNotifier m_notifier;
+    CQuietLightNotifier m_notifier;
     std::unique_ptr<RUZOrAvaruziVazoridu> m_project;
 };

@@ -1,21 +1,11 @@
 // The copy of a light that one render job renders from.
 #include "scene/lightnode/CLNSuperLight.h"
 
-#include "scene/lightnode/ILightNotifier.h"
+#include "scene/lightnode/CQuietLightNotifier.h"
 
 namespace {
 
-// A render copy is no light of the project: nobody hears of its changes.
-class CQuietLightNotifier : public ILightNotifier
-{
-public:
-    void NotifyAreaLightCreated(CLightNodeBase&, eZARIMLightType, bool) override {}
-    void NotifyAreaLightDeleted(CLightNodeBase&) override {}
-    void CheckForAreaLightNotifyLightTransformed(CLightNodeBase&) override {}
-    void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase&) override {}
-    void UpdateAreaLightVisibility() override {}
-};
-
+// A render copy is no light of the project.
 CQuietLightNotifier g_QuietNotifier;
 
 } // namespace
