@@ -5,6 +5,7 @@
 // memory of each conversion against the size of the float image.
 // Each conversion runs in a child process of its own so its peak memory is its own.
 #include "ProjectFakes.h"
+#include "CNoOutputConversion.h"
 
 #include "core/CCacheColour.h"
 #include "render/CPicFile.h"
@@ -128,14 +129,6 @@ public:
     void RenderSkipped(CRenderJob*) override {}
 };
 
-class CNoConversion : public IOutputFileConversion
-{
-public:
-    bool ExportRawDataToHdr(int, int, const CCacheColour*, const std::string&, eRawFileFormatFlags) override { return false; }
-    bool ExportRawDataToExr(int, int, const CCacheColour*, const std::string&, eRawFileFormatFlags, unsigned) override { return false; }
-    bool ExportRawDataToTiff(int, int, const CCacheColour*, const std::string&, eRawFileFormatFlags, unsigned) override { return false; }
-};
-
 // A figure of /proc/self/status in MB (VmRSS, VmHWM); 0 when missing.
 double StatusMegabytes(const char* key)
 {
@@ -244,7 +237,7 @@ void TimeFinalMaps(const std::string& folder)
         };
         const auto convert = [&](bool exr) {
             CNoRequester requester;
-            CNoConversion conversion;
+            CNoOutputConversion conversion;
             CTestProject project;
             CRenderManager manager(project.m_Project, "Bench", conversion);
             CProductionRenderParameters parameters =

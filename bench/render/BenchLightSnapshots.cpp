@@ -4,6 +4,7 @@
 // 646 x 323 and a production map at 1024 x 512 (3 x 3 samples), both through a render manager
 // on all threads, and the copy's share of each.
 #include "ProjectFakes.h"
+#include "CNoOutputConversion.h"
 
 #include "core/CCacheColour.h"
 #include "render/CRenderJob.h"
@@ -35,26 +36,6 @@ bool BuildIdentity(OCIO_NAMESPACE::ConstProcessorRcPtr& out, const char*, const 
         OCIO_NAMESPACE::MatrixTransform::Create());
     return true;
 }
-
-class CNoConversion : public IOutputFileConversion
-{
-public:
-    bool ExportRawDataToHdr(int, int, const CCacheColour*, const std::string&,
-                            eRawFileFormatFlags) override
-    {
-        return false;
-    }
-    bool ExportRawDataToExr(int, int, const CCacheColour*, const std::string&, eRawFileFormatFlags,
-                            unsigned) override
-    {
-        return false;
-    }
-    bool ExportRawDataToTiff(int, int, const CCacheColour*, const std::string&,
-                             eRawFileFormatFlags, unsigned) override
-    {
-        return false;
-    }
-};
 
 class CDoneRequester : public IRenderRequester
 {
@@ -123,7 +104,7 @@ int main(int argc, char** argv)
     for (const int count : {10, 100}) {
         CTestProject test;
         AddLights(test, count);
-        CNoConversion conversion;
+        CNoOutputConversion conversion;
         CRenderManager manager(test.m_Project, "Bench", conversion);
         manager.SetColourProcessorBuilder(&BuildIdentity);
         manager.Startup();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProjectFakes.h"
+#include "CNoOutputConversion.h"
 
 #include "core/CCacheColour.h"
 #include "render/CRenderJob.h"
@@ -175,26 +176,6 @@ public:
 
     std::vector<CEvent> m_vEvents;
     std::function<void(CRenderJob&)> m_OnComplete;
-};
-
-class CNoOutputConversion : public IOutputFileConversion
-{
-public:
-    bool ExportRawDataToHdr(int, int, const CCacheColour*, const std::string&,
-                            eRawFileFormatFlags) override
-    {
-        return false;
-    }
-    bool ExportRawDataToExr(int, int, const CCacheColour*, const std::string&, eRawFileFormatFlags,
-                            unsigned) override
-    {
-        return false;
-    }
-    bool ExportRawDataToTiff(int, int, const CCacheColour*, const std::string&,
-                             eRawFileFormatFlags, unsigned) override
-    {
-        return false;
-    }
 };
 
 // A processor that multiplies colour by the exposure, on a configuration of its own.
