@@ -13,11 +13,13 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -33,6 +35,27 @@ QPixmap EmptyThumbnail(unsigned side)
     QPixmap pixmap(static_cast<int>(side), static_cast<int>(side));
     pixmap.fill(QColor(48, 48, 48));
     return pixmap;
+}
+
+// A thumbnail of one colour over its whole square (a flat shade fills its cookie edge to edge)
+// shows nothing of the light: it is drawn as an inset patch on a backdrop that sets it off.
+void SetOffFlatThumbnail(QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb pixel = image.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(first)) > 2 ||
+                std::abs(qGreen(pixel) - qGreen(first)) > 2 ||
+                std::abs(qBlue(pixel) - qBlue(first)) > 2)
+                return;
+        }
+    const bool dark = qGray(first) < 128;
+    image.fill(dark ? QColor(208, 208, 208) : QColor(48, 48, 48));
+    const int margin = std::max(1, image.width() / 6);
+    QPainter painter(&image);
+    painter.fillRect(image.rect().adjusted(margin, margin, -margin, -margin), QColor(first));
 }
 } // namespace
 
@@ -125,6 +148,7 @@ void CPresetPanel::RenderComplete(CRenderJob* job)
     const int side = int(m_nThumbnailSize);
     if (image.width() != side || image.height() != side)
         image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    SetOffFlatThumbnail(image);
     found->first->UpdatePixmap(QPixmap::fromImage(image));
     found->first->update();
     update();

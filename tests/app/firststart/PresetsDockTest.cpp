@@ -9,6 +9,7 @@
 #include "dialogs/CProjectAssetListBoxItem.h"
 #include "dialogs/CProjectAssetsDlg.h"
 #include "kit/CZarimPresetDropTarget.h"
+#include "kit/CZarimComboBox.h"
 #include "kit/CZarimPushButton.h"
 #include "render/IFunctionalGlowvex.h"
 #include "scene/lightnode/CNodeCreationParams.h"
@@ -73,13 +74,11 @@ TEST_F(PresetsDockTest, DockListsThePresetsWithRenderedThumbnails)
     for (const auto& [tile, preset] : panel->m_vecTiles)
         EXPECT_EQ(tile->m_pixImage.size(), QSize(64, 64)) << preset->m_strKey;
     // Every shipped preset that makes light of its own shows it: no such tile is one colour;
-    // an image light without a picture shows the stand-in picture. The sun shade is flat black
-    // over its whole square: it only takes light away from what lies under it.
+    // an image light without a picture shows the stand-in picture, and the flat black sun shade
+    // shows as a patch on a backdrop.
     EXPECT_EQ(panel->m_vecTiles.size(), 12u);
     for (const auto& [tile, preset] : panel->m_vecTiles)
     {
-        if (preset->m_strKey == "SunShade")
-            continue;
         const QImage image = tile->m_pixImage.toImage().convertToFormat(QImage::Format_RGB888);
         int spread = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -98,6 +97,7 @@ TEST_F(PresetsDockTest, DockListsThePresetsWithRenderedThumbnails)
     Controller().ShowWindow(true);
     QWidget* window = Controller().GetMainWindow();
     window->resize(1600, 1000);
+    panel->m_pTagList->setCurrentIndex(panel->m_pTagList->findText("All"));
     QTest::qWait(200);
     QTest::mouseClick(panel->m_vecTiles.front().first, Qt::LeftButton, Qt::NoModifier,
                       QPoint(20, 20));
