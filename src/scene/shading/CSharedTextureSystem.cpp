@@ -4,11 +4,9 @@
 
 #include <OpenImageIO/texture.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 OIIO::TextureSystem* CSharedTextureSystem::m_spOIIOTextureCache = nullptr;
@@ -17,12 +15,15 @@ namespace {
 
 // Every thread system made since start-up, those of ended threads free for the next thread.
 // A shutdown destroys them all and starts a new generation, so thread leases of the old one
-// are dropped.
+// are dropped. Lookup data of the shared image cache is pooled the same way but never
+// destroyed: the cache's statistics walk every such data it ever made and cannot skip a freed
+// one, and the cache outlives every texture system.
 struct ThreadSystems
 {
     std::mutex m_Mutex;
     std::vector<OIIO::TextureSystem*> m_vecAll;
     std::vector<OIIO::TextureSystem*> m_vecFree;
+    std::vector<OIIO::TextureSystem::Perthread*> m_vecFreeLookupData;
     std::atomic<uint64_t> m_nGeneration{1};
 };
 
@@ -50,28 +51,6 @@ struct ThreadLease
 
 thread_local ThreadLease tLease;
 
-// Attributes a thread system takes unchanged from the shared one.
-const char* const scCopiedAttributes[] = {"unassociatedalpha", "autotile", "autoscanline",
-                                          "automip", "forcefloat", "accept_untiled",
-                                          "accept_unmipped", "failure_retries"};
-
-// A thread system's share of the shared system's cache memory and open files.
-void CopySettings(OIIO::TextureSystem& from, OIIO::TextureSystem& to)
-{
-    for (const char* name : scCopiedAttributes) {
-        int value = 0;
-        if (from.getattribute(name, value))
-            to.attribute(name, value);
-    }
-    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    float megabytes = 0.0f;
-    if (from.getattribute("max_memory_MB", megabytes))
-        to.attribute("max_memory_MB", megabytes / static_cast<float>(threads));
-    int files = 0;
-    if (from.getattribute("max_open_files", files))
-        to.attribute("max_open_files", std::max(files / threads, 8));
-}
-
 } // namespace
 
 void CSharedTextureSystem::InitialiseTextureSystem()
@@ -79,7 +58,6 @@ void CSharedTextureSystem::InitialiseTextureSystem()
     if (!m_spOIIOTextureCache)
         m_spOIIOTextureCache = OIIO::TextureSystem::create(true);
     m_spOIIOTextureCache->attribute("unassociatedalpha", 1);
-    SyncThreadTextureSystems();
 }
 
 OIIO::TextureSystem* CSharedTextureSystem::AccessTextureCache()
@@ -102,15 +80,31 @@ OIIO::TextureSystem* CSharedTextureSystem::AccessThreadTextureSystem()
         systems.m_vecFree.pop_back();
         return lease.m_pSystem;
     }
-    lease.m_pSystem = OIIO::TextureSystem::create(false);
-    CopySettings(*m_spOIIOTextureCache, *lease.m_pSystem);
+    // On the shared system's image cache, so a picture's tiles are held once for all threads.
+    lease.m_pSystem = OIIO::TextureSystem::create(false, m_spOIIOTextureCache->imagecache());
     systems.m_vecAll.push_back(lease.m_pSystem);
     return lease.m_pSystem;
 }
 
-uint64_t CSharedTextureSystem::ThreadSystemGeneration()
+OIIO::TextureSystem::Perthread* CSharedTextureSystem::AcquireLookupData()
 {
-    return Systems().m_nGeneration.load();
+    ThreadSystems& systems = Systems();
+    std::lock_guard<std::mutex> lock(systems.m_Mutex);
+    if (!systems.m_vecFreeLookupData.empty()) {
+        OIIO::TextureSystem::Perthread* data = systems.m_vecFreeLookupData.back();
+        systems.m_vecFreeLookupData.pop_back();
+        return data;
+    }
+    return m_spOIIOTextureCache ? m_spOIIOTextureCache->create_thread_info() : nullptr;
+}
+
+void CSharedTextureSystem::ReleaseLookupData(OIIO::TextureSystem::Perthread* data)
+{
+    if (!data)
+        return;
+    ThreadSystems& systems = Systems();
+    std::lock_guard<std::mutex> lock(systems.m_Mutex);
+    systems.m_vecFreeLookupData.push_back(data);
 }
 
 void CSharedTextureSystem::ShutdownTextureSystem()
@@ -119,7 +113,7 @@ void CSharedTextureSystem::ShutdownTextureSystem()
     {
         std::lock_guard<std::mutex> lock(systems.m_Mutex);
         for (OIIO::TextureSystem* system : systems.m_vecAll)
-            OIIO::TextureSystem::destroy(system, true);
+            OIIO::TextureSystem::destroy(system);
         systems.m_vecAll.clear();
         systems.m_vecFree.clear();
         ++systems.m_nGeneration;
@@ -146,13 +140,4 @@ void CSharedTextureSystem::UpdateOIIOTextureCacheSize(IGlobalDataController& dat
     unsigned megabytes = 0;
     data.QueryOIIOImageCacheSize(megabytes);
     m_spOIIOTextureCache->attribute("max_memory_MB", static_cast<int>(megabytes));
-    SyncThreadTextureSystems();
-}
-
-void CSharedTextureSystem::SyncThreadTextureSystems()
-{
-    ThreadSystems& systems = Systems();
-    std::lock_guard<std::mutex> lock(systems.m_Mutex);
-    for (OIIO::TextureSystem* system : systems.m_vecAll)
-        CopySettings(*m_spOIIOTextureCache, *system);
 }

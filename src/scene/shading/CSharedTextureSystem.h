@@ -1,19 +1,13 @@
 #pragma once
 
-#include <cstdint>
-
-#include <OpenImageIO/oiioversion.h>
-
-OIIO_NAMESPACE_BEGIN
-class TextureSystem;
-OIIO_NAMESPACE_END
+#include <OpenImageIO/texture.h>
 
 class IGlobalDataController;
 
 // The process's shared texture system, and one texture system of its own for every thread that
-// renders, so that lookups running side by side write no file record in common. The thread
-// systems take the shared one's settings and a share of its cache memory. The application core
-// derives from it; the shaders use it directly.
+// renders. The thread systems sit on the shared one's image cache, so they take its settings
+// and hold each picture's tiles once between them. The application core derives from it; the
+// shaders use it directly.
 class CSharedTextureSystem
 {
 public:
@@ -25,8 +19,11 @@ public:
     // The calling thread's own texture system, made on first use (or taken over from a thread
     // that has ended); null when no shared system exists.
     static OIIO::TextureSystem* AccessThreadTextureSystem();
-    // Counts the shutdowns: the thread systems handed out under another count are gone.
-    static uint64_t ThreadSystemGeneration();
+    // Lookup data on the shared image cache for one user at a time, whichever thread it runs
+    // on; handed back with ReleaseLookupData and kept for the next user, across shutdowns.
+    // Null when no shared system exists.
+    static OIIO::TextureSystem::Perthread* AcquireLookupData();
+    static void ReleaseLookupData(OIIO::TextureSystem::Perthread* data);
     // Destroys the texture system and every thread's system (the shared image cache stays).
     // Call while nothing renders.
     static void ShutdownTextureSystem();
@@ -39,8 +36,4 @@ public:
 
 protected:
     static OIIO::TextureSystem* m_spOIIOTextureCache;
-
-private:
-    // Gives every thread's system the shared one's settings.
-    static void SyncThreadTextureSystems();
 };

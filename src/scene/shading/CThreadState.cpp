@@ -18,16 +18,7 @@ CThreadState::CThreadState()
 
 CThreadState::~CThreadState()
 {
-    ReleaseTextureThreadInfo();
-}
-
-void CThreadState::ReleaseTextureThreadInfo()
-{
-    // A system shut down since has freed the data with itself.
-    if (m_pTextures && m_pPT &&
-        m_nTextureGeneration == CSharedTextureSystem::ThreadSystemGeneration())
-        m_pTextures->destroy_thread_info(m_pPT);
-    m_pPT = nullptr;
+    CSharedTextureSystem::ReleaseLookupData(m_pPT);
 }
 
 void CThreadState::InitialiseOnThreadTextureSystem()
@@ -38,15 +29,14 @@ void CThreadState::InitialiseOnThreadTextureSystem()
     m_TextureOpt.fill = 1.0f;
     m_TextureOpt.missingcolor = m_sfMissingColour;
     OIIO::TextureSystem* textures = CSharedTextureSystem::AccessThreadTextureSystem();
-    if (textures != m_pTextures || !m_pPT) {
-        ReleaseTextureThreadInfo();
+    if (textures != m_pTextures) {
         m_pTextures = textures;
-        // Data of its own rather than the thread's: a texture system made after another was
-        // destroyed may take over its thread-specific slot, and with it data that is gone.
-        m_pPT = textures ? textures->create_thread_info() : nullptr;
-        m_nTextureGeneration = CSharedTextureSystem::ThreadSystemGeneration();
         m_vecTextureHandles.clear();
     }
+    // Data of its own rather than the thread's: a state may be made on one thread and used
+    // on another.
+    if (!m_pPT)
+        m_pPT = CSharedTextureSystem::AcquireLookupData();
     assert(m_pTextures && m_pPT);
 }
 

@@ -52,8 +52,8 @@ public:
     // through the name on every lookup. Call after InitialiseOnThreadTextureSystem.
     OIIO::TextureSystem::TextureHandle* GetTextureHandle(OIIO::ustring name);
 
-    // The texture system of the thread that initialised this state, and this state's data for
-    // it (made by the system, freed with this state).
+    // The texture system of the thread that initialised this state, and this state's lookup
+    // data (taken from the shared pool, handed back with this state).
     OIIO::TextureSystem* m_pTextures = nullptr;
     OIIO::TextureSystem::Perthread* m_pPT = nullptr;
     OIIO::TextureOpt m_TextureOpt;
@@ -77,10 +77,6 @@ private:
     std::vector<std::pair<uint64_t, uint32_t>> m_vecNodePinOffsets;
     // A graph uses a few image files at most.
     std::vector<std::pair<OIIO::ustring, OIIO::TextureSystem::TextureHandle*>> m_vecTextureHandles;
-    // The thread systems' generation when m_pPT was made.
-    uint64_t m_nTextureGeneration = 0;
-
-    void ReleaseTextureThreadInfo();
 };
 
 inline uint32_t CThreadState::GetNodePinOffset(uint64_t node) const

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -90,6 +92,23 @@ TEST(TextureSystem, ThreadStateTakesItsOwnPerThreadData)
     CLightCore::ShutdownTextureSystem();
 }
 
+// The shared image cache's statistics walk the lookup data of every render state that has
+// ended, also after the systems were shut down and made again.
+TEST(TextureSystem, StatisticsReadAfterRenderStatesEnded)
+{
+    for (int round = 0; round < 2; ++round) {
+        CLightCore::InitialiseTextureSystem();
+        {
+            CThreadState a, b;
+            std::thread([&] { a.InitialiseOnThreadTextureSystem(); }).join();
+            std::thread([&] { b.InitialiseOnThreadTextureSystem(); }).join();
+        }
+        // What the controller logs at start-up; it crashed on the data of ended states.
+        CLightCore::AccessTextureCache()->getstats(1, false);
+        CLightCore::ShutdownTextureSystem();
+    }
+}
+
 TEST(TextureSystem, ThreadSystemsTakeTheSharedSettings)
 {
     FakeGlobalData data;
@@ -108,18 +127,18 @@ TEST(TextureSystem, ThreadSystemsTakeTheSharedSettings)
     EXPECT_EQ(autotile, 64);
     EXPECT_EQ(automip, 1);
     EXPECT_EQ(unassociated, 1);
-    const float threads = static_cast<float>(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(own->imagecache(), CLightCore::AccessTextureCache()->imagecache());
     EXPECT_TRUE(own->getattribute("max_memory_MB", megabytes));
-    EXPECT_FLOAT_EQ(megabytes, 800.0f / threads);
+    EXPECT_FLOAT_EQ(megabytes, 800.0f);
 
     data.m_nCacheSize = 400;
     CLightCore::UpdateOIIOTextureCacheSize(data);
     EXPECT_TRUE(own->getattribute("max_memory_MB", megabytes));
-    EXPECT_FLOAT_EQ(megabytes, 400.0f / threads);
+    EXPECT_FLOAT_EQ(megabytes, 400.0f);
     CLightCore::ShutdownTextureSystem();
 }
 
-// Two threads that look up one file side by side, each through its own texture system.
+// Threads that look up one file side by side, each through its own texture system.
 class ThreadTextureLookups : public ::testing::Test
 {
 protected:
@@ -183,41 +202,84 @@ protected:
                       perThread, state.m_TextureOpt);
     }
 
+    // Runs body on count threads at once, each with its thread state initialised, so that no
+    // thread can take over another's texture system.
+    static void OnThreadsAtOnce(int count, const std::function<void(CThreadState&, int)>& body)
+    {
+        std::mutex mutex;
+        std::condition_variable allIn;
+        int initialised = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < count; ++t)
+            threads.emplace_back([&, t] {
+                CThreadState state;
+                state.InitialiseOnThreadTextureSystem();
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    ++initialised;
+                    allIn.notify_all();
+                    allIn.wait(lock, [&] { return initialised == count; });
+                }
+                body(state, t);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
     std::string m_Path;
 };
+
+// Resident memory of the process in megabytes.
+double ResidentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0.0, resident = 0.0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 TEST_F(ThreadTextureLookups, SideBySideReadWhatOneThreadReads)
 {
     WriteImage(0.1f);
     const std::vector<float> expected = LookUpShared();
-    // Both threads' systems live before either looks up, so neither can take the other's
-    // freed place.
-    std::mutex mutex;
-    std::condition_variable allIn;
-    int initialised = 0;
     std::vector<float> values[2];
     OIIO::TextureSystem* systems[2] = {nullptr, nullptr};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t)
-        threads.emplace_back([&, t] {
-            CThreadState state;
-            state.InitialiseOnThreadTextureSystem();
-            systems[t] = state.m_pTextures;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                ++initialised;
-                allIn.notify_all();
-                allIn.wait(lock, [&initialised] { return initialised == 2; });
-            }
-            for (int pass = 0; pass < 3; ++pass)
-                values[t] = LookUp(state);
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    OnThreadsAtOnce(2, [&](CThreadState& state, int t) {
+        systems[t] = state.m_pTextures;
+        for (int pass = 0; pass < 3; ++pass)
+            values[t] = LookUp(state);
+    });
     EXPECT_NE(systems[0], systems[1]);
     EXPECT_NE(systems[0], CLightCore::AccessTextureCache());
     EXPECT_EQ(values[0], expected);
     EXPECT_EQ(values[1], expected);
+}
+
+// An untiled picture that several threads read all of is held once, not once a thread.
+TEST_F(ThreadTextureLookups, SideBySideHoldOneCopyOfAnUntiledPicture)
+{
+    const int width = 2048, height = 1024, count = 4;
+    ASSERT_TRUE(TestImages::WriteImage(m_Path, width, height, OIIO::TypeDesc::HALF,
+                                       [](int x, int y) {
+                                           return TestImages::Pixel{0.001f * x, 0.002f * y,
+                                                                    0.5f, 1.0f};
+                                       }));
+    const double copyMegabytes = width * height * 4.0 * sizeof(float) / (1024.0 * 1024.0);
+    const double before = ResidentMegabytes();
+    // Point lookups at every pixel block centre, so every tile of the full-size level is read.
+    OnThreadsAtOnce(count, [&](CThreadState& state, int) {
+        OIIO::TextureSystem::TextureHandle* handle =
+            state.GetTextureHandle(OIIO::ustring(m_Path));
+        for (int y = 16; y < height; y += 32)
+            for (int x = 16; x < width; x += 32) {
+                float sample[4];
+                EXPECT_TRUE(state.m_pTextures->texture(
+                    handle, state.m_pPT, state.m_TextureOpt, (x + 0.5f) / width,
+                    (y + 0.5f) / height, 0.0f, 0.0f, 0.0f, 0.0f, 4, sample));
+            }
+    });
+    // The picture's float pixels once (less than twice), not once a thread (count times).
+    EXPECT_LT(ResidentMegabytes() - before, 2.0 * copyMegabytes);
 }
 
 } // namespace
