@@ -95,8 +95,14 @@ bool CColourMatcherImageBaseDlg::Startup()
 void CColourMatcherImageBaseDlg::ShowDlg(bool show)
 {
     CColourMatcherBaseDlg::ShowDlg(show);
-    if (show)
+    if (show) {
         UpdateGamut();
+        return;
+    }
+    // A closed matcher holds nothing built from the image: the next showing analyses it again.
+    if (m_pImageView)
+        m_pImageView->ReleaseImageData();
+    m_nLastImageId = -1;
 }
 
 void CColourMatcherImageBaseDlg::Refresh()

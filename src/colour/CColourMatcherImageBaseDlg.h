@@ -32,6 +32,7 @@ public:
     CColourMatcherImageBaseDlg(std::string windowName, QWidget* parent, IZarimSettings& settings,
                                IColourMatcherController& controller, IDidoInfo& dido);
 
+    // Hiding frees what the view built from the image.
     void ShowDlg(bool show) override;
     void Refresh() override;
     virtual bool Startup();

@@ -74,6 +74,14 @@ bool IsBlack(const Imath::V3f& hsv)
     return hsv.x == 0.0f && hsv.y == 0.0f && hsv.z == 0.0f;
 }
 
+// The usage bin of an HSV triple.
+size_t BinOf(const Imath::V3f& hsv)
+{
+    int column = 0, row = 0;
+    CHSVUsage::Bin(hsv.x, hsv.y, column, row);
+    return static_cast<size_t>(CHSVUsage::Index(column, row));
+}
+
 } // namespace
 
 CColourMatcherImageCtrl::CColourMatcherImageCtrl(QWidget* parent, const QRect&,
@@ -142,6 +150,15 @@ const CHSVUsage& CColourMatcherImageCtrl::GetHSVUsage() const
     return m_cUsage;
 }
 
+void CColourMatcherImageCtrl::ReleaseImageData()
+{
+    m_pHsv.reset();
+    m_nHsvWidth = m_nHsvHeight = 0;
+    m_imgDisplay = QImage();
+    m_pixScaled = QPixmap();
+    m_cUsage.Replace({}, {}, 0.0f);
+}
+
 bool CColourMatcherImageCtrl::pnpoly(int count, const float* xs, const float* ys, float x,
                                      float y)
 {
@@ -173,28 +190,21 @@ void CColourMatcherImageCtrl::ProcessHsvData()
     const size_t count = static_cast<size_t>(std::max(width, 0)) * std::max(height, 0);
     // The arrays of the last analysis are reused for an image of the same size: fresh pages
     // cost more to fault in than the conversion that fills them.
-    if (count != static_cast<size_t>(m_nHsvWidth) * m_nHsvHeight || !m_pHsv || !m_pBins) {
+    if (count != static_cast<size_t>(m_nHsvWidth) * m_nHsvHeight || !m_pHsv) {
         m_pHsv.reset();
-        m_pBins.reset();
-        if (pixels && count > 0) {
+        if (pixels && count > 0)
             m_pHsv.reset(new (std::nothrow) Imath::V3f[count]);
-            m_pBins.reset(new (std::nothrow) uint16_t[count]);
-        }
-        if (m_pHsv && m_pBins) {
+        if (m_pHsv)
             AdviseHugePages(m_pHsv.get(), count * sizeof(Imath::V3f));
-            AdviseHugePages(m_pBins.get(), count * sizeof(uint16_t));
-        }
     }
     m_nHsvWidth = m_nHsvHeight = 0;
-    if (!pixels || count == 0 || !m_pHsv || !m_pBins) {
+    if (!pixels || count == 0 || !m_pHsv) {
         m_pHsv.reset();
-        m_pBins.reset();
         qDebug("Error: Failed to generate HSV data from source "
                "[CColourMatcherImageCtrl::ProcessHsvData]");
         return;
     }
     Imath::V3f* hsv = m_pHsv.get();
-    uint16_t* bins = m_pBins.get();
 
     // Each band converts its rows and counts them into histograms of its own, added up after.
     struct CBandUsage
@@ -216,12 +226,9 @@ void CColourMatcherImageCtrl::ProcessHsvData()
                 const CCacheColour& pixel = pixels[start + column];
                 const Imath::V3f value = RgbToHsv(pixel.r, pixel.g, pixel.b);
                 hsv[start + column] = value;
-                int binColumn = 0, binRow = 0;
-                CHSVUsage::Bin(value.x, value.y, binColumn, binRow);
-                const size_t bin = static_cast<size_t>(CHSVUsage::Index(binColumn, binRow));
-                bins[start + column] = static_cast<uint16_t>(bin);
                 if (IsBlack(value))
                     continue;
+                const size_t bin = BinOf(value);
                 usage.m_vecBrightest[bin] = std::max(usage.m_vecBrightest[bin], value.z);
                 usage.m_vecCoverage[bin] += weight;
             }
@@ -263,7 +270,7 @@ void CColourMatcherImageCtrl::RefreshControlImage()
     const float factor = exposure * exposure;
     // The coverage test depends on the bin alone: decided once per bin.
     std::vector<unsigned char> binShown;
-    const bool analysed = m_pBins && m_nHsvWidth == width && m_nHsvHeight == height;
+    const bool analysed = m_pHsv && m_nHsvWidth == width && m_nHsvHeight == height;
     if (m_eRenderMode == RM_COVERAGE && analysed) {
         binShown.resize(scBins);
         const float lowest = 1.0f - m_fThreshold / 1000.0f;
@@ -300,7 +307,7 @@ void CColourMatcherImageCtrl::RefreshControlImage()
                 break;
             case RM_COVERAGE:
                 for (int column = 0; column < width; ++column)
-                    out[column] = analysed && binShown[m_pBins[start + column]]
+                    out[column] = analysed && binShown[BinOf(m_pHsv[start + column])]
                                       ? NormalisedColour(in[column])
                                       : qRgb(0, 0, 0);
                 break;

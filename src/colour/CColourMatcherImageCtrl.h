@@ -10,7 +10,6 @@
 #include <QPoint>
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,6 +58,12 @@ public:
     void ChangeRenderMode(eRenderMode mode);
     void ChangeSampleMode(eSampleMode mode);
     const CHSVUsage& GetHSVUsage() const;
+    // Frees what the analysis and the rendering built from the image (the HSV array, the display
+    // image and the usage record); modes, threshold and lasso stay. The next Initialise rebuilds
+    // them.
+    void ReleaseImageData();
+    // Whether the HSV array of an analysis is held.
+    bool HasHsvData() const { return static_cast<bool>(m_pHsv); }
 
     eRenderMode GetRenderMode() const { return m_eRenderMode; }
     eSampleMode GetSampleMode() const { return m_eSampleMode; }
@@ -109,8 +114,6 @@ private:
     const CHdrImageSource& m_rImage;
     // One triple per pixel of the analysed image, row after row.
     std::unique_ptr<Imath::V3f[]> m_pHsv;
-    // The usage bin of each pixel, from the same analysis.
-    std::unique_ptr<uint16_t[]> m_pBins;
     int m_nHsvWidth;
     int m_nHsvHeight;
     // Rendered in place at every change, so that its pages are faulted in once.

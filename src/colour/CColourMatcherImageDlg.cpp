@@ -66,6 +66,8 @@ void CColourMatcherImageDlg::ShowDlg(bool show)
     if (show && !isVisible())
         m_bAskForImage = true;
     CColourMatcherImageBaseDlg::ShowDlg(show);
+    if (!show)
+        m_cImage.ClearImageData();
 }
 
 void CColourMatcherImageDlg::Refresh()
@@ -73,10 +75,24 @@ void CColourMatcherImageDlg::Refresh()
     // A cancelled file dialog is not put up again by every refresh of the picker.
     const bool ask = m_bAskForImage;
     m_bAskForImage = false;
-    if (ask && m_nUniqueId == 0)
+    if (ask && m_strPath.empty())
         slotBrowseButtonPressed();
+    else if (!m_strPath.empty() && !m_cImage.GetPixels())
+        ReloadImage();
     InitialiseImage();
     CColourMatcherImageBaseDlg::Refresh();
+}
+
+void CColourMatcherImageDlg::ReloadImage()
+{
+    std::string error;
+    if (ReadImageFile(m_strPath, error))
+        return;
+    // The title no longer names the file: the message does.
+    if (error.find(m_strPath) == std::string::npos)
+        error += ": " + m_strPath;
+    m_strPath.clear();
+    CErrorDialog::ShowError(this, error, CErrorDialog::EDF_CENTRE);
 }
 
 void CColourMatcherImageDlg::GetTitlebarText(std::string& text)
@@ -97,6 +113,16 @@ void CColourMatcherImageDlg::slotBrowseButtonPressed()
 }
 
 bool CColourMatcherImageDlg::LoadImageFile(const std::string& path, std::string& error)
+{
+    if (!ReadImageFile(path, error))
+        return false;
+    m_strPath = path;
+    ++m_nUniqueId;
+    InitialiseImage();
+    return true;
+}
+
+bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string& error)
 {
     // A special file would block or never end; a size claim the file cannot back is refused
     // before anything is allocated for it.
@@ -124,9 +150,6 @@ bool CColourMatcherImageDlg::LoadImageFile(const std::string& path, std::string&
         error = "Unhandled file format";
         return false;
     }
-    m_strPath = path;
-    ++m_nUniqueId;
-    InitialiseImage();
     return true;
 }
 

@@ -19,9 +19,11 @@ public:
                            IColourMatcherController& controller);
 
     bool Startup() override;
-    // Showing the hidden dialog makes the next refresh ask for an image when none is loaded.
+    // Showing the hidden dialog makes the next refresh ask for an image when none is loaded;
+    // hiding it frees the image's pixels (its path stays).
     void ShowDlg(bool show) override;
-    // Asks for an image when none is loaded yet (once per showing), then shows the one there is.
+    // Asks for an image when none is loaded yet (once per showing), reads the file again when
+    // its pixels were freed, then shows the image there is.
     void Refresh() override;
     void GetTitlebarText(std::string& text) override;
 
@@ -47,7 +49,12 @@ protected:
     void RepositionLayout() override;
 
 private:
+    // Reads the file's pixels into the image; on failure the image stays as it was.
+    bool ReadImageFile(const std::string& path, std::string& error);
     bool LoadPicture(const std::string& path, std::string& error);
+    // Reads the file of the image again after a hiding freed its pixels; when that fails the
+    // error is shown and the dialog is left without an image.
+    void ReloadImage();
 
     CButtonsBrowse* m_pBrowse;
     CHdrImageSource m_cImage;

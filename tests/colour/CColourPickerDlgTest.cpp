@@ -2,6 +2,7 @@
 #include "ImageTestSupport.h"
 #include "ModalAnswer.h"
 
+#include "colour/CColourMatcherImageCtrl.h"
 #include "colour/CColourMatcherImageDlg.h"
 #include "colour/CColourMatcherKelvinDlg.h"
 #include "colour/CColourMatcherNumericDlg.h"
@@ -9,19 +10,25 @@
 #include "colour/CColourPickerDlg.h"
 #include "interfaces/IColourPicker.h"
 #include "kit/CButtonsClose.h"
+#include "kit/CErrorDialog.h"
 #include "kit/CFloatingPointEditBox.h"
 #include "kit/CSingleToggleButtonStrip.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -210,6 +217,144 @@ TEST_F(PickerDlgFixture, ImageMatcherAsksForAnImageOncePerShowing)
     image->GetCloseButton()->click();
     EXPECT_EQ(m_dialog->GetCurrentMatcher(), nullptr);
     EXPECT_FALSE(image->isVisible());
+}
+
+namespace {
+
+// The image matcher opened from the picker over a picture the file dialog chooses: cyan on the
+// left, blue on the right, a small red block in the corner. Every later file dialog is
+// cancelled and counted; error boxes are read and closed.
+class ImageMatcherFixture : public PickerDlgFixture
+{
+protected:
+    void SetUp() override
+    {
+        PickerDlgFixture::SetUp();
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(QColor(0, 255, 255));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 20; x < 40; ++x)
+                picture.setPixelColor(x, y,
+                                      x < 25 && y < 5 ? QColor(255, 0, 0) : QColor(0, 0, 255));
+        m_path = QFile::encodeName(m_dir.filePath("picture.bmp")).toStdString();
+        ASSERT_TRUE(picture.save(m_dir.filePath("picture.bmp")));
+        m_answer = std::make_unique<ModalAnswer>(
+            [this](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                if (files && ++m_nFileDialogs == 1) {
+                    files->selectFile(QFile::decodeName(m_path.c_str()));
+                    static_cast<QDialog*>(files)->accept();
+                    return;
+                }
+                if (auto* box = qobject_cast<CErrorDialog*>(modal))
+                    m_vecErrors.push_back(box->m_strMessage);
+                modal->close();
+            },
+            100);
+        m_dialog->slotMatcherImageClicked();
+        m_pImage = m_dialog->GetImageMatcher();
+        m_pView = m_pImage->GetImageView();
+    }
+
+    // Whether the matcher holds the image's pixels and what its view built from them.
+    void ExpectHeld(bool held)
+    {
+        EXPECT_EQ(m_pImage->GetDidoData()->GetPixels() != nullptr, held);
+        EXPECT_EQ(m_pView->HasHsvData(), held);
+        EXPECT_EQ(m_pView->GetDisplayImage().isNull(), !held);
+        EXPECT_EQ(m_pView->GetHSVUsage().GetSide(), held ? 180 : 0);
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_path;
+    std::unique_ptr<ModalAnswer> m_answer;
+    int m_nFileDialogs = 0;
+    std::vector<std::string> m_vecErrors;
+    CColourMatcherImageDlg* m_pImage = nullptr;
+    CColourMatcherImageCtrl* m_pView = nullptr;
+};
+
+} // namespace
+
+// Every way of leaving the image matcher frees the picture and what the view built from it;
+// opening it again reads the same file and shows the same view, modes and pick.
+TEST_F(ImageMatcherFixture, AClosedImageMatcherFreesItsPictureAndShowsItAgainOnReopening)
+{
+    ASSERT_EQ(m_nFileDialogs, 1);
+    ASSERT_EQ(m_pImage->GetDidoWidth(), 40);
+    ExpectHeld(true);
+    // A pick in point mode on the blue half, then a display mode, threshold and sample mode.
+    m_pView->grab();
+    SendMouse(m_pView, QEvent::MouseButtonPress, {31, 13});
+    const Imath::V3f picked = m_pImage->GetCurrentHsv();
+    EXPECT_NEAR(picked.x, 2.0f / 3.0f, 1e-6f);
+    m_pImage->slotCoverageModeClicked();
+    m_pImage->slotExposureUpdated(500);
+    m_pImage->slotLassoModeClicked();
+    const QImage shown = m_pView->grab().toImage();
+    // At threshold 500 coverage shows the halves and blacks out the small red block.
+    EXPECT_EQ(shown.pixelColor(30, 10), QColor(0, 0, 255));
+    EXPECT_EQ(shown.pixelColor(21, 1), QColor(0, 0, 0));
+    const std::vector<float> coverage = m_pView->GetHSVUsage().GetCoverage();
+    const QString title = m_pImage->windowTitle();
+
+    const struct
+    {
+        const char* m_szHow;
+        std::function<void()> m_close;
+        std::function<void()> m_open;
+    } cases[] = {
+        {"Close button", [this] { m_pImage->GetCloseButton()->click(); },
+         [this] { m_dialog->slotMatcherImageClicked(); }},
+        {"window close", [this] { m_pImage->close(); },
+         [this] { m_dialog->slotMatcherImageClicked(); }},
+        {"another matcher", [this] { m_dialog->slotMatcherKelvinClicked(); },
+         [this] { m_dialog->slotMatcherImageClicked(); }},
+        {"picker hidden", [this] { m_owner.HideColourPicker(); },
+         [this] { m_owner.ShowColourPicker(nullptr, nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_szHow);
+        c.m_close();
+        EXPECT_FALSE(m_pImage->isVisible());
+        ExpectHeld(false);
+        EXPECT_STREQ(m_pImage->GetDidoFilename(), m_path.c_str());
+
+        c.m_open();
+        EXPECT_TRUE(m_pImage->isVisible());
+        ExpectHeld(true);
+        EXPECT_EQ(m_nFileDialogs, 1) << "the file is read again without asking";
+        EXPECT_EQ(m_pView->grab().toImage(), shown);
+        EXPECT_EQ(m_pView->GetHSVUsage().GetCoverage(), coverage);
+        EXPECT_EQ(m_pView->GetRenderMode(), CColourMatcherImageCtrl::RM_COVERAGE);
+        EXPECT_EQ(m_pView->GetSampleMode(), CColourMatcherImageCtrl::SM_LASSO);
+        EXPECT_EQ(m_pImage->GetThreshold(), 500.0f);
+        EXPECT_EQ(m_pImage->GetCurrentHsv(), picked);
+        EXPECT_EQ(m_pImage->windowTitle(), title);
+        EXPECT_EQ(m_dialog->GetGamutCtrl()->GetGamutView(), GV_COVERAGE_THRESHOLD);
+    }
+    EXPECT_TRUE(m_vecErrors.empty());
+}
+
+// A picture gone while the matcher was closed: the reopened matcher says why, shows no image,
+// limits no gamut, and asks for a file at its next opening.
+TEST_F(ImageMatcherFixture, APictureGoneWhileClosedIsReportedOnReopening)
+{
+    ASSERT_EQ(m_pImage->GetDidoWidth(), 40);
+    m_pImage->GetCloseButton()->click();
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(m_path.c_str())));
+    m_dialog->slotMatcherImageClicked();
+    ASSERT_EQ(m_vecErrors.size(), 1u);
+    EXPECT_EQ(m_vecErrors[0], "Failed to load image: " + m_path);
+    EXPECT_EQ(m_nFileDialogs, 1);
+    ExpectHeld(false);
+    EXPECT_EQ(m_pImage->windowTitle(), QStringLiteral("Image Color Matching Tool []"));
+    EXPECT_EQ(m_dialog->GetGamutCtrl()->GetGamutView(), GV_FULL);
+
+    m_pImage->GetCloseButton()->click();
+    m_dialog->slotMatcherImageClicked();
+    EXPECT_EQ(m_nFileDialogs, 2);
+    EXPECT_EQ(m_vecErrors.size(), 1u);
 }
 
 TEST(MatcherToolStrip, UnknownEventsAreReportedInAMessage)
