@@ -311,10 +311,12 @@ TEST_F(PresetPanelTest, EveryPresetAsksForA64PixelThumbnailForThePanel)
 
 namespace
 {
-// A finished thumbnail job: a solid colour of the given size, tagged 0xAB with the id.
+// A finished thumbnail job of the given size, tagged 0xAB with the id: one colour, the top
+// right pixel white unless the job is flat.
 struct CThumbnailJob
 {
-    CThumbnailJob(IRenderRequester& requester, unsigned id, int width, int height, QRgb colour)
+    CThumbnailJob(IRenderRequester& requester, unsigned id, int width, int height, QRgb colour,
+                  bool flat = false)
         : m_job(requester, nullptr), m_vecPixels(size_t(width) * height * 3)
     {
         m_job.m_eJobType = JT_PRESET_THUMBNAIL;
@@ -325,6 +327,8 @@ struct CThumbnailJob
             m_vecPixels[i + 1] = static_cast<unsigned char>(qGreen(colour));
             m_vecPixels[i + 2] = static_cast<unsigned char>(qBlue(colour));
         }
+        if (!flat && width > 0)
+            std::fill_n(m_vecPixels.begin() + (width - 1) * 3, 3, 255);
         m_job.m_pDisplayImage = m_vecPixels.data();
     }
     CRenderJob m_job;
@@ -370,6 +374,18 @@ TEST_F(PresetPanelTest, ThumbnailsReachTheirTileSizedFromTheJob)
     panel.RenderComplete(&green.m_job);
     EXPECT_EQ(sun->m_pixImage.toImage().pixelColor(1, 1), QColor(0, 0, 240));
     EXPECT_EQ(Tile("Overcast")->m_pixImage.toImage(), before);
+
+    // A thumbnail of one colour throughout shows as a patch on a backdrop that sets it off.
+    CThumbnailJob black(panel, m_vecOwned[0]->m_nId, 64, 64, qRgb(0, 0, 0), true);
+    panel.RenderComplete(&black.m_job);
+    const QImage patch = round->m_pixImage.toImage();
+    EXPECT_EQ(patch.pixelColor(32, 32), QColor(0, 0, 0));
+    EXPECT_GE(qGray(patch.pixel(1, 1)), 160);
+    EXPECT_GE(qGray(patch.pixel(62, 62)), 160);
+    CThumbnailJob white(panel, m_vecOwned[0]->m_nId, 64, 64, qRgb(255, 255, 255), true);
+    panel.RenderComplete(&white.m_job);
+    EXPECT_EQ(round->m_pixImage.toImage().pixelColor(32, 32), QColor(255, 255, 255));
+    EXPECT_LE(qGray(round->m_pixImage.toImage().pixel(1, 1)), 96);
 
     // A job without pixels or without a size is dropped.
     CThumbnailJob empty(panel, m_vecOwned[3]->m_nId, 0, 0, qRgb(0, 250, 0));
