@@ -14,6 +14,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The most jobs a log of the queue lists.
+constexpr int kMostJobsLogged = 16;
+
+} // namespace
+
 CRenderManager::CRenderManager(RUZOrAvaruziVazoridu& settings, const char* name,
                                IOutputFileConversion& conversion)
     : m_strName(name ? name : "")
@@ -307,9 +314,15 @@ void CRenderManager::DumpJobList()
         qDebug("Job list is now: ... Empty - hurahh!");
         return;
     }
+    // Every job queued or finished logs the queue: a long one is logged by its head, or the
+    // log would grow with the square of its length.
     qDebug("Job list of %s is now:", m_strName.c_str());
-    for (const CRenderJob* job : qAsConst(m_lstQueue))
-        qDebug("  \"%u\" %s", job->m_nUniqueId, job->GetJobIdentifierText().c_str());
+    const int shown = std::min(m_lstQueue.size(), kMostJobsLogged);
+    for (int i = 0; i < shown; ++i)
+        qDebug("  \"%u\" %s", m_lstQueue.at(i)->m_nUniqueId,
+               m_lstQueue.at(i)->GetJobIdentifierText().c_str());
+    if (m_lstQueue.size() > shown)
+        qDebug("  ... and %d more", m_lstQueue.size() - shown);
 }
 
 void CRenderManager::CleanUpMemoryFromCompletedJob(CRenderJob* job)

@@ -1,4 +1,5 @@
 #include "RenderFakes.h"
+#include "QtMessageLog.h"
 
 #include "core/CWorkerPool.h"
 #include "render/CRowBandRule.h"
@@ -285,6 +286,40 @@ TEST_F(RenderManagerTest, PurgeKeepsTheHeadAndFailsDroppedProductionJobs)
     EXPECT_EQ(index, 0u);
     EXPECT_EQ(m_Requester.Kinds(), "F");
     EXPECT_EQ(m_Requester.m_vEvents[0].m_nJobId, productionId);
+}
+
+// Each job queued logs the queue; a long queue by its first sixteen jobs and a count of the rest,
+// so that queueing many lights' jobs does not log the square of their number.
+TEST_F(RenderManagerTest, QueueLogListsAShortQueueWholeAndALongOneByItsHead)
+{
+    m_Manager.PauseJobManager();
+    auto logLines = [](const CQtMessageLog& log) {
+        std::vector<std::string> lines;
+        bool inList = false;
+        for (const std::string& line : log.m_vecLines) {
+            if (line.rfind("Job list of", 0) == 0)
+                inList = true;
+            else if (inList && line.rfind("  ", 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    };
+    for (int i = 0; i < 40; ++i) {
+        CRenderJob* job = NewPreview(AddLight(kRed));
+        // Kinds of their own, as the preset thumbnails have: no job replaces another.
+        job->m_nDuplicateKind = 0xAB000000u | unsigned(i + 1);
+        CQtMessageLog log;
+        ASSERT_TRUE(m_Manager.AddRenderJob(job));
+        const std::vector<std::string> lines = logLines(log);
+        if (i < 16) {
+            EXPECT_EQ(lines.size(), size_t(i + 1));
+        } else {
+            ASSERT_EQ(lines.size(), 17u);
+            EXPECT_EQ(lines.back(), "  ... and " + std::to_string(i + 1 - 16) + " more");
+        }
+        EXPECT_EQ(lines.front().rfind("  \"", 0), 0u);
+    }
+    m_Manager.PurgeRenderQueue();
 }
 
 // Pausing returns once the running task has ended; its successor waits for the unpause.
