@@ -818,6 +818,10 @@ private:
     // for a host that has gone, whose late report is ignored; a host request's render runs.
     CRenderJob* m_pProductionJob = nullptr;
     CRenderJob* m_pCancelledProductionJob = nullptr;
+    // The settings of the last production render, which its jobs read; the cancelled job's
+    // are kept until it reports, as it may still run after the flow has returned.
+    std::shared_ptr<CProductionRenderParameters> m_pProductionParameters;
+    std::shared_ptr<CProductionRenderParameters> m_pCancelledProductionParameters;
     bool m_bHostRenderRunning = false;
     bool m_bProductionCancelled = false;
 

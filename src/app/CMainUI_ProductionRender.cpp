@@ -355,7 +355,8 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
     m_bProductionCancelled = false;
     unsigned width = 0;
     std::string output;
-    CProductionRenderParameters parameters;
+    m_pProductionParameters = std::make_shared<CProductionRenderParameters>();
+    CProductionRenderParameters& parameters = *m_pProductionParameters;
     if (!SettleProductionRenderWidth(repeat, width) || !SettleProductionRenderOutput(output) ||
         !FillProductionRenderParameters(parameters, width, output))
         return false;

@@ -69,6 +69,7 @@ void CMainUI::slotZARIM_RequesterGone()
     qDebug("CMainUI: the host that asked for the render has gone: render cancelled");
     m_pProductionJob->m_bCancelled = true;
     m_pCancelledProductionJob = m_pProductionJob;
+    m_pCancelledProductionParameters = m_pProductionParameters;
     m_bProductionCancelled = true;
     m_bProductionOutcomePending = false;
     m_bProductionRenderSuccess = false;

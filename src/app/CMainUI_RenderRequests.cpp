@@ -363,6 +363,7 @@ bool CMainUI::IgnoreCancelledProductionJob(const CRenderJob* job)
         return false;
     // The flow stopped waiting for it when it was cancelled.
     m_pCancelledProductionJob = nullptr;
+    m_pCancelledProductionParameters.reset();
     return true;
 }
 

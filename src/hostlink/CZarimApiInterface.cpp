@@ -61,7 +61,6 @@ CZarimApiInterface::~CZarimApiInterface()
         m_outboundThread.Stop();
         m_outboundThread.wait();
     }
-    PurgeMessageQueue();
     if (m_pollingThread.isRunning()) {
         m_pollingThread.Stop();
         if (m_pReceiver)
@@ -69,6 +68,8 @@ CZarimApiInterface::~CZarimApiInterface()
         while (!m_pollingThread.wait(10))
             QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
+    // After the posted calls above: a notification they queue is never sent, and freed here.
+    PurgeMessageQueue();
     m_pSender.reset();
     m_pReceiver.reset();
 }

@@ -75,6 +75,8 @@ public:
         return (forRenderer ? m_Live : m_Canvas).GetQueueLength();
     }
 
+    int CanvasResizes() const { return m_nCanvasResizes; }
+
     CRenderJob* RequestCanvasRender(IRenderRequester& requester, eJobType type,
                                     CLiveRenderSettings& target, bool forRenderer,
                                     bool forceAllNodes) override
@@ -106,6 +108,7 @@ public:
     CRenderJob* RequestCanvasResize(IRenderRequester& requester, unsigned height, bool,
                                     CLiveRenderSettings& target) override
     {
+        ++m_nCanvasResizes;
         return RequestProxyResize(requester, height, target, false);
     }
     CRenderJob* RequestProxyResize(IRenderRequester& requester, unsigned height,
@@ -138,6 +141,7 @@ private:
 
     RUZOrAvaruziVazoridu& m_rProject;
     CNoFiles m_Files;
+    int m_nCanvasResizes = 0;
     CRenderManager m_Canvas;
     CRenderManager m_Live;
 };
@@ -255,6 +259,10 @@ protected:
         m_pCanvas->resize(200, 100);
         m_pCanvas->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pCanvas.get()));
+        // The resize the shown canvas asks for once its size settles lands before the test
+        // starts: on a slow machine it would otherwise come in the middle of a test.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_Requests.CanvasResizes() > 0; }, 20000));
+        ASSERT_TRUE(WaitUntilIdle());
     }
 
     ~CanvasManagersTest() override

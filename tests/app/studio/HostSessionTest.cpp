@@ -1014,4 +1014,8 @@ TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
     EXPECT_FALSE(QFile::exists(QString::fromUtf8(map)));
     EXPECT_TRUE(Log().contains("the host that asked for the render has gone: render cancelled"))
         << Log().constData();
+    // The studio that rendered lived on to answer: no second one was started for the next host.
+    QFile library(Path("program.log.Live.log"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_EQ(library.readAll().count("Starting process:"), 1);
 }
