@@ -43,8 +43,7 @@ void SetOffFlatThumbnail(QImage& image)
 {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-        {
+        for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
             if (std::abs(qRed(pixel) - qRed(first)) > 2 ||
                 std::abs(qGreen(pixel) - qGreen(first)) > 2 ||
