@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,18 +26,32 @@ struct UserFileCase
     const char* reason; // in the error, which also names the path
 };
 
-class UserFileTest : public ::testing::TestWithParam<UserFileCase>
+class ScratchFolder
 {
 protected:
-    void SetUp() override
+    void MakeFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "userfile.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_strFolder = pattern;
     }
-    void TearDown() override { std::filesystem::remove_all(m_strFolder); }
+    void RemoveFolder() { std::filesystem::remove_all(m_strFolder); }
 
     std::string m_strFolder;
+};
+
+class UserFileTest : public ::testing::TestWithParam<UserFileCase>, protected ScratchFolder
+{
+protected:
+    void SetUp() override { MakeFolder(); }
+    void TearDown() override { RemoveFolder(); }
+};
+
+class UserFileDescriptorTest : public ::testing::Test, protected ScratchFolder
+{
+protected:
+    void SetUp() override { MakeFolder(); }
+    void TearDown() override { RemoveFolder(); }
 };
 
 void WriteBytes(const std::string& path, size_t count)
@@ -92,6 +108,29 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+TEST_F(UserFileDescriptorTest, ReadsTheFileCheckedWhateverThePathNamesLater)
+{
+    const std::string path = m_strFolder + "/picture";
+    WriteBytes(path, 10);
+    CUserFile file;
+    std::string error;
+    ASSERT_EQ(file.Open(path, 10, error), eUserFile::Usable) << error;
+    // The path becomes a FIFO: opening it to read would wait for a writer for ever.
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::string text;
+    std::ifstream(file.DescriptorPath(), std::ios::binary) >> text;
+    EXPECT_EQ(text, std::string(10, 'x'));
+    EXPECT_EQ(file.Size(), 10u);
+    EXPECT_EQ(file.Path(), path);
+    const int descriptor = file.Descriptor();
+    CUserFile moved = std::move(file);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(moved.Descriptor(), descriptor);
+    moved.Close();
+    EXPECT_EQ(fcntl(descriptor, F_GETFD), -1) << "closed";
+}
 
 TEST(UserFileNameTest, EmptyNameIsMissing)
 {

@@ -227,25 +227,20 @@ bool JpegDataSuffices(const std::string& path, unsigned long long fileBytes)
 }
 
 // The claim check; strict: a missing file or one no image reader opens fails too.
-bool CheckImage(const std::string& path, bool strict, std::string& error)
+bool CheckImage(const CUserFile& file, bool strict, std::string& error)
 {
-    std::string refused;
-    unsigned long long bytes = 0;
-    switch (CheckUserFile(path, g_nLargestImageFileBytes, refused, &bytes)) {
-    case eUserFile::Missing:
-        if (strict)
-            error = refused;
-        return !strict;
-    case eUserFile::Refused:
-        error = refused;
+    const std::string& path = file.Path();
+    const std::string opened = file.DescriptorPath();
+    const unsigned long long bytes = file.Size();
+    if (bytes > g_nLargestImageFileBytes) {
+        error = "file of " + std::to_string(bytes) + " bytes is larger than the " +
+                std::to_string(g_nLargestImageFileBytes) + " bytes allowed: " + path;
         return false;
-    case eUserFile::Usable:
-        break;
     }
     OIIO::ImageSpec spec;
     std::string format;
     try {
-        const std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(path);
+        const std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(opened);
         if (!input) {
             const std::string reason = OIIO::geterror();
             if (strict)
@@ -279,24 +274,48 @@ bool CheckImage(const std::string& path, bool strict, std::string& error)
         error = claim + ", more than its " + std::to_string(bytes) + " bytes can hold: " + path;
         return false;
     }
-    if ((format == "openexr" && !ExrChunksPresent(path, bytes)) ||
-        (format == "tiff" && !TiffChunksPresent(path, bytes)) ||
-        (format == "png" && !PngDataSuffices(path, bytes)) ||
-        (format == "jpeg" && !JpegDataSuffices(path, bytes))) {
+    if ((format == "openexr" && !ExrChunksPresent(opened, bytes)) ||
+        (format == "tiff" && !TiffChunksPresent(opened, bytes)) ||
+        (format == "png" && !PngDataSuffices(opened, bytes)) ||
+        (format == "jpeg" && !JpegDataSuffices(opened, bytes))) {
         error = claim + ", but its data ends before its pixels do: " + path;
         return false;
     }
     return true;
 }
 
+// Opens path once for the check; a file that is not there passes unless strict.
+bool CheckImagePath(const std::string& path, bool strict, std::string& error)
+{
+    CUserFile file;
+    std::string refused;
+    switch (file.Open(path, g_nLargestImageFileBytes, refused)) {
+    case eUserFile::Missing:
+        if (strict)
+            error = refused;
+        return !strict;
+    case eUserFile::Refused:
+        error = refused;
+        return false;
+    case eUserFile::Usable:
+        break;
+    }
+    return CheckImage(file, strict, error);
+}
+
 } // namespace
+
+bool CheckImageFileClaim(const CUserFile& file, std::string& error)
+{
+    return CheckImage(file, false, error);
+}
 
 bool CheckImageFileClaim(const std::string& path, std::string& error)
 {
-    return CheckImage(path, false, error);
+    return CheckImagePath(path, false, error);
 }
 
 bool CheckImageFile(const std::string& path, std::string& error)
 {
-    return CheckImage(path, true, error);
+    return CheckImagePath(path, true, error);
 }

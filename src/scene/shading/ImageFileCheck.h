@@ -2,6 +2,8 @@
 
 #include <string>
 
+class CUserFile;
+
 // Largest image any reader of the program accepts: 2^27 pixels (a 16384 x 8192 map, 2 GB of
 // float pixels).
 constexpr unsigned long long g_nLargestImagePixels = 1ull << 27;
@@ -31,6 +33,9 @@ inline unsigned long long SmallestRadianceScanline(unsigned length)
 // file (CheckUserFile); a file that does not exist or that no image reader opens declares
 // nothing and passes (its reader reports it). On failure error says why, naming the path.
 bool CheckImageFileClaim(const std::string& path, std::string& error);
+// The same check of a file already open: the header and tables are read through its
+// descriptor, so the file judged is the file the caller goes on to read.
+bool CheckImageFileClaim(const CUserFile& file, std::string& error);
 // Whether the path names an image that can be used now: a readable regular file whose header
 // an image reader opens and whose claim passes CheckImageFileClaim. A missing file fails here.
 bool CheckImageFile(const std::string& path, std::string& error);
