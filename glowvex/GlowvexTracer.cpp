@@ -242,8 +242,8 @@ float GlowvexTracer::fresnel(float cosine) const
 {
     float f = 1.0f;
     if (m_frame.fresnelStyle == FS_CUSTOM) {
-        const float f0 = m_frame.facing / 100.0f;
-        const float f90 = m_frame.grazing / 100.0f;
+        const float f0 = m_frame.facing;
+        const float f90 = m_frame.grazing;
         f = f0 + (f90 - f0) * std::pow(1.0f - cosine, std::max(0.0f, m_frame.exponent));
     } else if (m_frame.fresnelStyle == FS_IOR) {
         f = dielectricFresnel(cosine, m_frame.ior);

@@ -161,3 +161,118 @@ TEST(GlowvexPhysics, FloorWithoutAModelReflectsTheSky)
         sum += image[i + 1];
     EXPECT_NEAR(sum / (image.size() / 4), 0.8, 0.01);
 }
+
+namespace {
+
+struct FresnelCase
+{
+    const char* name;
+    uint8_t style; // eFresnelStyle
+    float facing;  // fractions
+    float grazing;
+    float ior;
+};
+
+// The reflectance by hand at the cosine between the view and the normal: the facing and grazing
+// values blended by (1 - cosine)^5, or the unpolarised Fresnel equations of a dielectric.
+double reflectanceByHand(const FresnelCase& c, double cosine)
+{
+    if (c.style == 1)
+        return c.facing + (c.grazing - c.facing) * std::pow(1.0 - cosine, 5.0);
+    if (c.style == 2) {
+        const double n = c.ior;
+        const double cosT = std::sqrt(1.0 - (1.0 - cosine * cosine) / (n * n));
+        const double s = (cosine - n * cosT) / (cosine + n * cosT);
+        const double p = (n * cosine - cosT) / (n * cosine + cosT);
+        return (s * s + p * p) / 2.0;
+    }
+    return 1.0;
+}
+
+class MirrorFresnel : public testing::TestWithParam<FresnelCase>
+{
+};
+
+// A mirror sphere (no diffuse part) under a uniform sky of radiance 1 shows, in every pixel it
+// fills, the reflectance at that pixel's angle: with the studio's default Custom curve 0.2 where
+// it faces the camera, rising towards 1 at its rim.
+TEST_P(MirrorFresnel, MirrorSphereReflectsTheSkyByItsFresnelCurve)
+{
+    const FresnelCase& c = GetParam();
+    constexpr int kSize = 161;
+    GlowvexHarness h(kSize, kSize);
+    ASSERT_TRUE(h.load(GLOWVEX_UNIT_SPHERE));
+    ASSERT_TRUE(h.setMap(32, 16, [](int, int) { return 1.0f; }));
+    vqx_glowvex_shader shader{};
+    for (int i = 0; i < 3; ++i)
+        shader.reflection[i] = 1.0f;
+    shader.reflectionOn = shader.diffuseOn = 1;
+    shader.facing = c.facing;
+    shader.grazing = c.grazing;
+    shader.exponent = 5.0f;
+    shader.ior = c.ior;
+    shader.fresnelStyle = c.style;
+    shader.diffuseScale = shader.reflectionScale = 1.0f;
+    ASSERT_TRUE(h.object.setShader(shader, GlowvexObject::kLayoutRowMajor));
+    // Camera at (0, 0, 3) down -Z, the image spanning tangents -0.5 to 0.5.
+    ASSERT_TRUE(h.lookDownZ(3.0f, 36.0f, 36.0f));
+    const std::vector<float> image = h.render(64);
+    ASSERT_EQ(image.size(), size_t(kSize) * kSize * 4);
+
+    // Each pixel against the mean reflectance over an 8 x 8 grid of its points, taken where every
+    // point meets the sphere.
+    constexpr int kGrid = 8;
+    int compared = 0;
+    double centre = 0.0;
+    double rim = 0.0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            double expected = 0.0;
+            double lowestCosine = 1.0;
+            bool covered = true;
+            for (int k = 0; k < kGrid * kGrid && covered; ++k) {
+                const double tx = ((x + (k % kGrid + 0.5) / kGrid) / kSize - 0.5);
+                const double ty = (0.5 - (y + (k / kGrid + 0.5) / kGrid) / kSize);
+                const double length = std::sqrt(tx * tx + ty * ty + 1.0);
+                const double dx = tx / length, dy = ty / length, dz = -1.0 / length;
+                // The ray from (0, 0, 3) meets the unit sphere where t^2 + 6 dz t + 8 = 0.
+                const double b = 3.0 * dz;
+                const double discriminant = b * b - 8.0;
+                covered = discriminant > 0.0;
+                if (!covered)
+                    break;
+                const double t = -b - std::sqrt(discriminant);
+                const double nx = dx * t, ny = dy * t, nz = 3.0 + dz * t;
+                const double cosine = -(dx * nx + dy * ny + dz * nz);
+                lowestCosine = std::min(lowestCosine, cosine);
+                expected += reflectanceByHand(c, cosine) / (kGrid * kGrid);
+            }
+            // Off the outline the flat facets of the model part from the true sphere.
+            if (!covered || lowestCosine < 0.05)
+                continue;
+            // The image's rows run bottom first.
+            const float got = image[(static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4 + 1];
+            EXPECT_NEAR(got, expected, 0.02 + 0.05 * expected) << x << "," << y;
+            ++compared;
+            if (x == kSize / 2 && y == kSize / 2)
+                centre = got;
+            rim = std::max(rim, expected);
+        }
+    }
+    EXPECT_GT(compared, 1000);
+    EXPECT_NEAR(centre, reflectanceByHand(c, 1.0), 0.01);
+    if (c.style == 1) {
+        EXPECT_GT(rim, 0.55) << "the compared pixels reach towards grazing angles";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Glowvex, MirrorFresnel,
+                         testing::Values(FresnelCase{"None", 0, 0.2f, 1.0f, 1.5f},
+                                         FresnelCase{"CustomDefault", 1, 0.2f, 1.0f, 1.5f},
+                                         FresnelCase{"CustomReversed", 1, 0.9f, 0.1f, 1.5f},
+                                         FresnelCase{"Ior", 2, 0.2f, 1.0f, 1.5f}),
+                         [](const testing::TestParamInfo<FresnelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
