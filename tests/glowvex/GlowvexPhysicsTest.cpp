@@ -1,6 +1,8 @@
 // Radiometry of the renderer: closed-form scenes whose radiance is known by hand.
 #include "GlowvexHarness.h"
 
+#include "glowvex/GlowvexRenderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -105,12 +107,13 @@ TEST(GlowvexPhysics, OneBrightTexelLightsAPlaneByTheCosineLaw)
 
 // The noise of a flat patch settles as expected. A white plane fills the image under a map of
 // radiance 1 over the half of the sphere it faces (u below 1/4 or above 3/4) and none behind:
-// every pixel's expected radiance is 1, so the spread across the image is all noise. A pass lights a point by one draw, from the map or
-// cosine-weighted with even chances, weighted by the balance heuristic: 4c / (1 + 2c) for a
-// direction at cosine c, whose spread by hand is sqrt(ln 3 - 1) = 0.314 a pass (drawn from the
-// map alone, 2c: 1 / sqrt(3) = 0.577). Independent numbers would leave 0.314 / 4 after 16 passes
-// and halve the spread with four times the passes; a pixel's numbers spread evenly across the
-// passes, so the image settles faster than both, and its mean stays 1.
+// every pixel's expected radiance is 1, so the spread across the image is all noise. A sample
+// lights a point by two draws, one from the map (uniform over the lit half) and one
+// cosine-weighted, each weighted by the balance heuristic: 2c / (1 + 2c) for a direction at
+// cosine c, whose spread by hand is sqrt(1.5 ln 3 - (ln 3)^2 / 2 - 1) = 0.211 a sample (drawn from
+// the map alone, 2c: 1 / sqrt(3) = 0.577). Independent numbers would leave 0.211 / sqrt(n) after
+// n samples and halve the spread with four times the samples; a pixel's numbers spread evenly
+// across its samples, so the image settles faster than both, and its mean stays 1.
 TEST(GlowvexPhysics, PatchNoiseFallsFasterThanWithIndependentSamples)
 {
     GlowvexHarness h(32, 32);
@@ -137,7 +140,10 @@ TEST(GlowvexPhysics, PatchNoiseFallsFasterThanWithIndependentSamples)
         spreads[k] = std::sqrt(std::max(0.0, squares / n - mean * mean));
         EXPECT_NEAR(mean, 1.0, 0.01) << passes[k] << " passes";
     }
-    EXPECT_LT(spreads[1], std::sqrt(std::log(3.0) - 1.0) / 4.0) << "16 passes";
+    const double ln3 = std::log(3.0);
+    EXPECT_LT(spreads[1], std::sqrt(1.5 * ln3 - ln3 * ln3 / 2.0 - 1.0) /
+                              std::sqrt(GlowvexRenderer::samplesIn(16)))
+        << "16 passes";
     for (int k = 0; k + 1 < 4; ++k)
         EXPECT_GT(spreads[k] / spreads[k + 1], 2.5)
             << passes[k] << " passes against " << passes[k + 1];
