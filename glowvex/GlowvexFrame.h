@@ -36,8 +36,8 @@ struct GlowvexFrame
     Imath::V3f diffuse{0.5f};
     Imath::V3f reflection{0.5f};
     int fresnelStyle = 0; // eFresnelStyle: none (constant), custom (facing/grazing blend), IOR
-    float facing = 100.0f;
-    float grazing = 100.0f;
+    float facing = 1.0f; // reflectances, fractions
+    float grazing = 1.0f;
     float exponent = 5.0f;
     float ior = 1.5f;
     float roughness = 0.0f;

@@ -131,7 +131,7 @@ const float* GlowvexRenderer::image(int& width, int& height, int* pass, unsigned
         m_clientPasses = m_publishedPasses;
         m_clientCounter = m_imageCounter;
         m_client.resize(static_cast<size_t>(m_clientWidth) * m_clientHeight * 4);
-        const float scale = 1.0f / static_cast<float>(std::max(1u, m_clientPasses));
+        const float scale = 1.0f / static_cast<float>(std::max(1u, samplesIn(m_clientPasses)));
         for (int y = 0; y < m_clientHeight; ++y) {
             const float* from = &m_sum[static_cast<size_t>(y) * m_clientWidth * 3];
             float* to = &m_client[static_cast<size_t>(m_clientHeight - 1 - y) * m_clientWidth * 4];
@@ -208,6 +208,8 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
     const GlowvexTracer tracer(frame, m_backdrop.get(), m_coverage.get());
     std::atomic<bool> dropped{false};
     const int width = frame.width;
+    const unsigned firstSample = samplesIn(pass);
+    const unsigned endSample = samplesIn(pass + 1);
     // Two rows an item.
     auto rows = [&](size_t item) {
         const int first = static_cast<int>(item) * 2;
@@ -219,20 +221,27 @@ bool GlowvexRenderer::renderPass(const GlowvexFrame& frame, uint64_t generation,
                 dropped = true;
                 return;
             }
-            // The sum so far plus this pass; the first pass of an image starts from zero.
+            // The sum so far plus this pass's samples; the first pass of an image starts from
+            // zero.
             const size_t row = static_cast<size_t>(y) * width * 3;
             float* out = &m_next[row];
             const float* before = pass == 0 ? nullptr : &m_sum[row];
             for (int run = 0; run < width; run += GlowvexTracer::kRunLength) {
                 const int count = std::min(GlowvexTracer::kRunLength, width - run);
-                Imath::V3f samples[GlowvexTracer::kRunLength];
-                tracer.run(run, y, count, pass, samples);
+                Imath::V3f sum[GlowvexTracer::kRunLength];
+                std::fill(sum, sum + count, Imath::V3f(0.0f));
+                for (unsigned sample = firstSample; sample != endSample; ++sample) {
+                    Imath::V3f samples[GlowvexTracer::kRunLength];
+                    tracer.run(run, y, count, sample, samples);
+                    for (int i = 0; i < count; ++i) {
+                        for (int k = 0; k < 3; ++k)
+                            sum[i][k] += std::isfinite(samples[i][k]) ? samples[i][k] : 0.0f;
+                    }
+                }
                 for (int i = 0; i < count; ++i) {
                     const int x = run + i;
-                    for (int k = 0; k < 3; ++k) {
-                        const float c = std::isfinite(samples[i][k]) ? samples[i][k] : 0.0f;
-                        out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + c;
-                    }
+                    for (int k = 0; k < 3; ++k)
+                        out[x * 3 + k] = (before ? before[x * 3 + k] : 0.0f) + sum[i][k];
                 }
             }
         }

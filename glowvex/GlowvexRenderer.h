@@ -16,12 +16,20 @@
 #include <vector>
 
 
-// The progressive renderer: a worker thread adds one sample per pixel per pass to the image of
+// The progressive renderer: a worker thread adds passes of samples to every pixel of the image of
 // the current frame settings until the pass limit is reached. Every change of the settings
 // drops the pass in flight and starts the image again.
 class GlowvexRenderer
 {
 public:
+    // The samples a pixel has after that many passes: the first pass of an image takes one, for a
+    // quick first look, and every later pass kSamplesPerPass.
+    static constexpr unsigned kSamplesPerPass = 2;
+    static constexpr unsigned samplesIn(unsigned passes)
+    {
+        return passes == 0 ? 0 : 1 + (passes - 1) * kSamplesPerPass;
+    }
+
     // threads: the number of render threads, 0 for all.
     GlowvexRenderer(int threads, std::function<void()> passLimitReached);
     ~GlowvexRenderer();
@@ -73,7 +81,7 @@ private:
     int m_sumWidth = 0;
     int m_sumHeight = 0;
 
-    // Published under the lock: the sum of the passes so far, RGB rows top first. A whole pass
+    // Published under the lock: the sum of the samples so far, RGB rows top first. A whole pass
     // trades places with m_next; the worker reads it between the locks, as the caller does under
     // the lock, and nobody writes it.
     std::vector<float> m_sum;

@@ -80,17 +80,17 @@ float scrambledUnit(uint32_t reversed, uint32_t seed)
 
 } // namespace
 
-GlowvexSampler GlowvexSampler::forSample(unsigned pass, int x, int y)
+GlowvexSampler GlowvexSampler::forSample(unsigned sample, int x, int y)
 {
-    return GlowvexSampler(reverseBits(pass),
+    return GlowvexSampler(reverseBits(sample),
                           hash(hash(static_cast<uint32_t>(x)) ^ static_cast<uint32_t>(y)));
 }
 
 uint32_t GlowvexSampler::shuffledIndex(uint32_t& seed)
 {
     seed = hash(m_seed + 0x9E3779B9u * ++m_dimension);
-    // The passes in an order of the draw's own: an Owen scramble of the index, which keeps each
-    // aligned block of 2^k passes together.
+    // The samples in an order of the draw's own: an Owen scramble of the index, which keeps each
+    // aligned block of 2^k samples together.
     return reverseBits(lowerBitsPermutation(m_reversedIndex, seed));
 }
 

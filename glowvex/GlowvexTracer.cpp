@@ -30,36 +30,24 @@ float luminance(const Imath::V3f& c)
     return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
 }
 
+// Whether a lobe of that colour reflects any light.
+bool reflects(const Imath::V3f& c)
+{
+    return c.x > 0.0f || c.y > 0.0f || c.z > 0.0f;
+}
+
 Imath::V3f reflect(const Imath::V3f& toViewer, const Imath::V3f& normal)
 {
     return normal * (2.0f * normal.dot(toViewer)) - toViewer;
 }
 
-// The map lights a diffuse point by one draw, taken from the map's own distribution with this
-// chance and else from the cosine-weighted one; either is weighted by the balance heuristic.
-constexpr float kMapChance = 0.5f;
-
-// The weight f / (chance of the draw's strategy times its density) of a diffuse draw becomes
-// f / (the density of drawing the direction either way).
+// The map lights a diffuse point by two draws, one from the map's own distribution and one
+// cosine-weighted, each weighted by the balance heuristic: the weight f / (density of its own
+// strategy) of either becomes f / (the sum of both strategies' densities).
 float bothWays(float mapPdf, float cosinePdf)
 {
-    const float pdf = kMapChance * mapPdf + (1.0f - kMapChance) * cosinePdf;
+    const float pdf = mapPdf + cosinePdf;
     return pdf > 0.0f ? 1.0f / pdf : 0.0f;
-}
-
-// The pair of numbers of a diffuse point's map light; true where they draw from the map's
-// distribution, false where they draw a cosine-weighted direction.
-bool mapDraw(GlowvexSampler& random, float& u1, float& u2)
-{
-    random.pair(u1, u2);
-    // The first number picks the strategy and, stretched, still draws the direction: the pairs
-    // of either strategy stay spread evenly across the passes.
-    if (u1 < kMapChance) {
-        u1 /= kMapChance;
-        return true;
-    }
-    u1 = std::min((u1 - kMapChance) / (1.0f - kMapChance), 0x1.fffffep-1f);
-    return false;
 }
 
 // The direction at cosTheta from axis and the angle 2 pi u2 around it.
@@ -242,8 +230,8 @@ float GlowvexTracer::fresnel(float cosine) const
 {
     float f = 1.0f;
     if (m_frame.fresnelStyle == FS_CUSTOM) {
-        const float f0 = m_frame.facing / 100.0f;
-        const float f90 = m_frame.grazing / 100.0f;
+        const float f0 = m_frame.facing;
+        const float f90 = m_frame.grazing;
         f = f0 + (f90 - f0) * std::pow(1.0f - cosine, std::max(0.0f, m_frame.exponent));
     } else if (m_frame.fresnelStyle == FS_IOR) {
         f = dielectricFresnel(cosine, m_frame.ior);
@@ -320,12 +308,13 @@ Imath::V3f GlowvexTracer::diffuseLight(const Imath::V3f& position,
         float pdf = 0.0f;
         float u1 = 0.0f;
         float u2 = 0.0f;
-        if (mapDraw(random, u1, u2)) {
-            if (map->sample(u1, u2, canvasDirection, pdf, radiance) &&
-                mapLight(canvasDirection, pdf, radiance, geometricNormal, shadingNormal,
-                         direction, light))
-                result += light * transmittance(origin, direction, kInfinity);
-        } else if (cosineDirection(geometricNormal, shadingNormal, u1, u2, direction, pdf)) {
+        random.pair(u1, u2);
+        if (map->sample(u1, u2, canvasDirection, pdf, radiance) &&
+            mapLight(canvasDirection, pdf, radiance, geometricNormal, shadingNormal, direction,
+                     light))
+            result += light * transmittance(origin, direction, kInfinity);
+        random.pair(u1, u2);
+        if (cosineDirection(geometricNormal, shadingNormal, u1, u2, direction, pdf)) {
             canvasDirection = m_frame.toCanvasDirection(direction);
             float mapPdf = 0.0f;
             map->radiance(1, &canvasDirection, &radiance, &mapPdf);
@@ -354,12 +343,7 @@ bool GlowvexTracer::surface(const Hit& hit, const Imath::V3f& toViewer, Surface&
     const Imath::V3f& ks = result.glossy;
     const float strongest = std::clamp(std::max({ks.x, ks.y, ks.z}), 0.0f, 1.0f);
     result.diffuse = m_frame.diffuse * (1.0f - strongest);
-    const float wd = std::max(0.0f, luminance(result.diffuse));
-    const float ws = std::max(0.0f, luminance(ks));
-    if (wd + ws <= 0.0f)
-        return false;
-    result.glossyChance = ws / (wd + ws);
-    return true;
+    return std::max(0.0f, luminance(result.diffuse)) + std::max(0.0f, luminance(ks)) > 0.0f;
 }
 
 bool GlowvexTracer::glossyDirection(const Surface& surface, const Imath::V3f& toViewer,
@@ -383,20 +367,19 @@ Imath::V3f GlowvexTracer::shade(const Hit& hit, const Imath::V3f& toViewer, int 
     Surface s;
     if (!surface(hit, toViewer, s))
         return Imath::V3f(0.0f);
-    if (random.uniform() >= s.glossyChance)
-        return s.diffuse *
-               diffuseLight(hit.position, s.geometricNormal, s.shadingNormal, random) /
-               (1.0f - s.glossyChance);
+    Imath::V3f result(0.0f);
+    if (reflects(s.diffuse))
+        result = s.diffuse * diffuseLight(hit.position, s.geometricNormal, s.shadingNormal, random);
     Imath::V3f direction;
-    if (!glossyDirection(s, toViewer, random, direction))
-        return Imath::V3f(0.0f);
+    if (!reflects(s.glossy) || !glossyDirection(s, toViewer, random, direction))
+        return result;
     const Imath::V3f origin = hit.position + s.geometricNormal * m_epsilon;
     Imath::V3f incoming(0.0f);
     if (depth > 1)
         incoming = trace(origin, direction, depth - 1, random);
     else
         incoming = environment(direction) * transmittance(origin, direction, kInfinity);
-    return s.glossy * incoming / s.glossyChance;
+    return result + s.glossy * incoming;
 }
 
 Imath::V3f GlowvexTracer::floorRadiance(const Hit& hit, GlowvexSampler& random) const
@@ -438,8 +421,7 @@ Imath::V3f GlowvexTracer::beyondModel(const Hit& hit, const Imath::V3f& directio
     return environment(direction);
 }
 
-// A run's queues. Each pixel follows one path at a time, so a queue holds at most one item a
-// pixel, and two shadow rays (of the map's light and of an area light).
+// A run's queues.
 struct GlowvexTracer::Batch
 {
     template <typename Item, int kCapacity>
@@ -487,12 +469,20 @@ struct GlowvexTracer::Batch
         float reach;
     };
 
+    // A surface queues at most one bounce or glossy lookup, one map draw, one cosine-weighted
+    // lookup and a shadow ray for each draw, lookup and area-light sample. A pixel's queues hold
+    // the work of at most two surfaces of its path at once: the camera ray's and the first
+    // bounce's, before the first draws and lookups are worked off; the bounces of one depth are
+    // taken out before any is followed.
+    static constexpr int kDraws = 2 * kRunLength;
+    static constexpr int kLooks = 4 * kRunLength;
+    static constexpr int kShadows = 8 * kRunLength;
     Queue<Bounce, kRunLength> bounces;
-    Queue<Draw, kRunLength> draws;
-    float u1[kRunLength]; // the draws' numbers
-    float u2[kRunLength];
-    Queue<Look, kRunLength> looks;
-    Queue<Shadow, 2 * kRunLength> shadows;
+    Queue<Draw, kDraws> draws;
+    float u1[kDraws]; // the draws' numbers
+    float u2[kDraws];
+    Queue<Look, kLooks> looks;
+    Queue<Shadow, kShadows> shadows;
 };
 
 void GlowvexTracer::shade(Batch& batch, int pixel, const Hit& hit, const Imath::V3f& toViewer,
@@ -501,16 +491,14 @@ void GlowvexTracer::shade(Batch& batch, int pixel, const Hit& hit, const Imath::
     Surface s;
     if (!surface(hit, toViewer, s))
         return;
-    if (random.uniform() >= s.glossyChance) {
-        diffuseLight(batch, pixel, weight * s.diffuse / (1.0f - s.glossyChance), hit.position,
-                     s.geometricNormal, s.shadingNormal, random);
-        return;
-    }
+    if (reflects(s.diffuse))
+        diffuseLight(batch, pixel, weight * s.diffuse, hit.position, s.geometricNormal,
+                     s.shadingNormal, random);
     Imath::V3f direction;
-    if (!glossyDirection(s, toViewer, random, direction))
+    if (!reflects(s.glossy) || !glossyDirection(s, toViewer, random, direction))
         return;
     const Imath::V3f origin = hit.position + s.geometricNormal * m_epsilon;
-    const Imath::V3f glossy = weight * s.glossy / s.glossyChance;
+    const Imath::V3f glossy = weight * s.glossy;
     if (depth > 1)
         batch.bounces.push({pixel, glossy, origin, direction, depth - 1});
     else if (m_frame.environment)
@@ -524,12 +512,14 @@ void GlowvexTracer::diffuseLight(Batch& batch, int pixel, const Imath::V3f& weig
     const Imath::V3f origin = position + geometricNormal * m_epsilon;
     if (m_frame.environment) {
         const int i = batch.draws.count;
+        random.pair(batch.u1[i], batch.u2[i]);
+        batch.draws.push({pixel, weight, origin, geometricNormal, shadingNormal});
         Imath::V3f direction;
         float pdf = 0.0f;
-        if (mapDraw(random, batch.u1[i], batch.u2[i]))
-            batch.draws.push({pixel, weight, origin, geometricNormal, shadingNormal});
-        else if (cosineDirection(geometricNormal, shadingNormal, batch.u1[i], batch.u2[i],
-                                 direction, pdf))
+        float u1 = 0.0f;
+        float u2 = 0.0f;
+        random.pair(u1, u2);
+        if (cosineDirection(geometricNormal, shadingNormal, u1, u2, direction, pdf))
             batch.looks.push({pixel, weight, origin, direction, true, pdf});
     }
     Imath::V3f light;
@@ -576,10 +566,10 @@ void GlowvexTracer::finish(Batch& batch, GlowvexSampler* random, Imath::V3f* rad
         }
         // The map draws and lookups read the map together.
         if (const int n = batch.draws.count) {
-            Imath::V3f canvasDirections[kRunLength];
-            float pdfs[kRunLength];
-            Imath::V3f lights[kRunLength];
-            bool drawn[kRunLength];
+            Imath::V3f canvasDirections[Batch::kDraws];
+            float pdfs[Batch::kDraws];
+            Imath::V3f lights[Batch::kDraws];
+            bool drawn[Batch::kDraws];
             m_frame.environment->sample(n, batch.u1, batch.u2, canvasDirections, pdfs, lights,
                                         drawn);
             for (int i = 0; i < n; ++i) {
@@ -593,9 +583,9 @@ void GlowvexTracer::finish(Batch& batch, GlowvexSampler* random, Imath::V3f* rad
             batch.draws.count = 0;
         }
         if (const int n = batch.looks.count) {
-            Imath::V3f canvasDirections[kRunLength];
-            Imath::V3f lights[kRunLength];
-            float pdfs[kRunLength];
+            Imath::V3f canvasDirections[Batch::kLooks];
+            Imath::V3f lights[Batch::kLooks];
+            float pdfs[Batch::kLooks];
             for (int i = 0; i < n; ++i)
                 canvasDirections[i] = m_frame.toCanvasDirection(batch.looks.items[i].direction);
             m_frame.environment->radiance(n, canvasDirections, lights, pdfs);
@@ -613,7 +603,7 @@ void GlowvexTracer::finish(Batch& batch, GlowvexSampler* random, Imath::V3f* rad
         }
         // The shadow rays meet the model together.
         if (const int n = batch.shadows.count) {
-            RTCRay rays[2 * kRunLength];
+            RTCRay rays[Batch::kShadows];
             for (int i = 0; i < n; ++i) {
                 const Batch::Shadow& s = batch.shadows.items[i];
                 rays[i] = shadowRay(s.origin, s.direction, s.reach);
@@ -641,7 +631,7 @@ Imath::V3f GlowvexTracer::pixel(int x, int y, float dx, float dy, GlowvexSampler
     return cameraSample(x, y, dx, dy, direction, closest(origin, direction, false), random);
 }
 
-void GlowvexTracer::run(int x, int y, int count, unsigned pass, Imath::V3f* radiance) const
+void GlowvexTracer::run(int x, int y, int count, unsigned sample, Imath::V3f* radiance) const
 {
     // Where only the map can be seen, a pixel whose rays all meet one map pixel needs no ray.
     const bool mapOnly = m_visibleLights.empty() && !m_frame.floorVisible &&
@@ -668,9 +658,9 @@ void GlowvexTracer::run(int x, int y, int count, unsigned pass, Imath::V3f* radi
             radiance[i] = m_frame.environment->radianceOf(behind);
             continue;
         }
-        random[i] = GlowvexSampler::forSample(pass, x + i, y);
+        random[i] = GlowvexSampler::forSample(sample, x + i, y);
         random[i].pair(dx[i], dy[i]);
-        if (pass == 0)
+        if (sample == 0)
             dx[i] = dy[i] = 0.5f;
         m_frame.cameraRay(x + i + dx[i], y + dy[i], origin, directions[i]);
         if (modelSeen) {

@@ -27,12 +27,12 @@ public:
     // One radiance sample of image pixel (x, y) (from the top-left corner) at the point
     // (x + dx, y + dy), dx and dy from 0 to 1, its camera ray traced alone.
     Imath::V3f pixel(int x, int y, float dx, float dy, GlowvexSampler& random) const;
-    // The samples of a pass for the pixels (x + i, y), i from 0 to count - 1 (at most
-    // kRunLength). Each draws its numbers from GlowvexSampler::forSample(pass, x + i, y), the
-    // point in its pixel first (a pair; pass 0 takes the pixel's centre instead). Their camera rays
-    // meet the model together; those through pixels the coverage leaves out skip it, and those
-    // the backdrop answers for wholly are not cast.
-    void run(int x, int y, int count, unsigned pass, Imath::V3f* radiance) const;
+    // Sample number sample of the pixels (x + i, y), i from 0 to count - 1 (at most
+    // kRunLength). Each draws its numbers from GlowvexSampler::forSample(sample, x + i, y), the
+    // point in its pixel first (a pair; sample 0 takes the pixel's centre instead). Their camera
+    // rays meet the model together; those through pixels the coverage leaves out skip it, and
+    // those the backdrop answers for wholly are not cast.
+    void run(int x, int y, int count, unsigned sample, Imath::V3f* radiance) const;
     // The selection ray through the centre of pixel (x, y); false outside the image.
     bool select(int x, int y, vqx_glowvex_rayselection& result) const;
 
@@ -63,7 +63,6 @@ private:
         Imath::V3f shadingNormal;
         Imath::V3f diffuse;
         Imath::V3f glossy;
-        float glossyChance = 0.0f; // of following the glossy lobe rather than the diffuse one
     };
     // The work of a run's model hits that waits for the map or for a ray.
     struct Batch;
@@ -99,8 +98,8 @@ private:
                const Imath::V3f& weight, GlowvexSampler& random) const;
     // Works off the batch's queues until they are empty.
     void finish(Batch& batch, GlowvexSampler* random, Imath::V3f* radiance) const;
-    // Irradiance / pi at a point: one draw of the map's light, from the map's distribution or
-    // cosine-weighted (multiple importance sampling), and one area-light sample.
+    // Irradiance / pi at a point: two draws of the map's light, one from the map's distribution
+    // and one cosine-weighted (multiple importance sampling), and one area-light sample.
     Imath::V3f diffuseLight(const Imath::V3f& position, const Imath::V3f& geometricNormal,
                             const Imath::V3f& shadingNormal, GlowvexSampler& random) const;
     void diffuseLight(Batch& batch, int pixel, const Imath::V3f& weight,

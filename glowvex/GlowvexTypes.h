@@ -27,8 +27,8 @@ struct vqx_glowvex_shader
     int32_t reflectionOn; // 48
     int32_t diffuseOn;    // 52
     float roughness;      // 56 (0 mirror, 1 fully rough)
-    float facing;         // 60 reflectance facing the viewer, percent
-    float grazing;        // 64 reflectance at grazing angles, percent
+    float facing;         // 60 reflectance facing the viewer, a fraction
+    float grazing;        // 64 reflectance at grazing angles, a fraction
     float exponent;       // 68 exponent of the blend between facing and grazing
     uint8_t fresnelStyle; // 72 0 constant, 1 facing/grazing blend, 2 dielectric (index below)
     uint8_t reserved1;    // 73

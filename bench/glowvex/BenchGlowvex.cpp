@@ -4,14 +4,19 @@
 // the renderer's lower priority. Then the scene a user sees at start (the default model and
 // floor under the default gradient background, the project's default camera and shader) at
 // 640 x 360: the time its image takes to reach the default 80 passes, and the noise left then
-// on a flat patch of the floor, in display steps (sRGB, 0 to 255).
-// Usage: bench_glowvex [seconds per measurement, default 3]
+// on a flat patch of the floor, in display steps (sRGB, 0 to 255). The same scene with one small
+// bright bulb added to the map: the noise left at 80 passes against a 4096-pass reference on a
+// patch of the floor and one of the sphere, and the pass rate. Last, the reflectance of a mirror
+// sphere facing the camera under the default Fresnel curve.
+// Usage: bench_glowvex [seconds per measurement, default 3] [render threads of the start scenes,
+// default all]
 #include "core/CWorkerPool.h"
 #include "core/ThreadPriority.h"
 #include "glowvex/GlowvexDevice.h"
 #include "glowvex/GlowvexFrame.h"
 #include "glowvex/GlowvexMatrix.h"
 #include "glowvex/GlowvexObject.h"
+#include "glowvex/GlowvexRenderer.h"
 
 #include "ProjectFakes.h"
 #include "RenderJobFakes.h"
@@ -42,6 +47,14 @@ constexpr int kRounds = 6;
 // The render view's default pass limit, and the floor patch whose noise is measured then.
 constexpr int kSettledPasses = 80;
 constexpr int kPatchLeft = 40, kPatchTop = 300, kPatchWidth = 32, kPatchHeight = 16;
+// The small bright bulb: the Round Light preset at a tenth of its size and at the "Brightness"
+// 2000 (a multiplier of 20), high above the model; the patches it is measured on.
+constexpr float kBulbScale = 0.02f;
+constexpr float kBulbLongitude = 3.14159265f;
+constexpr float kBulbLatitude = 0.9f;
+constexpr float kBulbBrightness = 2000.0f;
+constexpr int kFloorLeft = 40, kFloorTop = 300;
+constexpr int kSphereLeft = 282, kSphereTop = 192;
 
 using Clock = std::chrono::steady_clock;
 
@@ -211,18 +224,18 @@ bool loadModel(GlowvexObject& object, const std::string& path)
     return loaded == 1;
 }
 
-// The map a user sees at start: the shipped default gradient background at half its value, as
-// the studio creates it, rendered alone (RGBA, top row first).
-std::vector<float> defaultMap(int width, int height)
+// A shipped preset's light, changed by change and rendered alone (RGBA, top row first); empty
+// when it fails.
+template <typename Change>
+std::vector<float> renderPreset(const char* preset, int width, int height, Change change)
 {
     CLightCore::InitialiseTextureSystem();
     std::vector<float> pixels;
     {
         CTestProject test;
-        std::unique_ptr<CLightNodeBase> node(test.m_Project.CreateHoldingNodeFromPreset(
-            ":/res/presets/DefaultBackgroundGradient.xml"));
+        std::unique_ptr<CLightNodeBase> node(test.m_Project.CreateHoldingNodeFromPreset(preset));
         if (node && node->GetNodeType() == eLNT_SuperLight) {
-            static_cast<CLNSuperLight&>(*node).m_RenderableNodeData.m_fValueMultiplier = 0.5f;
+            change(static_cast<CLNSuperLight&>(*node));
             CProductionRenderParameters production;
             CFakeRenderJob job(JT_PRODUCTION_RENDER, *node, static_cast<unsigned>(width),
                                static_cast<unsigned>(height));
@@ -237,13 +250,27 @@ std::vector<float> defaultMap(int width, int height)
                         p[0] = c.r;
                         p[1] = c.g;
                         p[2] = c.b;
-                        p[3] = 1.0f;
+                        p[3] = c.a;
                     }
                 }
             }
         }
     }
     CLightCore::ShutdownTextureSystem();
+    return pixels;
+}
+
+// The map a user sees at start: the shipped default gradient background at half its value, as
+// the studio creates it, rendered alone (RGBA, top row first).
+std::vector<float> defaultMap(int width, int height)
+{
+    std::vector<float> pixels = renderPreset(":/res/presets/DefaultBackgroundGradient.xml", width,
+                                             height, [](CLNSuperLight& light) {
+                                                 light.m_RenderableNodeData.m_fValueMultiplier =
+                                                     0.5f;
+                                             });
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 1.0f;
     return pixels;
 }
 
@@ -293,12 +320,103 @@ double displayStep(float linear)
     return 255.0 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055);
 }
 
+// Renders passes of the object's image from the start and returns the seconds they took.
+double renderPasses(GlowvexObject& object, int passes)
+{
+    object.setMaxPasses(static_cast<unsigned>(passes));
+    std::atomic<bool> complete{false};
+    const QMetaObject::Connection connection =
+        QObject::connect(&object, &GlowvexObject::Complete, [&] { complete = true; });
+    const auto start = Clock::now();
+    object.startRendering();
+    while (!complete)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double seconds = secondsSince(start);
+    object.stopRendering();
+    QObject::disconnect(connection);
+    return seconds;
+}
+
+// The green channel of the object's image as display steps, rows from the top; empty unless it
+// holds that many passes.
+std::vector<double> displayImage(GlowvexObject& object, int passes)
+{
+    int width = 0, height = 0, pass = 0;
+    const float* pixels = object.getPixels32Bit(width, height, &pass, nullptr);
+    if (!pixels || pass != passes)
+        return {};
+    std::vector<double> steps(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const float* row = pixels + static_cast<size_t>(height - 1 - y) * width * 4;
+        for (int x = 0; x < width; ++x)
+            steps[static_cast<size_t>(y) * width + x] = displayStep(row[x * 4 + 1]);
+    }
+    return steps;
+}
+
+// A window of the start scene's image: its own pixels are those of the full image from (left,
+// top) on, by a film-back shift and zoom of the same camera.
+struct Window
+{
+    const char* name;
+    int left;
+    int top;
+};
+constexpr int kWindowWidth = 48, kWindowHeight = 27; // the image's aspect
+
+// The window's pixels after passes, as display steps; empty when it fails.
+std::vector<double> renderWindow(const std::vector<float>& map, int mapWidth, int mapHeight,
+                                 const Window& window, int passes)
+{
+    GlowvexObject object(kWindowWidth, kWindowHeight);
+    if (!setUpStartScene(object, map, mapWidth, mapHeight))
+        return {};
+    float details[21];
+    object.getCameraDetails(details, GlowvexObject::kLayoutRowMajor);
+    details[CD_FILM_BACK_X] += (window.left + kWindowWidth * 0.5f) / kWidth - 0.5f;
+    details[CD_FILM_BACK_Y] += 0.5f - (window.top + kWindowHeight * 0.5f) / kHeight;
+    object.setCameraDetails(details, GlowvexObject::kLayoutRowMajor);
+    object.ScaleProjectionOffset(static_cast<float>(kWidth) / kWindowWidth);
+    renderPasses(object, passes);
+    return displayImage(object, passes);
+}
+
+// A sphere of radius 1 about the origin with its normals, as OBJ text.
+std::string sphereObj()
+{
+    constexpr int kAround = 128, kAcross = 64;
+    std::string text;
+    char line[160];
+    for (int j = 0; j <= kAcross; ++j) {
+        for (int i = 0; i < kAround; ++i) {
+            const double a = 2 * kPi * i / kAround, b = kPi * j / kAcross;
+            const double x = std::sin(b) * std::cos(a), y = std::sin(b) * std::sin(a);
+            const double z = std::cos(b);
+            std::snprintf(line, sizeof(line), "v %.6f %.6f %.6f\nvn %.6f %.6f %.6f\n", x, y, z,
+                          x, y, z);
+            text += line;
+        }
+    }
+    for (int j = 0; j < kAcross; ++j) {
+        for (int i = 0; i < kAround; ++i) {
+            const int a = j * kAround + i + 1, b = j * kAround + (i + 1) % kAround + 1;
+            const int c = a + kAround, d = b + kAround;
+            std::snprintf(line, sizeof(line), "f %d//%d %d//%d %d//%d\nf %d//%d %d//%d %d//%d\n",
+                          a, a, c, c, d, d, a, a, d, d, b, b);
+            text += line;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 3.0;
+    const unsigned renderThreads = argc > 2 ? static_cast<unsigned>(std::max(0, std::atoi(argv[2])))
+                                            : 0u;
     GlowvexObject::Init(0);
 
     QTemporaryDir folder;
@@ -355,7 +473,9 @@ int main(int argc, char** argv)
             }).join();
         }
         const double passesPerSecond = passes / shadedSeconds;
-        const double samplesPerSecond = passesPerSecond * kWidth * kHeight;
+        // Every pass counted is a later pass of its image, of kSamplesPerPass samples a pixel.
+        constexpr double kSamples = GlowvexRenderer::kSamplesPerPass;
+        const double samplesPerSecond = passesPerSecond * kWidth * kHeight * kSamples;
         const double raysPerSecond = single.rays / single.seconds;
         std::printf("shaded: %.1f passes/s at %dx%d (%d threads), %.2f M samples/s\n",
                     passesPerSecond, kWidth, kHeight, static_cast<int>(threads),
@@ -367,7 +487,7 @@ int main(int argc, char** argv)
                     samplesPerSecond / raysPerSecond, passesPerSecond >= 10 ? "met" : "not met");
         // Per CPU second of every thread: the renderer's threads run at a lower priority, which
         // a busy machine punishes in the wall-clock figure.
-        const double samplesPerCpu = passes * double(kWidth) * kHeight / shadedCpu;
+        const double samplesPerCpu = passes * double(kWidth) * kHeight * kSamples / shadedCpu;
         const double raysPerCpu = single.rays / single.cpuSeconds;
         std::printf("per CPU second: %.2f M shaded samples, %.2f M bare primary rays; shaded "
                     "samples per bare primary ray %.2f\n",
@@ -385,8 +505,11 @@ int main(int argc, char** argv)
                     "primary rays/s; shaded samples per bare primary ray %.2f\n",
                     gaveWayPerSecond / 1e6, samplesPerSecond / gaveWayPerSecond);
     }
+    // The start scenes on the render threads asked for.
+    GlowvexObject::Init(static_cast<int>(renderThreads));
+    const unsigned threads =
+        renderThreads > 0 ? renderThreads : std::max(1u, std::thread::hardware_concurrency());
     {
-        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
         constexpr int kMapWidth = 1024, kMapHeight = 512;
         const std::vector<float> map = defaultMap(kMapWidth, kMapHeight);
         GlowvexObject object(kWidth, kHeight);
@@ -430,6 +553,121 @@ int main(int argc, char** argv)
                     kSettledPasses, spread, mean, kPatchWidth, kPatchHeight, kPatchLeft,
                     kPatchTop, kWidth, kHeight, kSettledPasses, toSettle,
                     kSettledPasses / toSettle, kSettledPasses * threads / cpu, threads);
+    }
+    {
+        // The start scene with one small bright bulb over the background, on the map the render
+        // view receives by default (half the proxy resolution of 512 high, twice that wide).
+        constexpr int kMapWidth = 512, kMapHeight = 256;
+        std::vector<float> map = defaultMap(kMapWidth, kMapHeight);
+        const std::vector<float> bulb = renderPreset(
+            ":/res/presets/RoundLight.xml", kMapWidth, kMapHeight, [](CLNSuperLight& light) {
+                light.SetScale(kBulbScale, kBulbScale);
+                light.SetPosition(kBulbLongitude, kBulbLatitude);
+                light.m_RenderableNodeData.m_fValueMultiplier = kBulbBrightness / 100.0f;
+            });
+        if (map.empty() || bulb.size() != map.size()) {
+            std::fprintf(stderr, "the bulb's map failed to render\n");
+            return 1;
+        }
+        // Added as the canvas adds a light.
+        float peak = 0.0f;
+        for (size_t i = 0; i < map.size(); i += 4) {
+            for (int k = 0; k < 3; ++k)
+                map[i + k] += bulb[i + k] * bulb[i + 3];
+            peak = std::max(peak, bulb[i + 1] * bulb[i + 3]);
+        }
+        GlowvexObject object(kWidth, kHeight);
+        if (!setUpStartScene(object, map, kMapWidth, kMapHeight)) {
+            std::fprintf(stderr, "the bulb scene failed to set up\n");
+            return 1;
+        }
+        const double cpuStart = processCpuSeconds();
+        const double seconds = renderPasses(object, kSettledPasses);
+        const double cpu = processCpuSeconds() - cpuStart;
+        const std::vector<double> image = displayImage(object, kSettledPasses);
+        if (image.empty()) {
+            std::fprintf(stderr, "the bulb scene did not settle\n");
+            return 1;
+        }
+        constexpr int kReferencePasses = 4096;
+        const Window windows[] = {{"floor", kFloorLeft, kFloorTop},
+                                  {"sphere", kSphereLeft, kSphereTop}};
+        double all = 0.0, allSquares = 0.0;
+        double spreads[2] = {};
+        for (int w = 0; w < 2; ++w) {
+            const std::vector<double> reference =
+                renderWindow(map, kMapWidth, kMapHeight, windows[w], kReferencePasses);
+            if (reference.empty()) {
+                std::fprintf(stderr, "the reference did not render\n");
+                return 1;
+            }
+            double sum = 0.0, squares = 0.0;
+            for (int y = 0; y < kWindowHeight; ++y) {
+                for (int x = 0; x < kWindowWidth; ++x) {
+                    const double d =
+                        image[static_cast<size_t>(windows[w].top + y) * kWidth +
+                              windows[w].left + x] -
+                        reference[static_cast<size_t>(y) * kWindowWidth + x];
+                    sum += d;
+                    squares += d * d;
+                }
+            }
+            const double n = static_cast<double>(kWindowWidth) * kWindowHeight;
+            spreads[w] = std::sqrt(std::max(0.0, squares / n - sum * sum / (n * n)));
+            all += sum;
+            allSquares += squares;
+        }
+        const double n = 2.0 * kWindowWidth * kWindowHeight;
+        const double spread = std::sqrt(std::max(0.0, allSquares / n - all * all / (n * n)));
+        std::printf("bright light noise at %d passes: std %.2f/255 against a %d-pass reference "
+                    "over a %dx%d floor patch at (%d, %d) (%.2f) and a %dx%d sphere patch at (%d, "
+                    "%d) (%.2f) of %dx%d (goal at most 1.00); one bulb of brightness %.0f "
+                    "(peak %.0f over a background about 0.5, %dx%d map); %d passes in %.2f s "
+                    "(%.1f passes/s on %u threads, goal at least 10; %.1f by CPU time)\n",
+                    kSettledPasses, spread, kReferencePasses, kWindowWidth, kWindowHeight,
+                    kFloorLeft, kFloorTop, spreads[0], kWindowWidth, kWindowHeight, kSphereLeft,
+                    kSphereTop, spreads[1], kWidth, kHeight, kBulbBrightness, peak, kMapWidth,
+                    kMapHeight, kSettledPasses, seconds, kSettledPasses / seconds, threads,
+                    kSettledPasses * threads / cpu);
+    }
+    {
+        // A mirror sphere with the default Fresnel curve (0.2 facing, 1.0 grazing) under a
+        // uniform map: the pixel facing the camera against the map's radiance.
+        constexpr int kSize = 65;
+        constexpr float kSky = 0.5f;
+        const std::string sphere = folder.filePath("sphere.obj").toStdString();
+        std::ofstream(sphere) << sphereObj();
+        GlowvexObject object(kSize, kSize);
+        const std::vector<float> map(64 * 32 * 4, kSky);
+        vqx_glowvex_shader shader{};
+        for (int i = 0; i < 3; ++i)
+            shader.reflection[i] = 1.0f;
+        shader.reflectionOn = shader.diffuseOn = 1;
+        shader.facing = 0.2f;
+        shader.grazing = 1.0f;
+        shader.exponent = 5.0f;
+        shader.ior = 2.0f;
+        shader.fresnelStyle = 1;
+        shader.diffuseScale = shader.reflectionScale = 1.0f;
+        // From (0, 0, 3) down -Z.
+        const float camera[21] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 3, 1, 36, 0, 0, 36, 1};
+        if (!loadModel(object, sphere) || !object.setDIDOProperties(64, 32, 4, 32) ||
+            !object.setDIDOPixels(map.data(), map.size(), true) ||
+            !object.setShader(shader, GlowvexObject::kLayoutRowMajor) ||
+            !object.setCameraDetails(camera, GlowvexObject::kLayoutRowMajor)) {
+            std::fprintf(stderr, "the mirror sphere failed to set up\n");
+            return 1;
+        }
+        constexpr int kPasses = 16;
+        renderPasses(object, kPasses);
+        int width = 0, height = 0, pass = 0;
+        const float* pixels = object.getPixels32Bit(width, height, &pass, nullptr);
+        if (!pixels || width != kSize || pass != kPasses) {
+            std::fprintf(stderr, "the mirror sphere did not render\n");
+            return 1;
+        }
+        const float facing = pixels[(static_cast<size_t>(kSize / 2) * kSize + kSize / 2) * 4 + 1];
+        std::printf("fresnel facing 0.20: reflected %.2f of the environment\n", facing / kSky);
     }
     GlowvexObject::Destroy();
     return 0;

@@ -1,6 +1,8 @@
 // Radiometry of the renderer: closed-form scenes whose radiance is known by hand.
 #include "GlowvexHarness.h"
 
+#include "glowvex/GlowvexRenderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -105,12 +107,13 @@ TEST(GlowvexPhysics, OneBrightTexelLightsAPlaneByTheCosineLaw)
 
 // The noise of a flat patch settles as expected. A white plane fills the image under a map of
 // radiance 1 over the half of the sphere it faces (u below 1/4 or above 3/4) and none behind:
-// every pixel's expected radiance is 1, so the spread across the image is all noise. A pass lights a point by one draw, from the map or
-// cosine-weighted with even chances, weighted by the balance heuristic: 4c / (1 + 2c) for a
-// direction at cosine c, whose spread by hand is sqrt(ln 3 - 1) = 0.314 a pass (drawn from the
-// map alone, 2c: 1 / sqrt(3) = 0.577). Independent numbers would leave 0.314 / 4 after 16 passes
-// and halve the spread with four times the passes; a pixel's numbers spread evenly across the
-// passes, so the image settles faster than both, and its mean stays 1.
+// every pixel's expected radiance is 1, so the spread across the image is all noise. A sample
+// lights a point by two draws, one from the map (uniform over the lit half) and one
+// cosine-weighted, each weighted by the balance heuristic: 2c / (1 + 2c) for a direction at
+// cosine c, whose spread by hand is sqrt(1.5 ln 3 - (ln 3)^2 / 2 - 1) = 0.211 a sample (drawn from
+// the map alone, 2c: 1 / sqrt(3) = 0.577). Independent numbers would leave 0.211 / sqrt(n) after
+// n samples and halve the spread with four times the samples; a pixel's numbers spread evenly
+// across its samples, so the image settles faster than both, and its mean stays 1.
 TEST(GlowvexPhysics, PatchNoiseFallsFasterThanWithIndependentSamples)
 {
     GlowvexHarness h(32, 32);
@@ -137,7 +140,10 @@ TEST(GlowvexPhysics, PatchNoiseFallsFasterThanWithIndependentSamples)
         spreads[k] = std::sqrt(std::max(0.0, squares / n - mean * mean));
         EXPECT_NEAR(mean, 1.0, 0.01) << passes[k] << " passes";
     }
-    EXPECT_LT(spreads[1], std::sqrt(std::log(3.0) - 1.0) / 4.0) << "16 passes";
+    const double ln3 = std::log(3.0);
+    EXPECT_LT(spreads[1], std::sqrt(1.5 * ln3 - ln3 * ln3 / 2.0 - 1.0) /
+                              std::sqrt(GlowvexRenderer::samplesIn(16)))
+        << "16 passes";
     for (int k = 0; k + 1 < 4; ++k)
         EXPECT_GT(spreads[k] / spreads[k + 1], 2.5)
             << passes[k] << " passes against " << passes[k + 1];
@@ -161,3 +167,118 @@ TEST(GlowvexPhysics, FloorWithoutAModelReflectsTheSky)
         sum += image[i + 1];
     EXPECT_NEAR(sum / (image.size() / 4), 0.8, 0.01);
 }
+
+namespace {
+
+struct FresnelCase
+{
+    const char* name;
+    uint8_t style; // eFresnelStyle
+    float facing;  // fractions
+    float grazing;
+    float ior;
+};
+
+// The reflectance by hand at the cosine between the view and the normal: the facing and grazing
+// values blended by (1 - cosine)^5, or the unpolarised Fresnel equations of a dielectric.
+double reflectanceByHand(const FresnelCase& c, double cosine)
+{
+    if (c.style == 1)
+        return c.facing + (c.grazing - c.facing) * std::pow(1.0 - cosine, 5.0);
+    if (c.style == 2) {
+        const double n = c.ior;
+        const double cosT = std::sqrt(1.0 - (1.0 - cosine * cosine) / (n * n));
+        const double s = (cosine - n * cosT) / (cosine + n * cosT);
+        const double p = (n * cosine - cosT) / (n * cosine + cosT);
+        return (s * s + p * p) / 2.0;
+    }
+    return 1.0;
+}
+
+class MirrorFresnel : public testing::TestWithParam<FresnelCase>
+{
+};
+
+// A mirror sphere (no diffuse part) under a uniform sky of radiance 1 shows, in every pixel it
+// fills, the reflectance at that pixel's angle: with the studio's default Custom curve 0.2 where
+// it faces the camera, rising towards 1 at its rim.
+TEST_P(MirrorFresnel, MirrorSphereReflectsTheSkyByItsFresnelCurve)
+{
+    const FresnelCase& c = GetParam();
+    constexpr int kSize = 161;
+    GlowvexHarness h(kSize, kSize);
+    ASSERT_TRUE(h.load(GLOWVEX_UNIT_SPHERE));
+    ASSERT_TRUE(h.setMap(32, 16, [](int, int) { return 1.0f; }));
+    vqx_glowvex_shader shader{};
+    for (int i = 0; i < 3; ++i)
+        shader.reflection[i] = 1.0f;
+    shader.reflectionOn = shader.diffuseOn = 1;
+    shader.facing = c.facing;
+    shader.grazing = c.grazing;
+    shader.exponent = 5.0f;
+    shader.ior = c.ior;
+    shader.fresnelStyle = c.style;
+    shader.diffuseScale = shader.reflectionScale = 1.0f;
+    ASSERT_TRUE(h.object.setShader(shader, GlowvexObject::kLayoutRowMajor));
+    // Camera at (0, 0, 3) down -Z, the image spanning tangents -0.5 to 0.5.
+    ASSERT_TRUE(h.lookDownZ(3.0f, 36.0f, 36.0f));
+    const std::vector<float> image = h.render(64);
+    ASSERT_EQ(image.size(), size_t(kSize) * kSize * 4);
+
+    // Each pixel against the mean reflectance over an 8 x 8 grid of its points, taken where every
+    // point meets the sphere.
+    constexpr int kGrid = 8;
+    int compared = 0;
+    double centre = 0.0;
+    double rim = 0.0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            double expected = 0.0;
+            double lowestCosine = 1.0;
+            bool covered = true;
+            for (int k = 0; k < kGrid * kGrid && covered; ++k) {
+                const double tx = ((x + (k % kGrid + 0.5) / kGrid) / kSize - 0.5);
+                const double ty = (0.5 - (y + (k / kGrid + 0.5) / kGrid) / kSize);
+                const double length = std::sqrt(tx * tx + ty * ty + 1.0);
+                const double dx = tx / length, dy = ty / length, dz = -1.0 / length;
+                // The ray from (0, 0, 3) meets the unit sphere where t^2 + 6 dz t + 8 = 0.
+                const double b = 3.0 * dz;
+                const double discriminant = b * b - 8.0;
+                covered = discriminant > 0.0;
+                if (!covered)
+                    break;
+                const double t = -b - std::sqrt(discriminant);
+                const double nx = dx * t, ny = dy * t, nz = 3.0 + dz * t;
+                const double cosine = -(dx * nx + dy * ny + dz * nz);
+                lowestCosine = std::min(lowestCosine, cosine);
+                expected += reflectanceByHand(c, cosine) / (kGrid * kGrid);
+            }
+            // Off the outline the flat facets of the model part from the true sphere.
+            if (!covered || lowestCosine < 0.05)
+                continue;
+            // The image's rows run bottom first.
+            const float got = image[(static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4 + 1];
+            EXPECT_NEAR(got, expected, 0.02 + 0.05 * expected) << x << "," << y;
+            ++compared;
+            if (x == kSize / 2 && y == kSize / 2)
+                centre = got;
+            rim = std::max(rim, expected);
+        }
+    }
+    EXPECT_GT(compared, 1000);
+    EXPECT_NEAR(centre, reflectanceByHand(c, 1.0), 0.01);
+    if (c.style == 1) {
+        EXPECT_GT(rim, 0.55) << "the compared pixels reach towards grazing angles";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Glowvex, MirrorFresnel,
+                         testing::Values(FresnelCase{"None", 0, 0.2f, 1.0f, 1.5f},
+                                         FresnelCase{"CustomDefault", 1, 0.2f, 1.0f, 1.5f},
+                                         FresnelCase{"CustomReversed", 1, 0.9f, 0.1f, 1.5f},
+                                         FresnelCase{"Ior", 2, 0.2f, 1.0f, 1.5f}),
+                         [](const testing::TestParamInfo<FresnelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
