@@ -1,6 +1,7 @@
 // Two processes on one shared-memory channel: prints the median and 99th-percentile round trip
-// of an 8-byte request and its 8-byte reply, and the throughput of 32 MiB requests next to a
-// plain memcpy of 32 MiB in the same run. The answering process polls every 1 ms, as the
+// of an 8-byte request and its 8-byte reply in each of five rounds and over all of them (goal:
+// every median at most 0.1 ms, every 99th percentile at most 1 ms), and the throughput of
+// 32 MiB requests next to a plain memcpy of 32 MiB in the same run. The answering process polls every 1 ms, as the
 // connection library does.
 #include "core/CZarimChannelNames.h"
 #include "core/CZarimSharedMemoryReceiver.h"
@@ -22,6 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kRounds = 5;
 constexpr int kRoundTrips = 1000;
 constexpr int kWarmUp = 20;
 constexpr int kBigMessages = 20;
@@ -132,8 +134,12 @@ int main()
     for (int i = 0; i < kWarmUp; ++i)
         Exchange(*sender, small, 8);
     std::vector<double> trips;
-    for (int i = 0; i < kRoundTrips; ++i)
-        trips.push_back(Exchange(*sender, small, 8));
+    std::vector<std::vector<double>> rounds(kRounds);
+    for (std::vector<double>& round : rounds) {
+        for (int i = 0; i < kRoundTrips; ++i)
+            round.push_back(Exchange(*sender, small, 8));
+        trips.insert(trips.end(), round.begin(), round.end());
+    }
 
     std::vector<char> big(kBigSize);
     for (size_t i = 0; i < big.size(); ++i)
@@ -160,11 +166,17 @@ int main()
         g_sink = target[size_t(i)];
     }
 
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        std::sort(rounds[i].begin(), rounds[i].end());
+        std::printf("8-byte round trip, round %zu of %d exchanges: median %.3f ms, 99%% %.3f ms\n",
+                    i + 1, kRoundTrips, Median(rounds[i]) * 1e3,
+                    rounds[i][rounds[i].size() * 99 / 100] * 1e3);
+    }
     std::sort(trips.begin(), trips.end());
     const double channel = kBigSize / Median(transfers) / 1e6;
     const double copy = kBigSize / Median(copies) / 1e6;
     std::printf("8-byte round trip over %d exchanges: median %.3f ms, 99%% %.3f ms (min %.3f)\n",
-                kRoundTrips, Median(trips) * 1e3, trips[trips.size() * 99 / 100] * 1e3,
+                int(trips.size()), Median(trips) * 1e3, trips[trips.size() * 99 / 100] * 1e3,
                 trips.front() * 1e3);
     std::printf("32 MiB requests (8-byte replies), median of %d: %.1f MB/s\n", kBigMessages,
                 channel);

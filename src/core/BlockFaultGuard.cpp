@@ -91,4 +91,9 @@ bool Store8(uint8_t* to, uint8_t value)
     GUARDED_ACCESS(__atomic_store_n(to, value, __ATOMIC_RELEASE));
 }
 
+bool Add32(uint32_t* to, uint32_t delta, uint32_t& after)
+{
+    GUARDED_ACCESS(after = __atomic_add_fetch(to, delta, __ATOMIC_SEQ_CST));
+}
+
 } // namespace BlockFaultGuard

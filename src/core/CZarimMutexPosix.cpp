@@ -1,24 +1,56 @@
 #include "core/CZarimMutexPosix.h"
 
+#include "core/BlockFaultGuard.h"
 #include "core/CZarimUserIpc.h"
 
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstring>
 #include <thread>
+
+#ifdef __linux__
+#include <linux/futex.h>
+#include <sys/syscall.h>
+
+#include <climits>
+#include <ctime>
+#endif
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kTryIntervalMs = 50;
-// A busy lock is tried again after a pause that starts at a few microseconds and doubles up to
-// this bound, so that a lock held for a moment is taken as soon as it is free.
-constexpr std::chrono::microseconds kFirstPause(4);
-constexpr std::chrono::microseconds kLongestPause(1000);
+// Longest sleep between two tries of a busy lock: a holder that died wakes nobody.
+constexpr std::chrono::milliseconds kLongestSleep(2);
+constexpr size_t kDoorbellSize = 2 * sizeof(uint32_t);
+
+// Sleeps while *word holds seen, until a wake or the timeout. Not a private futex: other
+// processes map the same file.
+void SleepOn(uint32_t* word, uint32_t seen, Clock::duration timeout)
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
+#ifdef __linux__
+    const timespec span{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    syscall(SYS_futex, word, FUTEX_WAIT, seen, &span, nullptr, 0);
+#else
+    (void)word;
+    (void)seen;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<long long>(ns, 50000)));
+#endif
+}
+
+void WakeAll([[maybe_unused]] uint32_t* word)
+{
+#ifdef __linux__
+    syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+#endif
+}
 
 } // namespace
 
@@ -41,6 +73,19 @@ bool CZarimMutexPosix::Initialise()
     m_nFile = CZarimUserIpc::OpenLockFile(m_pszTempDir, m_strName, m_strLastError);
     if (m_nFile < 0)
         return false;
+    // Both ends may grow a new file at once; neither shrinks it.
+    struct stat st;
+    void* head = MAP_FAILED;
+    if (fstat(m_nFile, &st) == 0 &&
+        (st.st_size >= off_t(kDoorbellSize) || ftruncate(m_nFile, kDoorbellSize) == 0))
+        head = mmap(nullptr, kDoorbellSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_nFile, 0);
+    if (head == MAP_FAILED) {
+        m_strLastError = "Cannot map lock file " + GetPath() + ": " + std::strerror(errno);
+        close(m_nFile);
+        m_nFile = -1;
+        return false;
+    }
+    m_pDoorbell = static_cast<uint32_t*>(head);
     m_strLastError.clear();
     m_bInitialised = true;
     m_bLocked = false;
@@ -52,6 +97,8 @@ void CZarimMutexPosix::Shutdown()
     if (!m_bInitialised || m_nFile < 0)
         return;
     Unlock();
+    munmap(m_pDoorbell, kDoorbellSize);
+    m_pDoorbell = nullptr;
     close(m_nFile);
     m_nFile = -1;
     m_bInitialised = false;
@@ -68,6 +115,32 @@ bool CZarimMutexPosix::IsRetryableLockError(int err)
     return err == EWOULDBLOCK || err == EAGAIN || err == EINTR;
 }
 
+int CZarimMutexPosix::TryLock()
+{
+    if (flock(m_nFile, LOCK_EX | LOCK_NB) == 0) {
+        m_bLocked = true;
+        return eZMLocked;
+    }
+    return IsRetryableLockError(errno) ? eZMTimedOut : eZMError;
+}
+
+int CZarimMutexPosix::TryAgainOrSleep(Clock::duration wait)
+{
+    // A release after the count is read changes it and sees this waiter, so the sleep ends.
+    uint32_t* releases = m_pDoorbell;
+    uint32_t* waiters = m_pDoorbell + 1;
+    uint32_t seen = 0;
+    uint32_t ignored = 0;
+    if (!BlockFaultGuard::Add32(waiters, 1, ignored))
+        return eZMError;
+    int result = BlockFaultGuard::Add32(releases, 0, seen) ? TryLock() : eZMError;
+    if (result == eZMTimedOut)
+        SleepOn(releases, seen, wait);
+    if (!BlockFaultGuard::Add32(waiters, uint32_t(-1), ignored) && result == eZMTimedOut)
+        result = eZMError;
+    return result;
+}
+
 int CZarimMutexPosix::Lock(unsigned timeoutMs)
 {
     if (!m_bInitialised)
@@ -80,21 +153,18 @@ int CZarimMutexPosix::Lock(unsigned timeoutMs)
     if (tries == 0)
         return eZMTimedOut;
     const auto deadline = Clock::now() + std::chrono::milliseconds((tries - 1) * kTryIntervalMs);
-    std::chrono::microseconds pause = kFirstPause;
     for (;;) {
         if (m_bExit)
             return eZMError;
-        if (flock(m_nFile, LOCK_EX | LOCK_NB) == 0) {
-            m_bLocked = true;
-            return eZMLocked;
-        }
-        if (!IsRetryableLockError(errno))
-            return eZMError;
+        int result = TryLock();
+        if (result != eZMTimedOut)
+            return result;
         const auto now = Clock::now();
         if (now >= deadline)
             return eZMTimedOut;
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, kLongestPause);
+        result = TryAgainOrSleep(std::min<Clock::duration>(kLongestSleep, deadline - now));
+        if (result != eZMTimedOut)
+            return result;
     }
 }
 
@@ -106,6 +176,13 @@ int CZarimMutexPosix::Unlock()
         if (flock(m_nFile, LOCK_UN | LOCK_NB) != 0)
             return eZMError;
         m_bLocked = false;
+        uint32_t* releases = m_pDoorbell;
+        uint32_t* waiters = m_pDoorbell + 1;
+        uint32_t ignored = 0;
+        uint32_t waiting = 0;
+        if (BlockFaultGuard::Add32(releases, 1, ignored) &&
+            BlockFaultGuard::Add32(waiters, 0, waiting) && waiting != 0)
+            WakeAll(releases);
     }
     return eZMLocked;
 }

@@ -86,7 +86,7 @@ void CZarimSharedMemoryOperator::DestroyObjects()
     m_pControlMutex.reset();
     m_pRunningMutex.reset();
     m_pOtherRunningMutex.reset();
-    m_pSharedMemoryManager.reset();
+    ReplaceBlock(nullptr, false);
 }
 
 bool CZarimSharedMemoryOperator::Initialise()
@@ -186,9 +186,25 @@ bool CZarimSharedMemoryOperator::ProbeBlock()
 
 bool CZarimSharedMemoryOperator::AttachBlock()
 {
+    std::unique_ptr<CZarimSharedMemoryManager> block = OpenBlock("MarkRunning");
+    if (!block)
+        return false;
+    ReplaceBlock(std::move(block), false);
+    return true;
+}
+
+void CZarimSharedMemoryOperator::ReplaceBlock(std::unique_ptr<CZarimSharedMemoryManager> block,
+                                              bool retireOld)
+{
+    const std::lock_guard<std::mutex> lock(m_blockMutex);
+    if (m_pSharedMemoryManager) {
+        if (retireOld)
+            m_pSharedMemoryManager->Retire();
+        else
+            m_pSharedMemoryManager->Detach();
+    }
+    m_pSharedMemoryManager = std::move(block);
     m_bBlockBrokenLogged = false;
-    m_pSharedMemoryManager = OpenBlock("MarkRunning");
-    return m_pSharedMemoryManager != nullptr;
 }
 
 bool CZarimSharedMemoryOperator::RenewBlock(const char* function)
@@ -205,9 +221,7 @@ bool CZarimSharedMemoryOperator::RenewBlock(const char* function)
     std::unique_ptr<CZarimSharedMemoryManager> fresh = OpenBlock(function);
     if (!fresh)
         return false;
-    m_pSharedMemoryManager->Retire();
-    m_pSharedMemoryManager = std::move(fresh);
-    m_bBlockBrokenLogged = false;
+    ReplaceBlock(std::move(fresh), true);
     OutputToLog(function, "Shared memory reopened: the channel works again", true);
     return true;
 }
@@ -228,11 +242,11 @@ void CZarimSharedMemoryOperator::ReleaseBlock()
     const bool ownFirst = m_pszRunningMutexName < m_pszOtherRunningMutexName;
     CZarimMutexPosix& first = ownFirst ? ownRunning : otherRunning;
     CZarimMutexPosix& second = ownFirst ? otherRunning : ownRunning;
-    if (first.Lock(kReleaseWaitMs) == eZMLocked && second.Lock(kReleaseWaitMs) == eZMLocked)
+    if (first.Lock(kReleaseWaitMs) == eZMLocked && second.Lock(kReleaseWaitMs) == eZMLocked) {
+        const std::lock_guard<std::mutex> lock(m_blockMutex);
         m_pSharedMemoryManager->Shutdown();
-    else
-        m_pSharedMemoryManager->Detach();
-    m_pSharedMemoryManager.reset();
+    }
+    ReplaceBlock(nullptr, false);
 }
 
 void CZarimSharedMemoryOperator::Shutdown()
@@ -247,11 +261,11 @@ void CZarimSharedMemoryOperator::Shutdown()
     m_bInitialised = false;
 }
 
-bool CZarimSharedMemoryOperator::MarkRunning()
+bool CZarimSharedMemoryOperator::MarkRunning(unsigned timeoutMs)
 {
     if (!m_bInitialised)
         return false;
-    const int result = m_pRunningMutex->Lock(kLockTimeoutMs);
+    const int result = m_pRunningMutex->Lock(timeoutMs);
     if (result != eZMLocked && result != eZMAlreadyLocked) {
         if (!m_bRunningRefusalLogged)
             OutputToLog("MarkRunning", "Failed to lock running mutex", true);
@@ -311,7 +325,7 @@ void CZarimSharedMemoryOperator::DumpInfo()
     std::snprintf(line, sizeof line, "Initialised: %d", m_bInitialised ? 1 : 0);
     OutputToLog(function, line, true);
     OutputToLog(function, ("Class: " + m_pszClassName).c_str(), true);
-    if (!m_pControlMutex || !m_pSharedMemoryManager)
+    if (!m_pControlMutex)
         return;
 
     // Another thread of this process may be the one that works this end (an error of the
@@ -326,7 +340,8 @@ void CZarimSharedMemoryOperator::DumpInfo()
             return;
         }
     }
-    if (CheckBlock(function)) {
+    const std::lock_guard<std::mutex> lock(m_blockMutex);
+    if (m_pSharedMemoryManager && CheckBlock(function)) {
         const CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
         const struct
         {
@@ -375,8 +390,7 @@ bool CZarimSharedMemoryOperator::CheckBlock(const char* function)
 {
     if (m_pSharedMemoryManager && m_pSharedMemoryManager->IsIntact())
         return true;
-    if (!m_bBlockBrokenLogged) {
-        m_bBlockBrokenLogged = true;
+    if (!m_bBlockBrokenLogged.exchange(true)) {
         OutputToLog(function, "Shared memory is smaller than the channel's block: channel broken",
                     true);
     }
@@ -459,9 +473,21 @@ bool CZarimSharedMemoryOperator::ReplyGoesOn()
 
 bool CZarimSharedMemoryOperator::SenderGoesOn()
 {
-    if (m_pSafetyMutex->IsLocked() || m_pSafetyMutex->Lock(0) != eZMLocked)
+    if (m_pSafetyMutex->IsLocked())
         return true;
-    OutputToLog("GetData", "The sender has gone in the middle of its message", true);
+    if (m_pSafetyMutex->Lock(0) == eZMLocked) {
+        OutputToLog("GetData", "The sender has gone in the middle of its message", true);
+        return false;
+    }
+    const auto now = Clock::now();
+    if (now < m_nextRenewalCheck)
+        return true;
+    m_nextRenewalCheck = now + std::chrono::milliseconds(kRenewalCheckMs);
+    if (m_pSharedMemoryManager->IsCurrent())
+        return true;
+    OutputToLog("GetData", "A new sender has moved to a renewed block: the message here is over",
+                true);
+    LockMutex(m_pControlMutex.get(), kLockTimeoutMs);
     return false;
 }
 

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CZarimMutex;
@@ -38,10 +40,10 @@ public:
     // Releases the running lock and closes the locks and the block. The block is cleared and
     // removed only when neither end runs any more; an end that never ran leaves it alone.
     void Shutdown();
-    // Takes this end's running lock (waiting up to 5 s); false when another process runs it.
-    // The first time it opens the block and clears it, unless a request of the other end is
-    // under way in it (the safety lock is busy).
-    bool MarkRunning();
+    // Takes this end's running lock, waiting up to timeoutMs (as CZarimMutex::Lock); false when
+    // another process runs it. The first time it opens the block and clears it, unless a
+    // request of the other end is under way in it (the safety lock is busy).
+    bool MarkRunning(unsigned timeoutMs = 5000);
     bool MarkNotRunning();
     bool IsRunning() const;
     // This end runs and the other end's process holds its running lock.
@@ -49,6 +51,7 @@ public:
     // Ends every wait of this end at its next step, and its logging; callable from another
     // thread.
     void FlagExit();
+    // The end's state in the log; callable from another thread than the one that works it.
     void DumpInfo();
     bool IsInitialised() const { return m_bInitialised; }
     // Checks, without opening or changing anything, that an object under the block's name is
@@ -116,7 +119,10 @@ protected:
     std::unique_ptr<CZarimMutex> m_pControlMutex;
     std::unique_ptr<CZarimMutex> m_pRunningMutex;
     std::unique_ptr<CZarimMutex> m_pOtherRunningMutex;
+    // Replaced only by the thread that works this end, under m_blockMutex, so that DumpInfo
+    // may look at it from another thread.
     std::unique_ptr<CZarimSharedMemoryManager> m_pSharedMemoryManager;
+    std::mutex m_blockMutex;
     std::string m_pszSharedMemoryName;
     std::string m_pszSafetyMutexName;
     std::string m_pszControlMutexName;
@@ -156,15 +162,25 @@ private:
     bool ReplyGoesOn();
     // The sender of the message being collected holds the safety lock until it has its reply,
     // unless this end is that requester. A free lock means that it has gone: this end then
-    // keeps the lock, so that no new sender starts before the block is cleared.
+    // keeps the lock, so that no new sender starts before the block is cleared. A held lock
+    // with a block that its name no longer leads to means a new sender, which began its
+    // message in the renewed block after the sender of this one died: this end then takes the
+    // control lock, so that the message is cleared here, and follows the renewal at its next
+    // poll. That is looked at every kRenewalCheckMs.
     bool SenderGoesOn();
+    // Hands a new block to this end (null: none) and lets go of the one it had, retired or
+    // detached as the caller says.
+    void ReplaceBlock(std::unique_ptr<CZarimSharedMemoryManager> block, bool retireOld);
     // Checks the record in the slot as the next one of message and copies its data in place.
     bool TakeRecord(Incoming& message);
     // Checks that message arrived whole and hands its array over.
     bool FinishMessage(Incoming& message, char** data, unsigned& length);
     void DestroyObjects();
 
-    bool m_bBlockBrokenLogged = false;
+    static constexpr int kRenewalCheckMs = 100;
+
+    std::atomic<bool> m_bBlockBrokenLogged{false};
+    std::chrono::steady_clock::time_point m_nextRenewalCheck{};
     // A running lock that stays busy over several tries is logged once.
     bool m_bRunningRefusalLogged = false;
     std::string m_strBlockError;

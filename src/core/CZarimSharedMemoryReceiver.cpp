@@ -76,10 +76,12 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
     return true;
 }
 
-bool CZarimSharedMemoryReceiver::SendResponse(char* reply, unsigned length)
+bool CZarimSharedMemoryReceiver::SendResponse(char* reply, unsigned length, bool* requesterGone)
 {
     const char* function = "SendResponse";
-    if (!CheckRunning() || !reply || length == 0)
+    if (requesterGone)
+        *requesterGone = false;
+    if (!IsRunning() || !reply || length == 0)
         return false;
     if (!m_pControlMutex->IsLocked() && m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
         OutputToLog(function, "Failed to lock control mutex", true);
@@ -89,9 +91,12 @@ bool CZarimSharedMemoryReceiver::SendResponse(char* reply, unsigned length)
         UnlockControl();
         return false;
     }
-    if (!RequesterWaits()) {
-        // Nobody waits for this reply; a next requester's message may already be in the block.
+    if (!IsRequesterWaiting()) {
+        // Nobody waits for this reply. A free safety lock means that no next requester has
+        // begun: the request is cleared, so that the next poll finds an idle block.
         OutputToLog(function, "The requester has gone: no reply sent", true);
+        if (requesterGone)
+            *requesterGone = true;
         if (m_pSafetyMutex->Lock(0) == eZMLocked) {
             m_pSharedMemoryManager->ClearFlags();
             m_pSafetyMutex->Unlock();
@@ -111,13 +116,10 @@ bool CZarimSharedMemoryReceiver::SendResponse(char* reply, unsigned length)
 
 bool CZarimSharedMemoryReceiver::IsRequesterWaiting()
 {
-    return CheckRunning() && CheckBlock("IsRequesterWaiting") && RequesterWaits();
-}
-
-bool CZarimSharedMemoryReceiver::RequesterWaits()
-{
     // A requester that waits for its reply changes nothing in the block and holds the safety
     // lock; a requester that gave up cleared the flags, and a new one set Paging for its pages.
+    if (!CheckRunning() || !CheckBlock("IsRequesterWaiting"))
+        return false;
     const CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
     if (!block.IsPending() || block.IsProcessed() || block.IsPaging())
         return false;

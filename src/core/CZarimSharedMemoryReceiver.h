@@ -17,14 +17,12 @@ public:
     // none is pending it waits up to 1 ms for one (without holding a lock).
     bool GetData(char** request, unsigned& length);
     // Answers the request collected last; the reply stays the caller's. False, with nothing
-    // sent, when its requester no longer waits for it.
-    bool SendResponse(char* reply, unsigned length);
-    // The process that sent the request collected last still waits for its reply: it has
-    // neither gone nor given up. Callable while the request is handled (not from another
-    // thread than the one that answers).
+    // sent, when its requester no longer waits for it (requesterGone, when given, then says
+    // so): the request is cleared from the block all the same, unless a next requester has
+    // already begun there.
+    bool SendResponse(char* reply, unsigned length, bool* requesterGone = nullptr);
+    // The process that sent the request collected last still waits for its reply: it runs,
+    // has not given up and holds the safety lock. Callable while the request is handled (not
+    // from another thread than the one that answers).
     bool IsRequesterWaiting();
-
-private:
-    // The block shows the request collected last still waiting for its reply.
-    bool RequesterWaits();
 };

@@ -110,9 +110,10 @@ void COutboundCommsThread::ProcessMessage(COutboundComms* message)
         m_pLink->EmitListeningError("Error getting SharedMemoryManager interface.");
         return;
     }
-    // A running lock that was still held when the thread started is tried again.
+    // A running lock that was still held when the thread started (a previous program closing)
+    // is tried again without waiting: the thread waited for it once, at its start.
     if (!sender->IsRunning())
-        sender->MarkRunning();
+        sender->MarkRunning(0);
     char* received = nullptr;
     unsigned int size = 0;
     std::string error;

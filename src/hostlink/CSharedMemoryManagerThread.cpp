@@ -1,6 +1,7 @@
 #include "hostlink/CSharedMemoryManagerThread.h"
 
 #include "core/CZarimSharedMemoryReceiver.h"
+#include "core/ThreadHandOff.h"
 
 namespace {
 
@@ -30,8 +31,13 @@ void CSharedMemoryManagerThread::run()
         }
         char* data = nullptr;
         unsigned size = 0;
-        if (!m_bStop && m_pReceiver->GetData(&data, size))
+        if (!m_bStop && m_pReceiver->GetData(&data, size)) {
+            // The blocking hand-over waits inside Qt, which the thread sanitizer does not see:
+            // the frame and the receiver go to the GUI thread and come back when it returns.
+            ThreadHandOff::Send(m_pReceiver);
             emit DataReceived(data, size);
+            ThreadHandOff::Receive(m_pReceiver);
+        }
     }
     m_pReceiver->MarkNotRunning();
 }

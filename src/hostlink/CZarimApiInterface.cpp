@@ -7,6 +7,7 @@
 #include "core/CZarimFrame.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
+#include "core/ThreadHandOff.h"
 #include "kit/CErrorDialog.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,9 @@ CZarimApiInterface::~CZarimApiInterface()
     // released unanswered) so that neither thread waits for the other.
     m_bShuttingDown = true;
     if (m_outboundThread.isRunning()) {
+        // Ends a wait of the thread for its running lock or for the host at once.
+        if (m_pSender)
+            m_pSender->FlagExit();
         m_outboundThread.Stop();
         m_outboundThread.wait();
     }
@@ -192,20 +196,24 @@ void CZarimApiInterface::EmitListeningError(const std::string& text)
 
 void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
 {
-    if (m_pReceiver && !m_pReceiver->IsRequesterWaiting()) {
+    // A requester that has gone gets no answer; its request is cleared all the same.
+    bool requesterGone = false;
+    if (m_pReceiver && m_pReceiver->SendResponse(const_cast<char*>(reply.data()),
+                                                 static_cast<unsigned>(reply.size()),
+                                                 &requesterGone))
+        return;
+    if (requesterGone)
         OutputToLog(("The host has gone: no answer to message [" + std::to_string(id) + "]")
                         .c_str());
-        return;
-    }
-    if (!m_pReceiver ||
-        !m_pReceiver->SendResponse(const_cast<char*>(reply.data()),
-                                   static_cast<unsigned>(reply.size())))
+    else
         EmitListeningError("Failed to send response back to host for message [" +
-                       std::to_string(id) + "]");
+                           std::to_string(id) + "]");
 }
 
 void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
 {
+    // Handed over by the polling thread, which waits until this returns.
+    const ThreadHandOff::Task handOff(m_pReceiver.get());
     const std::unique_ptr<char[]> frame(pData);
     if (m_bShuttingDown)
         return;

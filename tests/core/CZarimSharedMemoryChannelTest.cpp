@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -300,10 +301,13 @@ TEST_F(ZarimChannel, LivenessFollowsThePeerProcess)
     EXPECT_EQ(peer.Wait(), 0);
     EXPECT_FALSE(receiver->CheckRunning());
     std::vector<char> reply(8, 'r');
-    EXPECT_FALSE(receiver->SendResponse(reply.data(), 8));
+    bool gone = false;
+    EXPECT_FALSE(receiver->SendResponse(reply.data(), 8, &gone));
+    EXPECT_TRUE(gone);
     EXPECT_TRUE(receiver->MarkNotRunning());
     EXPECT_FALSE(receiver->IsRunning());
-    EXPECT_TRUE(log.lines.empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines.front(), "CZarimSMR::SendResponse - The requester has gone: no reply sent");
 }
 
 TEST_F(ZarimChannel, ARefusedSecondEndAndRestartsLeaveThePairWorking)
@@ -496,6 +500,94 @@ TEST_F(ZarimChannel, ReceiverRecoversWhenTheRequesterDiesInTheMiddleOfItsRequest
     EXPECT_TRUE(receiver->SendResponse(reply.data(), unsigned(reply.size())));
     next.CloseInput();
     EXPECT_EQ(next.Wait(), 0);
+}
+
+// A requester killed while its request is answered: the answer is refused as having nobody to
+// go to and the request is cleared with it, so that the polls after it find an idle block.
+TEST_F(ZarimChannel, AnAnswerToADeadRequesterClearsItsRequest)
+{
+    TestLog log;
+    auto receiver = RunningReceiver(1, &log);
+    std::vector<char> request;
+    {
+        PeerProcess killed;
+        ASSERT_TRUE(killed.Start(PeerArgs("request", 1, {"8"})));
+        ASSERT_TRUE(Receive(*receiver, killed, request));
+        killed.Kill();
+        EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
+    }
+    std::vector<char> reply = ReplyTo(request.data(), request.size());
+    bool gone = false;
+    EXPECT_FALSE(receiver->SendResponse(reply.data(), unsigned(reply.size()), &gone));
+    EXPECT_TRUE(gone);
+    {
+        // A next requester runs and has sent nothing yet: the poll finds nothing to collect.
+        PeerProcess running;
+        ASSERT_TRUE(running.Start({"hold", ChannelEnd(1, false, m_prefix).otherRunning}));
+        ASSERT_TRUE(running.WaitReady());
+        char* data = nullptr;
+        unsigned length = 0;
+        EXPECT_FALSE(receiver->GetData(&data, length));
+        running.CloseInput();
+        EXPECT_EQ(running.Wait(), 0);
+    }
+
+    PeerProcess next;
+    ASSERT_TRUE(next.Start(PeerArgs("request", 1, {"8"})));
+    ASSERT_TRUE(next.WaitReady());
+    ASSERT_TRUE(Receive(*receiver, next, request));
+    reply = ReplyTo(request.data(), request.size());
+    EXPECT_TRUE(receiver->SendResponse(reply.data(), unsigned(reply.size())));
+    next.CloseInput();
+    EXPECT_EQ(next.Wait(), 0);
+    EXPECT_EQ(log.lines, std::vector<std::string>{
+                             "CZarimSMR::SendResponse - The requester has gone: no reply sent"});
+}
+
+// A sender killed in the middle of its message, and a new sender that takes the freed safety
+// lock and begins its message in a renewed block (the name no longer leads to the old one)
+// before the answerer looks again: the answerer leaves the old block for the new one, and both
+// go on.
+TEST_F(ZarimChannel, AnswererFollowsANewSenderIntoARenewedBlock)
+{
+    const std::string blockName = ChannelEnd(1, true, m_prefix).sharedMemory;
+    PeerProcess answerer;
+    ASSERT_TRUE(answerer.Start(PeerArgs("answer", 1, {"1"})));
+    ASSERT_TRUE(answerer.WaitReady());
+    {
+        PeerProcess stalled;
+        ASSERT_TRUE(stalled.Start(PeerArgs("request-stall", 1)));
+        ASSERT_TRUE(stalled.WaitReady());
+        RawBlock old(blockName);
+        ASSERT_TRUE(old.IsMapped());
+        // The answerer has taken the first page and waits for the second.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(old.Paging() && old.PageReceived()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(old.Paging() && old.PageReceived());
+        answerer.Signal(SIGSTOP);
+        stalled.Kill();
+        EXPECT_EQ(stalled.Wait(), 128 + SIGKILL);
+    }
+    ASSERT_EQ(shm_unlink(CZarimUserIpc::SharedMemoryObjectName("/" + blockName).c_str()), 0);
+    auto sender = RunningSender(1, nullptr);
+    // The answerer goes on once the new sender's message is under way in the new block.
+    std::thread resume([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            RawBlock renewed(blockName);
+            if ((renewed.IsMapped() && renewed.Pending()) ||
+                std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        answerer.Signal(SIGCONT);
+    });
+    EXPECT_TRUE(GuardedExchange(*sender, Pattern(8, 3)));
+    resume.join();
+    sender.reset();
+    answerer.CloseInput();
+    EXPECT_EQ(answerer.Wait(), 0);
 }
 
 // A requester killed in the middle of its request and a next one that takes the freed channel at

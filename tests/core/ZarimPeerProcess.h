@@ -96,10 +96,12 @@ public:
         return true;
     }
 
-    void Kill()
+    void Kill() { Signal(SIGKILL); }
+
+    void Signal(int signal)
     {
         if (m_pid > 0)
-            kill(m_pid, SIGKILL);
+            kill(m_pid, signal);
     }
 
     void CloseInput()

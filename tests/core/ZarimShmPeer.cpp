@@ -7,6 +7,8 @@
 //   answer-vanish <channel> <prefix>    takes a request, clears Pending without replying, dies
 //   answer-die <channel> <prefix>       takes a request, dies after the first page of its reply
 //   request-die <channel> <prefix>      dies after the first page of a two-page request
+//   request-stall <channel> <prefix>    stops after the first page of a two-page request and
+//                                       runs, holding the safety lock, until stdin closes
 //   request-takeover <channel> <prefix> writes the page init and the first page of a two-page
 //                                       request, then, as the next requester after a dead one
 //                                       would, sends a new 8-byte request in the same block and
@@ -268,8 +270,8 @@ void RunRaw(int channel, bool sender, const std::string& prefix)
 
 const std::vector<char> kBigMessagePage = Pattern(kPageCapacity, 99);
 
-// Writes the page init of a two-page message and its first page, then dies.
-[[noreturn]] void DieInSecondPage(RawWriter& raw)
+// Writes the page init of a two-page message and its first page.
+void StopInSecondPage(RawWriter& raw)
 {
     if (!raw.Put(CZarimSharedMemoryManager::eSMPageInit, Record({2, kPageCapacity + 1000})))
         Fail(3, "the page init was refused");
@@ -281,6 +283,12 @@ const std::vector<char> kBigMessagePage = Pattern(kPageCapacity, 99);
     raw.Block().PageReceived() = 0;
     raw.Block().Paging() = 1;
     raw.UnlockControl();
+}
+
+// StopInSecondPage, then dies.
+[[noreturn]] void DieInSecondPage(RawWriter& raw)
+{
+    StopInSecondPage(raw);
     std::_Exit(0);
 }
 
@@ -382,6 +390,17 @@ int RequestBad(int channel, const std::string& prefix)
     Ready();
     raw.BeginRequest();
     DieInSecondPage(raw);
+}
+
+int RequestStall(int channel, const std::string& prefix)
+{
+    auto sender = RunningEnd<CZarimSharedMemorySender>(channel, prefix);
+    RawWriter raw(channel, true, prefix);
+    Ready();
+    raw.BeginRequest();
+    StopInSecondPage(raw);
+    WaitForStdinClosed();
+    return 0;
 }
 
 int RequestTakeover(int channel, const std::string& prefix)
@@ -517,6 +536,8 @@ int main(int argc, char** argv)
         AnswerBadly(channel, prefix, true);
     if (role == "request-die")
         RequestDie(channel, prefix);
+    if (role == "request-stall")
+        return RequestStall(channel, prefix);
     if (role == "request-takeover")
         return RequestTakeover(channel, prefix);
     if (role == "answer-giveup")
