@@ -3,6 +3,7 @@
 #include "hostlink/COutboundComms.h"
 #include "hostlink/CZarimApiInterface.h"
 #include "core/CZarimSharedMemorySender.h"
+#include "core/ThreadHandOff.h"
 
 #include <QDebug>
 
@@ -90,6 +91,8 @@ void COutboundCommsThread::run()
     }
     if (sender)
         sender->MarkNotRunning();
+    // Joining a QThread synchronises inside Qt.
+    ThreadHandOff::Send(this);
 }
 
 void COutboundCommsThread::ProcessMessage(COutboundComms* message)

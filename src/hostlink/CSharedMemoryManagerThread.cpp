@@ -32,12 +32,31 @@ void CSharedMemoryManagerThread::run()
         char* data = nullptr;
         unsigned size = 0;
         if (!m_bStop && m_pReceiver->GetData(&data, size)) {
-            // The blocking hand-over waits inside Qt, which the thread sanitizer does not see:
-            // the frame and the receiver go to the GUI thread and come back when it returns.
-            ThreadHandOff::Send(m_pReceiver);
-            emit DataReceived(data, size);
-            ThreadHandOff::Receive(m_pReceiver);
+            {
+                const std::lock_guard<std::mutex> lock(m_requestMutex);
+                m_pRequest.reset(data);
+                m_nRequestSize = size;
+            }
+            emit DataReceived();
+            // A request left untaken (the link shutting down) is released unanswered.
+            const std::lock_guard<std::mutex> lock(m_requestMutex);
+            m_pRequest.reset();
         }
     }
     m_pReceiver->MarkNotRunning();
+    // Joining a QThread synchronises inside Qt.
+    ThreadHandOff::Send(this);
+}
+
+std::unique_ptr<char[]> CSharedMemoryManagerThread::TakeRequest(unsigned& size)
+{
+    const std::lock_guard<std::mutex> lock(m_requestMutex);
+    size = m_nRequestSize;
+    return std::move(m_pRequest);
+}
+
+void CSharedMemoryManagerThread::RequestDone()
+{
+    const std::lock_guard<std::mutex> lock(m_requestMutex);
+    m_nRequestSize = 0;
 }

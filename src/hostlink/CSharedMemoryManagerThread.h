@@ -3,13 +3,17 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 class CZarimApiInterface;
 class CZarimSharedMemoryReceiver;
 
 // Takes the request end's running lock, trying again until it is free, then polls the request
 // channel every 10 ms and hands each complete request to the host link object on the GUI
-// thread, waiting until it has been answered.
+// thread, waiting until it has been answered. The request goes over under a mutex, not as an
+// argument of the signal: Qt's blocking hand-over synchronises inside Qt, where the thread
+// sanitizer does not see it.
 class CSharedMemoryManagerThread : public QThread
 {
     Q_OBJECT
@@ -19,10 +23,15 @@ public:
 
     void SetupObject(CZarimApiInterface* link, CZarimSharedMemoryReceiver* receiver);
     void Stop() { m_bStop = true; }
+    // For the receiver of DataReceived: the request collected last (null when none waits).
+    std::unique_ptr<char[]> TakeRequest(unsigned& size);
+    // For the receiver of DataReceived, once the request is answered: what it did with the
+    // channel is seen by this thread's next poll.
+    void RequestDone();
 
 signals:
-    // The buffer is a new[] array that the receiver of the signal owns from then on.
-    void DataReceived(char* pData, unsigned int nDataSize);
+    // A request waits to be taken (TakeRequest); the thread waits until the receiver returns.
+    void DataReceived();
 
 protected:
     void run() override;
@@ -31,4 +40,7 @@ private:
     std::atomic<bool> m_bStop{false};
     CZarimApiInterface* m_pLink = nullptr;
     CZarimSharedMemoryReceiver* m_pReceiver = nullptr;
+    std::mutex m_requestMutex;
+    std::unique_ptr<char[]> m_pRequest;
+    unsigned m_nRequestSize = 0;
 };

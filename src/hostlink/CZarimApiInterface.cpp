@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QMetaType>
 
 #include <chrono>
 #include <cstdio>
@@ -64,6 +63,7 @@ CZarimApiInterface::~CZarimApiInterface()
             m_pSender->FlagExit();
         m_outboundThread.Stop();
         m_outboundThread.wait();
+        ThreadHandOff::Receive(&m_outboundThread);
     }
     if (m_pollingThread.isRunning()) {
         m_pollingThread.Stop();
@@ -71,6 +71,7 @@ CZarimApiInterface::~CZarimApiInterface()
             m_pReceiver->FlagExit();
         while (!m_pollingThread.wait(10))
             QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        ThreadHandOff::Receive(&m_pollingThread);
     }
     // After the posted calls above: a notification they queue is never sent, and freed here.
     PurgeMessageQueue();
@@ -90,10 +91,16 @@ bool CZarimApiInterface::Startup()
         return true;
     if (!m_pSender->Initialise() || !m_pReceiver->Initialise())
         return false;
-    qRegisterMetaType<char*>("char*");
-    const bool connected =
-        connect(&m_pollingThread, &CSharedMemoryManagerThread::DataReceived, this,
-                &CZarimApiInterface::DataReceived, Qt::BlockingQueuedConnection);
+    const bool connected = connect(
+        &m_pollingThread, &CSharedMemoryManagerThread::DataReceived, this,
+        [this] {
+            unsigned size = 0;
+            std::unique_ptr<char[]> request = m_pollingThread.TakeRequest(size);
+            if (request)
+                DataReceived(request.release(), size);
+            m_pollingThread.RequestDone();
+        },
+        Qt::BlockingQueuedConnection);
     m_outboundThread.start(QThread::InheritPriority);
     m_pollingThread.SetupObject(this, m_pReceiver.get());
     m_pollingThread.start(QThread::InheritPriority);
@@ -212,8 +219,6 @@ void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
 
 void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
 {
-    // Handed over by the polling thread, which waits until this returns.
-    const ThreadHandOff::Task handOff(m_pReceiver.get());
     const std::unique_ptr<char[]> frame(pData);
     if (m_bShuttingDown)
         return;
