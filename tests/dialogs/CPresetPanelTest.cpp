@@ -186,27 +186,26 @@ TEST_F(PresetPanelTest, ColumnsKeptForAnotherFilterFitBesideItsScrollBar)
         Add(("Studio" + std::to_string(i)).c_str(), {"StudioLights"});
     for (int i = 0; i < 2; ++i)
         Add(("Sky" + std::to_string(i)).c_str(), {"Outdoor"});
-    ShowAt(QSize(300, 300));
-    CPresetPanel& panel = Panel();
-    const auto choose = [&panel](const QString& tag) {
-        for (QAction* action : panel.m_pTagList->m_pMenu->actions())
-            if (action->text() == tag)
-                action->trigger();
-        QTest::qWait(10);
-    };
-    for (int width = 190; width <= 260; width += 3) {
-        choose("StudioLights");
-        Panel().resize(width, 300);
-        QTest::qWait(10);
-        choose("All");
-        ASSERT_EQ(panel.m_strCurrentFilter, "All");
-        const QWidget* view = panel.m_pScrollArea->viewport();
-        for (auto& [tile, preset] : panel.m_vecTiles) {
-            ASSERT_TRUE(tile->isVisibleTo(&panel)) << preset->m_strKey;
-            EXPECT_LE(tile->mapTo(view, QPoint()).x() + tile->width(), view->width())
-                << preset->m_strKey << " at " << width;
+    // A panel as on a first start: laid out for "StudioLights", then "All" chosen.
+    for (int height = 240; height <= 360; height += 20)
+        for (int width = 190; width <= 260; width += 3) {
+            m_pPanel.reset();
+            ShowAt(QSize(width, height));
+            CPresetPanel& panel = Panel();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel.m_rectStored.width() == width; }));
+            ASSERT_EQ(panel.m_strCurrentFilter, "StudioLights");
+            for (QAction* action : panel.m_pTagList->m_pMenu->actions())
+                if (action->text() == "All")
+                    action->trigger();
+            QTest::qWait(5);
+            ASSERT_EQ(panel.m_strCurrentFilter, "All");
+            const QWidget* view = panel.m_pScrollArea->viewport();
+            for (auto& [tile, preset] : panel.m_vecTiles) {
+                ASSERT_TRUE(tile->isVisibleTo(&panel)) << preset->m_strKey;
+                EXPECT_LE(tile->mapTo(view, QPoint()).x() + tile->width(), view->width())
+                    << preset->m_strKey << " at " << width << " x " << height;
+            }
         }
-    }
 }
 
 TEST_F(PresetPanelTest, TagListPrefersStudioLightsAndFiltersByAWholeTag)
