@@ -1,6 +1,8 @@
-# cmake -D SOURCE=built-in.xml -D OUTPUT=preset.xml -D TAGS="a,b" -P MakePresetFile.cmake
+# cmake -D SOURCE=built-in.xml -D OUTPUT=preset.xml -D TAGS="a,b" [-D PICTURE=name] -P MakePresetFile.cmake
 # Makes a user preset file from a built-in preset: its leading version element moves into a
-# "tags" element that holds the given tags; the node record follows unchanged.
+# "tags" element that holds the given tags; the node record follows unchanged, except that a
+# light whose master shader is an image without a file names the picture PICTURE beside the
+# preset ("./" + PICTURE; the master's image data is the record's first).
 file(READ "${SOURCE}" text)
 string(REGEX MATCH "^<version>([0-9]+)</version>\r?\n" header "${text}")
 if(NOT header)
@@ -9,6 +11,17 @@ endif()
 set(version "${CMAKE_MATCH_1}")
 string(LENGTH "${header}" skip)
 string(SUBSTRING "${text}" ${skip} -1 record)
+if(PICTURE AND record MATCHES "<MasterShader>1</MasterShader>")
+  string(FIND "${record}" "<TextureFilename>" first)
+  string(FIND "${record}" "<TextureFilename></TextureFilename>" empty)
+  if(first GREATER_EQUAL 0 AND first EQUAL empty)
+    string(SUBSTRING "${record}" 0 ${first} before)
+    string(LENGTH "<TextureFilename></TextureFilename>" skip)
+    math(EXPR rest "${first} + ${skip}")
+    string(SUBSTRING "${record}" ${rest} -1 after)
+    set(record "${before}<TextureFilename>./${PICTURE}</TextureFilename>${after}")
+  endif()
+endif()
 set(tags "<tags>\n")
 string(REPLACE "," ";" tag_list "${TAGS}")
 foreach(tag IN LISTS tag_list)

@@ -76,7 +76,8 @@ void CMainUI::SeedPresetsFolder()
         return;
     GetApplicationDirectory(folder);
     const QDir shipped(QDir(QFile::decodeName(folder.c_str())).filePath("presets"));
-    const QStringList names = shipped.entryList({"*.xml"}, QDir::Files);
+    // The presets and the pictures they name.
+    const QStringList names = shipped.entryList(QDir::Files);
     if (names.isEmpty())
         return;
     // Filled under another name and renamed, so that a failed copy leaves no partial folder.
@@ -101,7 +102,7 @@ void CMainUI::SeedPresetsFolder()
         return;
     }
     staging.setAutoRemove(false);
-    qDebug("Filled the presets folder [%s] with %d presets", QFile::encodeName(target).constData(),
+    qDebug("Filled the presets folder [%s] with %d files", QFile::encodeName(target).constData(),
            int(names.size()));
 }
 

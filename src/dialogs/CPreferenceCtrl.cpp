@@ -6,7 +6,6 @@
 #include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/CZarimLabel.h"
 #include "kit/CZarimPushButton.h"
-#include "kit/ZarimTextFit.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -76,10 +75,12 @@ bool CPreferenceCtrl::Startup(bool withOpenButton)
     m_pDefaultButton->setToolTip("Restore default setting");
     if (m_pOpenButton)
         m_pOpenButton->setToolTip("Open this location");
-    // The label panel is wider than its buttons' twin where the longest source text and the
-    // label's frame need it.
+    // The label panel is wider than its buttons' twin where the longest source text needs it,
+    // as the label itself measures it: in its resolved font, with its frame, padding and the
+    // indent that keeps the text off the frame.
     m_pSourceLabel->setText("Via Environment Variable", scLabelColour);
-    const int labelWidth = ZarimTextNeeds(*m_pSourceLabel).width() + scLabelGaps;
+    m_pSourceLabel->ensurePolished();
+    const int labelWidth = m_pSourceLabel->sizeHint().width() + scLabelGaps;
     m_pSourceLabel->setText(QString(), scLabelColour);
     m_pButtonPanel->setFixedWidth(scPanelWidth);
     m_pLabelPanel->setFixedWidth(std::max(scPanelWidth, labelWidth));

@@ -180,6 +180,9 @@ void CPresetPanel::CalcualteTileCount(const QSize&, unsigned& columns, unsigned&
     const QMargins margins = m_pScrollArea->contentsMargins();
     const int tileWidth = std::max(1, m_vecTiles.front().first->width());
     const int tileHeight = std::max(1, m_vecTiles.front().first->height());
+    // A filter change keeps the column count: the scroll bar is reckoned for the most tiles any
+    // filter shows (every tile), so that the columns fit beside it whichever filter follows.
+    const unsigned most = std::max(m_nShownCount, unsigned(m_vecTiles.size()));
     for (;;) {
         int width = m_pScrollArea->width() - margins.left() - margins.right();
         const QScrollBar* bar = m_pScrollArea->verticalScrollBar();
@@ -188,9 +191,11 @@ void CPresetPanel::CalcualteTileCount(const QSize&, unsigned& columns, unsigned&
         else if (assumeScrollBar)
             width -= kAssumedScrollBarWidth;
         const int height = m_pScrollArea->height() - margins.top() - margins.bottom();
-        columns = std::min(unsigned(std::max(width, 0) / tileWidth), m_nShownCount);
+        const unsigned fitting = unsigned(std::max(width, 0) / tileWidth);
+        columns = std::min(fitting, m_nShownCount);
         rows = columns == 0 ? 0 : (m_nShownCount + columns - 1) / columns;
-        if (rows > unsigned(std::max(height, 0) / tileHeight) && !assumeScrollBar)
+        const unsigned mostRows = (most + std::max(fitting, 1u) - 1) / std::max(fitting, 1u);
+        if (mostRows > unsigned(std::max(height, 0) / tileHeight) && !assumeScrollBar)
             assumeScrollBar = true;
         else
             return;

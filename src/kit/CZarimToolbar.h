@@ -4,7 +4,8 @@
 
 #include <vector>
 
-// A toolbar that is listed, so that every toolbar of the program can be disabled at once.
+// A toolbar that is listed, so that every toolbar of the program can be disabled at once. Its
+// extension button shows the arrow of its orientation.
 class CZarimToolbar : public QToolBar
 {
     Q_OBJECT

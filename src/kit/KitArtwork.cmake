@@ -23,6 +23,8 @@ renderview-controls/Button_FitModel_Selected.svg"
   "qt-scrollbars/right.png=qt-scrollbars/right.svg"
   "qt-scrollbars/up.png=qt-scrollbars/up.svg"
   "qt-scrollbars/down.png=qt-scrollbars/down.svg"
+  "qt-toolbar/extension-down.png=qt-toolbar/extension-down.svg"
+  "qt-toolbar/extension-right.png=qt-toolbar/extension-right.svg"
   "PanelClose.png=PanelClose.svg"
   "handle.png=handle.svg"
   "checkbox.png=checkbox.svg")

@@ -317,9 +317,14 @@ QToolButton:hover
     border: 1px solid #ffa02f;
 }
 
-QToolButton#qt_toolbar_ext_button
+QToolBar[orientation="1"] QToolButton#qt_toolbar_ext_button
 {
-    qproperty-icon: url(:/res/qt-scrollbars/right.png);
+    image: url(:/res/qt-toolbar/extension-right.png);
+}
+
+QToolBar[orientation="2"] QToolButton#qt_toolbar_ext_button
+{
+    image: url(:/res/qt-toolbar/extension-down.png);
 }
 
 QProgressBar

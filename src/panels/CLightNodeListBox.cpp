@@ -27,6 +27,13 @@ QString NodeName(const CLightNodeBase& node)
         name, static_cast<int>(wcsnlen(name, CLightNodeBase::sm_nNameLength)));
 }
 
+// The scale of a thumbnail render: the light shown at its full value, whatever its master value.
+float ThumbnailScale(const CLightNodeBase& node)
+{
+    const float modifier = node.GetRenderableNodeValueModifier();
+    return std::isfinite(modifier) && modifier != 0.0f ? 1.0f / modifier : 1.0f;
+}
+
 } // namespace
 
 CLightNodeListBox::CLightNodeListBox(QWidget* parent, const QRect& rect,
@@ -89,13 +96,12 @@ void CLightNodeListBox::RefreshThumbnail(CLightNodeBase* node)
 {
     if (!FindItem(node))
         return;
-    const float modifier = node->GetRenderableNodeValueModifier();
-    const float scale = std::isfinite(modifier) && modifier != 0.0f ? 1.0f / modifier : 1.0f;
     static const int mask[4] = {1, 1, 1, 1};
     m_rRenderManager.RequestLightNodeRender(
         *this, sm_nThumbnailJobTag | (node->m_nNodeId & sm_nObjectIdMask), JT_LIST_PREVIEW,
         CLightNodeListItem::sm_nThumbnailSize, CLightNodeListItem::sm_nThumbnailSize, *node,
-        std::string(), std::string(), std::string(), scale, mask, eCH_PremultipliedRGBA, true);
+        std::string(), std::string(), std::string(), ThumbnailScale(*node), mask,
+        eCH_PremultipliedRGBA, true);
 }
 
 void CLightNodeListBox::RenderComplete(CRenderJob* job)
@@ -103,13 +109,21 @@ void CLightNodeListBox::RenderComplete(CRenderJob* job)
     if (!job || (job->m_nDuplicateKind & ~sm_nObjectIdMask) != sm_nThumbnailJobTag)
         return;
     const unsigned id = job->m_nDuplicateKind & sm_nObjectIdMask;
+    // The job renders the light as it is when the job starts, but its scale was taken when it
+    // was asked for: a light whose value changed in between is not shown at full value, and
+    // its thumbnail is asked for again.
+    const CLightNodeBase* rendered = job->GetLightNode();
+    const bool fullValue = !rendered || job->m_fExposure == ThumbnailScale(*rendered);
     {
         const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
         for (CDynamicListBoxItem* row = m_pTopItem; row; row = row->m_pBelow) {
-            const CLightNodeBase* node = Row(row)->GetNode();
+            CLightNodeBase* node = Row(row)->GetNode();
             if (node && (node->m_nNodeId & sm_nObjectIdMask) == id) {
-                Row(row)->UpdateThumbnail(job->m_pDisplayImage, job->GetRenderWidth(),
-                                          job->GetRenderHeight());
+                if (fullValue)
+                    Row(row)->UpdateThumbnail(job->m_pDisplayImage, job->GetRenderWidth(),
+                                              job->GetRenderHeight());
+                else
+                    RefreshThumbnail(node);
                 break;
             }
         }

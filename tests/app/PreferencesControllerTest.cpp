@@ -11,6 +11,9 @@
 #include "kit/CErrorDialog.h"
 #include "kit/CZarimComboBox.h"
 #include "kit/CZarimComboBox2.h"
+#include "kit/CZarimLabel.h"
+#include "kit/KitResources.h"
+#include "kit/ZarimStyleSheet.h"
 #include "render/CRenderManager.h"
 #include "views/CCanvasView.h"
 #include "views/CHdrCanvas.h"
@@ -19,11 +22,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +174,53 @@ TEST_F(PreferencesControllerTest, OkStoresTheProxySizeAndTheProgramAppliesIt)
     EXPECT_FALSE(m_controller->GetMainRenderManager().IsPaused());
     EXPECT_FALSE(m_controller->GetCanvasRenderManager().IsPaused());
     EXPECT_FALSE(m_controller->GetLiveRenderManager().IsPaused());
+}
+
+// Under the program's style sheet, which frames labels, the rows whose values come from the
+// environment say so in labels that hold their whole text; the studio with the dialog over it,
+// as large as the screen, is kept for a look.
+TEST_F(PreferencesControllerTest, EnvironmentSourceLabelsHoldTheirText)
+{
+    struct CStyleSheet
+    {
+        CStyleSheet()
+        {
+            RegisterKitResources();
+            qApp->setStyleSheet(gpStyleSheet);
+        }
+        ~CStyleSheet() { qApp->setStyleSheet(QString()); }
+    } sheet;
+    setenv("ZARIM_TEMPRENDER_DIR", "/srv/proxies", 1);
+    setenv("OCIO",
+           (QCoreApplication::applicationDirPath() + "/OCIOConfigs/nuke-default/config.ocio")
+               .toLocal8Bit()
+               .constData(),
+           1);
+    m_controller->ShowWindow(true);
+    QWidget* window = m_controller->GetMainWindow();
+    window->resize(QGuiApplication::primaryScreen()->availableGeometry().size());
+    int labels = 0;
+    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QString name = QString("preferences-environment-%1x%2.png")
+                                 .arg(screen.width())
+                                 .arg(screen.height());
+        GrabOverTheStudio(*window, preferences, name.toLocal8Bit().constData());
+        for (CZarimLabel* label : {preferences.m_pProxyFolderRow->m_pSourceLabel,
+                                   preferences.m_pOCIORow->m_pSourceLabel}) {
+            if (!label->isVisible() || !label->text().contains("Via Environment Variable"))
+                continue;
+            ++labels;
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            const QRect shown(label->mapTo(label->parentWidget(), QPoint()), label->size());
+            EXPECT_TRUE(label->parentWidget()->rect().contains(shown));
+        }
+        preferences.slotCancelButtonPressed();
+    });
+    m_controller->slotMenuProjectPreferences();
+    unsetenv("ZARIM_TEMPRENDER_DIR");
+    unsetenv("OCIO");
+    EXPECT_EQ(labels, 2);
 }
 
 TEST_F(PreferencesControllerTest, CancelLeavesTheProgramAlone)

@@ -3,11 +3,16 @@
 // cannot complete.
 #include "ProjectFixture.h"
 
+#include "panels/CLightNodeListBox.h"
+#include "panels/CLightNodeListItem.h"
+#include "render/CRenderManager.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/CPreset.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
+#include <QScrollArea>
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -51,6 +56,20 @@ protected:
         EXPECT_TRUE(Controller().SaveProjectAs());
         EXPECT_EQ(script.m_vecCaptions, std::vector<QString>{"Save Project"});
         return FilePath((std::string(name) + ".Qmb").c_str());
+    }
+
+    // The light list's thumbnail of the first light once every render asked for has reported.
+    QImage SettledThumbnail()
+    {
+        CRenderManager& manager = Controller().GetMainRenderManager();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&manager] { return !manager.IsBusy() && manager.GetQueueLength() == 0; }, 60000));
+        QDockWidget* dock = Controller().GetDock("Light List");
+        auto* scroll = dock ? qobject_cast<QScrollArea*>(dock->widget()) : nullptr;
+        auto* list = scroll ? scroll->widget()->findChild<CLightNodeListBox*>() : nullptr;
+        CLightNodeListItem* row =
+            list ? list->FindItem(Project().GetLightNodes().front()) : nullptr;
+        return row ? row->GetThumbnail().toImage() : QImage();
     }
 };
 
@@ -554,6 +573,44 @@ TEST_F(ProjectCommandsTest, ImageBackgroundIsOneUndoStepOfANamedImageLight)
     controller.CreateInitialGradientBackground();
     auto* gradient = static_cast<CLNSuperLight*>(Project().GetLightNodes()[1]);
     EXPECT_FLOAT_EQ(gradient->m_RenderableNodeData.m_fValueMultiplier, 0.5f);
+}
+
+// One light, one thumbnail: the gradient background's in the light list is the same on the first
+// start (the light made at full value and then halved) and after saving and reopening.
+TEST_F(ProjectCommandsTest, GradientBackgroundThumbnailIsTheSameAfterSaveAndReopen)
+{
+    // On a first start its thumbnail waits behind the presets' thumbnails while the light is
+    // made and halved.
+    CRenderManager& manager = Controller().GetMainRenderManager();
+    manager.PauseJobManager();
+    Controller().CreateInitialGradientBackground();
+    manager.UnpauseRenderManager();
+    const QImage first = SettledThumbnail();
+    ASSERT_FALSE(first.isNull());
+    {
+        CDialogScript save;
+        save.File(m_files.filePath("thumbnail"));
+        ASSERT_TRUE(Controller().SaveProjectAs());
+    }
+    const std::string path = FilePath("thumbnail.Qmb");
+    CDialogScript open;
+    open.File(QFile::decodeName(path.c_str()));
+    Controller().slotMenuProjectLoad();
+    ASSERT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+    const QImage reopened = SettledThumbnail();
+    ASSERT_EQ(reopened.size(), first.size());
+    int largest = 0;
+    int brightest = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+        {
+            const int a = qGray(first.pixel(x, y));
+            largest = std::max(largest, std::abs(a - qGray(reopened.pixel(x, y))));
+            brightest = std::max(brightest, a);
+        }
+    EXPECT_LE(largest, 1);
+    // The gradient from white shows, not the black of a thumbnail never rendered.
+    EXPECT_GE(brightest, 128);
 }
 
 // The gradient background's half brightness is part of its creation: undo takes the light away

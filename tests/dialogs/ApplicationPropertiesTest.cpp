@@ -11,6 +11,8 @@
 #include "kit/CZarimComboBox2.h"
 #include "kit/CZarimLabel.h"
 #include "kit/CZarimPushButton.h"
+#include "kit/KitResources.h"
+#include "kit/ZarimStyleSheet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -259,6 +261,40 @@ TEST_F(ApplicationPropertiesTest, ChoosingAFolderComparesCanonicalPathsCaseSensi
     row.ApplyChosenFolder(accented);
     EXPECT_EQ(row.GetPreference(), accented);
     EXPECT_EQ(row.m_pPathField->text(), QString::fromUtf8(accented.c_str()));
+}
+
+// Under the program's style sheet, which frames labels, a row's source label shows its longest
+// text whole: the label is as wide as it measures itself and lies within its panel.
+TEST_F(ApplicationPropertiesTest, SourceLabelsHoldTheirLongestTextUnderTheStyleSheet)
+{
+    struct CStyleSheet
+    {
+        CStyleSheet()
+        {
+            RegisterKitResources();
+            qApp->setStyleSheet(gpStyleSheet);
+        }
+        ~CStyleSheet() { qApp->setStyleSheet(QString()); }
+    } sheet;
+    m_fake.m_mapQuery[IGlobalData::eSN_PresetsDirectory] = {"/data/presets/",
+                                                           IGlobalData::eST_Environment};
+    m_fake.m_mapQuery[IGlobalData::eSN_OCIOConfig] = {"/env/config.ocio",
+                                                     IGlobalData::eST_Environment};
+    CPreferenceCtrl folder(nullptr, m_fake, m_fake, IGlobalData::eSN_PresetsDirectory, m_fake);
+    COCIOPreferenceCtrl colour(nullptr, m_fake, m_fake, IGlobalData::eSN_OCIOConfig, m_fake);
+    ASSERT_TRUE(folder.Startup(true));
+    ASSERT_TRUE(colour.Startup());
+    for (QWidget* row : {static_cast<QWidget*>(&folder), static_cast<QWidget*>(&colour)}) {
+        row->resize(700, 30);
+        row->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(row));
+    }
+    for (CZarimLabel* label : {folder.m_pSourceLabel, colour.m_pSourceLabel}) {
+        ASSERT_TRUE(label->text().contains("Via Environment Variable"));
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        const QRect shown(label->mapTo(label->parentWidget(), QPoint()), label->size());
+        EXPECT_TRUE(label->parentWidget()->rect().contains(shown));
+    }
 }
 
 TEST_F(ApplicationPropertiesTest, ColourConfigurationRowBySource)

@@ -141,7 +141,8 @@ TEST_P(TileCountTest, ColumnsAndRowsFitTheScrollArea)
     EXPECT_EQ(rows, c.m_nRows);
 }
 
-// Tiles are 70 pixels; a scroll bar is taken as 13 pixels once the rows do not fit.
+// Tiles are 70 pixels; a scroll bar is taken as 13 pixels once the rows do not fit (here the
+// shown count is the most tiles any filter shows).
 INSTANTIATE_TEST_SUITE_P(Widths, TileCountTest,
                          ::testing::Values(CTileCountCase{300, 400, 10, 4, 3},
                                            CTileCountCase{300, 150, 10, 4, 3},
@@ -174,6 +175,37 @@ TEST_F(PresetPanelTest, ResizedPanelPlacesTilesInColumnsThatFitItsWidth)
         EXPECT_EQ(xs.size(), size_t(panel.m_nColumns)) << width;
         EXPECT_EQ(panel.m_nRows, (7 + panel.m_nColumns - 1) / panel.m_nColumns) << width;
     }
+}
+
+// The column count is kept when the filter changes: laid out for a few tiles that need no scroll
+// bar, it leaves room for the scroll bar that all of them need, so that "All" never scrolls
+// sideways.
+TEST_F(PresetPanelTest, ColumnsKeptForAnotherFilterFitBesideItsScrollBar)
+{
+    for (int i = 0; i < 6; ++i)
+        Add(("Studio" + std::to_string(i)).c_str(), {"StudioLights"});
+    for (int i = 0; i < 2; ++i)
+        Add(("Sky" + std::to_string(i)).c_str(), {"Outdoor"});
+    // A panel as on a first start: laid out for "StudioLights", then "All" chosen.
+    for (int height = 240; height <= 360; height += 20)
+        for (int width = 190; width <= 260; width += 3) {
+            m_pPanel.reset();
+            ShowAt(QSize(width, height));
+            CPresetPanel& panel = Panel();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel.m_rectStored.width() == width; }));
+            ASSERT_EQ(panel.m_strCurrentFilter, "StudioLights");
+            for (QAction* action : panel.m_pTagList->m_pMenu->actions())
+                if (action->text() == "All")
+                    action->trigger();
+            QTest::qWait(5);
+            ASSERT_EQ(panel.m_strCurrentFilter, "All");
+            const QWidget* view = panel.m_pScrollArea->viewport();
+            for (auto& [tile, preset] : panel.m_vecTiles) {
+                ASSERT_TRUE(tile->isVisibleTo(&panel)) << preset->m_strKey;
+                EXPECT_LE(tile->mapTo(view, QPoint()).x() + tile->width(), view->width())
+                    << preset->m_strKey << " at " << width << " x " << height;
+            }
+        }
 }
 
 TEST_F(PresetPanelTest, TagListPrefersStudioLightsAndFiltersByAWholeTag)

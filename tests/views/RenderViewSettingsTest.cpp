@@ -22,12 +22,14 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -214,6 +216,41 @@ TEST_F(RenderViewSettingsTest, EachFresnelStyleShowsItsRows)
                      CRenderSettingsView::SR_BrdfCurve, CRenderSettingsView::SR_Ior})
         EXPECT_FALSE(RowShown(row)) << row;
     EXPECT_TRUE(RowShown(CRenderSettingsView::SR_Roughness));
+}
+
+// Every labelled row starts at one x in every background mode, whatever else its section holds
+// (the Browse button beside the backplate field, a small swatch below a list).
+TEST_F(RenderViewSettingsTest, LabelledRowsStartAtOneXInEveryBackgroundMode)
+{
+    const QStringList captions = {"3D Scene File", "Up Direction", "Scene FPS",   "Max Samples",
+                                  "Ray Depth",     "Image Width",  "Image Height", "Render View",
+                                  "Background",    "Color",        "File",        "Color Profile",
+                                  "Show Floor",    "Fresnel"};
+    const struct
+    {
+        uint32_t m_nMode;
+        const char* m_pszShown;
+    } modes[] = {{0, "Background"}, {1, "Color"}, {2, "File"}};
+    Project().m_strGlowvexBackplate = WritePlate();
+    for (int width : {300, 520}) {
+        m_Dock.resize(width, 900);
+        for (const auto& mode : modes) {
+            Project().m_nGlowvexBackgroundMode = mode.m_nMode;
+            m_pView->SyncRenderSettingsToProjectSettings(false);
+            QTest::qWait(20);
+            std::map<QString, int> xs;
+            for (QLabel* label : m_Dock.findChildren<QLabel*>()) {
+                const QString caption = label->text().trimmed();
+                if (label->isVisibleTo(&m_Dock) && captions.contains(caption))
+                    xs[caption] = label->mapTo(&m_Dock, QPoint(0, 0)).x();
+            }
+            ASSERT_TRUE(xs.count(mode.m_pszShown)) << mode.m_nMode;
+            ASSERT_TRUE(xs.count("3D Scene File"));
+            for (const auto& [caption, x] : xs)
+                EXPECT_EQ(x, xs["3D Scene File"])
+                    << caption.toStdString() << " in mode " << mode.m_nMode << " at " << width;
+        }
+    }
 }
 
 TEST_F(RenderViewSettingsTest, SolidColourOpensThePickerOnTheBackgroundColour)

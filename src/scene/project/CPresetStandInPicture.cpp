@@ -42,8 +42,10 @@ void Landscape(int x, int y, float* rgb)
     rgb[2] = 0.10f - 0.05f * t;
 }
 
+} // namespace
+
 // Written as a tiled, mip-mapped texture, so that the texture system reads it as it is.
-bool Write(const std::string& path)
+bool CPresetStandInPicture::Write(const std::string& path)
 {
     const OIIO::ImageSpec spec(kWidth, kHeight, 3, OIIO::TypeDesc::FLOAT);
     OIIO::ImageBuf picture(spec);
@@ -70,8 +72,6 @@ bool Write(const std::string& path)
     }
     return true;
 }
-
-} // namespace
 
 CPresetStandInPicture::CPresetStandInPicture()
 {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,7 +70,19 @@ TEST_F(FirstStartTest, EmptyHomeGetsTheShippedPresetsAndTheDockListsThem)
         EXPECT_EQ(copy.readAll(), bytes) << name.toStdString();
         EXPECT_TRUE(bytes.startsWith("<tags>\n<tag>")) << name.toStdString();
         studioLights += bytes.contains("<tag>StudioLights</tag>") ? 1 : 0;
+        // An image light names the picture shipped beside it.
+        if (bytes.contains("<MasterShader>1</MasterShader>")) {
+            EXPECT_TRUE(bytes.contains("<TextureFilename>./Landscape.tx</TextureFilename>"))
+                << name.toStdString();
+        }
     }
+    // The picture the image presets name is copied with them.
+    const QString picture = QDir(ShippedFolder()).filePath("Landscape.tx");
+    ASSERT_TRUE(QFileInfo(picture).isFile());
+    QFile source(picture);
+    QFile copy(QDir(DefaultFolder()).filePath("Landscape.tx"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), source.readAll());
     // Nothing is left of the folder the presets were copied into first.
     EXPECT_EQ(QDir(DefaultFolder() + "/..").entryList({"presets*"}, QDir::Dirs),
               QStringList{"presets"});

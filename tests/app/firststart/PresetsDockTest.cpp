@@ -11,7 +11,10 @@
 #include "kit/CZarimPresetDropTarget.h"
 #include "kit/CZarimComboBox.h"
 #include "kit/CZarimPushButton.h"
+#include "render/CRenderJob.h"
 #include "render/IFunctionalGlowvex.h"
+#include "render/IRenderRequester.h"
+#include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CNodeCreationParams.h"
 #include "scene/lightnode/CProjectAsset.h"
 #include "scene/project/CPreset.h"
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -56,6 +60,26 @@ protected:
             .toStdString();
     }
 };
+
+// Keeps the picture of the render it asked for.
+class CPictureRequester : public IRenderRequester
+{
+public:
+    void RenderComplete(CRenderJob* job) override
+    {
+        QImage image(int(job->GetRenderWidth()), int(job->GetRenderHeight()),
+                     QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(image.scanLine(y), job->m_pDisplayImage + size_t(y) * image.width() * 3,
+                        size_t(image.width()) * 3);
+        m_image = image;
+    }
+    void RenderFailed(CRenderJob*) override { m_bFailed = true; }
+    void RenderSkipped(CRenderJob*) override { m_bFailed = true; }
+
+    QImage m_image;
+    bool m_bFailed = false;
+};
 } // namespace
 
 TEST_F(PresetsDockTest, DockListsThePresetsWithRenderedThumbnails)
@@ -74,8 +98,8 @@ TEST_F(PresetsDockTest, DockListsThePresetsWithRenderedThumbnails)
     for (const auto& [tile, preset] : panel->m_vecTiles)
         EXPECT_EQ(tile->m_pixImage.size(), QSize(64, 64)) << preset->m_strKey;
     // Every shipped preset that makes light of its own shows it: no such tile is one colour;
-    // an image light without a picture shows the stand-in picture, and the flat black sun shade
-    // shows as a patch on a backdrop.
+    // an image light shows the picture shipped beside it, and the flat black sun shade shows as
+    // a patch on a backdrop.
     EXPECT_EQ(panel->m_vecTiles.size(), 12u);
     for (const auto& [tile, preset] : panel->m_vecTiles)
     {
@@ -128,6 +152,48 @@ TEST_F(PresetsDockTest, DoubleClickAndPresetDropCreateLights)
     ASSERT_TRUE(target.GetDraggedPresetDetails(&data, name));
     static_cast<IPresetHandler&>(Controller()).CreateNodeFromPreset(name.toStdString());
     ASSERT_EQ(Project().GetLightNodes().size(), before + 2);
+}
+
+// The image presets shipped without a picture of their own name the picture shipped beside
+// them: the light a tile makes shows what the tile shows.
+TEST_F(PresetsDockTest, ImagePresetMakesALightThatShowsWhatItsTileShows)
+{
+    CPresetPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->slotFilterComboChanged("All");
+    CPresetWidget* tile = Tile(*panel, "PictureLight");
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([tile] { return !tile->m_pixDragImage.isNull(); }, 60000));
+    const QImage shown = tile->m_pixImage.toImage().convertToFormat(QImage::Format_RGB888);
+
+    QTest::mouseDClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    auto* light = dynamic_cast<CLNSuperLight*>(Controller().GetCurrentNode());
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->m_eMasterShader, eST_Image);
+    EXPECT_EQ(light->m_MasterImageData.m_TextureName.string(), PresetsFile("Landscape.tx"));
+
+    // The light rendered as the tile was.
+    CPictureRequester requester;
+    static const int channels[4] = {1, 1, 1, 1};
+    ASSERT_NE(Controller().RequestLightNodeRender(requester, 0xAB000000u | 0x7FF0u,
+                                                  JT_PRESET_THUMBNAIL, 64, 64, *light,
+                                                  std::string(), std::string(), std::string(),
+                                                  1.0f, channels, eCH_PremultipliedRGBA, true),
+              nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&requester] { return !requester.m_image.isNull() || requester.m_bFailed; }, 60000));
+    ASSERT_FALSE(requester.m_bFailed);
+    ASSERT_EQ(requester.m_image.size(), shown.size());
+    int largest = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+        {
+            const QColor a = shown.pixelColor(x, y);
+            const QColor b = requester.m_image.pixelColor(x, y);
+            largest = std::max({largest, std::abs(a.red() - b.red()),
+                                std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        }
+    EXPECT_LE(largest, 2);
 }
 
 TEST_F(PresetsDockTest, PresetOfANonAsciiNameDroppedOnTheRenderViewCreatesALight)

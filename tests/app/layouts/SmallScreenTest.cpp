@@ -1,24 +1,39 @@
 // The studio on a 1280 x 768 screen in its layout for that screen (run under Xvfb without a
-// window manager): the light controls, the rename dialog and the project assets dialog measured
-// against what they show, and grabs of the whole screen kept in grabs/ for inspection.
+// window manager): the light controls, the rename dialog, the project assets dialog, the presets,
+// the render settings and the preferences measured against what they show, and grabs of the
+// whole screen kept in grabs/ for inspection.
 #include "app/CMainUI.h"
+#include "dialogs/CApplicationProperties.h"
+#include "dialogs/COCIOPreferenceCtrl.h"
+#include "dialogs/CPreferenceCtrl.h"
+#include "dialogs/CPresetPanel.h"
+#include "dialogs/CPresetWidget.h"
 #include "dialogs/CProjectAssetListBox.h"
 #include "dialogs/CProjectAssetListBoxItem.h"
 #include "dialogs/CProjectAssetsDlg.h"
 #include "kit/CDragButton.h"
 #include "kit/CTextEntryDlg.h"
+#include "kit/CZarimComboBox.h"
+#include "kit/CZarimLabel.h"
 #include "kit/KitResources.h"
 #include "kit/ZarimStyleSheet.h"
 #include "panels/CLightControlPanel.h"
 #include "scene/lightnode/CLNSuperLight.h"
+#include "scene/project/CPreset.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <gtest/gtest.h>
 
+#include <OpenImageIO/imageio.h>
+
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,9 +41,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace
@@ -190,5 +207,111 @@ TEST_F(SmallScreenTest, ProjectAssetsRowsShowTheirNames)
             EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(
                 dialog.frameGeometry()));
         });
+}
+// The presets dock shows every preset under "All" without a horizontal scroll bar: every tile
+// lies within the view.
+TEST_F(SmallScreenTest, PresetsUnderAllFitTheirDock)
+{
+    QDockWidget* dock = m_controller->GetDock("Presets");
+    ASSERT_NE(dock, nullptr);
+    dock->raise();
+    auto* panel = dock->findChild<CPresetPanel*>();
+    ASSERT_NE(panel, nullptr);
+    for (QAction* action : panel->m_pTagList->m_pMenu->actions())
+        if (action->text() == "All")
+            action->trigger();
+    Settle();
+    SaveScreen("presets-all");
+    ASSERT_EQ(panel->m_strCurrentFilter, "All");
+    QScrollArea* area = panel->m_pScrollArea;
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    const QRect view = area->viewport()->rect();
+    int shown = 0;
+    for (const auto& [tile, preset] : panel->m_vecTiles)
+    {
+        if (tile->isHidden())
+            continue;
+        ++shown;
+        const int left = tile->mapTo(area->viewport(), QPoint()).x();
+        EXPECT_GE(left, view.left()) << preset->m_strKey;
+        EXPECT_LE(left + tile->width(), view.right() + 1) << preset->m_strKey;
+    }
+    EXPECT_EQ(shown, int(panel->m_vecTiles.size()));
+}
+
+// The render settings' labelled rows start at one x in every background mode.
+TEST_F(SmallScreenTest, RenderSettingsRowsStartAtOneX)
+{
+    QDockWidget* dock = m_controller->GetDock("Render Settings");
+    ASSERT_NE(dock, nullptr);
+    dock->raise();
+    // A backplate for the image mode, so that choosing it opens no file dialog.
+    const std::string plate = m_data.filePath("plate.exr").toStdString();
+    std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(plate);
+    const OIIO::ImageSpec spec(4, 2, 3, OIIO::TypeDesc::FLOAT);
+    const std::vector<float> pixels(24, 0.5f);
+    ASSERT_TRUE(output && output->open(plate, spec) &&
+                output->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) && output->close());
+    m_controller->GetCore().GetProjectSettings().m_strGlowvexBackplate = plate;
+    CZarimComboBox* modes = nullptr;
+    for (auto* list : dock->findChildren<CZarimComboBox*>())
+        if (list->findText("Solid Color") >= 0)
+            modes = list;
+    ASSERT_NE(modes, nullptr);
+    const QStringList captions = {"3D Scene File", "Up Direction", "Scene FPS",   "Max Samples",
+                                  "Ray Depth",     "Image Width",  "Image Height", "Render View",
+                                  "Background",    "Color",        "File",        "Color Profile",
+                                  "Show Floor",    "Fresnel"};
+    for (const char* mode : {"Solid Color", "Image File"})
+    {
+        for (QAction* action : modes->m_pMenu->actions())
+            if (action->text() == mode)
+                action->trigger();
+        Settle();
+        SaveScreen(QString("render-settings-") + (mode[0] == 'S' ? "colour" : "image"));
+        std::map<QString, int> xs;
+        for (QLabel* label : dock->findChildren<QLabel*>())
+        {
+            const QString caption = label->text().trimmed();
+            if (label->isVisible() && captions.contains(caption))
+                xs[caption] = label->mapTo(dock, QPoint()).x();
+        }
+        ASSERT_TRUE(xs.count("Background")) << mode;
+        for (const auto& [caption, x] : xs)
+            EXPECT_EQ(x, xs["Background"]) << caption.toStdString() << " in " << mode;
+    }
+}
+
+// Preferences rows whose value comes from the environment say so in a label that holds its
+// whole text inside its frame.
+TEST_F(SmallScreenTest, PreferencesSourceLabelsHoldTheirText)
+{
+    setenv("ZARIM_TEMPRENDER_DIR", "/srv/proxies", 1);
+    setenv("OCIO", (QCoreApplication::applicationDirPath() + "/OCIOConfigs/nuke-default/config.ocio")
+                       .toLocal8Bit()
+                       .constData(),
+           1);
+    WithModalDialog([&] { m_controller->slotMenuProjectPreferences(); },
+                    [](QDialog& dialog) {
+                        SaveScreen("preferences");
+                        int labels = 0;
+                        for (auto* label : dialog.findChildren<CZarimLabel*>())
+                        {
+                            if (!label->isVisible() ||
+                                !label->text().contains("Via Environment Variable"))
+                                continue;
+                            ++labels;
+                            const int text = label->fontMetrics().horizontalAdvance(
+                                "Via Environment Variable");
+                            EXPECT_LE(text, label->contentsRect().width());
+                            const QRect shown(label->mapTo(label->parentWidget(), QPoint()),
+                                              label->size());
+                            EXPECT_TRUE(label->parentWidget()->rect().contains(shown));
+                        }
+                        EXPECT_EQ(labels, 2);
+                    });
+    unsetenv("ZARIM_TEMPRENDER_DIR");
+    unsetenv("OCIO");
 }
 } // namespace
