@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -55,6 +56,10 @@ public:
             mkdir(path.c_str(), 0700);
             setenv(variable, path.c_str(), 1);
         }
+        // No online update check: a benchmark measures the studio alone.
+        const std::string settings = m_strFolder + "/XDG_CONFIG_HOME/Tessmoor";
+        mkdir(settings.c_str(), 0700);
+        std::ofstream(settings + "/LumerinV5.conf") << "[General]\nGlCheckForUpdates=0\n";
         m_pLibrary = dlopen(library, RTLD_NOW | RTLD_LOCAL);
         if (!m_pLibrary) {
             std::fprintf(stderr, "cannot load %s\n", library);
@@ -93,6 +98,8 @@ public:
     StudioSession& operator=(const StudioSession&) = delete;
 
     bool Started() const { return m_bStarted; }
+    // The session's folder, which holds the studio's log "program.log".
+    const std::string& Folder() const { return m_strFolder; }
 
     // An entry point of the connection library; null when there is none.
     template <typename Function>

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 namespace
 {
 const char kSettingsDeclaration[] = "<?xml version=\"1.0\"?>";
+const char kSettingTag[] = "ZARIMSetting";
 const char kCustomExportPresets[] = "custom_export_presets";
 const char kTextureExportPresets[] = "512,1024,2048,4096,8192";
 const size_t kLongestPresetName = 32;
@@ -63,6 +65,13 @@ bool ReadGroup(const char** cursor, const char* name, std::string& body)
     body.assign(start, end);
     *cursor = end + closing.size();
     return true;
+}
+
+const char* SkipWhitespace(const char* text)
+{
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    return text;
 }
 
 bool ReadPresetName(const char** cursor, const char* name, std::string& text)
@@ -121,7 +130,7 @@ bool NamesOverlongOutputFilename(const std::string& text, size_t& length)
     const std::string prefix =
         std::string(CProductionRenderDlg::sm_strRenderParameterOverride) + ",";
     std::string setting;
-    while (ReadDataString(&cursor, "ZARIMSetting", setting))
+    while (ReadDataString(&cursor, kSettingTag, setting))
     {
         if (setting.compare(0, prefix.size(), prefix) == 0 &&
             CProductionRenderDlg::CInitialSettings::HasOverlongOutputFilename(
@@ -136,14 +145,21 @@ bool CMainUI::ParseSettings(const std::string& text)
 {
     if (text.compare(0, std::strlen(kSettingsDeclaration), kSettingsDeclaration) != 0)
         return false;
+    // The group is read to its closing tag and must hold whole settings only: a text cut off
+    // anywhere is refused. The whole text is checked before any of it is registered, so a
+    // refused text changes nothing.
     const char* cursor = text.c_str();
-    if (!ReadToNode(&cursor, "ZARIMSettings"))
+    std::string group;
+    if (!ReadGroup(&cursor, "ZARIMSettings", group))
         return false;
-    // The whole text is checked before any of it is registered: a refused text changes nothing.
+    const std::string opening = std::string("<") + kSettingTag + ">";
     std::vector<std::pair<std::string, std::string>> settings;
     std::string setting;
-    while (ReadDataString(&cursor, "ZARIMSetting", setting))
+    for (const char* in = SkipWhitespace(group.c_str()); *in != '\0'; in = SkipWhitespace(in))
     {
+        if (std::strncmp(in, opening.c_str(), opening.size()) != 0 ||
+            !ReadDataString(&in, kSettingTag, setting))
+            return false;
         const size_t comma = setting.find(',');
         if (comma == std::string::npos || comma == 0)
             return false;
@@ -153,7 +169,6 @@ bool CMainUI::ParseSettings(const std::string& text)
             return false;
         settings.emplace_back(std::move(key), std::move(setting));
     }
-    ReadToEndNode(&cursor, "ZARIMSettings");
     for (const auto& [key, value] : settings)
         CLiveSettings::sm_cSettings.RegisterSettingValue(key, value);
     return true;

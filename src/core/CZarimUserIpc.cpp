@@ -1,6 +1,7 @@
 #include "core/CZarimUserIpc.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,36 @@ std::string WithoutTrailingSlashes(std::string path)
     return path;
 }
 
+// $XDG_CACHE_HOME when it is an absolute path, else the home folder + "/.cache": $HOME when
+// it is an absolute path, else the home folder of the password database.
+bool UserCacheFolder(std::string& folder, std::string& error)
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') {
+        folder = WithoutTrailingSlashes(cache);
+        return true;
+    }
+    std::string home;
+    const char* variable = std::getenv("HOME");
+    if (variable && variable[0] == '/') {
+        home = variable;
+    } else {
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && found->pw_dir[0] == '/')
+            home = found->pw_dir;
+    }
+    if (home.empty()) {
+        error = "No lock folder: XDG_RUNTIME_DIR is not set and this user has no home folder";
+        return false;
+    }
+    home = WithoutTrailingSlashes(home);
+    folder = (home == "/" ? "" : home) + "/.cache";
+    return true;
+}
+
 } // namespace
 
 bool CZarimUserIpc::IsValidName(const std::string& name)
@@ -167,9 +199,16 @@ bool CZarimUserIpc::GetLockFolder(std::string& folder, std::string& error)
         }
         return CheckPrivateFolder(folder, error);
     }
-    const char* temp = std::getenv("TMPDIR");
-    const std::string base = WithoutTrailingSlashes(temp && *temp ? temp : "/tmp");
-    folder = (base == "/" ? "" : base) + "/zarim-" + std::to_string(geteuid());
+    // Without a runtime folder the locks live in this user's cache folder, where no other
+    // user can create the folder first.
+    std::string cache;
+    if (!UserCacheFolder(cache, error))
+        return false;
+    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "Cannot create cache folder " + cache + ": " + ErrnoText(errno);
+        return false;
+    }
+    folder = (cache == "/" ? "" : cache) + "/zarim-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "Cannot create lock folder " + folder + ": " + ErrnoText(errno);
         return false;

@@ -6,9 +6,9 @@
 // block them. Shared-memory objects carry the effective user id and the identity of the lock
 // folder in their name, so that two processes share a block exactly when they share its locks,
 // and are used only when they belong to this user and grant nothing to group or others. Lock files live in a
-// private folder: $XDG_RUNTIME_DIR when set, else "zarim-<uid>" under $TMPDIR (or /tmp),
-// created 0700; either folder must be a real directory of this user without group or other
-// access. Both ends of a link use these rules.
+// private folder: $XDG_RUNTIME_DIR when set, else "zarim-<uid>" in this user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache), created 0700; either folder must be a real directory of
+// this user without group or other access. Both ends of a link use these rules.
 class CZarimUserIpc
 {
 public:
@@ -24,7 +24,8 @@ public:
     // when another user holds a name. False when no new key could be stored.
     static bool RenewChannelKey();
 
-    // The private lock folder without a trailing "/"; created when it is the temporary one.
+    // The private lock folder without a trailing "/"; created when it is the one in the cache
+    // folder.
     static bool GetLockFolder(std::string& folder, std::string& error);
 
     // Opens or creates folder + name read-write with mode 0600, never through a symbolic link,

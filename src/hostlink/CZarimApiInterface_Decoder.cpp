@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -60,6 +61,27 @@ struct Payload
             return false;
         }
         return true;
+    }
+
+    enum class eCounted { Read, PastThePayload, NoMemory };
+    // A string field: a u32 byte count, then that many bytes holding the text and its NUL. The
+    // text is read up to its first NUL within the counted bytes; a payload too short for the
+    // count holds an empty text.
+    eCounted CountedText(std::string& out) const
+    {
+        uint32_t count = 0;
+        if (!CZarimFrame::ReadU32(data, size, 0, count)) {
+            out.clear();
+            return eCounted::Read;
+        }
+        if (count > size - 4)
+            return eCounted::PastThePayload;
+        try {
+            out = Text(4, count);
+        } catch (const std::bad_alloc&) {
+            return eCounted::NoMemory;
+        }
+        return eCounted::Read;
     }
 };
 
@@ -167,6 +189,18 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
         emitSignal();
     };
     std::vector<char> extra;
+    // Reads a string field into text; the reply when that fails.
+    const auto countedText = [&]() -> std::optional<std::vector<char>> {
+        switch (p.CountedText(text)) {
+        case Payload::eCounted::Read: return std::nullopt;
+        case Payload::eCounted::NoMemory: return outOfMemory();
+        case Payload::eCounted::PastThePayload: break;
+        }
+        return error(std::string(info->name) + " text of [" + std::to_string(p.U32(0)) +
+                         "] bytes does not fit its payload of [" + std::to_string(p.size) +
+                         "] bytes",
+                     ZARIM_COMMS_ERROR);
+    };
     const auto textExtra = [&]() {
         extra.assign(text.begin(), text.end());
         extra.push_back(0);
@@ -214,8 +248,8 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
         break;
     }
     case ZARIM_MSG_SET_SETTINGS:
-        if (!p.Rest(4, text))
-            return outOfMemory();
+        if (auto refused = countedText())
+            return *refused;
         raise([&] { emit signalZARIM_MSG_SET_SETTINGS(&code, &text); });
         break;
     case ZARIM_MSG_ISRUNNING:
@@ -238,18 +272,18 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
         m_bExitRequested = true;
         break;
     case ZARIM_MSG_LOAD_PROJECT:
-        if (!p.Rest(4, text))
-            return outOfMemory();
+        if (auto refused = countedText())
+            return *refused;
         raise([&] { emit signalZARIM_MSG_LOAD_PROJECT(&code, &text); });
         break;
     case ZARIM_MSG_UPDATE_BACKGROUND:
-        if (!p.Rest(4, text))
-            return outOfMemory();
+        if (auto refused = countedText())
+            return *refused;
         raise([&] { emit signalZARIM_MSG_UPDATE_BACKGROUND(&code, &text); });
         break;
     case ZARIM_MSG_SELECT_SCENE_FILE_CAMERA:
-        if (!p.Rest(4, text))
-            return outOfMemory();
+        if (auto refused = countedText())
+            return *refused;
         raise([&] { emit signalZARIM_MSG_SELECT_SCENE_FILE_CAMERA(&code, &text); });
         break;
     case ZARIM_MSG_SAVE_PROJECT:

@@ -183,6 +183,20 @@ INSTANTIATE_TEST_SUITE_P(
                           "<ZARIMSetting>custom_export_presets,512,abc</ZARIMSetting>\n"
                           "</ZARIMSettings>\n",
                      ZARIM_BAD_SETTINGS, "first_key", nullptr},
+        // A text that does not read to its end keeps none of its settings either.
+        SettingsCase{"NoSettingStaysWhenTheTextIsCutOff",
+                     DECL "<ZARIMSettings><ZARIMSetting>render_parameter_override,pr_env_size,"
+                          "2048</ZARIMSetting><ZARIMSetting>render_parameter_override,"
+                          "pr_thumbnail_resolution,256",
+                     ZARIM_BAD_SETTINGS, "render_parameter_override", nullptr},
+        SettingsCase{"NoSettingStaysWhenTheLastSettingIsUnterminated",
+                     DECL "<ZARIMSettings>\n<ZARIMSetting>first_key,1</ZARIMSetting>\n"
+                          "<ZARIMSetting>second_key,2\n</ZARIMSettings>\n",
+                     ZARIM_BAD_SETTINGS, "first_key", nullptr},
+        SettingsCase{"NoSettingStaysWhenTheGroupHoldsOtherText",
+                     DECL "<ZARIMSettings>\n<ZARIMSetting>first_key,1</ZARIMSetting>\n"
+                          "second_key,2\n</ZARIMSettings>\n",
+                     ZARIM_BAD_SETTINGS, "first_key", nullptr},
         SettingsCase{"NoDeclaration",
                      "<ZARIMSettings>\n<ZARIMSetting>plain_key,1</ZARIMSetting>\n"
                      "</ZARIMSettings>\n",

@@ -45,6 +45,8 @@ protected:
     {
         Save("XDG_RUNTIME_DIR", m_runtime);
         Save("TMPDIR", m_temp);
+        Save("XDG_CACHE_HOME", m_cache);
+        Save("HOME", m_home);
         char pattern[] = "/tmp/zarim-lock-test.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_scratch = pattern;
@@ -53,6 +55,8 @@ protected:
     {
         Restore("XDG_RUNTIME_DIR", m_runtime);
         Restore("TMPDIR", m_temp);
+        Restore("XDG_CACHE_HOME", m_cache);
+        Restore("HOME", m_home);
         std::system(("rm -rf '" + m_scratch + "'").c_str());
     }
 
@@ -87,7 +91,7 @@ private:
         else
             unsetenv(name);
     }
-    Saved m_runtime, m_temp;
+    Saved m_runtime, m_temp, m_cache, m_home;
 };
 
 } // namespace
@@ -101,16 +105,61 @@ TEST_F(ZarimLockFolder, LockFileLivesInTheRuntimeFolder)
     EXPECT_EQ(ModeOf(folder + "/ZARIMSafeMutex1"), 0600u);
 }
 
-TEST_F(ZarimLockFolder, WithoutRuntimeFolderLocksGoToAPrivateTemporaryFolder)
+TEST_F(ZarimLockFolder, WithoutRuntimeFolderLocksGoToAPrivateFolderInTheUsersCache)
+{
+    struct Case
+    {
+        const char* name;
+        const char* cacheHome; // null: unset
+        const char* cache;     // the cache folder expected, under the scratch folder
+    };
+    const Case cases[] = {
+        {"cache home", "/xdg-cache/", "/xdg-cache"},
+        {"no cache home", nullptr, "/home/.cache"},
+        {"relative cache home", "relative", "/home/.cache"},
+    };
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", m_scratch.c_str(), 1);
+    setenv("HOME", (m_scratch + "/home/").c_str(), 1);
+    ASSERT_EQ(mkdir((m_scratch + "/home").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((m_scratch + "/xdg-cache").c_str(), 0755), 0);
+    const std::string uid = std::to_string(geteuid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cacheHome)
+            setenv("XDG_CACHE_HOME",
+                   (c.cacheHome[0] == '/' ? m_scratch + c.cacheHome : c.cacheHome).c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
+        const std::string folder = m_scratch + c.cache + "/zarim-" + uid;
+        CZarimMutexPosix mutex("/ZARIMSafeMutex1");
+        ASSERT_TRUE(mutex.IsInitialised()) << mutex.GetLastError();
+        EXPECT_EQ(mutex.GetPath(), folder + "/ZARIMSafeMutex1");
+        EXPECT_EQ(ModeOf(folder), 0700u);
+        EXPECT_EQ(ModeOf(folder + "/ZARIMSafeMutex1"), 0600u);
+    }
+    EXPECT_EQ(ModeOf(m_scratch + "/home/.cache"), 0700u);
+    EXPECT_EQ(ModeOf(m_scratch + "/zarim-" + uid), 0u);
+}
+
+// Another user who makes "zarim-<uid>" in a shared temporary folder first stops nothing.
+TEST_F(ZarimLockFolder, AFolderSquattedInTheTemporaryFolderIsNotUsed)
 {
     unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", (m_scratch + "/").c_str(), 1);
-    const std::string folder = m_scratch + "/zarim-" + std::to_string(geteuid());
+    ASSERT_EQ(chmod(m_scratch.c_str(), 01777), 0);
+    setenv("TMPDIR", m_scratch.c_str(), 1);
+    setenv("XDG_CACHE_HOME", (m_scratch + "/cache").c_str(), 1);
+    const std::string squatted = m_scratch + "/zarim-" + std::to_string(geteuid());
+    ASSERT_EQ(mkdir(squatted.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(squatted.c_str(), 0777), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(squatted.c_str(), 65534, 65534), 0); // nobody
+    }
     CZarimMutexPosix mutex("/ZARIMSafeMutex1");
     ASSERT_TRUE(mutex.IsInitialised()) << mutex.GetLastError();
-    EXPECT_EQ(mutex.GetPath(), folder + "/ZARIMSafeMutex1");
-    EXPECT_EQ(ModeOf(folder), 0700u);
-    EXPECT_EQ(ModeOf(folder + "/ZARIMSafeMutex1"), 0600u);
+    EXPECT_EQ(mutex.GetPath().rfind(m_scratch + "/cache/zarim-", 0), 0u) << mutex.GetPath();
+    EXPECT_EQ(mutex.Lock(0), eZMLocked);
+    EXPECT_EQ(mutex.Unlock(), eZMLocked);
 }
 
 TEST_F(ZarimLockFolder, RefusesFoldersOthersCanReach)
@@ -132,10 +181,10 @@ TEST_F(ZarimLockFolder, RefusesFoldersOthersCanReach)
              setenv("XDG_RUNTIME_DIR", link.c_str(), 1);
          }},
         {"relative runtime folder", [&] { setenv("XDG_RUNTIME_DIR", "relative", 1); }},
-        {"temporary folder made by someone else, open to all",
+        {"cache folder made by someone else, open to all",
          [&] {
              unsetenv("XDG_RUNTIME_DIR");
-             setenv("TMPDIR", m_scratch.c_str(), 1);
+             setenv("XDG_CACHE_HOME", m_scratch.c_str(), 1);
              const std::string folder = m_scratch + "/zarim-" + std::to_string(geteuid());
              ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
              ASSERT_EQ(chmod(folder.c_str(), 0777), 0);

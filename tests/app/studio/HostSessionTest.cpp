@@ -169,6 +169,12 @@ protected:
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
+// A settings text cut off in its last setting, refused whole through both interfaces.
+#define CUT_SETTINGS \
+    "<?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>render_parameter_override," \
+    "pr_env_size,2048</ZARIMSetting><ZARIMSetting>render_parameter_override," \
+    "pr_thumbnail_resolution,256"
+
 TEST_F(HostSessionTest, EveryRequestWithGoodAndBadArguments)
 {
     const QByteArray output = Session(
@@ -194,6 +200,8 @@ TEST_F(HostSessionTest, EveryRequestWithGoodAndBadArguments)
         "settings <ZARIMSettings><ZARIMSetting>my_key,1</ZARIMSetting></ZARIMSettings>\n"
         "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>nocomma</ZARIMSetting>"
         "</ZARIMSettings>\n"
+        "settings " CUT_SETTINGS "\n"
+        "dll-settings " CUT_SETTINGS "\n"
         "renderers\n"
         "setrenderer vred VRED\n"
         "setrenderer VRed none\n"
@@ -236,7 +244,8 @@ TEST_F(HostSessionTest, EveryRequestWithGoodAndBadArguments)
     EXPECT_NE(text.find("Default Gradient Background", shown), std::string::npos);
     EXPECT_TRUE(output.contains("cb LoadComplete")) << output.toStdString();
     expect("load -> ZARIM_FAILED\nnew -> ZARIM_PARAM_ERROR\n");
-    expect("settings -> ZARIM_OK\nsettings -> ZARIM_BAD_SETTINGS\nsettings -> ZARIM_BAD_SETTINGS\n");
+    expect("settings -> ZARIM_OK\nsettings -> ZARIM_BAD_SETTINGS\nsettings -> ZARIM_BAD_SETTINGS\n"
+           "settings -> ZARIM_BAD_SETTINGS\ndll-settings -> ZARIM_BAD_SETTINGS\n");
     expect("renderers -> ZARIM_OK [Maya,Maya Software,Maya,Maya Hardware,VRed,VRed]");
     expect("setrenderer -> ZARIM_OK\nsetrenderer -> ZARIM_UNKNOWN_HOST_RENDERER\n"
            "renderersettings -> ZARIM_OK true 180\n"
@@ -673,6 +682,37 @@ TEST_F(HostSessionTest, RefusedHandshakesLeaveNothingBehind)
     ASSERT_TRUE(library.open(QIODevice::ReadOnly));
     EXPECT_FALSE(library.readAll().contains("Failed to lock running mutex"));
     EXPECT_FALSE(Log().contains("Failed to send")) << Log().constData();
+}
+
+// Without a runtime folder both ends keep their locks in the user's cache folder: a folder that
+// another user made first in the shared temporary folder stops nothing.
+TEST_F(HostSessionTest, WithoutARuntimeFolderAFolderSquattedInTheTemporaryFolderStopsNothing)
+{
+    const QString temporary = Path("tmp");
+    ASSERT_EQ(mkdir(temporary.toLocal8Bit().constData(), 01777), 0);
+    ASSERT_EQ(chmod(temporary.toLocal8Bit().constData(), 01777), 0);
+    const std::string uid = std::to_string(geteuid());
+    const QByteArray squatted = (temporary + "/zarim-").toLocal8Bit() + uid.c_str();
+    ASSERT_EQ(mkdir(squatted.constData(), 0777), 0);
+    ASSERT_EQ(chmod(squatted.constData(), 0777), 0);
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ(chown(squatted.constData(), 65534, 65534), 0); // nobody
+    }
+    m_environment.remove("XDG_RUNTIME_DIR");
+    m_environment.insert("TMPDIR", temporary);
+    m_environment.insert("XDG_CACHE_HOME", Path("cache"));
+    const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
+                                                      "show\n"
+                                                      "exit\n"
+                                                      "quit\n"));
+    EXPECT_NE(text.find("init -> ZARIM_OK\nshow -> ZARIM_OK\nexit -> ZARIM_OK"),
+              std::string::npos)
+        << text;
+    struct stat folder;
+    ASSERT_EQ(lstat((Path("cache/zarim-").toStdString() + uid).c_str(), &folder), 0);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
 // A backplate and a model that are FIFOs, and a background image whose header claims far more

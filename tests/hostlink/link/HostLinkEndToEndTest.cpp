@@ -2,11 +2,15 @@
 
 #include "HostSimProcess.h"
 
+#include "core/CZarimChannelNames.h"
+#include "core/CZarimSharedMemorySender.h"
 #include "core/ZarimDllTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 using namespace linktest;
 
@@ -159,6 +163,52 @@ TEST_F(HostLinkEndToEndTest, RawUpdateRefusedByTheHostIsSentAsAFile)
     ASSERT_TRUE(m_host->LogHas("ZARIM_NOTIF_LOAD_COMPLETE"));
     EXPECT_LT(at("File:" + file), at("ZARIM_NOTIF_LOAD_COMPLETE"));
     EXPECT_EQ(m_host->Run("exit"), "exit -> ZARIM_OK");
+}
+
+// A host that writes its frames by hand: a project text whose count claims more than its frame
+// holds is refused before any handler sees it, and the link goes on.
+TEST_F(HostLinkEndToEndTest, ProjectFrameClaimingMoreThanItHoldsIsRefused)
+{
+    ASSERT_EQ(m_host->Run("init 15 maya 2.0"), "init -> ZARIM_OK");
+    // The program goes on; this process takes the dead host's place on the request channel.
+    m_host->Kill();
+    const CZarimChannelNames& names = g_zarimRequestSenderNames;
+    CZarimSharedMemorySender sender(names.m_pszSharedMemory, names.m_pszSafetyMutex,
+                                    names.m_pszControlMutex, names.m_pszRunningMutex,
+                                    names.m_pszOtherRunningMutex, nullptr, false);
+    ASSERT_TRUE(sender.Initialise());
+    ASSERT_TRUE(sender.MarkRunning());
+    const auto u32 = [](uint32_t value) { return std::string(reinterpret_cast<char*>(&value), 4); };
+    // The reply's code; -1 when the exchange failed.
+    const auto exchange = [&](uint32_t id, const std::string& payload) {
+        std::string frame = "ZARIM_BIN" + u32(15) + u32(id) +
+                            u32(static_cast<uint32_t>(payload.size())) + payload;
+        char* reply = nullptr;
+        unsigned size = 0;
+        if (!sender.SendData(frame.data(), static_cast<unsigned>(frame.size()), &reply, size))
+            return -1;
+        const std::unique_ptr<char[]> owned(reply);
+        uint32_t code = ~0u;
+        if (size >= 8)
+            std::memcpy(&code, reply + 4, 4);
+        sender.ResponseReceived();
+        return static_cast<int>(code);
+    };
+    const std::string nul(1, '\0');
+    EXPECT_EQ(exchange(0x10000510, u32(15) + u32(8) + u32(15) + "maya!2.0" + nul), ZARIM_OK);
+    EXPECT_EQ(exchange(0x106, u32(0x7FFFFFFF) + nul), ZARIM_COMMS_ERROR);
+    EXPECT_EQ(exchange(0x106, u32(2) + "p" + nul), ZARIM_OK);
+    EXPECT_EQ(exchange(0x10A, ""), ZARIM_OK);
+    EXPECT_EQ(m_host->WaitPeerEvent("ended", 0), "");
+    const std::vector<std::string> signals = m_host->PeerEvents("signal ");
+    EXPECT_EQ(std::count(signals.begin(), signals.end(), "LOAD_PROJECT p"), 1);
+    EXPECT_EQ(std::count(signals.begin(), signals.end(), "LOAD_PROJECT "), 0);
+    EXPECT_EQ(std::count(signals.begin(), signals.end(),
+                         "ERROR ZARIM_MSG_LOAD_PROJECT text of [2147483647] bytes does not fit "
+                         "its payload of [5] bytes"),
+              1);
+    sender.MarkNotRunning();
+    sender.Shutdown();
 }
 
 } // namespace
