@@ -14,6 +14,14 @@ bool gbNoLog = false;
 namespace {
 
 constexpr int kWriteTries = 3;
+
+// The time stamp of a line written now.
+std::string Now()
+{
+    timeval now;
+    gettimeofday(&now, nullptr);
+    return CLoggingFile::TimePrefix(now.tv_sec, now.tv_usec);
+}
 constexpr char kTruncationLine[] =
     " <---- Truncating log file - tail of previous log follows ---->\n";
 
@@ -21,8 +29,12 @@ constexpr char kTruncationLine[] =
 
 CLoggingFile::~CLoggingFile()
 {
-    if (m_pFile)
-        std::fclose(m_pFile);
+    if (!m_pFile)
+        return;
+    const std::string prefix = Now();
+    for (const std::string& line : m_repeats.Remaining())
+        Write(prefix + line + "\n");
+    std::fclose(m_pFile);
 }
 
 bool CLoggingFile::Initialise()
@@ -65,15 +77,18 @@ void CLoggingFile::LogOut(const char* text)
 {
     if (!m_pFile || !text)
         return;
-    timeval now;
-    gettimeofday(&now, nullptr);
-    Write(TimePrefix(now.tv_sec, now.tv_usec) + text + "\n");
+    const std::lock_guard<std::mutex> lock(m_lock);
+    const std::string prefix = Now();
+    for (const std::string& line : m_repeats.Pass("", text))
+        Write(prefix + line + "\n");
 }
 
 void CLoggingFile::LogRaw(const char* text)
 {
-    if (m_pFile && text)
-        Write(text);
+    if (!m_pFile || !text)
+        return;
+    const std::lock_guard<std::mutex> lock(m_lock);
+    Write(text);
 }
 
 void CLoggingFile::Write(const std::string& text)
@@ -129,4 +144,10 @@ void InitialiseLogging()
     auto log = std::make_unique<CLoggingFile>(prefix + ".Live.log", GetLogLevel());
     log->Initialise();
     gpLog = log.release();
+}
+
+void ShutDownLogging()
+{
+    delete gpLog;
+    gpLog = nullptr;
 }

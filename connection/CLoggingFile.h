@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/CLogRepeatSummary.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 // The library's own log: "<ZARIM_LOG_FILE>.Live.log", shortened at opening when it grew too big.
+// A line repeated many times is written its first copies, then as summaries of the copies left
+// out (CLogRepeatSummary); the last summaries are written when the log closes.
 class CLoggingFile
 {
 public:
@@ -19,7 +24,8 @@ public:
 
     // Opens the file (keeping only the tail of a big one) and writes the start banner.
     bool Initialise();
-    // One line with a millisecond time stamp, written in one call and flushed.
+    // One line with a millisecond time stamp, written in one call and flushed, unless it is a
+    // repeat that is only counted.
     void LogOut(const char* text);
     // A text whose lines are written as they are (no time stamp).
     void LogRaw(const char* text);
@@ -34,6 +40,9 @@ public:
 private:
     void Write(const std::string& text);
 
+    // Guards the repeat counts and keeps a line and its summaries together.
+    std::mutex m_lock;
+    CLogRepeatSummary m_repeats;
     FILE* m_pFile = nullptr;
     std::string m_strPath;
     uint32_t m_nLevel = 0;
@@ -69,5 +78,7 @@ extern CLoggingFile* gpLog;
 extern bool gbNoLog;
 
 void InitialiseLogging();
+// Closes and frees the log when the library is unloaded: nothing can reach it after that.
+void ShutDownLogging();
 std::string GetLogDirectory();
 uint32_t GetLogLevel();

@@ -31,7 +31,11 @@ struct LibraryLifeCycle
         InitialiseLogging();
         StartUpLive();
     }
-    ~LibraryLifeCycle() { ShutDownLive(); }
+    ~LibraryLifeCycle()
+    {
+        ShutDownLive();
+        ShutDownLogging();
+    }
 } gLibraryLifeCycle;
 
 } // namespace

@@ -7,6 +7,9 @@
 #       only those targets (the soak session: see README.md)
 # Known leaks of third-party libraries are suppressed by tests/support/lsan.supp, which names
 # nothing of ours.
+# Every test runs through tests/support/isolated.sh, which adds log_path to the options below: each
+# process of the test (hostsim and the studio it starts too) writes its reports into the test's
+# private folder, and any report there is printed and fails the test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build/sanitize}

@@ -9,6 +9,9 @@
 #       README.md)
 # Reports that third-party libraries make about themselves are suppressed by
 # tests/support/tsan.supp, each with its reason.
+# Every test runs through tests/support/isolated.sh, which adds log_path to the options below: each
+# process of the test (hostsim and the studio it starts too) writes its reports into the test's
+# private folder, and any report there is printed and fails the test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build/tsan}

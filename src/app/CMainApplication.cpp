@@ -1,7 +1,7 @@
 #include "app/CMainApplication.h"
 
-#include "app/CLogRepeatSummary.h"
 #include "app/CMainUI.h"
+#include "core/CLogRepeatSummary.h"
 #include "kit/KitResources.h"
 #include "kit/ZarimStyleSheet.h"
 
@@ -57,11 +57,11 @@ const char* Prefix(QtMsgType type)
     }
 }
 
-void WriteLines(QTextStream& stream, const QStringList& lines)
+void WriteLines(QTextStream& stream, const std::vector<std::string>& lines)
 {
     const QString time = QTime::currentTime().toString(Qt::ISODate);
-    for (const QString& line : lines)
-        stream << time << line << "\n";
+    for (const std::string& line : lines)
+        stream << time << QString::fromStdString(line) << "\n";
 }
 
 } // namespace
@@ -199,8 +199,9 @@ void SendToLogFile(QtMsgType type, const QMessageLogContext&, const QString& tex
     if (!file || !wanted)
         return;
     QTextStream stream(file);
-    WriteLines(stream, type == QtFatalMsg ? QStringList(QString::fromLatin1(Prefix(type)) + text)
-                                          : g_repeats.Pass(Prefix(type), text));
+    const std::string line = text.toStdString();
+    WriteLines(stream, type == QtFatalMsg ? std::vector<std::string>{Prefix(type) + line}
+                                          : g_repeats.Pass(Prefix(type), line));
     stream.flush();
     file->flush();
 }

@@ -250,12 +250,17 @@ QByteArray HostSession(const QProcessEnvironment& environment, const QByteArray&
 {
     QProcess host;
     host.setProcessEnvironment(environment);
+    // Its error output, and the program's that inherits it, go with the test's.
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     host.start(HOSTSIM, {CONNECTION_LIBRARY});
     EXPECT_TRUE(host.waitForStarted(10000));
     host.write(script);
     host.closeWriteChannel();
     EXPECT_TRUE(host.waitForFinished(120000));
-    return host.readAllStandardOutput();
+    const QByteArray output = host.readAllStandardOutput();
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_EQ(host.exitCode(), 0) << output.constData();
+    return output;
 }
 
 // A previous program still closing may hold the request end's running lock past the first try
@@ -281,17 +286,13 @@ TEST_F(ProgramTest, RequestEndRunsOnceAHolderLetsGoOfItsLockAfterTheFirstTry)
     EXPECT_TRUE(program.waitForFinished(30000));
 }
 
-// A second user of the machine, made with useradd when the test runs as root.
+// A second user of the machine: the unprivileged "nobody", whom a test running as root becomes.
 bool OtherUser(uid_t& uid, gid_t& gid)
 {
-    const char* name = "lumerin-squatter";
     if (geteuid() != 0)
         return false;
-    if (!getpwnam(name))
-        QProcess::execute("useradd", {"--system", "--no-create-home", "--shell",
-                                      "/usr/sbin/nologin", name});
-    const passwd* user = getpwnam(name);
-    if (!user)
+    const passwd* user = getpwnam("nobody");
+    if (!user || user->pw_uid == 0)
         return false;
     uid = user->pw_uid;
     gid = user->pw_gid;
@@ -341,7 +342,7 @@ TEST_P(SquattedNamesTest, AnEndThatMeetsThemTakesANewKey)
     uid_t uid = 0;
     gid_t gid = 0;
     if (!OtherUser(uid, gid))
-        GTEST_SKIP() << "needs a second user: run as root with useradd";
+        GTEST_SKIP() << "needs a second user: run as root on a machine with the user nobody";
     const QByteArray first = HostSession(m_environment, "init 15 TestHost 1.0\nexit\nquit\n");
     ASSERT_TRUE(first.contains("init -> ZARIM_OK")) << first.constData();
     QElapsedTimer clock;
@@ -426,6 +427,8 @@ TEST_F(ProgramTest, HostStartsTheProgramLiveAndShowsIt)
     host.closeWriteChannel();
     ASSERT_TRUE(host.waitForFinished(60000));
     const QByteArray output = host.readAllStandardOutput();
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 0);
     EXPECT_TRUE(output.contains("init -> ZARIM_OK\nvisible -> ZARIM_OK false\nshow -> ZARIM_OK\n"
                                 "visible -> ZARIM_OK true\nhide -> ZARIM_OK\n"
                                 "visible -> ZARIM_OK false\n"))

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace {
@@ -44,8 +46,7 @@ class CLoggingFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        delete gpLog;
-        gpLog = nullptr;
+        ShutDownLogging();
         gbNoLog = false;
     }
 };
@@ -107,6 +108,42 @@ TEST_F(CLoggingFileTest, LinesCarryRoundedMillisecondsAndSectionsBracketThem)
         ASSERT_EQ(lines[i].substr(0, 1), "[");
         EXPECT_EQ(lines[i].substr(lines[i].find(":\t") + 2), expected[i]);
     }
+}
+
+// A host that calls the same operation over and over: each line is written its first ten times,
+// the 90 copies after those when 100 were seen, the other 150 when the log closes.
+TEST_F(CLoggingFileTest, RepeatedLinesAreCountedAfterTheFirstTen)
+{
+    const std::string path = TempPath("repeats.Live.log");
+    std::remove(path.c_str());
+    {
+        CLoggingFile log(path, 0);
+        log.Initialise();
+        for (int call = 0; call < 250; ++call) {
+            CLogSection section(&log, "[H->JVX] MsgShow");
+            section.Log("   RetVal: ZARIM_NOT_INTIALISED");
+        }
+        log.LogOut("Error: once");
+    }
+    std::map<std::string, int> counts;
+    const std::string text = ReadFile(path).substr(kBanner.size());
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        ++counts[line.substr(line.find(":\t") + 2)];
+    }
+    const std::map<std::string, int> expected = {
+        {"[H->JVX] MsgShow Enter", 10},
+        {"   RetVal: ZARIM_NOT_INTIALISED", 10},
+        {"[H->JVX] MsgShow Exit", 10},
+        {"Repeated 90 more times: [H->JVX] MsgShow Enter", 1},
+        {"Repeated 90 more times:    RetVal: ZARIM_NOT_INTIALISED", 1},
+        {"Repeated 90 more times: [H->JVX] MsgShow Exit", 1},
+        {"Error: once", 1},
+        {"Repeated 150 more times: [H->JVX] MsgShow Enter", 1},
+        {"Repeated 150 more times:    RetVal: ZARIM_NOT_INTIALISED", 1},
+        {"Repeated 150 more times: [H->JVX] MsgShow Exit", 1}};
+    EXPECT_EQ(counts, expected);
 }
 
 TEST_F(CLoggingFileTest, LogLivesWhereTheVariableSays)

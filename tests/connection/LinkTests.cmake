@@ -15,14 +15,22 @@ add_custom_target(connection_link_layout
           "${_link_root}/noprogram/lib/"
   DEPENDS Lumerin5Connection)
 
+# A host that unloads and reloads the library.
+add_executable(connection_reload_host "${CMAKE_CURRENT_SOURCE_DIR}/link/ReloadHost.cpp")
+target_link_libraries(connection_reload_host PRIVATE ${CMAKE_DL_LIBS})
+lumerin_warnings(connection_reload_host)
+
 add_executable(connection_link_tests "${CMAKE_CURRENT_SOURCE_DIR}/link/LinkTest.cpp"
-               "${CMAKE_CURRENT_SOURCE_DIR}/link/SingleEntryTest.cpp")
+               "${CMAKE_CURRENT_SOURCE_DIR}/link/SingleEntryTest.cpp"
+               "${CMAKE_CURRENT_SOURCE_DIR}/link/LibraryReloadTest.cpp")
 target_include_directories(connection_link_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(connection_link_tests PRIVATE lumerin_connection GTest::gtest
                       GTest::gtest_main)
-add_dependencies(connection_link_tests zarim_test_peer connection_link_layout hostsim)
+add_dependencies(connection_link_tests zarim_test_peer connection_link_layout hostsim
+                 connection_reload_host)
 target_compile_definitions(connection_link_tests PRIVATE
   ZARIM_HOSTSIM="$<TARGET_FILE:hostsim>"
+  ZARIM_RELOAD_HOST="$<TARGET_FILE:connection_reload_host>"
   ZARIM_HOST_LIBRARY="${_link_root}/host/lib/libLumerin5Connection.so.1"
   ZARIM_NOPROGRAM_LIBRARY="${_link_root}/noprogram/lib/libLumerin5Connection.so.1")
 lumerin_warnings(connection_link_tests)

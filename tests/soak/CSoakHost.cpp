@@ -12,14 +12,34 @@ CSoakHost::CSoakHost(const QString& hostsim, const QString& library)
 
 CSoakHost::~CSoakHost()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(30000))
+    std::string error;
+    Finish(error);
+}
+
+bool CSoakHost::Finish(std::string& error)
+{
+    if (m_process.state() != QProcess::NotRunning)
     {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000))
+        {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+            error = "hostsim did not end in 30 s";
+            return false;
+        }
     }
+    if (m_process.exitStatus() != QProcess::NormalExit)
+    {
+        error = "hostsim crashed";
+        return false;
+    }
+    if (m_process.exitCode() != 0)
+    {
+        error = "hostsim ended with exit code " + std::to_string(m_process.exitCode());
+        return false;
+    }
+    return true;
 }
 
 bool CSoakHost::Start(std::string& error)

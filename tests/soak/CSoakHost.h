@@ -22,6 +22,9 @@ public:
     // reason is in error). result is the rest of the result line, its code first.
     bool Request(const std::string& command, std::string& result, std::string& error,
                  int timeoutMs = 60000);
+    // Ends hostsim (its input closes); false when it did not end cleanly with exit code 0, as
+    // after a crash or a sanitizer's report (the reason is in error).
+    bool Finish(std::string& error);
     int64_t ProcessId() const { return m_process.processId(); }
     // The callbacks hostsim has printed so far.
     int Callbacks() const { return m_nCallbacks; }

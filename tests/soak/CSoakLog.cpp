@@ -13,28 +13,45 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__
 
 namespace
 {
-// The failure text kept ready, so that a signal handler or the sanitizer's death callback only
-// writes it out.
+// The failure texts kept ready, so that a signal handler or the sanitizer's death callback only
+// writes them out: where the session was, and the seed with the last actions.
+char g_szWhere[512];
+size_t g_nWhereLength = 0;
 char g_szReplay[16384];
 size_t g_nReplayLength = 0;
 
-void WriteReplay()
+void WriteOut(const char* text, size_t length)
 {
     size_t done = 0;
-    while (done < g_nReplayLength)
+    while (done < length)
     {
-        const ssize_t written = write(STDERR_FILENO, g_szReplay + done, g_nReplayLength - done);
+        const ssize_t written = write(STDERR_FILENO, text + done, length - done);
         if (written <= 0)
             return;
         done += size_t(written);
     }
 }
 
+void WriteReplay()
+{
+    WriteOut(g_szReplay, g_nReplayLength);
+}
+
+// A sanitizer's report ends the process: at once, or at exit for a leak check, which then comes
+// after the test's own verdict and after the session's last action.
+void OnSanitizerDeath()
+{
+    const char header[] = "\nsoak: FAILED: a sanitizer report ended the run\n";
+    WriteOut(header, sizeof header - 1);
+    WriteOut(g_szWhere, g_nWhereLength);
+    WriteReplay();
+}
+
 void OnFatalSignal(int signal)
 {
     const char header[] = "\nsoak: the process died on a signal\n";
-    if (write(STDERR_FILENO, header, sizeof header - 1) < 0)
-        _exit(128 + signal);
+    WriteOut(header, sizeof header - 1);
+    WriteOut(g_szWhere, g_nWhereLength);
     WriteReplay();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -66,7 +83,7 @@ CSoakLog::CSoakLog(uint64_t seed, int hangSeconds) : m_nSeed(seed), m_nHangSecon
     Format();
     // A sanitizer reports the crash itself and then calls back; without one, the signal does.
     if (__sanitizer_set_death_callback)
-        __sanitizer_set_death_callback(WriteReplay);
+        __sanitizer_set_death_callback(OnSanitizerDeath);
     else
         for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
             std::signal(signal, OnFatalSignal);
@@ -77,6 +94,8 @@ CSoakLog::~CSoakLog()
 {
     m_bStop = true;
     m_watchdog.join();
+    m_eWhere = EWhere::eAfterSession;
+    Format();
 }
 
 void CSoakLog::Begin(const std::string& action)
@@ -85,6 +104,7 @@ void CSoakLog::Begin(const std::string& action)
     m_lastActions.push_back(std::to_string(m_nActions) + ": " + action);
     if (m_lastActions.size() > kKept)
         m_lastActions.pop_front();
+    m_eWhere = EWhere::eInAction;
     Format();
     m_nStartedMs = NowMs();
 }
@@ -92,6 +112,8 @@ void CSoakLog::Begin(const std::string& action)
 void CSoakLog::End()
 {
     m_nStartedMs = -1;
+    m_eWhere = EWhere::eBetweenActions;
+    Format();
 }
 
 void CSoakLog::Fail(const std::string& reason)
@@ -103,6 +125,27 @@ void CSoakLog::Fail(const std::string& reason)
 
 void CSoakLog::Format()
 {
+    std::string where;
+    switch (m_eWhere)
+    {
+    case EWhere::eInAction:
+        where = "soak: it happened during action " + std::to_string(m_nActions) + "\n";
+        break;
+    case EWhere::eBetweenActions:
+        where = m_nActions == 0 ? std::string("soak: it happened before the first action\n")
+                                : "soak: it happened after action " +
+                                      std::to_string(m_nActions) +
+                                      " and its checks, before the next action\n";
+        break;
+    case EWhere::eAfterSession:
+        where = "soak: it happened after the session's " + std::to_string(m_nActions) +
+                " actions, as the process ended (a leak check at exit, for one): the actions"
+                " below are the session's last, none of them was running\n";
+        break;
+    }
+    g_nWhereLength = std::min(where.size(), sizeof g_szWhere);
+    std::memcpy(g_szWhere, where.data(), g_nWhereLength);
+
     std::string text = "soak: seed " + std::to_string(m_nSeed) + "; replay with --seed " +
                        std::to_string(m_nSeed) + "\nsoak: the last actions:\n";
     for (const std::string& action : m_lastActions)

@@ -8,7 +8,9 @@
 
 // The session's seed and its last actions, printed when the session fails: by a broken check, a
 // crash or a sanitizer report (whatever ends the process), or an action that never returns (then
-// with the stacks of every thread of this process and of the host, when gdb is installed).
+// with the stacks of every thread of this process and of the host, when gdb is installed). A
+// sanitizer's report or a signal also says where the session was: in an action, between two, or
+// past its end (a leak check at exit), when the actions listed are not those around the fault.
 class CSoakLog
 {
 public:
@@ -31,12 +33,20 @@ public:
     uint64_t Actions() const { return m_nActions; }
 
 private:
+    enum class EWhere
+    {
+        eBetweenActions,
+        eInAction,
+        eAfterSession
+    };
+
     void Format();
     void Watch();
 
     uint64_t m_nSeed;
     int m_nHangSeconds;
     uint64_t m_nActions = 0;
+    EWhere m_eWhere = EWhere::eBetweenActions;
     std::deque<std::string> m_lastActions;
     std::atomic<int64_t> m_nStartedMs{-1};
     std::atomic<int64_t> m_nHostPid{0};

@@ -91,6 +91,7 @@ TEST(Soak, AnArtistAndAHostWorkTheStudioFromOneSeed)
     ASSERT_TRUE(host.Start(error)) << error;
     CSoakSession session(*g_pController, host, dialogs, g_settings.m_session);
     EXPECT_TRUE(session.Run()) << "seed " << g_settings.m_session.m_nSeed;
+    EXPECT_TRUE(host.Finish(error)) << error;
 }
 
 int main(int argc, char** argv)

@@ -84,17 +84,22 @@ protected:
 
     QString Path(const char* name) const { return m_folder.path() + "/" + name; }
 
-    // Runs the script through hostsim to its end; its output.
+    // Runs the script through hostsim to its end, which must be a clean exit; its output.
     QByteArray Session(const QByteArray& script)
     {
         QProcess host;
         host.setProcessEnvironment(m_environment);
+        // Its error output, and the studio's that inherits it, go with the test's.
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         host.start(HOSTSIM, {STUDIO_LIBRARY});
         EXPECT_TRUE(host.waitForStarted(10000));
         host.write(script);
         host.closeWriteChannel();
         EXPECT_TRUE(host.waitForFinished(120000));
-        return host.readAllStandardOutput();
+        const QByteArray output = host.readAllStandardOutput();
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(host.exitCode(), 0) << output.constData();
+        return output;
     }
 
     // An 8 x 4 grey image in the test's folder, of the kind its name's suffix gives.
@@ -1042,6 +1047,7 @@ TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
 
     QProcess next;
     next.setProcessEnvironment(m_environment);
+    next.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     next.start(HOSTSIM, {STUDIO_LIBRARY});
     ASSERT_TRUE(next.waitForStarted(10000));
     next.write("init 15 TestHost 1.0\nexit\nquit\n");
@@ -1050,6 +1056,8 @@ TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
     EXPECT_TRUE(next.waitForFinished(60000));
     const QByteArray text = next.readAllStandardOutput();
     EXPECT_TRUE(text.contains("init -> ZARIM_OK\nexit -> ZARIM_OK")) << text.constData();
+    EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(next.exitCode(), 0);
     EXPECT_TRUE(ProgramEnds());
     EXPECT_FALSE(QFile::exists(QString::fromUtf8(map)));
     EXPECT_TRUE(Log().contains("the host that asked for the render has gone: render cancelled"))

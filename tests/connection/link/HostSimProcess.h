@@ -3,6 +3,8 @@
 // Runs hostsim with a copy of the connection library against the test peer, and reads what
 // both print: hostsim's output lines and the peer's event log.
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -99,14 +101,19 @@ public:
         m_out = out[0];
     }
 
+    // A hostsim the test did not kill must end cleanly on "quit": a crash, a hang or a
+    // sanitizer's exit code fails the test.
     ~HostSim()
     {
         if (m_pid > 0) {
             Send("quit");
-            if (!WaitExit(10000)) {
+            // A sanitizer's leak check at exit can take seconds.
+            if (!WaitExit(60000)) {
                 kill(m_pid, SIGKILL);
                 WaitExit(10000);
             }
+            EXPECT_TRUE(WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0)
+                << "hostsim ended with wait status " << m_status;
         }
         KillPeer();
         close(m_in);
@@ -223,7 +230,7 @@ public:
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
                 m_pid = -1;
                 return true;
             }
@@ -255,6 +262,7 @@ private:
     std::vector<std::string> m_lines;
     size_t m_consumed = 0;
     pid_t m_pid = -1;
+    int m_status = 0;
     int m_in = -1, m_out = -1;
 };
 

@@ -1,0 +1,42 @@
+// A host process that unloads and reloads the library with its log on: each unload closes the
+// log, so the process holds no more descriptors after five cycles than after one, and every
+// cycle's session is in the file.
+
+#include "HostSimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace linktest;
+
+namespace {
+
+TEST(LibraryReloadTest, UnloadingClosesTheLog)
+{
+    const std::string dir = TempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string command = "ZARIM_LOG_FILE='" + dir + "/lib' '" + ZARIM_RELOAD_HOST +
+                                "' '" + ZARIM_NOPROGRAM_LIBRARY + "' 5";
+    FILE* host = popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    std::vector<std::string> cycles;
+    char line[256];
+    while (std::fgets(line, sizeof line, host))
+        cycles.emplace_back(line);
+    EXPECT_EQ(pclose(host), 0);
+    ASSERT_EQ(cycles.size(), 5u);
+    const std::string first = cycles.front().substr(cycles.front().find(" unloaded"));
+    EXPECT_EQ(first.substr(0, 14), " unloaded yes ");
+    for (const std::string& cycle : cycles)
+        EXPECT_EQ(cycle.substr(cycle.find(" unloaded")), first) << cycle;
+
+    size_t sessions = 0;
+    for (const std::string& logLine : ReadLines(dir + "/lib.Live.log"))
+        sessions += logLine == "Start New Logging Session" ? 1 : 0;
+    EXPECT_EQ(sessions, 5u);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// A host that loads and unloads the connection library over and over, as a host that unloads and
+// reloads its plug-in does. After each cycle it prints "cycle N unloaded yes|no fds M": whether
+// the library left the process and how many descriptors the process holds.
+//   reload_host LIBRARY CYCLES
+
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int OpenDescriptors()
+{
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder)
+        return -1;
+    int count = 0;
+    while (readdir(folder))
+        ++count;
+    closedir(folder);
+    // ".", ".." and the folder's own descriptor.
+    return count - 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: reload_host LIBRARY CYCLES\n");
+        return 2;
+    }
+    const int cycles = std::atoi(argv[2]);
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+            return 2;
+        }
+        dlclose(library);
+        void* still = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD);
+        if (still)
+            dlclose(still);
+        std::printf("cycle %d unloaded %s fds %d\n", cycle, still ? "no" : "yes",
+                    OpenDescriptors());
+    }
+    return 0;
+}
