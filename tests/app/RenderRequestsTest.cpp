@@ -111,7 +111,13 @@ Check Card(bool production)
         EXPECT_TRUE(card->GetRenderToCard());
         EXPECT_EQ(card->IsLive(), production);
         EXPECT_EQ(card->GetWidth(), static_cast<int>(job.m_nWidth));
-        EXPECT_EQ(job.m_pProductionParameters, production ? &t.m_parameters : nullptr);
+        // A production card owns a copy of the render's settings.
+        EXPECT_EQ(job.m_pProductionParameters != nullptr, production);
+        if (production)
+        {
+            EXPECT_NE(job.m_pProductionParameters.get(), &t.m_parameters);
+            EXPECT_EQ(job.m_pProductionParameters->m_nMapWidth, t.m_parameters.m_nMapWidth);
+        }
         if (production)
         {
             EXPECT_EQ(job.m_strRawTempFolder, t.RawFolder());
@@ -206,7 +212,9 @@ const CRequestCase kRequests[] = {
      [](RenderRequestsTest& t, const CRenderJob& job) {
          EXPECT_EQ(job.m_vecNodeList.size(), 2u);
          EXPECT_EQ(job.m_strColourSpace, "sRGB");
-         EXPECT_EQ(job.m_pProductionParameters, &t.m_parameters);
+         ASSERT_NE(job.m_pProductionParameters, nullptr);
+         EXPECT_NE(job.m_pProductionParameters.get(), &t.m_parameters);
+         EXPECT_EQ(job.m_pProductionParameters->m_nMapWidth, t.m_parameters.m_nMapWidth);
          EXPECT_EQ(job.m_eDisplayedChannel, eCH_PremultipliedRGBA);
          EXPECT_EQ(job.m_strRawTempFolder, t.RawFolder());
          EXPECT_TRUE(QFileInfo(QString::fromStdString(t.RawFolder())).isDir());

@@ -278,7 +278,9 @@ protected:
         job->m_nDuplicateKind = JT_PRODUCTION_RENDER;
         job->m_nPurpose = CRenderJob::sm_nPurposeProduction;
         job->m_nOutputKind = CRenderJob::sm_nOutputFile;
-        job->m_pProductionParameters = &parameters;
+        // Not owned: the test reads what the job writes into them.
+        job->m_pProductionParameters =
+            std::shared_ptr<CProductionRenderParameters>(std::shared_ptr<void>(), &parameters);
         job->m_strRawTempFolder = folder;
         job->m_vecNodeList = m_Test.m_Project.GetLightNodes();
         job->InitialiseSize(static_cast<int>(width / 2));
