@@ -5,6 +5,7 @@
 #include "hostlink/CZarimApiInterface.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderJob.h"
+#include "render/CRenderManager.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>

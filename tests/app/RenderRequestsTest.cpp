@@ -320,19 +320,23 @@ TEST_F(RenderRequestsTest, NoCanvasCardsWithoutCardLights)
     EXPECT_EQ(Queued(), 0);
 }
 
-TEST_F(RenderRequestsTest, SkippedControllerJobsCountOnlyWhenTheyAreProductionJobs)
+// Only the report of the production job the render waits for ends the wait: a preview, or a
+// production job it does not wait for (a cancelled one reporting late), changes nothing,
+// whether skipped, failed or complete.
+TEST_F(RenderRequestsTest, ReportsOfJobsTheRenderDoesNotWaitForChangeNothing)
 {
-    // A preview job skipped on the controller changes nothing.
-    CRenderJob preview(*m_pController, &m_pController->GetMainRenderManager());
-    preview.m_nPurpose = CRenderJob::sm_nPurposePreview;
     int outcomes = 0;
     QObject::connect(m_pController.get(), &CMainUI::itemProductionRenderComplete,
                      [&outcomes] { ++outcomes; });
-    m_pController->RenderSkipped(&preview);
+    for (const unsigned purpose :
+         {CRenderJob::sm_nPurposePreview, CRenderJob::sm_nPurposeProduction})
+    {
+        CRenderJob job(*m_pController, &m_pController->GetMainRenderManager());
+        job.m_nPurpose = purpose;
+        m_pController->RenderSkipped(&job);
+        m_pController->RenderFailed(&job);
+        m_pController->RenderComplete(&job);
+    }
     EXPECT_EQ(outcomes, 0);
-    CRenderJob production(*m_pController, &m_pController->GetMainRenderManager());
-    production.m_nPurpose = CRenderJob::sm_nPurposeProduction;
-    m_pController->RenderSkipped(&production);
-    EXPECT_EQ(outcomes, 1);
 }
 } // namespace

@@ -538,7 +538,7 @@ TEST_F(JobConversionTest, CancelledProductionJobsWriteNoFile)
     ASSERT_TRUE(WaitForEvents(1));
 
     light->m_pGate = nullptr;
-    light->m_nBandsRendered = 0;
+    light->m_nPaints = 0;
     CRenderJob* map = NewProduction(m_Parameters, work.path().toStdString());
     ASSERT_TRUE(m_Manager.AddRenderJob(map));
     int bands = 0, rows = 0, rest = 0;
@@ -546,7 +546,7 @@ TEST_F(JobConversionTest, CancelledProductionJobsWriteNoFile)
     // No events are processed meanwhile: the map's end waits in the GUI thread's queue.
     QElapsedTimer clock;
     clock.start();
-    while (light->m_nBandsRendered < bands && clock.elapsed() < 10000)
+    while (light->m_nPaints < bands && clock.elapsed() < 10000)
         QThread::msleep(5);
     QThread::msleep(200);
     m_Manager.CancelJob(map->m_nUniqueId);

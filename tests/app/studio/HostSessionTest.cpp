@@ -149,10 +149,11 @@ protected:
     int CountLogLines(const std::vector<QByteArray>& texts) const
     {
         const QList<QByteArray> lines = Log().split('\n');
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QByteArray& line) {
+        const auto holdsAll = [&texts](const QByteArray& line) {
             return std::all_of(texts.begin(), texts.end(),
-                               [&](const QByteArray& text) { return line.contains(text); });
-        }));
+                               [&line](const QByteArray& text) { return line.contains(text); });
+        };
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), holdsAll));
     }
 
     // Waits up to ms milliseconds for count lines of the log that hold every one of the texts.
