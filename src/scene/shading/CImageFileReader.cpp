@@ -115,6 +115,8 @@ bool CImageFileReader::Open(CUserFile&& file, std::string& error)
     m_cFile = std::move(file);
     m_nWidth = m_nHeight = m_nFileChannels = 0;
     m_nAlphaChannel = -1;
+    m_bNoReader = false;
+    m_bMipMapped = false;
     const std::string path = m_cFile.Path();
     if (!m_cFile.IsOpen())
         return Fail("it is not open", error);
@@ -128,6 +130,7 @@ bool CImageFileReader::Open(CUserFile&& file, std::string& error)
         m_pInput = OIIO::ImageInput::create(FormatFor(path, m_cFile), false, &config);
         if (!m_pInput) {
             OIIO::geterror();
+            m_bNoReader = true;
             return Fail("no image reader knows this file", error);
         }
         std::string name = m_cFile.DescriptorPath();
@@ -137,8 +140,10 @@ bool CImageFileReader::Open(CUserFile&& file, std::string& error)
                 name = path;
         }
         OIIO::ImageSpec spec;
-        if (!m_pInput->open(name, spec, config))
+        if (!m_pInput->open(name, spec, config)) {
+            m_bNoReader = true;
             return Fail(m_pInput->geterror(), error);
+        }
         if (spec.width <= 0 || spec.height <= 0 || spec.depth != 1 || spec.nchannels <= 0)
             return Fail("the header declares no flat picture", error);
         const unsigned long long width = static_cast<unsigned long long>(spec.width);
@@ -160,6 +165,13 @@ bool CImageFileReader::Open(CUserFile&& file, std::string& error)
         m_nWidth = spec.width;
         m_nHeight = spec.height;
         m_nFileChannels = spec.nchannels;
+        m_FileFormat = spec.format;
+        if (spec.tile_width > 0) {
+            OIIO::ImageSpec level;
+            m_bMipMapped = m_pInput->seek_subimage(0, 1, level);
+            m_pInput->seek_subimage(0, 0, level);
+            m_pInput->geterror();
+        }
         // Alpha is used where it follows the colour: RGBA, or grey and alpha.
         const int colourChannels = m_nFileChannels >= 3 ? 3 : 1;
         if (spec.alpha_channel == colourChannels)
@@ -252,8 +264,13 @@ bool CImageFileReader::ReadFile(const std::string& path, bool alwaysAlpha, CImag
 {
     pixels = CImagePixels();
     CImageFileReader reader;
-    if (!reader.Open(path, error))
-        return false;
+    return reader.Open(path, error) && ReadOpen(reader, alwaysAlpha, pixels, error);
+}
+
+bool CImageFileReader::ReadOpen(CImageFileReader& reader, bool alwaysAlpha, CImagePixels& pixels,
+                                std::string& error)
+{
+    pixels = CImagePixels();
     const int channels = alwaysAlpha || reader.HasAlpha() ? 4 : 3;
     const size_t count = static_cast<size_t>(reader.Width()) * reader.Height() * channels;
     std::unique_ptr<float[]> data(new (std::nothrow) float[count]);

@@ -37,6 +37,14 @@ public:
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
     bool HasAlpha() const { return m_nAlphaChannel >= 0; }
+    // What the header says: pixel format and channels stored, and whether the file is a
+    // tiled texture with MIP levels.
+    OIIO::TypeDesc FileFormat() const { return m_FileFormat; }
+    int FileChannels() const { return m_nFileChannels; }
+    bool IsMipMappedTexture() const { return m_bMipMapped; }
+    // After a failed Open: whether it failed because no image reader takes the file (it
+    // declares no picture at all), rather than for what it declares.
+    bool NoReaderTakesIt() const { return m_bNoReader; }
 
     // Reads the picture into pixels (Width() x Height() x channels floats; channels 3 or 4,
     // alpha 1 where the file has none). A read that fails or comes up short stops with the
@@ -46,6 +54,9 @@ public:
     // Open and Read into a buffer of its own: 4 channels when the file has alpha or
     // alwaysAlpha is set, else 3. On failure pixels is left empty.
     static bool ReadFile(const std::string& path, bool alwaysAlpha, CImagePixels& pixels,
+                         std::string& error);
+    // The same for a reader already open.
+    static bool ReadOpen(CImageFileReader& reader, bool alwaysAlpha, CImagePixels& pixels,
                          std::string& error);
 
 private:
@@ -62,4 +73,7 @@ private:
     int m_nHeight = 0;
     int m_nFileChannels = 0;
     int m_nAlphaChannel = -1;
+    OIIO::TypeDesc m_FileFormat;
+    bool m_bMipMapped = false;
+    bool m_bNoReader = false;
 };
