@@ -156,7 +156,7 @@ bool CImageConversionHelperDlg::ShouldFileBeConverted(const std::string& file, b
         opened = true;
         if (reader.IsMipMappedTexture())
             return false;
-        return FullImageByteSize(uint64_t(reader.Width()), uint64_t(reader.Height()),
+        return FullImageByteSize(uint64_t(reader.FullWidth()), uint64_t(reader.FullHeight()),
                                  uint64_t(reader.FileChannels()), reader.FileFormat().size()) >
                sm_nConversionThreshold;
     } catch (const std::exception&) {

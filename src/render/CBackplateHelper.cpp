@@ -1,8 +1,14 @@
 #include "render/CBackplateHelper.h"
 
 #include "core/CCacheColour.h"
+#include "core/UserFile.h"
+#include "render/CPicFile.h"
 #include "scene/shading/CImageFileReader.h"
+#include "scene/shading/ImageFileCheck.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -44,6 +50,44 @@ bool LoadLatLong(const char* path, int& width, CCacheColour** data, std::string&
     return true;
 }
 
+// A Radiance picture through our own decoder, reading the one descriptor that was checked.
+bool LoadRadiance(const char* path, int& width, CCacheColour** data, std::string& error)
+{
+    if (!data)
+        return false;
+    CUserFile file;
+    std::string reason;
+    if (file.Open(path, g_nLargestImageFileBytes, reason) != eUserFile::Usable ||
+        !CheckImageFileClaim(file, reason)) {
+        error += reason;
+        return false;
+    }
+    const int descriptor = ::dup(file.Descriptor());
+    std::FILE* stream = descriptor >= 0 ? ::fdopen(descriptor, "rb") : nullptr;
+    if (!stream) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        error += "Failed to load Backplate Image ";
+        error += path;
+        return false;
+    }
+    int w = 0, h = 0;
+    CCacheColour* image = nullptr;
+    const bool read =
+        std::fseek(stream, 0, SEEK_SET) == 0 && LoadHDR(stream, path, w, h, &image, error);
+    std::fclose(stream);
+    if (!read)
+        return false;
+    if (w <= 0 || w != 2 * h) {
+        delete[] image;
+        return false;
+    }
+    delete[] *data;
+    *data = image;
+    width = w;
+    return true;
+}
+
 } // namespace
 
 bool CBackplateHelper::GetBackplateImageType(const char* path, bool& isHdr, bool& isExr)
@@ -69,7 +113,7 @@ bool CBackplateHelper::LoadBackplateImage(const char* path, int& width, CCacheCo
         error += "File is not in EXR or HDR format.";
         return false;
     }
-    return LoadLatLong(path, width, data, error);
+    return LoadRadiance(path, width, data, error);
 }
 
 bool CBackplateHelper::LoadEXRImage(const char* path, int& width, CCacheColour** data,

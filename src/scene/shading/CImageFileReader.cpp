@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -56,12 +58,40 @@ public:
         m_pos += static_cast<int64_t>(done);
         return done;
     }
+    // Small reads (some readers take a byte at a time) come from a window of the file read
+    // ahead; large ones go straight to the caller.
     size_t pread(void* buffer, size_t size, int64_t offset) override
+    {
+        if (offset < 0)
+            return 0;
+        if (size >= kWindowBytes)
+            return ReadAt(static_cast<char*>(buffer), size, offset);
+        // Readers may read from several threads at once.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const int64_t end = m_nWindowStart + static_cast<int64_t>(m_nWindowSize);
+        if (offset < m_nWindowStart || offset + static_cast<int64_t>(size) > end) {
+            m_vecWindow.resize(kWindowBytes);
+            m_nWindowStart = offset;
+            m_nWindowSize = ReadAt(m_vecWindow.data(), kWindowBytes, offset);
+        }
+        const size_t skip = static_cast<size_t>(offset - m_nWindowStart);
+        const size_t done = std::min(size, m_nWindowSize - std::min(skip, m_nWindowSize));
+        std::memcpy(buffer, m_vecWindow.data() + skip, done);
+        return done;
+    }
+    size_t write(const void*, size_t) override { return 0; }
+    size_t pwrite(const void*, size_t, int64_t) override { return 0; }
+    size_t size() const override { return static_cast<size_t>(m_nSize); }
+
+private:
+    static constexpr size_t kWindowBytes = 1 << 20;
+
+    size_t ReadAt(char* buffer, size_t size, int64_t offset) const
     {
         size_t done = 0;
         while (done < size) {
-            const ssize_t n = ::pread(m_nDescriptor, static_cast<char*>(buffer) + done,
-                                      size - done, static_cast<off_t>(offset + done));
+            const ssize_t n = ::pread(m_nDescriptor, buffer + done, size - done,
+                                      static_cast<off_t>(offset + static_cast<int64_t>(done)));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -70,13 +100,13 @@ public:
         }
         return done;
     }
-    size_t write(const void*, size_t) override { return 0; }
-    size_t pwrite(const void*, size_t, int64_t) override { return 0; }
-    size_t size() const override { return static_cast<size_t>(m_nSize); }
 
-private:
     int m_nDescriptor;
     unsigned long long m_nSize;
+    std::mutex m_Mutex;
+    std::vector<char> m_vecWindow;
+    int64_t m_nWindowStart = 0;
+    size_t m_nWindowSize = 0;
 };
 
 CImageFileReader::CImageFileReader() = default;
@@ -127,22 +157,32 @@ bool CImageFileReader::Open(CUserFile&& file, std::string& error)
     try {
         OIIO::ImageSpec config;
         config.attribute("oiio:UnassociatedAlpha", 1);
-        m_pInput = OIIO::ImageInput::create(FormatFor(path, m_cFile), false, &config);
-        if (!m_pInput) {
-            OIIO::geterror();
-            m_bNoReader = true;
-            return Fail("no image reader knows this file", error);
-        }
-        std::string name = m_cFile.DescriptorPath();
-        if (m_pInput->supports("ioproxy")) {
-            m_pProxy = std::make_unique<CDescriptorProxy>(m_cFile);
-            if (m_pInput->set_ioproxy(m_pProxy.get()))
-                name = path;
-        }
         OIIO::ImageSpec spec;
-        if (!m_pInput->open(name, spec, config)) {
+        // The reader the extension names, else one that knows the content.
+        std::string reason;
+        for (const std::string& format : {FormatFor(path, m_cFile), m_cFile.DescriptorPath()}) {
+            m_pInput = OIIO::ImageInput::create(format, false, &config);
+            if (!m_pInput) {
+                OIIO::geterror();
+                continue;
+            }
+            std::string name = m_cFile.DescriptorPath();
+            m_pProxy.reset();
+            if (m_pInput->supports("ioproxy")) {
+                m_pProxy = std::make_unique<CDescriptorProxy>(m_cFile);
+                if (m_pInput->set_ioproxy(m_pProxy.get()))
+                    name = path;
+            }
+            if (m_pInput->open(name, spec, config))
+                break;
+            const std::string why = m_pInput->geterror();
+            if (reason.empty())
+                reason = why;
+            m_pInput.reset();
+        }
+        if (!m_pInput) {
             m_bNoReader = true;
-            return Fail(m_pInput->geterror(), error);
+            return Fail(reason.empty() ? "no image reader knows this file" : reason, error);
         }
         if (spec.width <= 0 || spec.height <= 0 || spec.depth != 1 || spec.nchannels <= 0)
             return Fail("the header declares no flat picture", error);
@@ -166,6 +206,8 @@ bool CImageFileReader::Open(CUserFile&& file, std::string& error)
         m_nHeight = spec.height;
         m_nFileChannels = spec.nchannels;
         m_FileFormat = spec.format;
+        m_nFullWidth = std::max(spec.full_width, 0);
+        m_nFullHeight = std::max(spec.full_height, 0);
         if (spec.tile_width > 0) {
             OIIO::ImageSpec level;
             m_bMipMapped = m_pInput->seek_subimage(0, 1, level);

@@ -37,10 +37,12 @@ public:
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
     bool HasAlpha() const { return m_nAlphaChannel >= 0; }
-    // What the header says: pixel format and channels stored, and whether the file is a
-    // tiled texture with MIP levels.
+    // What the header says: pixel format and channels stored, the display window, and whether
+    // the file is a tiled texture with MIP levels.
     OIIO::TypeDesc FileFormat() const { return m_FileFormat; }
     int FileChannels() const { return m_nFileChannels; }
+    int FullWidth() const { return m_nFullWidth; }
+    int FullHeight() const { return m_nFullHeight; }
     bool IsMipMappedTexture() const { return m_bMipMapped; }
     // After a failed Open: whether it failed because no image reader takes the file (it
     // declares no picture at all), rather than for what it declares.
@@ -72,6 +74,8 @@ private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nFileChannels = 0;
+    int m_nFullWidth = 0;
+    int m_nFullHeight = 0;
     int m_nAlphaChannel = -1;
     OIIO::TypeDesc m_FileFormat;
     bool m_bMipMapped = false;

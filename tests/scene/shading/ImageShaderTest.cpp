@@ -238,7 +238,7 @@ TEST_F(ImageShader, ThePictureReadIsWhatTheTextureSystemShows)
 // A picture cut short is refused with its name; the record keeps what it had.
 TEST_F(ImageShader, APictureCutShortIsRefusedNamingTheFile)
 {
-    const std::string good = WriteTwoHalves("whole.hdr");
+    const std::string good = WriteTwoHalves("whole.exr");
     CImageLightData data = WithTexture(good);
     const std::string path = (m_Folder / "cut.hdr").string();
     {
