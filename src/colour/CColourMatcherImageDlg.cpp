@@ -5,6 +5,7 @@
 #include "kit/CFileHelper.h"
 #include "render/CBackplateHelper.h"
 #include "scene/shading/CImageFileReader.h"
+#include "scene/shading/ImageFileCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,13 @@ bool CColourMatcherImageDlg::LoadImageFile(const std::string& path, std::string&
 
 bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string& error)
 {
+    // Special files and impossible claims are told as such before the readers, which read
+    // through a descriptor of their own, open the file.
+    std::string refused;
+    if (!CheckImageFileClaim(path, refused)) {
+        error = std::string(scLoadFailed) + ": " + refused;
+        return false;
+    }
     const std::string suffix = LowerSuffix(path);
     if (suffix == "exr" || suffix == "hdr") {
         int width = 0;
@@ -151,7 +159,7 @@ bool CColourMatcherImageDlg::LoadPicture(const std::string& path, std::string& e
     CImageFileReader reader;
     std::string reason;
     if (!reader.Open(path, reason)) {
-        error = std::string(scLoadFailed) + ": " + reason;
+        error = scLoadFailed;
         return false;
     }
     const size_t count = static_cast<size_t>(reader.Width()) * reader.Height();

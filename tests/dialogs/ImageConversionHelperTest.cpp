@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -509,18 +510,30 @@ TEST_F(ImageConversionHelperTest, TheLargestRadianceGradientAndATiledFloatTiffCo
         }
         ASSERT_TRUE(out->close());
     }
-    // The corners as the image library reads the source.
+    // The corners as the image library reads them, from scanlines or from tiles.
     const auto corners = [&](const std::string& path, int channels) {
         auto in = OIIO::ImageInput::open(path);
         std::vector<float> found;
         if (!in)
             return found;
-        std::vector<float> all(static_cast<size_t>(width) * in->spec().nchannels);
+        const OIIO::ImageSpec& spec = in->spec();
+        const int tile = std::max(spec.tile_width, 1);
+        const int rows = std::max(spec.tile_height, 1);
+        std::vector<float> all(static_cast<size_t>(spec.tile_width > 0 ? tile * rows : width) *
+                               spec.nchannels);
         for (int y : {0, height - 1}) {
-            in->read_scanline(y, 0, OIIO::TypeFloat, all.data());
-            for (int x : {0, width - 1})
+            for (int x : {0, width - 1}) {
+                size_t at = static_cast<size_t>(x) * spec.nchannels;
+                if (spec.tile_width > 0) {
+                    in->read_tile(x / tile * tile, y / rows * rows, 0, OIIO::TypeFloat,
+                                  all.data());
+                    at = (static_cast<size_t>(y % rows) * tile + x % tile) * spec.nchannels;
+                } else {
+                    in->read_scanline(y, 0, OIIO::TypeFloat, all.data());
+                }
                 for (int c = 0; c < channels; ++c)
-                    found.push_back(all[static_cast<size_t>(x) * in->spec().nchannels + c]);
+                    found.push_back(all[at + c]);
+            }
         }
         return found;
     };

@@ -158,25 +158,31 @@ bool CImageFileReader::Open(CUserFile&& file, std::string& error)
         OIIO::ImageSpec config;
         config.attribute("oiio:UnassociatedAlpha", 1);
         OIIO::ImageSpec spec;
-        // The reader the extension names, else one that knows the content.
         std::string reason;
-        for (const std::string& format : {FormatFor(path, m_cFile), m_cFile.DescriptorPath()}) {
-            m_pInput = OIIO::ImageInput::create(format, false, &config);
+        // The reader the extension names, through the proxy where it takes ours, else through
+        // the descriptor's name; last, a reader that knows the content.
+        const std::string formats[] = {FormatFor(path, m_cFile), FormatFor(path, m_cFile),
+                                       m_cFile.DescriptorPath()};
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_pInput = OIIO::ImageInput::create(formats[attempt], false, &config);
             if (!m_pInput) {
                 OIIO::geterror();
                 continue;
             }
             std::string name = m_cFile.DescriptorPath();
             m_pProxy.reset();
-            if (m_pInput->supports("ioproxy")) {
+            if (attempt == 0) {
+                if (!m_pInput->supports("ioproxy"))
+                    continue;
                 m_pProxy = std::make_unique<CDescriptorProxy>(m_cFile);
-                if (m_pInput->set_ioproxy(m_pProxy.get()))
-                    name = path;
+                if (!m_pInput->set_ioproxy(m_pProxy.get()))
+                    continue;
+                name = path;
             }
             if (m_pInput->open(name, spec, config))
                 break;
             const std::string why = m_pInput->geterror();
-            if (reason.empty())
+            if (reason.empty() || attempt == 1)
                 reason = why;
             m_pInput.reset();
         }
