@@ -4,9 +4,8 @@
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
 #include "render/CBackplateHelper.h"
+#include "scene/shading/CImageFileReader.h"
 #include "scene/shading/ImageFileCheck.h"
-
-#include <OpenImageIO/imageio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -124,8 +123,8 @@ bool CColourMatcherImageDlg::LoadImageFile(const std::string& path, std::string&
 
 bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string& error)
 {
-    // A special file would block or never end; a size claim the file cannot back is refused
-    // before anything is allocated for it.
+    // Special files and impossible claims are told as such before the readers, which read
+    // through a descriptor of their own, open the file.
     std::string refused;
     if (!CheckImageFileClaim(path, refused)) {
         error = std::string(scLoadFailed) + ": " + refused;
@@ -155,44 +154,29 @@ bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string&
 
 bool CColourMatcherImageDlg::LoadPicture(const std::string& path, std::string& error)
 {
-    error = scLoadFailed;
-    try {
-        auto input = OIIO::ImageInput::open(path);
-        if (!input) {
-            OIIO::geterror();
-            return false;
-        }
-        const OIIO::ImageSpec& spec = input->spec();
-        const int width = spec.width;
-        const int height = spec.height;
-        // The size comes from the file's header: checked before anything is allocated for it.
-        if (width <= 0 || height <= 0 || spec.nchannels <= 0 ||
-            static_cast<long long>(width) * height > scMaxPixels)
-            return false;
-        // Only the channels shown are read (grey, grey and alpha, RGB or RGBA), straight into
-        // the float pixels: the picture is held once.
-        const int channels = std::min(spec.nchannels, 4);
-        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-        std::unique_ptr<CCacheColour[]> pixels(new CCacheColour[count]);
-        if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, pixels.get(),
-                               sizeof(CCacheColour))) {
-            error += ": " + input->geterror();
-            return false;
-        }
-        for (size_t i = 0; i < count; ++i) {
-            CCacheColour& pixel = pixels[i];
-            if (channels < 3) {
-                const float grey = To8Bit(pixel.r);
-                pixel = {grey, grey, grey, channels == 2 ? To8Bit(pixel.g) : 1.0f};
-            } else {
-                pixel = {To8Bit(pixel.r), To8Bit(pixel.g), To8Bit(pixel.b),
-                         channels > 3 ? To8Bit(pixel.a) : 1.0f};
-            }
-        }
-        m_cImage.UpdateData(pixels.release(), width, height);
-    } catch (const std::bad_alloc&) {
+    // The image reader: through one checked descriptor, only the colour channels and alpha,
+    // straight into the float pixels kept.
+    CImageFileReader reader;
+    std::string reason;
+    if (!reader.Open(path, reason)) {
+        error = scLoadFailed;
         return false;
     }
+    const size_t count = static_cast<size_t>(reader.Width()) * reader.Height();
+    std::unique_ptr<CCacheColour[]> pixels(new (std::nothrow) CCacheColour[count]);
+    if (!pixels) {
+        error = std::string(scLoadFailed) + ": not enough memory for " + path;
+        return false;
+    }
+    if (!reader.Read(&pixels[0].r, 4, reason)) {
+        error = std::string(scLoadFailed) + ": " + reason;
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        CCacheColour& pixel = pixels[i];
+        pixel = {To8Bit(pixel.r), To8Bit(pixel.g), To8Bit(pixel.b), To8Bit(pixel.a)};
+    }
+    m_cImage.UpdateData(pixels.release(), reader.Width(), reader.Height());
     error.clear();
     return true;
 }

@@ -39,9 +39,6 @@ public:
 
     CButtonsBrowse* GetBrowseButton() const { return m_pBrowse; }
 
-    // Images above this many pixels are refused.
-    static constexpr long long scMaxPixels = 1ll << 27;
-
 public slots:
     void slotBrowseButtonPressed();
 

@@ -5,7 +5,9 @@
 #include "kit/CZarimGridLayoutPadding.h"
 #include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/CZarimPushButton.h"
-#include "scene/shading/ImageFileCheck.h"
+#include "core/CCacheColour.h"
+#include "render/CMipTextureWriter.h"
+#include "scene/shading/CImageFileReader.h"
 
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
@@ -28,6 +30,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include <unistd.h>
@@ -44,40 +47,14 @@ QString FileNameOf(const std::string& path)
     return QFileInfo(Utf8(path)).fileName();
 }
 
-// Opens the file's header (subimage 0, MIP level 0); null with a debug line, and the reason in
-// why when given, when it cannot. Anything but a regular readable file, and a size claim the file
-// cannot back or no reader may allocate, is refused before any reader opens it.
-std::unique_ptr<OIIO::ImageInput> OpenHeader(const std::string& file, const char* operation,
-                                             std::string* why = nullptr)
+// Opens the file's header through the image reader; false with a debug line when it cannot.
+bool OpenHeader(CImageFileReader& reader, const std::string& file)
 {
-    std::string refused;
-    if (!CheckImageFileClaim(file, refused)) {
-        qDebug().noquote() << QString("Failed to load image: %1 [%2]")
-                                  .arg(Utf8(file), Utf8(refused));
-        if (why)
-            *why = refused;
-        return nullptr;
-    }
-    auto input = OIIO::ImageInput::create(file, false, nullptr, "");
-    if (!input) {
-        const std::string error = OIIO::geterror();
-        qDebug().noquote() << QString("CImageConversionHelperDlg::%1: Failed to create image: %2")
-                                  .arg(operation, Utf8(file));
-        if (why)
-            *why = "No image reader opens " + file + (error.empty() ? "" : ": " + error);
-        return nullptr;
-    }
-    OIIO::ImageSpec spec;
-    input->open(file, spec);
-    const std::string error = input->geterror();
-    if (!error.empty()) {
-        qDebug().noquote() << QString("Failed to load image: %1 [%2]")
-                                  .arg(Utf8(file), Utf8(error));
-        if (why)
-            *why = "The image cannot be read: " + file + ": " + error;
-        return nullptr;
-    }
-    return input;
+    std::string error;
+    if (reader.Open(file, error))
+        return true;
+    qDebug().noquote() << QString("Failed to load image: %1 [%2]").arg(Utf8(file), Utf8(error));
+    return false;
 }
 
 // A name beside the output that no other file has; the file is created empty to hold the name.
@@ -173,23 +150,14 @@ bool CImageConversionHelperDlg::ShouldFileBeConverted(const std::string& file, b
 {
     opened = false;
     try {
-        auto input = OpenHeader(file, "ShouldFileBeConverted");
-        if (!input)
+        CImageFileReader reader;
+        if (!OpenHeader(reader, file))
             return false;
         opened = true;
-        const OIIO::ImageSpec spec = input->spec();
-        OIIO::ImageSpec level1;
-        const bool hasMipLevel1 = input->seek_subimage(0, 1, level1);
-        input->geterror();
-        input->close();
-        input.reset();
-
-        if (spec.tile_pixels() != 0 && hasMipLevel1)
+        if (reader.IsMipMappedTexture())
             return false;
-        const uint64_t width = spec.full_width > 0 ? uint64_t(spec.full_width) : 0;
-        const uint64_t height = spec.full_height > 0 ? uint64_t(spec.full_height) : 0;
-        const uint64_t channels = spec.nchannels > 0 ? uint64_t(spec.nchannels) : 0;
-        return FullImageByteSize(width, height, channels, spec.format.size()) >
+        return FullImageByteSize(uint64_t(reader.FullWidth()), uint64_t(reader.FullHeight()),
+                                 uint64_t(reader.FileChannels()), reader.FileFormat().size()) >
                sm_nConversionThreshold;
     } catch (const std::exception&) {
         qDebug().noquote() << "CImageConversionHelperDlg::ShouldFileBeConverted: Error loading file: " +
@@ -203,12 +171,10 @@ bool CImageConversionHelperDlg::DoesFileLookLikeLatLongImage(const std::string& 
 {
     latLong = false;
     try {
-        auto input = OpenHeader(file, "DoesFileLookLikeLatLongImage");
-        if (!input)
+        CImageFileReader reader;
+        if (!OpenHeader(reader, file))
             return false;
-        const OIIO::ImageSpec spec = input->spec();
-        input->close();
-        latLong = int64_t(spec.width) == 2 * int64_t(spec.height);
+        latLong = int64_t(reader.Width()) == 2 * int64_t(reader.Height());
         return true;
     } catch (const std::exception&) {
         qDebug().noquote()
@@ -255,22 +221,29 @@ bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latL
                                   "its source " + Utf8(source);
             return fail("The texture would replace its own source: " + output);
         }
-        auto input = OpenHeader(source, "ConvertFile", &reason);
-        if (!input)
+        // Read by our reader and written by our writer: no library path we do not control
+        // runs on a user's file.
+        CImageFileReader reader;
+        if (!reader.Open(source, reason)) {
+            qDebug().noquote() << QString("Failed to load image: %1 [%2]")
+                                      .arg(Utf8(source), Utf8(reason));
             return fail(reason);
-        const OIIO::ImageSpec sourceSpec = input->spec();
-        input->close();
-        input.reset();
-
-        OIIO::ImageSpec config = sourceSpec;
-        config.extra_attribs.clear();
-        config.set_format(sourceSpec.format.size() <= 2 ? OIIO::TypeDesc::HALF
-                                                        : OIIO::TypeDesc::FLOAT);
+        }
+        OIIO::ImageSpec config;
+        config.set_format(reader.FileFormat().size() <= 2 ? OIIO::TypeDesc::HALF
+                                                          : OIIO::TypeDesc::FLOAT);
         config.tile_width = 64;
         config.tile_height = 64;
         config.tile_depth = 1;
-        config.attribute("maketx:fileformatname", "exr");
         config.attribute("maketx:nomipmap", 0);
+        const size_t count = static_cast<size_t>(reader.Width()) * reader.Height();
+        std::unique_ptr<CCacheColour[]> pixels(new (std::nothrow) CCacheColour[count]);
+        if (!pixels)
+            return fail("Not enough memory to convert " + source);
+        if (!reader.Read(&pixels[0].r, 4, reason)) {
+            qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: " + Utf8(reason);
+            return fail(reason);
+        }
 
         temporary = ReserveTemporaryName(output);
         if (temporary.empty()) {
@@ -279,16 +252,15 @@ bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latL
                                       Utf8(output);
             return fail("Cannot write beside " + output + ": " + reason);
         }
-        const bool made = OIIO::ImageBufAlgo::make_texture(
-            latLong ? OIIO::ImageBufAlgo::MakeTxEnvLatl : OIIO::ImageBufAlgo::MakeTxTexture,
-            source, temporary, config, nullptr);
-        if (!made) {
-            reason = OIIO::geterror();
+        CMipTextureWriter writer(config, latLong ? OIIO::ImageBufAlgo::MakeTxEnvLatl
+                                                 : OIIO::ImageBufAlgo::MakeTxTexture);
+        if (!writer.Write(pixels.get(), reader.Width(), reader.Height(), temporary)) {
+            reason = writer.GetError();
             qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: " + Utf8(reason);
             std::remove(temporary.c_str());
-            return fail("The texture could not be made: " +
-                        (reason.empty() ? std::string("the image library gave no reason") : reason));
+            return fail("The texture could not be made: " + reason);
         }
+        pixels.reset();
         std::error_code error;
         std::filesystem::permissions(temporary,
                                      std::filesystem::perms::owner_read |

@@ -14,8 +14,10 @@ public:
     // "EXR", "hdr" or "HDR").
     static bool GetBackplateImageType(const char* path, bool& isHdr, bool& isExr);
     // Texts are appended to error; a path without an extension and a picture that is not
-    // exactly twice as wide as high fail without one. Anything but a readable regular file,
-    // and a size its file cannot back (CheckImageFileClaim), fails before any reading.
+    // exactly twice as wide as high fail without one. The file is opened once and read through
+    // that descriptor (OpenEXR by CImageFileReader, Radiance by LoadHDR): anything but a
+    // readable regular file, and a size its file cannot back, fails before any reading; a read
+    // that comes up short fails with the reason and keeps nothing.
     static bool LoadBackplateImage(const char* path, int& width, CCacheColour** data,
                                    std::string& error);
     static bool LoadEXRImage(const char* path, int& width, CCacheColour** data,

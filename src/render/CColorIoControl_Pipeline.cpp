@@ -3,16 +3,13 @@
 
 #include "render/CColourConversionChunk.h"
 #include "render/CColourTransformChunk.h"
-#include "scene/shading/ImageFileCheck.h"
+#include "scene/shading/CImageFileReader.h"
 
 #include <OpenImageIO/imageio.h>
 #include <QtDebug>
 
 #include <algorithm>
-#include <exception>
-#include <limits>
 #include <memory>
-#include <vector>
 
 namespace OCIO = OCIO_NAMESPACE;
 
@@ -83,49 +80,21 @@ bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
         qDebug("CColorIoControl::PerformTransform: no transform for %s", inputFile.c_str());
         return false;
     }
-    // Anything but a regular file fails as a missing one does; so does a size claim the file
-    // cannot back.
-    std::string refused;
-    if (!CheckImageFileClaim(inputFile, refused)) {
-        qDebug("Failed to load image: %s [%s]", inputFile.c_str(), refused.c_str());
+    // Read through the image reader: colour channels only, into the one buffer transformed
+    // and written.
+    CImagePixels pixels;
+    std::string error;
+    if (!CImageFileReader::ReadFile(inputFile, false, pixels, error)) {
+        qDebug("Failed to load image: %s [%s]", inputFile.c_str(), error.c_str());
         return false;
     }
-    OIIO::ImageSpec spec;
-    std::vector<float> pixels;
+    OIIO::ImageSpec spec(pixels.m_nWidth, pixels.m_nHeight, pixels.m_nChannels,
+                         OIIO::TypeDesc::FLOAT);
+    if (pixels.m_nChannels == 4)
+        spec.alpha_channel = 3;
     try {
-        std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::create(inputFile);
-        if (!input) {
-            qDebug("CColorIoControl::PerformTransform: Failed to create image: %s",
-                   inputFile.c_str());
-            OIIO::geterror();
-            return false;
-        }
-        if (!input->open(inputFile, spec) || input->has_error()) {
-            qDebug("Failed to load image: %s [%s]", inputFile.c_str(), input->geterror().c_str());
-            return false;
-        }
-        spec.extra_attribs.clear();
-        const size_t channels = static_cast<size_t>(std::max(0, spec.nchannels));
-        const OIIO::imagesize_t pixelCount = spec.image_pixels();
-        if (channels == 0 || pixelCount == 0 ||
-            pixelCount > std::numeric_limits<size_t>::max() / sizeof(float) / channels) {
-            qDebug("Failed to load image: %s [size %d x %d x %d]", inputFile.c_str(),
-                   spec.width, spec.height, spec.nchannels);
-            return false;
-        }
-        pixels.assign(static_cast<size_t>(pixelCount) * channels, 0.0f);
-        if (!input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data())) {
-            qDebug("Failed to load image: %s [%s]", inputFile.c_str(), input->geterror().c_str());
-            return false;
-        }
-        input->close();
-    } catch (const std::exception& exception) {
-        qDebug("CColorIoControl::PerformTransform: Error loading file: %s", exception.what());
-        return false;
-    }
-
-    try {
-        OCIO::PackedImageDesc image(pixels.data(), spec.width, spec.height, spec.nchannels);
+        OCIO::PackedImageDesc image(pixels.m_pData.get(), spec.width, spec.height,
+                                    spec.nchannels);
         processor->getDefaultCPUProcessor()->apply(image);
 
         std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(outputFile);
@@ -135,7 +104,7 @@ bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
             return false;
         }
         const bool written = output->open(outputFile, spec) &&
-                             output->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
+                             output->write_image(OIIO::TypeDesc::FLOAT, pixels.m_pData.get());
         output->close();
         if (!written) {
             qDebug("CColorIoControl::PerformTransform: Failed to write %s [%s]",

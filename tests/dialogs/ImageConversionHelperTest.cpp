@@ -19,8 +19,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -276,7 +279,7 @@ TEST_F(ImageConversionHelperTest, FailedConversionsSayWhy)
     } cases[] = {
         {"truncated source", source, Path("out.tx"),
          "the image declares 512 x 512 pixels, but its data ends before its pixels do"},
-        {"no source", Path("none.exr"), Path("out.tx"), "No image reader opens " + Path("none.exr")},
+        {"no source", Path("none.exr"), Path("out.tx"), "no such file: " + Path("none.exr")},
         {"no folder", Path("float.exr"), Path("no-such-folder/out.tx"),
          "Cannot write beside " + Path("no-such-folder/out.tx") + ": No such file or directory"},
         {"its own source", source, source, "The texture would replace its own source: " + source},
@@ -480,6 +483,80 @@ TEST_F(ImageConversionHelperTest, EscapeIsSwallowedByTheFilter)
     EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 3);
     for (auto* button : dialog.findChildren<QPushButton*>())
         EXPECT_EQ(button->width(), 100);
+}
+
+// The largest honest picture, a run-length Radiance gradient of 16384 x 8192, converts in
+// lat-long mode (the image library's texture maker died on it); its rows are constant, so pole
+// averaging and the closed seam leave the corners as they are. A float TIFF in tiles converts
+// too. The texture is read back by the image library.
+TEST_F(ImageConversionHelperTest, TheLargestRadianceGradientAndATiledFloatTiffConvert)
+{
+    const int width = 16384;
+    const int height = 8192;
+    const auto value = [&](int y, int c) {
+        return 0.05f + 3.0f * static_cast<float>(y) / height + 0.25f * static_cast<float>(c);
+    };
+    const std::string source = Path("gradient.hdr");
+    {
+        auto out = OIIO::ImageOutput::create(source);
+        ASSERT_TRUE(out);
+        ASSERT_TRUE(out->open(source, OIIO::ImageSpec(width, height, 3, OIIO::TypeFloat)));
+        std::vector<float> row(static_cast<size_t>(width) * 3);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[static_cast<size_t>(x) * 3 + c] = value(y, c);
+            ASSERT_TRUE(out->write_scanline(y, 0, OIIO::TypeFloat, row.data()));
+        }
+        ASSERT_TRUE(out->close());
+    }
+    // The corners as the image library reads them, from scanlines or from tiles.
+    const auto corners = [&](const std::string& path, int channels) {
+        auto in = OIIO::ImageInput::open(path);
+        std::vector<float> found;
+        if (!in)
+            return found;
+        const OIIO::ImageSpec& spec = in->spec();
+        const int tile = std::max(spec.tile_width, 1);
+        const int rows = std::max(spec.tile_height, 1);
+        std::vector<float> all(static_cast<size_t>(spec.tile_width > 0 ? tile * rows : width) *
+                               spec.nchannels);
+        for (int y : {0, height - 1}) {
+            for (int x : {0, width - 1}) {
+                size_t at = static_cast<size_t>(x) * spec.nchannels;
+                if (spec.tile_width > 0) {
+                    in->read_tile(x / tile * tile, y / rows * rows, 0, OIIO::TypeFloat,
+                                  all.data());
+                    at = (static_cast<size_t>(y % rows) * tile + x % tile) * spec.nchannels;
+                } else {
+                    in->read_scanline(y, 0, OIIO::TypeFloat, all.data());
+                }
+                for (int c = 0; c < channels; ++c)
+                    found.push_back(all[at + c]);
+            }
+        }
+        return found;
+    };
+    const std::vector<float> expected = corners(source, 3);
+    ASSERT_EQ(expected.size(), 12u);
+
+    bool latLong = false;
+    ASSERT_TRUE(Dlg::DoesFileLookLikeLatLongImage(source, latLong));
+    ASSERT_TRUE(latLong);
+    const std::string texture = Path("gradient.tx");
+    std::string why;
+    ASSERT_TRUE(Dlg::ConvertFile(source, true, texture, &why)) << why;
+    EXPECT_EQ(corners(texture, 3), expected);
+    std::remove(source.c_str());
+    std::remove(texture.c_str());
+
+    const std::string tiff = Path("tiled.tif");
+    ASSERT_TRUE(WriteImage(tiff, 640, 320, 4, OIIO::TypeDesc::FLOAT, Layout::Tiled));
+    ASSERT_TRUE(Dlg::ConvertFile(tiff, true, Path("tiled.tx"), &why)) << why;
+    auto in = OIIO::ImageInput::open(Path("tiled.tx"));
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->spec().width, 640);
+    EXPECT_EQ(in->spec().format, OIIO::TypeDesc::FLOAT);
 }
 
 } // namespace

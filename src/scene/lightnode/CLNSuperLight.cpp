@@ -347,7 +347,7 @@ void CLNSuperLight::UpdateAssetPath(unsigned slot, const char* path)
         return;
     CImageLightData& image = slot == 0 ? m_MasterImageData : m_aImageData[slot - 1];
     if (!path) {
-        image.m_TextureName = OIIO::ustring();
+        image.ClearTexture();
         return;
     }
     std::string error;

@@ -1,7 +1,8 @@
 #include "scene/shading/CImageLightData.h"
 
 #include "core/TaggedText.h"
-#include "scene/shading/ImageFileCheck.h"
+#include "scene/shading/CImageFileReader.h"
+#include "scene/shading/CSharedTextureSystem.h"
 #include "scene/shading/RecordReading.h"
 
 #include <iostream>
@@ -91,7 +92,7 @@ bool CImageLightData::LoadProjectFromStream(const char** cursor, int version,
         if (textureFilename.compare(0, 2, "./") == 0)
             textureFilename = projectFolder + textureFilename.substr(1);
         if (!SetTextureFilename(textureFilename, error)) {
-            m_TextureName = OIIO::ustring();
+            ClearTexture();
             m_strRefusedTexture = error;
         }
     }
@@ -103,15 +104,21 @@ bool CImageLightData::SetTextureFilename(const std::string& name, std::string& e
 {
     if (!FitsTextureFilename(name, error))
         return false;
-    // Opening a special file can block; the texture system would read whatever size the
-    // header claims.
+    std::shared_ptr<const CImagePixels> picture;
     std::string refused;
-    if (!CheckImageFileClaim(name, refused)) {
+    if (!CSharedTextureSystem::LoadPicture(name, picture, refused)) {
         error = "texture file refused: " + refused;
         return false;
     }
     m_TextureName = OIIO::ustring(name);
+    m_pPicture = std::move(picture);
     return true;
+}
+
+void CImageLightData::ClearTexture()
+{
+    m_TextureName = OIIO::ustring();
+    m_pPicture.reset();
 }
 
 void CImageLightData::UpdateSrcToLinearOCIOColourSpace(const std::string& name)

@@ -7,7 +7,10 @@
 #include <OpenImageIO/ustring.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+
+struct CImagePixels;
 
 // Parameters of the image shader. The embedded gradient record carries the image's luminosity
 // ("PeakLuminosity") and the ramp of the gradient colour mode.
@@ -28,9 +31,13 @@ public:
     bool LoadProjectFromStream(const char** cursor, int version,
                                const std::string& projectFolder) override;
 
-    // Sets the image file. A name that does not fit the stored field is refused with a message
-    // in error; the record keeps its old name.
+    // Sets the image file and reads its picture (CSharedTextureSystem::LoadPicture). A name
+    // that does not fit the stored field, or a file whose picture cannot be read, is refused
+    // with a message in error; the record keeps its old name and picture. A file not there
+    // (yet) is kept by name, without a picture.
     bool SetTextureFilename(const std::string& name, std::string& error);
+    // No image file, no picture.
+    void ClearTexture();
 
     // Stores the image's colour space and builds its conversion to the scene-linear role of the
     // current OpenColorIO configuration; an empty name converts nothing. If OpenColorIO fails,
@@ -48,6 +55,9 @@ public:
     unsigned long m_nTintColour = 0xFFFFFFFFul;
     wchar_t m_szPhotoBaseName[sm_nPhotoBaseNameLength] = {};
     OIIO::ustring m_TextureName;
+    // The picture the texture system serves under m_TextureName; records of the same file
+    // share it, and it is freed with the last of them.
+    std::shared_ptr<const CImagePixels> m_pPicture;
     unsigned int m_nPropertyView = 0xC00;
     std::string m_strColourSpace;
     OCIO_NAMESPACE::ConstProcessorRcPtr m_pSrcToLinearProcessor;

@@ -1,11 +1,17 @@
 #include "scene/shading/CSharedTextureSystem.h"
 
+#include "core/UserFile.h"
+#include "scene/shading/CImageFileReader.h"
+#include "scene/shading/CPictureTextureInput.h"
 #include "scene/shading/IGlobalDataController.h"
+#include "scene/shading/ImageFileCheck.h"
 
+#include <OpenImageIO/imagecache.h>
 #include <OpenImageIO/texture.h>
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -50,6 +56,27 @@ struct ThreadLease
 };
 
 thread_local ThreadLease tLease;
+
+// The pictures lights hold, by texture name; the lights own them.
+struct Pictures
+{
+    std::mutex m_Mutex;
+    std::map<std::string, std::weak_ptr<const CImagePixels>> m_mapPictures;
+};
+
+Pictures& PictureStore()
+{
+    static Pictures* pictures = new Pictures;
+    return *pictures;
+}
+
+// The name becomes a texture read from memory, in place of whatever the cache held under it.
+void ServeFromMemory(const std::string& name)
+{
+    OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
+    cache->add_file(OIIO::ustring(name), &CPictureTextureInput::Create, nullptr, true);
+    cache->geterror();
+}
 
 } // namespace
 
@@ -122,6 +149,51 @@ void CSharedTextureSystem::ShutdownTextureSystem()
         return;
     OIIO::TextureSystem::destroy(m_spOIIOTextureCache, false);
     m_spOIIOTextureCache = nullptr;
+}
+
+bool CSharedTextureSystem::LoadPicture(const std::string& path,
+                                       std::shared_ptr<const CImagePixels>& picture,
+                                       std::string& error)
+{
+    picture = FindPicture(path);
+    if (picture)
+        return true;
+    CUserFile file;
+    const eUserFile kind = file.Open(path, g_nLargestImageFileBytes, error);
+    if (kind == eUserFile::Refused)
+        return false;
+    auto pixels = std::make_shared<CImagePixels>();
+    CImageFileReader reader;
+    if (kind == eUserFile::Usable) {
+        if (!reader.Open(std::move(file), error) && !reader.NoReaderTakesIt())
+            return false;
+        if (!reader.NoReaderTakesIt() &&
+            !CImageFileReader::ReadOpen(reader, false, *pixels, error))
+            return false;
+    }
+    const bool read = pixels->m_pData != nullptr;
+    {
+        Pictures& store = PictureStore();
+        std::lock_guard<std::mutex> lock(store.m_Mutex);
+        for (auto it = store.m_mapPictures.begin(); it != store.m_mapPictures.end();)
+            it = it->second.expired() ? store.m_mapPictures.erase(it) : std::next(it);
+        if (read)
+            store.m_mapPictures[path] = pixels;
+        else
+            store.m_mapPictures.erase(path);
+    }
+    ServeFromMemory(path);
+    if (read)
+        picture = std::move(pixels);
+    return true;
+}
+
+std::shared_ptr<const CImagePixels> CSharedTextureSystem::FindPicture(const std::string& name)
+{
+    Pictures& store = PictureStore();
+    std::lock_guard<std::mutex> lock(store.m_Mutex);
+    const auto it = store.m_mapPictures.find(name);
+    return it == store.m_mapPictures.end() ? nullptr : it->second.lock();
 }
 
 void CSharedTextureSystem::ApplyTextureSystemStartupAttributes(IGlobalDataController& data)

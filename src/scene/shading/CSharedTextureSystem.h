@@ -2,6 +2,10 @@
 
 #include <OpenImageIO/texture.h>
 
+#include <memory>
+#include <string>
+
+struct CImagePixels;
 class IGlobalDataController;
 
 // The process's shared texture system, and one texture system of its own for every thread that
@@ -27,6 +31,18 @@ public:
     // Destroys the texture system and every thread's system (the shared image cache stays).
     // Call while nothing renders.
     static void ShutdownTextureSystem();
+
+    // Reads the picture a path names for the image shader (CImageFileReader) and makes it the
+    // texture of that name in the shared image cache, which reads it from memory
+    // (CPictureTextureInput): no texture system ever opens a user's file itself. A picture of
+    // that path still held by a light is taken again, not read twice. A path where nothing is,
+    // or a file no image reader takes, gives no picture and true (its lookups are black); a
+    // file refused for what it is or declares, or whose pixels cannot all be read, gives false
+    // and the reason, naming the path.
+    static bool LoadPicture(const std::string& path, std::shared_ptr<const CImagePixels>& picture,
+                            std::string& error);
+    // The picture held under a texture name, or null.
+    static std::shared_ptr<const CImagePixels> FindPicture(const std::string& name);
 
     // Start-up attributes: automatic tiling and mip-mapping and the cache size the controller
     // gives. Nothing happens without a texture system.

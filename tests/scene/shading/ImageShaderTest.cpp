@@ -217,6 +217,49 @@ TEST_F(ImageShader, NoImageAndMissingImage)
     ExpectNear(Shade(missing, 0.5f, 0.5f), Imath::Color4f(0.0f, 1.0f, 1.0f, 1.0f));
 }
 
+// The texture system is handed the picture the record read: the file changed on disk or gone
+// changes nothing, and the system never opens the path itself.
+TEST_F(ImageShader, ThePictureReadIsWhatTheTextureSystemShows)
+{
+    const std::string path = WriteTwoHalves("served.exr");
+    CImageLightData data = WithTexture(path);
+    ASSERT_TRUE(data.m_pPicture);
+    Write("served.exr", OIIO::TypeDesc::FLOAT, [](int, int) { return Pixel{0, 0, 0, 1}; });
+    const Imath::Color4f left = Hsva(kLeft.r, kLeft.g, kLeft.b, kLeft.a);
+    ExpectNear(Shade(data, 0.75f, 0.5f), left);
+    fs::remove(path);
+    ExpectNear(Shade(data, 0.75f, 0.5f), left);
+
+    // A second record of the same file shares the picture instead of reading it again.
+    CImageLightData again = WithTexture(path);
+    EXPECT_EQ(again.m_pPicture, data.m_pPicture);
+}
+
+// A picture cut short is refused with its name; the record keeps what it had.
+TEST_F(ImageShader, APictureCutShortIsRefusedNamingTheFile)
+{
+    const std::string good = WriteTwoHalves("whole.exr");
+    CImageLightData data = WithTexture(good);
+    const std::string path = (m_Folder / "cut.hdr").string();
+    {
+        auto out = OIIO::ImageOutput::create(path);
+        ASSERT_TRUE(out && out->open(path, OIIO::ImageSpec(512, 256, 3, OIIO::TypeFloat)));
+        std::vector<float> row(512 * 3);
+        for (int y = 0; y < 256; ++y) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = static_cast<float>((i * 7 + static_cast<size_t>(y) * 13) % 97) / 9.0f;
+            ASSERT_TRUE(out->write_scanline(y, 0, OIIO::TypeFloat, row.data()));
+        }
+        ASSERT_TRUE(out->close());
+    }
+    fs::resize_file(path, fs::file_size(path) / 2);
+    std::string error;
+    EXPECT_FALSE(data.SetTextureFilename(path, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(data.m_TextureName.string(), good);
+    EXPECT_TRUE(data.m_pPicture);
+}
+
 TEST_F(ImageShader, ShadesOnAnyThread)
 {
     const std::string path = Write("ramp.exr", OIIO::TypeDesc::FLOAT, [](int x, int y) {

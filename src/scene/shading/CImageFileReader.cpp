@@ -1,0 +1,336 @@
+#include "scene/shading/CImageFileReader.h"
+
+#include "scene/shading/ImageFileCheck.h"
+
+#include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/imageio.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The file's own pixels (every channel, as floats) read at a time.
+constexpr unsigned long long kChunkBytes = 16ull << 20;
+// Largest tile, every channel as floats, a reader is allowed to decode at once.
+constexpr unsigned long long kLargestTileBytes = 64ull << 20;
+
+// The format the file's extension names, or the descriptor's name for a reader to recognise
+// by content: never the path, which may name another file by now.
+std::string FormatFor(const std::string& path, const CUserFile& file)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        std::string extension = path.substr(dot + 1);
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const auto& format : OIIO::get_extension_map()) {
+            const std::vector<std::string>& extensions = format.second;
+            if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+                return format.first;
+        }
+    }
+    return file.DescriptorPath();
+}
+
+} // namespace
+
+// The image library's reads of the open descriptor, at explicit offsets.
+class CImageFileReader::CDescriptorProxy : public OIIO::Filesystem::IOProxy
+{
+public:
+    CDescriptorProxy(const CUserFile& file)
+        : IOProxy(file.Path(), Read), m_nDescriptor(file.Descriptor()), m_nSize(file.Size())
+    {
+    }
+    const char* proxytype() const override { return "descriptor"; }
+    size_t read(void* buffer, size_t size) override
+    {
+        const size_t done = pread(buffer, size, m_pos);
+        m_pos += static_cast<int64_t>(done);
+        return done;
+    }
+    // Small reads (some readers take a byte at a time) come from a window of the file read
+    // ahead; large ones go straight to the caller.
+    size_t pread(void* buffer, size_t size, int64_t offset) override
+    {
+        if (offset < 0)
+            return 0;
+        if (size >= kWindowBytes)
+            return ReadAt(static_cast<char*>(buffer), size, offset);
+        // Readers may read from several threads at once.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const int64_t end = m_nWindowStart + static_cast<int64_t>(m_nWindowSize);
+        if (offset < m_nWindowStart || offset + static_cast<int64_t>(size) > end) {
+            m_vecWindow.resize(kWindowBytes);
+            m_nWindowStart = offset;
+            m_nWindowSize = ReadAt(m_vecWindow.data(), kWindowBytes, offset);
+        }
+        const size_t skip = static_cast<size_t>(offset - m_nWindowStart);
+        const size_t done = std::min(size, m_nWindowSize - std::min(skip, m_nWindowSize));
+        std::memcpy(buffer, m_vecWindow.data() + skip, done);
+        return done;
+    }
+    size_t write(const void*, size_t) override { return 0; }
+    size_t pwrite(const void*, size_t, int64_t) override { return 0; }
+    size_t size() const override { return static_cast<size_t>(m_nSize); }
+
+private:
+    static constexpr size_t kWindowBytes = 1 << 20;
+
+    size_t ReadAt(char* buffer, size_t size, int64_t offset) const
+    {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(m_nDescriptor, buffer + done, size - done,
+                                      static_cast<off_t>(offset + static_cast<int64_t>(done)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        return done;
+    }
+
+    int m_nDescriptor;
+    unsigned long long m_nSize;
+    std::mutex m_Mutex;
+    std::vector<char> m_vecWindow;
+    int64_t m_nWindowStart = 0;
+    size_t m_nWindowSize = 0;
+};
+
+CImageFileReader::CImageFileReader() = default;
+
+CImageFileReader::~CImageFileReader()
+{
+    // The input reads through the proxy: it goes first.
+    m_pInput.reset();
+}
+
+bool CImageFileReader::Fail(const std::string& reason, std::string& error)
+{
+    error = "Cannot read the image " + m_cFile.Path() + ": " + reason;
+    m_pInput.reset();
+    m_pProxy.reset();
+    m_cFile.Close();
+    return false;
+}
+
+bool CImageFileReader::Open(const std::string& path, std::string& error)
+{
+    CUserFile file;
+    if (file.Open(path, g_nLargestImageFileBytes, error) != eUserFile::Usable) {
+        m_pInput.reset();
+        m_pProxy.reset();
+        m_cFile.Close();
+        return false;
+    }
+    return Open(std::move(file), error);
+}
+
+bool CImageFileReader::Open(CUserFile&& file, std::string& error)
+{
+    m_pInput.reset();
+    m_pProxy.reset();
+    m_cFile = std::move(file);
+    m_nWidth = m_nHeight = m_nFileChannels = 0;
+    m_nAlphaChannel = -1;
+    m_bNoReader = false;
+    m_bMipMapped = false;
+    const std::string path = m_cFile.Path();
+    if (!m_cFile.IsOpen())
+        return Fail("it is not open", error);
+    if (!CheckImageFileClaim(m_cFile, error)) {
+        m_cFile.Close();
+        return false;
+    }
+    try {
+        OIIO::ImageSpec config;
+        config.attribute("oiio:UnassociatedAlpha", 1);
+        OIIO::ImageSpec spec;
+        std::string reason;
+        // The reader the extension names, through the proxy where it takes ours, else through
+        // the descriptor's name; last, a reader that knows the content.
+        const std::string formats[] = {FormatFor(path, m_cFile), FormatFor(path, m_cFile),
+                                       m_cFile.DescriptorPath()};
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_pInput = OIIO::ImageInput::create(formats[attempt], false, &config);
+            if (!m_pInput) {
+                OIIO::geterror();
+                continue;
+            }
+            std::string name = m_cFile.DescriptorPath();
+            m_pProxy.reset();
+            if (attempt == 0) {
+                if (!m_pInput->supports("ioproxy"))
+                    continue;
+                m_pProxy = std::make_unique<CDescriptorProxy>(m_cFile);
+                if (!m_pInput->set_ioproxy(m_pProxy.get()))
+                    continue;
+                name = path;
+            }
+            if (m_pInput->open(name, spec, config))
+                break;
+            const std::string why = m_pInput->geterror();
+            if (reason.empty() || attempt == 1)
+                reason = why;
+            m_pInput.reset();
+        }
+        if (!m_pInput) {
+            m_bNoReader = true;
+            return Fail(reason.empty() ? "no image reader knows this file" : reason, error);
+        }
+        if (spec.width <= 0 || spec.height <= 0 || spec.depth != 1 || spec.nchannels <= 0)
+            return Fail("the header declares no flat picture", error);
+        const unsigned long long width = static_cast<unsigned long long>(spec.width);
+        const unsigned long long height = static_cast<unsigned long long>(spec.height);
+        if (width > g_nLongestImageSide || height > g_nLongestImageSide ||
+            width * height > g_nLargestImagePixels)
+            return Fail("a picture of " + std::to_string(width) + " x " +
+                            std::to_string(height) + " pixels is larger than any this program "
+                            "reads (" + std::to_string(g_nLargestImagePixels) + " pixels)",
+                        error);
+        if (spec.tile_width > 0) {
+            const unsigned long long tileBytes = static_cast<unsigned long long>(spec.tile_width)
+                                               * static_cast<unsigned long long>(spec.tile_height)
+                                               * static_cast<unsigned long long>(spec.nchannels)
+                                               * sizeof(float);
+            if (spec.tile_height <= 0 || spec.tile_depth > 1 || tileBytes > kLargestTileBytes)
+                return Fail("its tiles are larger than any reader decodes at once", error);
+        }
+        m_nWidth = spec.width;
+        m_nHeight = spec.height;
+        m_nFileChannels = spec.nchannels;
+        m_FileFormat = spec.format;
+        m_nFullWidth = std::max(spec.full_width, 0);
+        m_nFullHeight = std::max(spec.full_height, 0);
+        if (spec.tile_width > 0) {
+            OIIO::ImageSpec level;
+            m_bMipMapped = m_pInput->seek_subimage(0, 1, level);
+            m_pInput->seek_subimage(0, 0, level);
+            m_pInput->geterror();
+        }
+        // Alpha is used where it follows the colour: RGBA, or grey and alpha.
+        const int colourChannels = m_nFileChannels >= 3 ? 3 : 1;
+        if (spec.alpha_channel == colourChannels)
+            m_nAlphaChannel = spec.alpha_channel;
+        return true;
+    } catch (const std::exception& exception) {
+        return Fail(exception.what(), error);
+    }
+}
+
+bool CImageFileReader::ReadBand(int y0, int y1, int x0, int x1, int chbegin, int chend,
+                                float* out, int channels)
+{
+    const OIIO::ImageSpec& spec = m_pInput->spec();
+    const OIIO::stride_t xstride = static_cast<OIIO::stride_t>(channels * sizeof(float));
+    const OIIO::stride_t ystride = xstride * m_nWidth;
+    float* first = out + (static_cast<size_t>(y0) * m_nWidth + x0) * channels;
+    if (spec.tile_width > 0)
+        return m_pInput->read_tiles(0, 0, spec.x + x0, spec.x + x1, spec.y + y0, spec.y + y1,
+                                    spec.z, spec.z + 1, chbegin, chend, OIIO::TypeFloat, first,
+                                    xstride, ystride);
+    return m_pInput->read_scanlines(0, 0, spec.y + y0, spec.y + y1, spec.z, chbegin, chend,
+                                    OIIO::TypeFloat, first, xstride, ystride);
+}
+
+bool CImageFileReader::Read(float* pixels, int channels, std::string& error)
+{
+    if (!m_pInput || !pixels || (channels != 3 && channels != 4))
+        return Fail("nothing is open to read", error);
+    const OIIO::ImageSpec& spec = m_pInput->spec();
+    const bool grey = m_nFileChannels < 3;
+    const int colourEnd = grey ? 1 : 3;
+    const bool alpha = channels == 4 && m_nAlphaChannel >= 0;
+    // RGBA in one range when alpha follows the colour.
+    const int chend = alpha ? m_nAlphaChannel + 1 : colourEnd;
+    const unsigned long long pixelBytes =
+        static_cast<unsigned long long>(m_nFileChannels) * sizeof(float);
+
+    // Bands of whole rows, or of tile rows cut into groups of tiles, of about kChunkBytes.
+    int bandRows = 0;
+    int bandColumns = m_nWidth;
+    if (spec.tile_width > 0) {
+        bandRows = spec.tile_height;
+        const unsigned long long tileBytes = pixelBytes * spec.tile_width * spec.tile_height;
+        const unsigned long long tiles = std::max<unsigned long long>(1, kChunkBytes / tileBytes);
+        bandColumns = static_cast<int>(
+            std::min<unsigned long long>(m_nWidth, tiles * spec.tile_width));
+    } else {
+        bandRows = static_cast<int>(std::clamp<unsigned long long>(
+            kChunkBytes / (pixelBytes * m_nWidth), 1, m_nHeight));
+    }
+    try {
+        for (int y0 = 0; y0 < m_nHeight; y0 += bandRows) {
+            const int y1 = std::min(m_nHeight, y0 + bandRows);
+            for (int x0 = 0; x0 < m_nWidth; x0 += bandColumns) {
+                const int x1 = std::min(m_nWidth, x0 + bandColumns);
+                // Grey and alpha come in as the first two floats, moved apart below.
+                if (!ReadBand(y0, y1, x0, x1, 0, chend, pixels, channels) ||
+                    m_pInput->has_error()) {
+                    const std::string reason = m_pInput->geterror();
+                    return Fail((reason.empty() ? std::string("the pixels cannot be decoded")
+                                                : reason) +
+                                    " (rows " + std::to_string(y0) + " to " +
+                                    std::to_string(y1 - 1) + ")",
+                                error);
+                }
+                for (int y = y0; y < y1; ++y) {
+                    float* p = pixels + (static_cast<size_t>(y) * m_nWidth + x0) * channels;
+                    for (int x = x0; x < x1; ++x, p += channels) {
+                        if (grey) {
+                            if (alpha)
+                                p[3] = p[1];
+                            p[1] = p[2] = p[0];
+                        }
+                        if (channels == 4 && !alpha)
+                            p[3] = 1.0f;
+                    }
+                }
+            }
+        }
+    } catch (const std::exception& exception) {
+        return Fail(exception.what(), error);
+    }
+    m_pInput->close();
+    return true;
+}
+
+bool CImageFileReader::ReadFile(const std::string& path, bool alwaysAlpha, CImagePixels& pixels,
+                                std::string& error)
+{
+    pixels = CImagePixels();
+    CImageFileReader reader;
+    return reader.Open(path, error) && ReadOpen(reader, alwaysAlpha, pixels, error);
+}
+
+bool CImageFileReader::ReadOpen(CImageFileReader& reader, bool alwaysAlpha, CImagePixels& pixels,
+                                std::string& error)
+{
+    pixels = CImagePixels();
+    const int channels = alwaysAlpha || reader.HasAlpha() ? 4 : 3;
+    const size_t count = static_cast<size_t>(reader.Width()) * reader.Height() * channels;
+    std::unique_ptr<float[]> data(new (std::nothrow) float[count]);
+    if (!data)
+        return reader.Fail("no memory for its " + std::to_string(reader.Width()) + " x " +
+                               std::to_string(reader.Height()) + " pixels",
+                           error);
+    if (!reader.Read(data.get(), channels, error))
+        return false;
+    pixels.m_nWidth = reader.Width();
+    pixels.m_nHeight = reader.Height();
+    pixels.m_nChannels = channels;
+    pixels.m_pData = std::move(data);
+    return true;
+}
