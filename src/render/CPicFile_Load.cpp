@@ -153,33 +153,36 @@ bool ReadHeader(CByteReader& in, unsigned& length, unsigned& count)
     return true;
 }
 
-// Old-format records until the scanline is full; repeat records multiply the previous pixel.
-bool ReadOldScanline(CByteReader& in, CRgbePixel* line, unsigned length, unsigned filled)
+// Old-format records decoded straight into the scanline until it is full; repeat records
+// multiply the previous pixel.
+bool ReadOldScanline(CByteReader& in, CCacheColour* line, unsigned length, unsigned filled)
 {
     int shift = 0;
     while (filled < length) {
-        CRgbePixel record;
-        if (!in.Read(record.m_aBytes, 4))
+        uint8_t b[4];
+        if (!in.Read(b, 4))
             return false;
-        const uint8_t* b = record.m_aBytes;
         if (b[0] == 1 && b[1] == 1 && b[2] == 1) {
             if (filled == 0 || shift > 24)
                 return false;
             const unsigned long long repeat = static_cast<unsigned long long>(b[3]) << shift;
             if (repeat > length - filled)
                 return false;
-            for (unsigned long long i = 0; i < repeat; ++i, ++filled)
-                line[filled] = line[filled - 1];
+            std::fill_n(line + filled, repeat, line[filled - 1]);
+            filled += static_cast<unsigned>(repeat);
             shift += 8;
         } else {
-            line[filled++] = record;
+            CCacheColour& pixel = line[filled++];
+            DecodeRgbe(b, pixel.r, pixel.g, pixel.b);
+            pixel.a = 1.0f;
             shift = 0;
         }
     }
     return true;
 }
 
-bool ReadScanline(CByteReader& in, CRgbePixel* line, unsigned length, std::vector<uint8_t>& plane)
+// One scanline into line, decoded; planes holds a run-length scanline's four byte planes.
+bool ReadScanline(CByteReader& in, CCacheColour* line, unsigned length, std::vector<uint8_t>& planes)
 {
     if (length < 8 || length > 32767)
         return ReadOldScanline(in, line, length, 0);
@@ -194,13 +197,16 @@ bool ReadScanline(CByteReader& in, CRgbePixel* line, unsigned length, std::vecto
     if (!in.Read(rest, 3))
         return false;
     if (rest[0] != 2 || (rest[1] & 0x80)) {
-        line[0] = {{2, rest[0], rest[1], rest[2]}};
+        const uint8_t record[4] = {2, rest[0], rest[1], rest[2]};
+        DecodeRgbe(record, line[0].r, line[0].g, line[0].b);
+        line[0].a = 1.0f;
         return ReadOldScanline(in, line, length, 1);
     }
     if ((static_cast<unsigned>(rest[1]) << 8 | rest[2]) != length)
         return false;
-    plane.resize(length);
+    planes.resize(static_cast<size_t>(length) * 4);
     for (int component = 0; component < 4; ++component) {
+        uint8_t* plane = planes.data() + static_cast<size_t>(component) * length;
         unsigned position = 0;
         while (position < length) {
             const int code = in.Get();
@@ -211,17 +217,21 @@ bool ReadScanline(CByteReader& in, CRgbePixel* line, unsigned length, std::vecto
                 const int value = in.Get();
                 if (value == EOF || run > length - position)
                     return false;
-                std::memset(plane.data() + position, value, run);
+                std::memset(plane + position, value, run);
                 position += run;
             } else {
                 const unsigned literal = static_cast<unsigned>(code);
-                if (literal > length - position || !in.Read(plane.data() + position, literal))
+                if (literal > length - position || !in.Read(plane + position, literal))
                     return false;
                 position += literal;
             }
         }
-        for (unsigned i = 0; i < length; ++i)
-            line[i].m_aBytes[component] = plane[i];
+    }
+    for (unsigned i = 0; i < length; ++i) {
+        const uint8_t record[4] = {planes[i], planes[length + i], planes[2 * length + i],
+                                   planes[3 * static_cast<size_t>(length) + i]};
+        DecodeRgbe(record, line[i].r, line[i].g, line[i].b);
+        line[i].a = 1.0f;
     }
     return true;
 }
@@ -269,35 +279,19 @@ bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheC
         Fail(error, "Invalid HDR file - header invalid [", path);
         return false;
     }
-    CCacheColour* image = new (std::nothrow) CCacheColour[static_cast<size_t>(pixels)]();
-    std::vector<CRgbePixel> line;
-    std::vector<uint8_t> plane;
-    bool lineAllocated = image != nullptr;
-    if (image) {
-        try {
-            line.resize(length);
-        } catch (const std::bad_alloc&) {
-            lineAllocated = false;
-        }
-    }
+    // Not value-initialised: the pages of a row are only taken when its pixels are decoded,
+    // so a claim the data does not fill holds no more memory than the data filled.
+    CCacheColour* image = new (std::nothrow) CCacheColour[static_cast<size_t>(pixels)];
     if (!image) {
         Fail(error, "Cannot allocate memory to load image [", path);
         return false;
     }
-    bool ok = lineAllocated;
-    if (!lineAllocated)
-        std::fputs("out of memory in ra2skel\n", stderr);
+    std::vector<uint8_t> planes;
+    bool ok = true;
     for (unsigned row = 0; ok && row < count; ++row) {
-        if (!ReadScanline(*in, line.data(), length, plane)) {
+        ok = ReadScanline(*in, image + static_cast<size_t>(row) * length, length, planes);
+        if (!ok)
             std::fputs("error reading Radiance picture\n", stderr);
-            ok = false;
-            break;
-        }
-        CCacheColour* out = image + static_cast<size_t>(row) * length;
-        for (unsigned i = 0; i < length; ++i) {
-            DecodeRgbe(line[i].m_aBytes, out[i].r, out[i].g, out[i].b);
-            out[i].a = 1.0f;
-        }
     }
     if (!ok) {
         delete[] image;
