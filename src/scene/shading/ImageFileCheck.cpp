@@ -219,7 +219,7 @@ unsigned long long TiffRatio(unsigned compression, unsigned long long rowBytes, 
 class CTiffDirectory
 {
 public:
-    CTiffDirectory(const CFileBytes& bytes) : m_Bytes(bytes) {}
+    explicit CTiffDirectory(const CFileBytes& bytes) : m_Bytes(bytes) {}
 
     // Reads the header and the first directory; false when this is no TIFF it knows.
     bool Read(std::string& reason)
