@@ -60,6 +60,21 @@ public:
         }
         return true;
     }
+    // The file offset of the next byte; -1 when the file cannot tell.
+    long long Position()
+    {
+        const long here = std::ftell(m_pFile);
+        return here < 0 ? -1
+                        : static_cast<long long>(here) - static_cast<long long>(m_nEnd - m_nPos) -
+                              (m_nPushed >= 0 ? 1 : 0);
+    }
+    // Reads again from the file offset given (a Position); false when the file cannot seek.
+    bool Rewind(long long position)
+    {
+        m_nPos = m_nEnd = 0;
+        m_nPushed = -1;
+        return std::fseek(m_pFile, static_cast<long>(position), SEEK_SET) == 0;
+    }
     // Bytes not yet read.
     long long Remaining()
     {
@@ -154,7 +169,7 @@ bool ReadHeader(CByteReader& in, unsigned& length, unsigned& count)
 }
 
 // Old-format records decoded straight into the scanline until it is full; repeat records
-// multiply the previous pixel.
+// multiply the previous pixel. A null line only checks that the records fill the scanline.
 bool ReadOldScanline(CByteReader& in, CCacheColour* line, unsigned length, unsigned filled)
 {
     int shift = 0;
@@ -168,20 +183,24 @@ bool ReadOldScanline(CByteReader& in, CCacheColour* line, unsigned length, unsig
             const unsigned long long repeat = static_cast<unsigned long long>(b[3]) << shift;
             if (repeat > length - filled)
                 return false;
-            std::fill_n(line + filled, repeat, line[filled - 1]);
+            if (line)
+                std::fill_n(line + filled, repeat, line[filled - 1]);
             filled += static_cast<unsigned>(repeat);
             shift += 8;
         } else {
-            CCacheColour& pixel = line[filled++];
-            DecodeRgbe(b, pixel.r, pixel.g, pixel.b);
-            pixel.a = 1.0f;
+            if (line) {
+                DecodeRgbe(b, line[filled].r, line[filled].g, line[filled].b);
+                line[filled].a = 1.0f;
+            }
+            ++filled;
             shift = 0;
         }
     }
     return true;
 }
 
-// One scanline into line, decoded; planes holds a run-length scanline's four byte planes.
+// One scanline into line, decoded (a null line: only checked); planes holds a run-length
+// scanline's four byte planes.
 bool ReadScanline(CByteReader& in, CCacheColour* line, unsigned length, std::vector<uint8_t>& planes)
 {
     if (length < 8 || length > 32767)
@@ -198,8 +217,10 @@ bool ReadScanline(CByteReader& in, CCacheColour* line, unsigned length, std::vec
         return false;
     if (rest[0] != 2 || (rest[1] & 0x80)) {
         const uint8_t record[4] = {2, rest[0], rest[1], rest[2]};
-        DecodeRgbe(record, line[0].r, line[0].g, line[0].b);
-        line[0].a = 1.0f;
+        if (line) {
+            DecodeRgbe(record, line[0].r, line[0].g, line[0].b);
+            line[0].a = 1.0f;
+        }
         return ReadOldScanline(in, line, length, 1);
     }
     if ((static_cast<unsigned>(rest[1]) << 8 | rest[2]) != length)
@@ -227,7 +248,7 @@ bool ReadScanline(CByteReader& in, CCacheColour* line, unsigned length, std::vec
             }
         }
     }
-    for (unsigned i = 0; i < length; ++i) {
+    for (unsigned i = 0; line && i < length; ++i) {
         const uint8_t record[4] = {planes[i], planes[length + i], planes[2 * length + i],
                                    planes[3 * static_cast<size_t>(length) + i]};
         DecodeRgbe(record, line[i].r, line[i].g, line[i].b);
@@ -279,21 +300,25 @@ bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheC
         Fail(error, "Invalid HDR file - header invalid [", path);
         return false;
     }
-    // Not value-initialised: the pages of a row are only taken when its pixels are decoded,
-    // so a claim the data does not fill holds no more memory than the data filled.
-    CCacheColour* image = new (std::nothrow) CCacheColour[static_cast<size_t>(pixels)];
-    if (!image) {
-        Fail(error, "Cannot allocate memory to load image [", path);
-        return false;
-    }
+    // The records are first only read, the picture taken once they fill every scanline: a
+    // claim the data does not fill never holds more than a scanline's planes.
     std::vector<uint8_t> planes;
-    bool ok = true;
-    for (unsigned row = 0; ok && row < count; ++row) {
-        ok = ReadScanline(*in, image + static_cast<size_t>(row) * length, length, planes);
-        if (!ok)
-            std::fputs("error reading Radiance picture\n", stderr);
+    const long long start = in->Position();
+    bool ok = start >= 0;
+    for (unsigned row = 0; ok && row < count; ++row)
+        ok = ReadScanline(*in, nullptr, length, planes);
+    CCacheColour* image = nullptr;
+    if (ok && in->Rewind(start)) {
+        image = new (std::nothrow) CCacheColour[static_cast<size_t>(pixels)];
+        if (!image) {
+            Fail(error, "Cannot allocate memory to load image [", path);
+            return false;
+        }
+        for (unsigned row = 0; ok && row < count; ++row)
+            ok = ReadScanline(*in, image + static_cast<size_t>(row) * length, length, planes);
     }
-    if (!ok) {
+    if (!ok || !image) {
+        std::fputs("error reading Radiance picture\n", stderr);
         delete[] image;
         Fail(error, "Failed to read image into memory [", path);
         return false;
