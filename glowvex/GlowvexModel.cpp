@@ -1,6 +1,7 @@
 #include "GlowvexModel.h"
 
 #include "core/UserFile.h"
+#include "core/UserFileText.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 
@@ -224,9 +224,10 @@ std::unique_ptr<GlowvexModel> GlowvexModel::load(RTCDevice device, const std::st
 {
     // A FIFO or a device would block the reader for ever.
     std::string refused;
-    const eUserFile file = CheckUserFile(path, kMaxTextBytes, refused);
-    if (file != eUserFile::Usable) {
-        error = "Cannot open " + path + (file == eUserFile::Refused ? " (" + refused + ")" : "");
+    CUserFile file;
+    const eUserFile verdict = file.Open(path, kMaxTextBytes, refused);
+    if (verdict != eUserFile::Usable) {
+        error = "Cannot open " + path + (verdict == eUserFile::Refused ? " (" + refused + ")" : "");
         return nullptr;
     }
     const std::string ext = lowerExtension(path);
@@ -241,21 +242,8 @@ std::unique_ptr<GlowvexModel> GlowvexModel::load(RTCDevice device, const std::st
                            aiProcess_ValidateDataStructure;
     const aiScene* scene = nullptr;
     if (ext == "mi") {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "Cannot open " + path;
-            return nullptr;
-        }
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size <= 0 || static_cast<size_t>(size) > kMaxTextBytes) {
-            error = "Not a readable scene file: " + path;
-            return nullptr;
-        }
-        std::string text(static_cast<size_t>(size), '\0');
-        in.seekg(0);
-        in.read(&text[0], size);
-        if (!in || !looksLikeObjText(text)) {
+        std::string text;
+        if (file.Size() == 0 || !ReadUserFileText(file, text, refused) || !looksLikeObjText(text)) {
             error = "Not a readable scene file: " + path;
             return nullptr;
         }

@@ -1,19 +1,30 @@
-// Prints what a light does with pictures whose headers claim 16384 x 8192 pixels or more: an
-// OpenEXR file of a few kilobytes cut after its first chunk, a PNG of 40 KB, a JPEG of a few
-// kilobytes, a run-length
-// Radiance file of 98 KB that really holds 16384 x 8192 pixels, and a Radiance file of 119 bytes
-// claiming 44444444 x 2. For each: whether the light takes the picture (else why not), and the
-// peak memory of the process after shading the light at 646 x 323 on 6 threads as the canvas
-// does. Each case runs in a child process of its own, so each peak is its own.
-// Run: bench_lying_pictures
+// Prints what the program does with pictures whose headers claim more than their bytes hold,
+// beside an honest run-length Radiance picture of 16384 x 8192 pixels: OpenEXR files of 16, 8
+// and 4 half channels whose 512 chunks (scanlines or tiles) are 8 bytes each, TIFF files of 20
+// channels and of float RGBA with 64-byte strips, a BigTIFF whose strips lie past its end,
+// JPEG files with fill bytes or a stray byte before the frame, a 1-bit PNG of 20 KB, a cut
+// OpenEXR file, a Radiance picture cut after three scanlines, and the older lying files. Each
+// goes, in a child process of its own, to each way in: as an image light's picture (shaded at
+// 646 x 323 on 6 threads as the canvas does), as a backplate, through the texture conversion
+// and into the image matcher. Per case: taken or refused (and why), the child's peak resident
+// memory and its time. Children run under a 6 GB address-space limit.
+// Run: bench_lying_pictures [CASE-SUBSTRING]
 #include "ShaderHarness.h"
 #include "TestImages.h"
 
+#include "colour/CColourMatcherImageDlg.h"
+#include "colour/IColourMatcherController.h"
+#include "core/CCacheColour.h"
+#include "dialogs/CImageConversionHelperDlg.h"
+#include "kit/CDummySettings.h"
+#include "render/CBackplateHelper.h"
 #include "scene/project/CLightCore.h"
 #include "scene/shading/CImageLightData.h"
 #include "scene/shading/CNodeImageLight.h"
 
 #include <OpenImageIO/texture.h>
+
+#include <QApplication>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,8 +32,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,11 +53,28 @@ void WriteRepeatedRadiance(const std::string& path, unsigned width, unsigned hei
     std::ofstream out(path, std::ios::binary);
     out << "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " << height << " +X " << width << "\n";
     std::string line("\x80\x60\x40\x81", 4);
-    int shift = 0;
-    for (unsigned rest = width - 1; rest != 0; rest >>= 8, shift += 8)
+    for (unsigned rest = width - 1; rest != 0; rest >>= 8)
         line += std::string("\x01\x01\x01", 3) + static_cast<char>(rest & 0xFF);
     for (unsigned row = 0; row < height; ++row)
         out << line;
+}
+
+// A Radiance picture declaring 16384 x 8192 whose run-length scanlines of changing values
+// (literal runs, 66 KB each) stop after three.
+void WriteCutRadiance(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8192 +X 16384\n";
+    for (int row = 0; row < 3; ++row) {
+        out << std::string("\x02\x02\x40\x00", 4);
+        for (int component = 0; component < 4; ++component) {
+            for (int at = 0; at < 16384; at += 128) {
+                out.put(static_cast<char>(128));
+                for (int i = 0; i < 128; ++i)
+                    out.put(static_cast<char>(component == 3 ? 128 : (at + i + row) & 0x7F));
+            }
+        }
+    }
 }
 
 long PeakMegabytes()
@@ -53,18 +84,14 @@ long PeakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
-// The child's work: take the picture as a light's, shade the light, print the figures.
-int RunCase(const char* label, const std::string& path)
+bool AsLight(const std::string& path, std::string& error)
 {
     CLightCore::InitialiseTextureSystem();
     OIIO::TextureSystem* textures = CLightCore::AccessTextureCache();
     textures->attribute("autotile", 64);
     textures->attribute("automip", 1);
     textures->attribute("max_memory_MB", 1024.0f);
-
-    const auto start = std::chrono::steady_clock::now();
     CImageLightData data;
-    std::string error;
     const bool taken = data.SetTextureFilename(path, error);
     if (taken) {
         std::vector<std::thread> threads;
@@ -87,54 +114,162 @@ int RunCase(const char* label, const std::string& path)
         for (std::thread& thread : threads)
             thread.join();
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-28s %-8s %6ld MB peak %7.1f s  %s\n", label, taken ? "taken" : "refused",
-                PeakMegabytes(), seconds, taken ? "" : error.c_str());
-    std::fflush(stdout);
     CLightCore::ShutdownTextureSystem();
-    return 0;
+    return taken;
+}
+
+bool AsBackplate(const std::string& path, std::string& error)
+{
+    int width = 0;
+    CCacheColour* data = nullptr;
+    const bool taken = CBackplateHelper::LoadBackplateImage(path.c_str(), width, &data, error);
+    delete[] data;
+    return taken;
+}
+
+bool ThroughConversion(const std::string& path, std::string& error)
+{
+    const std::string output = path + ".converted.tx";
+    const bool taken = CImageConversionHelperDlg::ConvertFile(path, true, output, &error);
+    std::filesystem::remove(output);
+    return taken;
+}
+
+class CMatcherController : public IColourMatcherController
+{
+public:
+    void CloseCurrentColourMatcher() override {}
+    void ColourSelected(const Imath::V3f&) override {}
+    void ColourSelected(unsigned long) override {}
+    void ColourUpdated(const Imath::V3f&) override {}
+    void ColourUpdated(unsigned long) override {}
+    void LimitGamut(const CHSVUsage&, eGamutView, float) override {}
+    void UpdateGamut(float) override {}
+};
+
+bool InMatcher(const std::string& path, std::string& error)
+{
+    int argc = 1;
+    char name[] = "bench_lying_pictures";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    CMatcherController controller;
+    CDummySettings settings;
+    CColourMatcherImageDlg dialog("BENCH", nullptr, settings, controller);
+    if (!dialog.Startup()) {
+        error = "the matcher did not start";
+        return false;
+    }
+    return dialog.LoadImageFile(path, error);
+}
+
+struct Way
+{
+    const char* name;
+    std::function<bool(const std::string&, std::string&)> run;
+};
+
+// Runs one way in for one file in a child process and prints its line.
+void RunChild(const Way& way, const std::string& path)
+{
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit limit = {6ull << 30, 6ull << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        std::string error;
+        bool taken = false;
+        try {
+            taken = way.run(path, error);
+        } catch (const std::exception& exception) {
+            error = std::string("exception: ") + exception.what();
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (char& c : error)
+            if (c == '\n')
+                c = ' ';
+        std::printf("  %-12s %-8s %6ld MB peak %6.1f s  %s\n", way.name, taken ? "taken" : "refused",
+                    PeakMegabytes(), seconds, taken ? "" : error.substr(0, 150).c_str());
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    struct rusage usage = {};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status)) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("  %-12s %-8s %6ld MB peak %6.1f s  ended by signal %d (%s)\n", way.name,
+                    "died", usage.ru_maxrss / 1024, seconds, WTERMSIG(status),
+                    strsignal(WTERMSIG(status)));
+    }
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const char* only = argc > 1 ? argv[1] : "";
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("lumerin-lying-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::string exr = (folder / "lying.exr").string();
-    const std::string png = (folder / "lying.png").string();
-    const std::string jpeg = (folder / "lying.jpg").string();
-    const std::string hdr = (folder / "repeated.hdr").string();
-    const std::string wide = (folder / "wide.hdr").string();
-    TestImages::WriteUnfinishedExr(exr, 16384, 8192, 16);
-    TestImages::WriteLyingPng(png, 16384, 8192);
-    TestImages::WriteLyingJpeg(jpeg, 16384, 8192);
-    WriteRepeatedRadiance(hdr, 16384, 8192);
-    WriteRepeatedRadiance(wide, 44444444, 2);
+    const auto file = [&folder](const char* name) { return (folder / name).string(); };
 
+    using namespace TestImages;
     const struct
     {
         const char* label;
         std::string path;
-    } cases[] = {{"EXR 16384x8192, cut", exr},
-                 {"PNG 16384x8192, 40 KB", png},
-                 {"JPEG 16384x8192, 4 KB", jpeg},
-                 {"Radiance 16384x8192 RLE", hdr},
-                 {"Radiance 44444444x2", wide}};
-    std::printf("light picture, shaded %d x %d on %d threads; bytes on disk in brackets\n",
-                kWidth, kHeight, kThreads);
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"EXR 16 half channels, 8-byte chunks", file("16-channels.exr"),
+         [](const std::string& p) { WriteExrOfChunks(p, 16384, 8192, 16, 0, 8); }},
+        {"EXR 8 half channels, 8-byte chunks", file("8-channels.exr"),
+         [](const std::string& p) { WriteExrOfChunks(p, 16384, 8192, 8, 0, 8); }},
+        {"EXR 4 half channels, 8-byte chunks", file("4-channels.exr"),
+         [](const std::string& p) { WriteExrOfChunks(p, 16384, 8192, 4, 0, 8); }},
+        {"EXR 16 channels, 8-byte tiles", file("16-channels-tiled.exr"),
+         [](const std::string& p) { WriteExrOfChunks(p, 16384, 8192, 16, 512, 8); }},
+        {"EXR 16384x8192, cut", file("cut.exr"),
+         [](const std::string& p) { WriteUnfinishedExr(p, 16384, 8192, 16); }},
+        {"TIFF 20 channels, 64-byte strips", file("20-channels.tif"),
+         [](const std::string& p) { WriteTiff(p, {16384, 8192, 20, 8, 1, 8, 16, 64, false, false}); }},
+        {"TIFF float RGBA, 64-byte strips", file("float.tif"),
+         [](const std::string& p) { WriteTiff(p, {16384, 8192, 4, 32, 3, 8, 16, 64, false, false}); }},
+        {"BigTIFF, strips past the end", file("big.tif"),
+         [](const std::string& p) { WriteTiff(p, {16384, 8192, 4, 32, 3, 8, 16, 8192, true, true}); }},
+        {"JPEG, FF FF fill before frame", file("fill.jpg"),
+         [](const std::string& p) { WriteJpegWithBeforeFrame(p, 16384, 8192, "\xFF\xFF"); }},
+        {"JPEG, stray byte before frame", file("stray.jpg"),
+         [](const std::string& p) { WriteJpegWithBeforeFrame(p, 16384, 8192, "\x01"); }},
+        {"JPEG 16384x8192, 4 KB", file("lying.jpg"),
+         [](const std::string& p) { WriteLyingJpeg(p, 16384, 8192); }},
+        {"PNG 1-bit, 20 KB", file("1-bit.png"),
+         [](const std::string& p) { WriteOneBitPng(p, 16384, 8192, false); }},
+        {"PNG RGBA, 40 KB", file("rgba.png"),
+         [](const std::string& p) { WriteLyingPng(p, 16384, 8192); }},
+        {"Radiance 16384x8192, cut after 3 rows", file("cut.hdr"),
+         [](const std::string& p) { WriteCutRadiance(p); }},
+        {"Radiance 44444444x2", file("wide.hdr"),
+         [](const std::string& p) { WriteRepeatedRadiance(p, 44444444, 2); }},
+        {"Radiance 16384x8192 RLE (honest)", file("honest.hdr"),
+         [](const std::string& p) { WriteRepeatedRadiance(p, 16384, 8192); }},
+    };
+    const Way ways[] = {{"light", AsLight},
+                        {"backplate", AsBackplate},
+                        {"conversion", ThroughConversion},
+                        {"matcher", InMatcher}};
     for (const auto& c : cases) {
-        std::printf("[%ju bytes] ", static_cast<uintmax_t>(std::filesystem::file_size(c.path)));
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0)
-            _exit(RunCase(c.label, c.path));
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status))
-            std::printf("%s: the child ended by signal %d\n", c.label, WTERMSIG(status));
+        if (!std::strstr(c.label, only))
+            continue;
+        c.make(c.path);
+        std::printf("%s [%ju bytes]\n", c.label,
+                    static_cast<uintmax_t>(std::filesystem::file_size(c.path)));
+        for (const Way& way : ways)
+            RunChild(way, c.path);
     }
     std::filesystem::remove_all(folder);
     return 0;

@@ -5,6 +5,7 @@
 #include "core/CLiveSettings.h"
 #include "core/LogExcerpt.h"
 #include "core/UserFile.h"
+#include "core/UserFileText.h"
 #include "core/eCameraDetails.h"
 #include "hostlink/CCommsCRCManager.h"
 #include "kit/CErrorDialog.h"
@@ -95,40 +96,38 @@ void CMainUI::LoadProject(std::string path)
     if (path.empty())
         return;
     std::string refused;
-    if (CheckUserFile(path, kLargestProjectBytes, refused) == eUserFile::Refused)
+    CUserFile file;
+    const eUserFile verdict = file.Open(path, kLargestProjectBytes, refused);
+    if (verdict == eUserFile::Refused)
     {
         ShowError(("Failed to load project.\n" + ZarimEscaped(refused)).c_str());
         return;
     }
-    QFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly))
+    if (verdict != eUserFile::Usable)
     {
         ShowError("Failed to load project.\nCannot open project file for reading.");
         return;
     }
-    const qint64 size = file.size();
-    file.close();
-    if (size == 0)
+    if (file.Size() == 0)
     {
         ShowError("Failed to load project.\nZero length file selected.");
         return;
     }
-    // One more zero byte than the file holds, so the text is always terminated. A file too big
-    // for memory is refused like an unreadable one.
-    std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]());
-    if (!text || !file.open(QIODevice::ReadOnly))
+    // The text read through the descriptor opened above; a std::string ends in a zero byte.
+    std::string text;
+    if (!ReadUserFileText(file, text, refused))
     {
-        ShowError("Failed to load project.\nCould not open file for reading.");
+        ShowError(("Failed to load project.\nCould not open file for reading.\n" + ZarimEscaped(refused)).c_str());
         return;
     }
-    file.read(text.get(), size);
-    file.close();
-
+    file.Close();
     ResetProject(false, false, false);
-    const char* cursor = text.get();
-    const bool loaded = LoadProjectFromStream(&cursor, static_cast<unsigned>(size),
-                                              QFileInfo(file).absolutePath().toStdString());
-    text.reset();
+    const char* cursor = text.c_str();
+    const bool loaded =
+        LoadProjectFromStream(&cursor, static_cast<unsigned>(text.size()),
+                              QFileInfo(QFile::decodeName(path.c_str())).absolutePath().toStdString());
+    text.clear();
+    text.shrink_to_fit();
     if (loaded)
     {
         DoPostLoad(path);

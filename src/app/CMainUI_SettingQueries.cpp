@@ -1,8 +1,11 @@
 // The settings queries: environment over stored over default, each answer saying which.
 #include "app/CMainUI.h"
 
+#include "core/UserFile.h"
 #include "kit/CErrorDialog.h"
+#include "kit/ZarimText.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "scene/shading/IGlobalDataController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -303,10 +306,21 @@ void CMainUI::CheckOCIOValid() const
     std::string path;
     QueryOCIOConfig(path);
     qDebug("OCIO Path: %s", path.empty() ? "<INVALID>" : path.c_str());
-    if (!QFileInfo(QString::fromLocal8Bit(path.c_str())).isFile()) {
+    std::string refused;
+    switch (CheckUserFile(path, g_nLargestOCIOConfigBytes, refused)) {
+    case eUserFile::Usable:
+        return;
+    case eUserFile::Missing:
         qCritical("OCIO Path: File does not exist!");
-        CErrorDialog::ShowError(m_pMainWindow, "OCIO configuration not found!",
+        CErrorDialog::ShowError(m_pMainWindow, "OCIO configuration not found!\n" + ZarimEscaped(refused),
                                 CErrorDialog::EDF_CENTRE);
+        return;
+    case eUserFile::Refused:
+        qCritical("OCIO Path: %s", refused.c_str());
+        CErrorDialog::ShowError(m_pMainWindow,
+                                "OCIO configuration cannot be read!\n" + ZarimEscaped(refused),
+                                CErrorDialog::EDF_CENTRE);
+        return;
     }
 }
 

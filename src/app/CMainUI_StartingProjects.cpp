@@ -1,6 +1,9 @@
 // The two built-in starting projects and the user's preset files.
 #include "app/CMainUI.h"
 
+#include "kit/CErrorDialog.h"
+#include "kit/ZarimText.h"
+
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
@@ -9,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <cwchar>
 #include <memory>
@@ -112,6 +117,25 @@ void CMainUI::LoadPresets()
     std::string folder;
     QueryPresetsDirectory(folder);
     const QString root = QFile::decodeName(folder.c_str());
+    // Looked at without its closing separator, which a path to anything but a folder refuses.
+    std::string named = folder;
+    while (named.size() > 1 && named.back() == '/')
+        named.pop_back();
+    struct stat info = {};
+    if (!named.empty() && ::stat(named.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+    {
+        // Something is there, but no folder: the user named it, so the user is told.
+        const char* kind = S_ISFIFO(info.st_mode)                            ? "a pipe (FIFO)"
+                           : S_ISREG(info.st_mode)                           ? "a file"
+                           : S_ISSOCK(info.st_mode)                          ? "a socket"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                                             : "of another kind";
+        const std::string refused = std::string("not a folder (") + kind + "): " + named;
+        qCritical("Presets folder cannot be used: %s", refused.c_str());
+        CErrorDialog::ShowError(m_pMainWindow, "Presets folder cannot be used!\n" + ZarimEscaped(refused),
+                                CErrorDialog::EDF_CENTRE);
+        return;
+    }
     if (folder.empty() || !QFileInfo(root).isDir())
     {
         qDebug("Failed to find default preset path [%s]", folder.c_str());

@@ -1,6 +1,5 @@
 #include "dialogs/CApplicationProperties.h"
 
-#include "core/UserFile.h"
 #include "dialogs/COCIOPreferenceCtrl.h"
 #include "dialogs/CPreferenceCtrl.h"
 #include "kit/CButtonsCancel.h"
@@ -16,6 +15,7 @@
 #include "kit/CZarimPushButton.h"
 #include "kit/IZarimSettings.h"
 #include "scene/shading/IGlobalDataController.h"
+#include "scene/shading/OcioConfigFile.h"
 
 #include <OpenColorIO/OpenColorIO.h>
 
@@ -253,16 +253,16 @@ void CApplicationProperties::PopulateAvailableOCIOViews()
     m_pDefaultViewList->clear();
     const std::string path = m_pOCIORow ? m_pOCIORow->GetPreference() : std::string();
     std::string refused;
-    if (!path.empty() &&
-        CheckUserFile(path, g_nLargestOCIOConfigBytes, refused) != eUserFile::Usable) {
+    OCIO::ConstConfigRcPtr config = path.empty() ? nullptr : ReadOcioConfigFile(path, refused);
+    if (!path.empty() && !config) {
         std::cerr << "OpenColorIO Error: colour configuration not loaded: " << refused
                   << std::endl;
         SyncOCIOViewsToCurrentSettings();
         return;
     }
     try {
-        const OCIO::ConstConfigRcPtr config =
-            path.empty() ? OCIO::GetCurrentConfig() : OCIO::Config::CreateFromFile(path.c_str());
+        if (!config)
+            config = OCIO::GetCurrentConfig();
         for (int d = 0; d < config->getNumDisplays(); ++d) {
             const char* display = config->getDisplay(d);
             for (int v = 0; v < config->getNumViews(display); ++v)

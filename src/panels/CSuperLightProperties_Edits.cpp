@@ -65,7 +65,7 @@ void CSuperLightProperties::slotMasterNameUpdated()
         const QString kept = QString::fromStdString(Utf8FirstCharacters(utf8, longest));
         // The whole message goes in escaped: the entered text is the user's.
         const std::string message =
-            "Node names must be limited to" + std::to_string(sm_nMaxNameLength) +
+            "Node names must be limited to " + std::to_string(sm_nMaxNameLength) +
             " characters.\nName entered \n[" + ZarimString(text) + "]\nhas length [" +
             std::to_string(length) + "]\nName will be truncated to [" + ZarimString(kept) +
             "]. \n";

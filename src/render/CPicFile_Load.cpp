@@ -60,6 +60,21 @@ public:
         }
         return true;
     }
+    // The file offset of the next byte; -1 when the file cannot tell.
+    long long Position()
+    {
+        const long here = std::ftell(m_pFile);
+        return here < 0 ? -1
+                        : static_cast<long long>(here) - static_cast<long long>(m_nEnd - m_nPos) -
+                              (m_nPushed >= 0 ? 1 : 0);
+    }
+    // Reads again from the file offset given (a Position); false when the file cannot seek.
+    bool Rewind(long long position)
+    {
+        m_nPos = m_nEnd = 0;
+        m_nPushed = -1;
+        return std::fseek(m_pFile, static_cast<long>(position), SEEK_SET) == 0;
+    }
     // Bytes not yet read.
     long long Remaining()
     {
@@ -153,33 +168,40 @@ bool ReadHeader(CByteReader& in, unsigned& length, unsigned& count)
     return true;
 }
 
-// Old-format records until the scanline is full; repeat records multiply the previous pixel.
-bool ReadOldScanline(CByteReader& in, CRgbePixel* line, unsigned length, unsigned filled)
+// Old-format records decoded straight into the scanline until it is full; repeat records
+// multiply the previous pixel. A null line only checks that the records fill the scanline.
+bool ReadOldScanline(CByteReader& in, CCacheColour* line, unsigned length, unsigned filled)
 {
     int shift = 0;
     while (filled < length) {
-        CRgbePixel record;
-        if (!in.Read(record.m_aBytes, 4))
+        uint8_t b[4];
+        if (!in.Read(b, 4))
             return false;
-        const uint8_t* b = record.m_aBytes;
         if (b[0] == 1 && b[1] == 1 && b[2] == 1) {
             if (filled == 0 || shift > 24)
                 return false;
             const unsigned long long repeat = static_cast<unsigned long long>(b[3]) << shift;
             if (repeat > length - filled)
                 return false;
-            for (unsigned long long i = 0; i < repeat; ++i, ++filled)
-                line[filled] = line[filled - 1];
+            if (line)
+                std::fill_n(line + filled, repeat, line[filled - 1]);
+            filled += static_cast<unsigned>(repeat);
             shift += 8;
         } else {
-            line[filled++] = record;
+            if (line) {
+                DecodeRgbe(b, line[filled].r, line[filled].g, line[filled].b);
+                line[filled].a = 1.0f;
+            }
+            ++filled;
             shift = 0;
         }
     }
     return true;
 }
 
-bool ReadScanline(CByteReader& in, CRgbePixel* line, unsigned length, std::vector<uint8_t>& plane)
+// One scanline into line, decoded (a null line: only checked); planes holds a run-length
+// scanline's four byte planes.
+bool ReadScanline(CByteReader& in, CCacheColour* line, unsigned length, std::vector<uint8_t>& planes)
 {
     if (length < 8 || length > 32767)
         return ReadOldScanline(in, line, length, 0);
@@ -194,13 +216,18 @@ bool ReadScanline(CByteReader& in, CRgbePixel* line, unsigned length, std::vecto
     if (!in.Read(rest, 3))
         return false;
     if (rest[0] != 2 || (rest[1] & 0x80)) {
-        line[0] = {{2, rest[0], rest[1], rest[2]}};
+        const uint8_t record[4] = {2, rest[0], rest[1], rest[2]};
+        if (line) {
+            DecodeRgbe(record, line[0].r, line[0].g, line[0].b);
+            line[0].a = 1.0f;
+        }
         return ReadOldScanline(in, line, length, 1);
     }
     if ((static_cast<unsigned>(rest[1]) << 8 | rest[2]) != length)
         return false;
-    plane.resize(length);
+    planes.resize(static_cast<size_t>(length) * 4);
     for (int component = 0; component < 4; ++component) {
+        uint8_t* plane = planes.data() + static_cast<size_t>(component) * length;
         unsigned position = 0;
         while (position < length) {
             const int code = in.Get();
@@ -211,17 +238,21 @@ bool ReadScanline(CByteReader& in, CRgbePixel* line, unsigned length, std::vecto
                 const int value = in.Get();
                 if (value == EOF || run > length - position)
                     return false;
-                std::memset(plane.data() + position, value, run);
+                std::memset(plane + position, value, run);
                 position += run;
             } else {
                 const unsigned literal = static_cast<unsigned>(code);
-                if (literal > length - position || !in.Read(plane.data() + position, literal))
+                if (literal > length - position || !in.Read(plane + position, literal))
                     return false;
                 position += literal;
             }
         }
-        for (unsigned i = 0; i < length; ++i)
-            line[i].m_aBytes[component] = plane[i];
+    }
+    for (unsigned i = 0; line && i < length; ++i) {
+        const uint8_t record[4] = {planes[i], planes[length + i], planes[2 * length + i],
+                                   planes[3 * static_cast<size_t>(length) + i]};
+        DecodeRgbe(record, line[i].r, line[i].g, line[i].b);
+        line[i].a = 1.0f;
     }
     return true;
 }
@@ -269,37 +300,25 @@ bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheC
         Fail(error, "Invalid HDR file - header invalid [", path);
         return false;
     }
-    CCacheColour* image = new (std::nothrow) CCacheColour[static_cast<size_t>(pixels)]();
-    std::vector<CRgbePixel> line;
-    std::vector<uint8_t> plane;
-    bool lineAllocated = image != nullptr;
-    if (image) {
-        try {
-            line.resize(length);
-        } catch (const std::bad_alloc&) {
-            lineAllocated = false;
+    // The records are first only read, the picture taken once they fill every scanline: a
+    // claim the data does not fill never holds more than a scanline's planes.
+    std::vector<uint8_t> planes;
+    const long long start = in->Position();
+    bool ok = start >= 0;
+    for (unsigned row = 0; ok && row < count; ++row)
+        ok = ReadScanline(*in, nullptr, length, planes);
+    CCacheColour* image = nullptr;
+    if (ok && in->Rewind(start)) {
+        image = new (std::nothrow) CCacheColour[static_cast<size_t>(pixels)];
+        if (!image) {
+            Fail(error, "Cannot allocate memory to load image [", path);
+            return false;
         }
+        for (unsigned row = 0; ok && row < count; ++row)
+            ok = ReadScanline(*in, image + static_cast<size_t>(row) * length, length, planes);
     }
-    if (!image) {
-        Fail(error, "Cannot allocate memory to load image [", path);
-        return false;
-    }
-    bool ok = lineAllocated;
-    if (!lineAllocated)
-        std::fputs("out of memory in ra2skel\n", stderr);
-    for (unsigned row = 0; ok && row < count; ++row) {
-        if (!ReadScanline(*in, line.data(), length, plane)) {
-            std::fputs("error reading Radiance picture\n", stderr);
-            ok = false;
-            break;
-        }
-        CCacheColour* out = image + static_cast<size_t>(row) * length;
-        for (unsigned i = 0; i < length; ++i) {
-            DecodeRgbe(line[i].m_aBytes, out[i].r, out[i].g, out[i].b);
-            out[i].a = 1.0f;
-        }
-    }
-    if (!ok) {
+    if (!ok || !image) {
+        std::fputs("error reading Radiance picture\n", stderr);
         delete[] image;
         Fail(error, "Failed to read image into memory [", path);
         return false;

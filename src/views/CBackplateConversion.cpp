@@ -2,6 +2,7 @@
 
 #include "core/ThreadHandOff.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "scene/shading/ImageFileCheck.h"
 
 #include <OpenColorIO/OpenColorIO.h>
 
@@ -93,7 +94,8 @@ QString CBackplateConversion::NextFileName(const QString& backplate, bool sameSo
     return QDir::toNativeSeparators(name);
 }
 
-CColorIoControl::ProcessorPtr CBackplateConversion::BuildProcessor(const std::string& colourSpace)
+CColorIoControl::ProcessorPtr CBackplateConversion::BuildProcessor(const std::string& colourSpace,
+                                                                    std::string& error)
 {
     try {
         const OCIO::ConstConfigRcPtr config = OCIO::GetCurrentConfig();
@@ -107,6 +109,7 @@ CColorIoControl::ProcessorPtr CBackplateConversion::BuildProcessor(const std::st
         return config->getProcessor(group);
     } catch (const OCIO::Exception& exception) {
         std::cerr << "OpenColorIO Error:" << exception.what() << std::endl;
+        error = "no conversion from the colour space \"" + colourSpace + "\" (" + exception.what() + ")";
     }
     return CColorIoControl::ProcessorPtr();
 }
@@ -139,7 +142,11 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
         project.m_strGlowvexBackplateConverted = destination.toLocal8Bit().toStdString();
     }
 
-    const CColorIoControl::ProcessorPtr processor = BuildProcessor(colourSpace);
+    // A picture that cannot be read is refused before the conversion, with its reason.
+    std::string reason;
+    const CColorIoControl::ProcessorPtr processor =
+        CheckImageFile(project.m_strGlowvexBackplate, reason) ? BuildProcessor(colourSpace, reason)
+                                                              : nullptr;
 
     QProgressDialog busy("Converting " + backplate, QString(), 0, 0, m_pDialogParent,
                          Qt::FramelessWindowHint);
@@ -149,6 +156,8 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
     busy.setWindowModality(Qt::WindowModal);
     busy.show();
 
+    if (processor && destination.isEmpty())
+        reason = "no private folder for the converted picture";
     const bool converted = processor && !destination.isEmpty() &&
                            DoAsyncColorConversionWithProgressDlg(
                                processor, project.m_strGlowvexBackplate,
@@ -168,8 +177,12 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
     project.m_strGlowvexBackplateConverted.clear();
     m_strLastConvertedPath.clear();
     m_strLastConvertedColourSpace.clear();
+    if (reason.empty())
+        reason = "the picture could not be read or its conversion written";
     QMessageBox failed(m_pMessageParent);
     failed.setText("Conversion Failed!");
+    failed.setInformativeText(QString::fromLocal8Bit(project.m_strGlowvexBackplate.c_str()) +
+                              "\n" + QString::fromLocal8Bit(reason.c_str()));
     failed.exec();
 }
 

@@ -71,7 +71,10 @@ private:
     // The converted file's path for the project's backplate; empty when no private folder
     // can be made.
     QString NextFileName(const QString& backplate, bool sameSource, const QString& previous);
-    static CColorIoControl::ProcessorPtr BuildProcessor(const std::string& colourSpace);
+    // The conversion from the colour space to scene-linear; empty, with error saying why, when
+    // the configuration has none.
+    static CColorIoControl::ProcessorPtr BuildProcessor(const std::string& colourSpace,
+                                                        std::string& error);
 
     QWidget* m_pDialogParent;
     QWidget* m_pMessageParent;

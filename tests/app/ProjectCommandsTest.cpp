@@ -7,6 +7,7 @@
 #include "panels/CLightNodeListItem.h"
 #include "render/CRenderManager.h"
 #include "scene/lightnode/CLNSuperLight.h"
+#include "kit/ZarimText.h"
 #include "scene/project/CPreset.h"
 
 #include <QDir>
@@ -483,6 +484,22 @@ TEST_F(ProjectCommandsTest, PresetsComeFromEveryLowerCaseXmlFileUnderThePresetsF
         keys.push_back(loaded->m_strKey);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::string>{"box", "round"}));
+}
+
+TEST_F(ProjectCommandsTest, PresetsFolderThatIsAPipeSaysSo)
+{
+    const std::string pipe = QFile::encodeName(m_files.filePath("presets")).toStdString();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    setenv("ZARIM_PRESETS_DIR", (pipe + "/").c_str(), 1);
+    CDialogScript script;
+    script.Button("CButtonsOK");
+    Controller();
+    for (int wait = 0; wait < 500 && script.m_vecMessages.empty(); ++wait)
+        QTest::qWait(10);
+    ASSERT_EQ(script.m_vecMessages.size(), 1u);
+    EXPECT_EQ(script.m_vecMessages[0],
+              "Presets folder cannot be used!\n" + ZarimEscaped("not a folder (a pipe (FIFO)): " + pipe));
+    unsetenv("ZARIM_PRESETS_DIR");
 }
 
 TEST_F(ProjectCommandsTest, ExitAsksFirstAndCancelStopsIt)

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <limits>
 #include <ostream>
 
@@ -290,7 +293,22 @@ TEST_F(SettingsTest, StartUpCheckOfTheColourConfiguration)
     m_controller.SetSetting("OCIOConfig", DataFolder() + "missing.ocio");
     m_controller.CheckOCIOValid();
     EXPECT_NE(log.Text().find("OCIO Path: File does not exist!"), std::string::npos);
-    EXPECT_NE(log.Text().find("OCIO configuration not found!"), std::string::npos);
+    EXPECT_NE(log.Text().find("OCIO configuration not found!\nno such file: " + DataFolder() +
+                              "missing.ocio"),
+              std::string::npos)
+        << log.Text();
+
+    // A file that is there but no regular file is not "not found": it says what it is.
+    log.Clear();
+    const std::string pipe = DataFolder() + "pipe.ocio";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    m_controller.SetSetting("OCIOConfig", pipe);
+    m_controller.CheckOCIOValid();
+    EXPECT_EQ(log.Text().find("OCIO configuration not found!"), std::string::npos);
+    EXPECT_NE(log.Text().find("OCIO configuration cannot be read!\nnot a regular file (a pipe (FIFO)): " + pipe),
+              std::string::npos)
+        << log.Text();
+    std::remove(pipe.c_str());
 }
 
 TEST_F(SettingsTest, AttributesForwardToTheirQueries)

@@ -176,7 +176,7 @@ TEST_F(LightPropertiesEditTest, NamesAreLimitedAndTheErrorTextIsEscaped)
     Reset();
     Rename(Panel().GetNameEdit(), tooLong);
     EXPECT_EQ(answer.Answered(), 1);
-    EXPECT_EQ(message, "Node names must be limited to31 characters.\nName entered \n[&lt;b&gt;" +
+    EXPECT_EQ(message, "Node names must be limited to 31 characters.\nName entered \n[&lt;b&gt;" +
                            exact.toStdString() +
                            "]\nhas length [34]\nName will be truncated to [&lt;b&gt;" +
                            exact.left(28).toStdString() + "]. \n");

@@ -288,6 +288,33 @@ TEST_F(RadianceTest, HeaderWithoutItsEndIsRefused)
     EXPECT_EQ(data, nullptr);
 }
 
+// The peak resident memory of this process since the last reset, in bytes.
+long long PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+// A 150-byte picture claiming one scanline of 111111111 pixels (1.8 GB as floats) whose records
+// fill 65814 of them before the file ends: the reader holds what the records filled, not the claim.
+TEST_F(RadianceTest, ClaimTheDataDoesNotFillTakesNoMemory)
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long before = PeakResidentBytes();
+    ASSERT_GT(before, 0);
+    const std::string body = Bytes({10, 20, 30, 130}) + Repeat(Bytes({1, 1, 1, 1}), 3) +
+                             Repeat(Bytes({10, 20, 30, 130}), 20) + Bytes({10});
+    std::vector<CCacheColour> pixels;
+    std::string error;
+    EXPECT_FALSE(Load(Picture("-Y 1 +X 111111111", body), pixels, error));
+    EXPECT_NE(error.find("Failed to read image into memory ["), std::string::npos) << error;
+    EXPECT_LT(PeakResidentBytes() - before, 64ll << 20);
+}
+
 struct ScanlineCase
 {
     const char* m_szName;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <OpenImageIO/imageio.h>
 
 #include <QDialog>
@@ -59,12 +61,14 @@ public:
             if (!box)
                 return;
             m_vecTexts.push_back(box->text());
+            m_vecDetails.push_back(box->informativeText());
             box->accept();
         });
         m_Timer.start();
     }
 
     std::vector<QString> m_vecTexts;
+    std::vector<QString> m_vecDetails; // the informative texts
     QTimer m_Timer;
 };
 
@@ -194,6 +198,8 @@ TEST_F(RenderViewBackplateTest, FailedConversionClearsThePathRemovesTheFileAndSa
     m_pConversion->UpdateColourCorrectedBackgroundImage(Project(), "");
     ASSERT_EQ(answer.m_vecTexts.size(), 1u);
     EXPECT_EQ(answer.m_vecTexts[0], "Conversion Failed!");
+    EXPECT_EQ(answer.m_vecDetails[0].toStdString(),
+              Source("missing.exr") + "\nno such file: " + Source("missing.exr"));
     EXPECT_EQ(Converted(), "");
     ASSERT_EQ(m_pConversion->GetTemporaryFiles().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(m_pConversion->GetTemporaryFiles()[0]));
@@ -202,10 +208,27 @@ TEST_F(RenderViewBackplateTest, FailedConversionClearsThePathRemovesTheFileAndSa
     Project().m_strGlowvexBackplate = plate;
     m_pConversion->UpdateColourCorrectedBackgroundImage(Project(), "no such space");
     ASSERT_EQ(answer.m_vecTexts.size(), 2u);
+    EXPECT_NE(answer.m_vecDetails[1].indexOf("no conversion from the colour space \"no such space\""), -1)
+        << answer.m_vecDetails[1].toStdString();
     EXPECT_EQ(Converted(), "");
     m_pConversion->UpdateColourCorrectedBackgroundImage(Project(), "");
     EXPECT_EQ(answer.m_vecTexts.size(), 2u);
     EXPECT_NEAR(FirstValue(Converted()), 0.5f, 1e-4);
+}
+
+// A backplate that is no picture file says what it is, naming it.
+TEST_F(RenderViewBackplateTest, RefusedBackplateSaysWhy)
+{
+    const std::string pipe = Source("plate.exr");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    Project().m_strGlowvexBackplate = pipe;
+    CMessageBoxAnswer answer;
+    m_pConversion->UpdateColourCorrectedBackgroundImage(Project(), "");
+    ASSERT_EQ(answer.m_vecTexts.size(), 1u);
+    EXPECT_EQ(answer.m_vecTexts[0], "Conversion Failed!");
+    EXPECT_EQ(answer.m_vecDetails[0].toStdString(),
+              pipe + "\nnot a regular file (a pipe (FIFO)): " + pipe);
+    EXPECT_EQ(Converted(), "");
 }
 
 TEST_F(RenderViewBackplateTest, BackToTheLastGoodProfileAfterAFailureConvertsAgain)

@@ -1,10 +1,10 @@
 #include "scene/project/CLightCore.h"
 
 #include "core/TaggedText.h"
-#include "core/UserFile.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/project/IApplicationDataInterface.h"
 #include "scene/shading/IGlobalDataController.h"
+#include "scene/shading/OcioConfigFile.h"
 
 #include <OpenColorIO/OpenColorIO.h>
 
@@ -68,12 +68,13 @@ void CLightCore::UpdateOCIOConfig()
 {
     std::string path;
     const int source = m_rGlobalDataController.QueryOCIOConfig(path);
-    // OpenColorIO reads the file OCIO names itself when the configuration comes from there.
+    // The file OCIO names when the configuration comes from there.
     const char* environment = std::getenv("OCIO");
     const std::string file =
         source == g_nOCIOSourceEnvironment ? std::string(environment ? environment : "") : path;
     std::string refused;
-    if (CheckUserFile(file, g_nLargestOCIOConfigBytes, refused) != eUserFile::Usable) {
+    const OCIO::ConstConfigRcPtr config = ReadOcioConfigFile(file, refused);
+    if (!config) {
         std::cerr << "OpenColorIO Error: colour configuration not loaded: " << refused
                   << std::endl;
         // Without a current configuration OpenColorIO would read the one OCIO names itself.
@@ -81,14 +82,7 @@ void CLightCore::UpdateOCIOConfig()
             OCIO::SetCurrentConfig(OCIO::Config::CreateRaw());
         return;
     }
-    try {
-        OCIO::ConstConfigRcPtr config = source == g_nOCIOSourceEnvironment
-                                            ? OCIO::Config::CreateFromEnv()
-                                            : OCIO::Config::CreateFromFile(path.c_str());
-        OCIO::SetCurrentConfig(config);
-    } catch (const OCIO::Exception& exception) {
-        std::cerr << "OpenColorIO Error: " << exception.what() << std::endl;
-    }
+    OCIO::SetCurrentConfig(config);
 }
 
 void CLightCore::GetBasicAppTitleText(std::string& text, bool longForm)

@@ -2,11 +2,10 @@
 
 #include "core/TaggedText.h"
 #include "core/UserFile.h"
+#include "core/UserFileText.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 uint32_t CPreset::sm_nPresetCounter = 1;
@@ -44,17 +43,13 @@ bool CPreset::LoadFromFile(const char* path)
     if (path == nullptr)
         return false;
     std::string refused;
-    if (CheckUserFile(path, g_nLargestPresetBytes, refused) != eUserFile::Usable) {
+    CUserFile file;
+    std::string text;
+    if (file.Open(path, g_nLargestPresetBytes, refused) != eUserFile::Usable ||
+        !ReadUserFileText(file, text, refused)) {
         std::cerr << "Preset not loaded: " << refused << std::endl;
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    if (file.bad())
-        return false;
     return ParsePresetText(text, path);
 }
 

@@ -4,6 +4,7 @@
 #include "scene/shading/CImageLightData.h"
 #include "scene/shading/ImageFileCheck.h"
 
+#include <OpenEXR/ImfTiledOutputFile.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -73,6 +74,51 @@ void WriteGreyTiff(const std::string& path, uint32_t width, uint32_t height, siz
     put(0, 4);
     file.resize(std::max<size_t>(size, 256), '\x40');
     std::ofstream(path, std::ios::binary) << file;
+}
+
+
+// An OpenEXR file of channels half channels, every sample the same (the most any compression
+// packs), written by the OpenEXR library: scanlines, or tiles of 64 x 64 when tiled.
+void WriteConstantExr(const std::string& path, int width, int height, int channels,
+                      Imf::Compression compression, bool tiled)
+{
+    Imf::Header header(width, height);
+    header.compression() = compression;
+    // One row that every row is read from.
+    std::vector<half> row(static_cast<size_t>(width), half(0.5f));
+    Imf::FrameBuffer frame;
+    for (int c = 0; c < channels; ++c) {
+        const std::string name = "c" + std::to_string(100 + c);
+        header.channels().insert(name, Imf::Channel(Imf::HALF));
+        frame.insert(name, Imf::Slice(Imf::HALF, reinterpret_cast<char*>(row.data()), sizeof(half), 0));
+    }
+    if (!tiled) {
+        Imf::OutputFile file(path.c_str(), header);
+        file.setFrameBuffer(frame);
+        file.writePixels(height);
+        return;
+    }
+    header.setTileDescription(Imf::TileDescription(64, 64, Imf::ONE_LEVEL));
+    Imf::TiledOutputFile file(path.c_str(), header);
+    file.setFrameBuffer(frame);
+    file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
+}
+
+// A TIFF file of channels channels of the given format, every sample the same, written by the
+// image library with the compression named.
+void WriteConstantTiff(const std::string& path, int width, int height, int channels,
+                       OIIO::TypeDesc format, const char* compression, bool big, bool tiled)
+{
+    OIIO::ImageSpec spec(width, height, channels, format);
+    spec.attribute("compression", compression);
+    spec.attribute("tiff:bigtiff", big ? 1 : 0);
+    if (tiled)
+        spec.tile_width = spec.tile_height = 64;
+    const std::vector<float> pixels(static_cast<size_t>(width) * height * channels, 0.5f);
+    auto out = OIIO::ImageOutput::create(path);
+    ASSERT_TRUE(out && out->open(path, spec)) << OIIO::geterror();
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data())) << out->geterror();
+    ASSERT_TRUE(out->close());
 }
 
 struct ClaimCase
@@ -170,18 +216,74 @@ INSTANTIATE_TEST_SUITE_P(
                   true, ""},
         ClaimCase{"lying.png",
                   [](const std::string& p) { TestImages::WriteLyingPng(p, 16384, 8192); }, false,
-                  "declares 16384 x 8192 pixels, but its data ends before its pixels do"},
+                  "declares 16384 x 8192 pixels, but its pixel data unpacks to"},
         ClaimCase{"whole.jpg",
                   [](const std::string& p) { TestImages::WriteLyingJpeg(p, 64, 64); }, true, ""},
         ClaimCase{"lying.jpg",
                   [](const std::string& p) { TestImages::WriteLyingJpeg(p, 16384, 8192); },
-                  false, "declares 16384 x 8192 pixels, but its data ends before its pixels do"},
+                  false, "bytes of coded data cannot hold its 3145728 blocks (at least 393216 bytes)"},
         ClaimCase{"honest.tif",
                   [](const std::string& p) { WriteGreyTiff(p, 64, 32, 256 + 64 * 32); }, true,
                   ""},
         ClaimCase{"lying.tif",
                   [](const std::string& p) { WriteGreyTiff(p, 16384, 8192, 40 * 1024); }, false,
-                  "declares 16384 x 8192 pixels, but its data ends before its pixels do"}),
+                  "declares 16384 x 8192 pixels, but its data ends before its pixels do"},
+        // 16 rows of 16384 x 16 halves are 8 MB, 2 MB for 4: no chunk of 8 bytes holds them.
+        ClaimCase{"16-channel-8-byte-chunks.exr",
+                  [](const std::string& p) { TestImages::WriteExrOfChunks(p, 16384, 8192, 16, 0, 8); },
+                  false, "its chunk of 8 bytes at byte"},
+        ClaimCase{"8-channel-8-byte-chunks.exr",
+                  [](const std::string& p) { TestImages::WriteExrOfChunks(p, 16384, 8192, 8, 0, 8); },
+                  false, "its chunk of 8 bytes at byte"},
+        ClaimCase{"4-channel-8-byte-chunks.exr",
+                  [](const std::string& p) { TestImages::WriteExrOfChunks(p, 16384, 8192, 4, 0, 8); },
+                  false, "cannot hold its 2097152 bytes of pixels"},
+        ClaimCase{"16-channel-8-byte-tiles.exr",
+                  [](const std::string& p) { TestImages::WriteExrOfChunks(p, 16384, 8192, 16, 512, 8); },
+                  false, "cannot hold its 8388608 bytes of pixels"},
+        // 16 rows of 16384 x 20 bytes deflate to at least 5081 bytes, of 16384 float RGBA to 4065.
+        ClaimCase{"20-channel-64-byte-strips.tif",
+                  [](const std::string& p) {
+                      TestImages::WriteTiff(p, {16384, 8192, 20, 8, 1, 8, 16, 64, false, false});
+                  },
+                  false, "its chunk of 64 bytes at byte"},
+        ClaimCase{"float-rgba-64-byte-strips.tif",
+                  [](const std::string& p) {
+                      TestImages::WriteTiff(p, {16384, 8192, 4, 32, 3, 8, 16, 64, false, false});
+                  },
+                  false, "cannot hold its 4194304 bytes of pixels (at least 4065 bytes packed)"},
+        ClaimCase{"float-rgba-64-byte-strips-big.tif",
+                  [](const std::string& p) {
+                      TestImages::WriteTiff(p, {16384, 8192, 4, 32, 3, 8, 16, 64, true, false});
+                  },
+                  false, "cannot hold its 4194304 bytes of pixels (at least 4065 bytes packed)"},
+        ClaimCase{"strips-past-the-end-big.tif",
+                  [](const std::string& p) {
+                      TestImages::WriteTiff(p, {16384, 8192, 4, 32, 3, 8, 16, 8192, true, true});
+                  },
+                  false, "but its data ends before its pixels do"},
+        ClaimCase{"strips-in-place-big.tif",
+                  [](const std::string& p) {
+                      TestImages::WriteTiff(p, {1024, 64, 4, 32, 3, 1, 16, 1024 * 16 * 16, true, false});
+                  },
+                  true, ""},
+        // Luma of 16384 x 8192 in 8 x 8 blocks and two chroma planes of a quarter of that:
+        // 3145728 blocks, at least a bit each.
+        ClaimCase{"fill-bytes.jpg",
+                  [](const std::string& p) { TestImages::WriteJpegWithBeforeFrame(p, 16384, 8192, "\xFF\xFF"); },
+                  false, "bytes of coded data cannot hold its 3145728 blocks"},
+        ClaimCase{"honest-fill-bytes.jpg",
+                  [](const std::string& p) { TestImages::WriteJpegWithBeforeFrame(p, 64, 64, "\xFF\xFF"); },
+                  true, ""},
+        ClaimCase{"stray-byte.jpg",
+                  [](const std::string& p) { TestImages::WriteJpegWithBeforeFrame(p, 16384, 8192, "\x01"); },
+                  false, "it is broken: byte"},
+        // 8192 rows of a filter byte and 2048 bytes; the noise stops after 10 rows.
+        ClaimCase{"1-bit-20-KB.png",
+                  [](const std::string& p) { TestImages::WriteOneBitPng(p, 16384, 8192, false); }, false,
+                  "its pixel data unpacks to 20490 bytes, fewer than the 16785408 its rows need"},
+        ClaimCase{"1-bit-honest.png",
+                  [](const std::string& p) { TestImages::WriteOneBitPng(p, 16384, 8192, true); }, true, ""}),
     [](const ::testing::TestParamInfo<ClaimCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -189,6 +291,45 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// Files of the shapes above, written honestly by the libraries with every sample the same,
+// which their compressions pack the most: each passes.
+TEST(ImageFileCheckHonestTest, MostCompressedFilesOfEachCoderPass)
+{
+    CScratchFolder folder;
+    const Imf::Compression exrCoders[] = {Imf::NO_COMPRESSION,  Imf::RLE_COMPRESSION,
+                                          Imf::ZIPS_COMPRESSION, Imf::ZIP_COMPRESSION,
+                                          Imf::PIZ_COMPRESSION,  Imf::PXR24_COMPRESSION,
+                                          Imf::B44_COMPRESSION,  Imf::B44A_COMPRESSION,
+                                          Imf::DWAA_COMPRESSION, Imf::DWAB_COMPRESSION};
+    for (const Imf::Compression coder : exrCoders) {
+        for (const int channels : {4, 16}) {
+            for (const bool tiled : {false, true}) {
+                const std::string path = folder.File("honest.exr");
+                WriteConstantExr(path, 1024, 256, channels, coder, tiled);
+                std::string error;
+                EXPECT_TRUE(CheckImageFileClaim(path, error))
+                    << "coder " << coder << ", " << channels << " channels, tiled " << tiled << ": " << error;
+            }
+        }
+    }
+    for (const char* coder : {"none", "zip", "lzw", "packbits"}) {
+        for (const int channels : {1, 4, 20}) {
+            for (const OIIO::TypeDesc format : {OIIO::TypeDesc::UINT8, OIIO::TypeDesc::FLOAT}) {
+                for (const bool big : {false, true}) {
+                    for (const bool tiled : {false, true}) {
+                        const std::string path = folder.File("honest.tif");
+                        WriteConstantTiff(path, 512, 128, channels, format, coder, big, tiled);
+                        std::string error;
+                        EXPECT_TRUE(CheckImageFileClaim(path, error))
+                            << coder << ", " << channels << " channels of " << format << ", big "
+                            << big << ", tiled " << tiled << ": " << error;
+                    }
+                }
+            }
+        }
+    }
+}
 
 struct UsableCase
 {
