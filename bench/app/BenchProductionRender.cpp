@@ -187,7 +187,7 @@ int main(int argc, char** argv)
         job.m_nOutputKind = CRenderJob::sm_nOutputFile;
         job.m_eJobType = JT_PRODUCTION_RENDER;
         job.InitialiseSize(static_cast<int>(width), static_cast<int>(width / 2));
-        job.m_pProductionParameters = &fileParameters;
+        job.m_pProductionParameters = std::make_shared<CProductionRenderParameters>(fileParameters);
         job.m_strRawTempFolder = folder + "/proxy";
         job.m_ppOutputImage = &pixels;
         CRenderManager& manager = controller.GetMainRenderManager();

@@ -244,7 +244,7 @@ void TimeFinalMaps(const std::string& folder)
                 MapParameters(folder + (exr ? "/map.exr" : "/map.hdr"));
             CRenderJob job(requester, &manager);
             job.m_eJobType = JT_PRODUCTION_RENDER;
-            job.m_pProductionParameters = &parameters;
+            job.m_pProductionParameters = std::make_shared<CProductionRenderParameters>(parameters);
             job.m_strTempOutputFile = temporary;
             job.InitialiseSize(static_cast<int>(height));
             CCacheColour* image = pixels.data();

@@ -128,7 +128,8 @@ int main(int argc, char** argv)
         production->m_nDuplicateKind = JT_PRODUCTION_RENDER;
         production->m_nPurpose = CRenderJob::sm_nPurposeProduction;
         production->m_nOutputKind = CRenderJob::sm_nOutputMemory;
-        production->m_pProductionParameters = &parameters;
+        production->m_pProductionParameters =
+            std::make_shared<CProductionRenderParameters>(parameters);
         production->m_vecNodeList = test.m_Project.GetLightNodes();
         production->InitialiseSize(512);
         const double productionTime = RunJob(manager, requester, production);

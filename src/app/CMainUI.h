@@ -747,7 +747,8 @@ public:
     bool IsProductionRenderRunning() const { return m_bProductionRenderRunning; }
     QProgressDialog* GetProductionProgressDialog() const { return m_pProgressDialog; }
 
-    // IProgressCallback: the progress dialog of the running production render.
+    // IProgressCallback: the progress dialog of the running production render. Bands add
+    // their steps on their own threads; the GUI thread takes them in while the dialog is open.
     void SetProgressBarTitle(const char* text) override;
     void SetProgressBarText(const char* text) override;
     void UpdateProgressBar(float delta) override;
@@ -768,6 +769,8 @@ public slots:
     void slotZARIM_RequesterGone();
     void slotUpdateProductionRenderProgressBar(float delta);
     void slotUpdateProductionRenderProgressBarText(QString text);
+    // Emits the steps the bands added since the last poll as one progress step.
+    void slotPollProductionRenderProgress();
 
 signals:
     void itemUpdateProductionRenderProgressBar(float delta);
@@ -786,11 +789,19 @@ private:
     static CRenderJob* QueueRenderJob(CRenderManager& manager, CRenderJob* job);
     // The job's raw temporary folder under the proxy image folder, created when missing.
     bool SetupRawTempFolder(CRenderJob& job);
+    // The production jobs, built with their own copy of the settings but not yet queued; null
+    // when the job cannot be set up.
+    CRenderJob* MakeProductionRenderJob(IRenderRequester& requester, eJobType type,
+                                        const CProductionRenderParameters& parameters);
+    CRenderJob* MakeProductionAreaLightRenderJob(IRenderRequester& requester,
+                                                 CLightNodeBase* node,
+                                                 const CProductionRenderParameters& parameters);
+    // Queues the controller's own production job and waits for that job's report; whether it
+    // rendered. False for a null job.
+    bool AwaitProductionJob(CRenderManager& manager, CRenderJob* job);
     // Runs a nested event loop until the awaited production job has reported, unless it has
     // already; the production-success flag.
     bool WaitForProductionOutcome();
-    // A report of the job cancelled for a host that has gone, which is dropped.
-    bool IgnoreCancelledProductionJob(const CRenderJob* job);
     // A host-started render under the force-render counter: ZARIM_OK when it rendered,
     // ZARIM_FAILED when it failed or was cancelled.
     eDllReturn RunHostRender(bool repeat, std::string& renderedFile);
@@ -811,18 +822,17 @@ private:
     bool m_bProductionRenderSuccess = false;
     // Why the last failed production job could not write its files; empty when unknown.
     std::string m_strProductionFailure;
-    // Set while a production job the flow waits for has not reported.
-    bool m_bProductionOutcomePending = false;
+    // The unique id of the production job the flow waits for, 0 while it waits for none. Only
+    // that job's report ends the wait: a cancelled job reports to no one.
+    unsigned m_nAwaitedProductionJob = 0;
     bool m_bProductionRenderRunning = false;
-    // The production job the flow waits for (while the outcome is pending); a job cancelled
-    // for a host that has gone, whose late report is ignored; a host request's render runs.
-    CRenderJob* m_pProductionJob = nullptr;
-    CRenderJob* m_pCancelledProductionJob = nullptr;
-    // The settings of the last production render, which its jobs read; the cancelled job's
-    // are kept until it reports, as it may still run after the flow has returned.
-    std::shared_ptr<CProductionRenderParameters> m_pProductionParameters;
-    std::shared_ptr<CProductionRenderParameters> m_pCancelledProductionParameters;
+    // A host request's render runs.
     bool m_bHostRenderRunning = false;
+    // The progress steps the bands added since the GUI thread last took them, and the timer
+    // that takes them while the progress dialog is open.
+    std::mutex m_ProgressMutex;
+    float m_fPendingProgress = 0.0f;
+    QTimer* m_pProgressPoll = nullptr;
     bool m_bProductionCancelled = false;
 
     // Light-node commands, undo, light paint and the current node.

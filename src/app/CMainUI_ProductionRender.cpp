@@ -23,16 +23,20 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace
 {
 const unsigned kCustomSizeId = 5;
+// How often the GUI thread takes in the bands' progress steps.
+const int kProgressPollMs = 50;
 
 // Copies text into a 260-character field; false, leaving the field, when it does not fit.
 template <size_t N> bool CopyToField(const std::string& text, char (&field)[N])
@@ -119,8 +123,12 @@ private:
 
 void CMainUI::InitialiseProductionRender()
 {
+    // Emitted on the GUI thread by the poll: the bands never wait for it.
     connect(this, &CMainUI::itemUpdateProductionRenderProgressBar, this,
-            &CMainUI::slotUpdateProductionRenderProgressBar, Qt::BlockingQueuedConnection);
+            &CMainUI::slotUpdateProductionRenderProgressBar, Qt::DirectConnection);
+    m_pProgressPoll = new QTimer(this);
+    m_pProgressPoll->setInterval(kProgressPollMs);
+    connect(m_pProgressPoll, &QTimer::timeout, this, &CMainUI::slotPollProductionRenderProgress);
     connect(this, &CMainUI::itemUpdateProductionRenderProgressBarText, this,
             &CMainUI::slotUpdateProductionRenderProgressBarText, Qt::QueuedConnection);
 }
@@ -295,13 +303,21 @@ void CMainUI::OpenProductionProgressDialog()
     m_pProgressDialog = new QProgressDialog("Rendering...", QString(), 0, 100, m_pMainWindow,
                                             Qt::FramelessWindowHint);
     m_fProductionProgress = 0.0f;
+    {
+        const std::lock_guard<std::mutex> lock(m_ProgressMutex);
+        m_fPendingProgress = 0.0f;
+    }
     m_pProgressDialog->setMinimumDuration(500);
     m_pProgressDialog->setWindowModality(Qt::WindowModal);
     m_pProgressDialog->show();
+    if (m_pProgressPoll)
+        m_pProgressPoll->start();
 }
 
 void CMainUI::CloseProductionProgressDialog()
 {
+    if (m_pProgressPoll)
+        m_pProgressPoll->stop();
     m_pProgressDialog->setValue(100);
     m_pProgressDialog->hide();
     delete m_pProgressDialog;
@@ -314,16 +330,30 @@ bool CMainUI::WaitForProductionOutcome()
     if (!connect(this, &CMainUI::itemProductionRenderComplete, &loop, &QEventLoop::quit))
     {
         qCritical("Failed to connect production render complete signal!!!");
-        m_bProductionOutcomePending = false;
+        m_nAwaitedProductionJob = 0;
         return false;
     }
-    // A job the manager refused or dropped has already reported: nothing to wait for.
-    if (m_bProductionOutcomePending)
+    // A job the manager refused or ran at once has already reported: nothing to wait for.
+    if (m_nAwaitedProductionJob != 0)
         loop.exec();
-    const bool success = m_bProductionRenderSuccess && !m_bProductionOutcomePending;
-    m_bProductionOutcomePending = false;
-    m_pProductionJob = nullptr;
+    const bool success = m_bProductionRenderSuccess && m_nAwaitedProductionJob == 0;
+    m_nAwaitedProductionJob = 0;
     return success;
+}
+
+bool CMainUI::AwaitProductionJob(CRenderManager& manager, CRenderJob* job)
+{
+    m_bProductionRenderSuccess = false;
+    if (!job)
+        return false;
+    // Set before the job is queued: the manager may report on it before it returns.
+    m_nAwaitedProductionJob = job->m_nUniqueId;
+    if (!manager.AddRenderJob(job))
+    {
+        m_nAwaitedProductionJob = 0;
+        return false;
+    }
+    return WaitForProductionOutcome();
 }
 
 bool CMainUI::PerformProductionRenderEnvironmentMap(CProductionRenderParameters& parameters)
@@ -331,11 +361,8 @@ bool CMainUI::PerformProductionRenderEnvironmentMap(CProductionRenderParameters&
     m_bProductionRenderSuccess = false;
     if (parameters.m_pProgressCallback)
         parameters.m_pProgressCallback->SetProgressBarText("Rendering Environment Map ....");
-    m_bProductionOutcomePending = true;
-    m_pProductionJob = RequestProductionRender(*this, JT_PRODUCTION_RENDER, parameters);
-    if (!m_pProductionJob)
-        m_bProductionOutcomePending = false;
-    return WaitForProductionOutcome();
+    return AwaitProductionJob(m_mainRenderManager,
+                              MakeProductionRenderJob(*this, JT_PRODUCTION_RENDER, parameters));
 }
 
 bool CMainUI::Render(bool repeat)
@@ -355,8 +382,8 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
     m_bProductionCancelled = false;
     unsigned width = 0;
     std::string output;
-    m_pProductionParameters = std::make_shared<CProductionRenderParameters>();
-    CProductionRenderParameters& parameters = *m_pProductionParameters;
+    // Each job of the render takes its own copy of these.
+    CProductionRenderParameters parameters;
     if (!SettleProductionRenderWidth(repeat, width) || !SettleProductionRenderOutput(output) ||
         !FillProductionRenderParameters(parameters, width, output))
         return false;
@@ -473,7 +500,19 @@ void CMainUI::SetProgressBarText(const char* text)
 
 void CMainUI::UpdateProgressBar(float delta)
 {
-    emit itemUpdateProductionRenderProgressBar(delta);
+    const std::lock_guard<std::mutex> lock(m_ProgressMutex);
+    m_fPendingProgress += delta;
+}
+
+void CMainUI::slotPollProductionRenderProgress()
+{
+    float delta = 0.0f;
+    {
+        const std::lock_guard<std::mutex> lock(m_ProgressMutex);
+        delta = std::exchange(m_fPendingProgress, 0.0f);
+    }
+    if (delta != 0.0f)
+        emit itemUpdateProductionRenderProgressBar(delta);
 }
 
 void CMainUI::HideProgressBar() {}

@@ -5,12 +5,14 @@
 #include "hostlink/CZarimApiInterface.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderJob.h"
+#include "render/CRenderManager.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QThread>
 
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -64,15 +66,15 @@ void CMainUI::slotZARIM_MSG_FORCE_RENDER(RETVAL_PTR result)
 
 void CMainUI::slotZARIM_RequesterGone()
 {
-    if (!m_bHostRenderRunning || !m_bProductionOutcomePending || !m_pProductionJob)
+    if (!m_bHostRenderRunning || m_nAwaitedProductionJob == 0)
         return;
     qDebug("CMainUI: the host that asked for the render has gone: render cancelled");
-    m_pProductionJob->m_bCancelled = true;
-    m_pCancelledProductionJob = m_pProductionJob;
-    m_pCancelledProductionParameters = m_pProductionParameters;
+    // The flow stops waiting first, so the job's report, now or later, reaches no one.
+    const unsigned job = std::exchange(m_nAwaitedProductionJob, 0u);
     m_bProductionCancelled = true;
-    m_bProductionOutcomePending = false;
     m_bProductionRenderSuccess = false;
+    m_mainRenderManager.CancelJob(job);
+    m_liveRenderManager.CancelJob(job);
     emit itemProductionRenderComplete();
 }
 

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace
@@ -157,6 +158,13 @@ bool CMainUI::RequestCanvasAreaLightRenders(IRenderRequester& requester, bool fo
 CRenderJob* CMainUI::RequestProductionRender(IRenderRequester& requester, eJobType type,
                                              CProductionRenderParameters& parameters)
 {
+    CRenderJob* job = MakeProductionRenderJob(requester, type, parameters);
+    return job ? QueueRenderJob(m_mainRenderManager, job) : nullptr;
+}
+
+CRenderJob* CMainUI::MakeProductionRenderJob(IRenderRequester& requester, eJobType type,
+                                             const CProductionRenderParameters& parameters)
+{
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     const std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
     auto* job = new CRenderJob(requester, &m_mainRenderManager);
@@ -169,19 +177,27 @@ CRenderJob* CMainUI::RequestProductionRender(IRenderRequester& requester, eJobTy
     job->InitialiseSize(static_cast<int>(width & ~1u), static_cast<int>(width / 2));
     job->m_vecNodeList = project.GetLightNodes();
     job->m_strColourSpace = parameters.m_strColourSpace;
-    job->m_pProductionParameters = &parameters;
+    job->m_pProductionParameters = std::make_shared<CProductionRenderParameters>(parameters);
     job->m_eDisplayedChannel = eCH_PremultipliedRGBA;
     if (!toMemory && !SetupRawTempFolder(*job))
     {
         m_mainRenderManager.CleanUpMemoryFromCompletedJob(job);
         return nullptr;
     }
-    return QueueRenderJob(m_mainRenderManager, job);
+    return job;
 }
 
 CRenderJob* CMainUI::RequestProductionAreaLightRender(IRenderRequester& requester,
                                                       CLightNodeBase* node,
                                                       CProductionRenderParameters& parameters)
+{
+    CRenderJob* job = MakeProductionAreaLightRenderJob(requester, node, parameters);
+    return job ? QueueRenderJob(m_liveRenderManager, job) : nullptr;
+}
+
+CRenderJob* CMainUI::MakeProductionAreaLightRenderJob(IRenderRequester& requester,
+                                                      CLightNodeBase* node,
+                                                      const CProductionRenderParameters& parameters)
 {
     if (!node)
     {
@@ -202,7 +218,7 @@ CRenderJob* CMainUI::RequestProductionAreaLightRender(IRenderRequester& requeste
     job->m_eJobType = JT_AREA_LIGHT_RENDER;
     job->m_pNode = node;
     job->m_strColourSpace = project.m_strExportColourSpace;
-    job->m_pProductionParameters = &parameters;
+    job->m_pProductionParameters = std::make_shared<CProductionRenderParameters>(parameters);
     job->m_bForRenderer = true;
     job->m_eDisplayedChannel = eCH_PremultipliedRGBA;
     if (!SetupRawTempFolder(*job))
@@ -210,7 +226,7 @@ CRenderJob* CMainUI::RequestProductionAreaLightRender(IRenderRequester& requeste
         m_liveRenderManager.CleanUpMemoryFromCompletedJob(job);
         return nullptr;
     }
-    return QueueRenderJob(m_liveRenderManager, job);
+    return job;
 }
 
 bool CMainUI::RequestProductionAreaLightRenders(IRenderRequester& requester,
@@ -232,7 +248,6 @@ bool CMainUI::RequestProductionAreaLightRenders(IRenderRequester& requester,
         m_bProductionRenderSuccess = true;
         return true;
     }
-    IRenderManager& manager = *this;
     for (const unsigned id : cards)
     {
         CLightNodeBase* node = project.GetNode(static_cast<int>(id));
@@ -241,15 +256,14 @@ bool CMainUI::RequestProductionAreaLightRenders(IRenderRequester& requester,
             qDebug("Area light %u left the project before its card was rendered", id);
             continue;
         }
-        m_bProductionRenderSuccess = false;
-        m_bProductionOutcomePending = true;
-        m_pProductionJob = manager.RequestProductionAreaLightRender(requester, node, parameters);
-        if (!m_pProductionJob)
-            m_bProductionOutcomePending = false;
-        if (!WaitForProductionOutcome())
+        CRenderJob* job = MakeProductionAreaLightRenderJob(requester, node, parameters);
+        // The card job writes its files' names into its own settings, kept past the job.
+        const std::shared_ptr<const CProductionRenderParameters> card =
+            job ? job->m_pProductionParameters : nullptr;
+        if (!AwaitProductionJob(m_liveRenderManager, job))
             return false;
         emit signalZARIM_NOTIF_LIGHT_PRODUCTION_RENDER_UPDATE(
-            FieldText(parameters.m_szFirstCardPath), FieldText(parameters.m_szSecondCardPath),
+            FieldText(card->m_szFirstCardPath), FieldText(card->m_szSecondCardPath),
             CAreaLightHelpers::GetSuitableAreaLightImageDataFormat(), id);
     }
     return true;
@@ -312,10 +326,11 @@ void CMainUI::AbortRenderJob(const CLightNodeBase& node)
 
 void CMainUI::RenderComplete(CRenderJob* job)
 {
-    if (IgnoreCancelledProductionJob(job))
+    // Only the awaited job's report counts: a cancelled job's late one finds no one waiting.
+    if (!job || job->m_nUniqueId != m_nAwaitedProductionJob)
         return;
-    const CProductionRenderParameters* parameters = job ? job->m_pProductionParameters : nullptr;
-    if (job && job->m_nPurpose == CRenderJob::sm_nPurposeProduction && parameters &&
+    const CProductionRenderParameters* parameters = job->GetProductionParameters();
+    if (job->m_nPurpose == CRenderJob::sm_nPurposeProduction && parameters &&
         parameters->m_nOutputFileType == eEFT_Live)
     {
         CCacheColour* image = job->GetOutputImage();
@@ -339,32 +354,19 @@ void CMainUI::RenderComplete(CRenderJob* job)
             UpdateLiveData(data, data);
         }
     }
-    m_bProductionOutcomePending = false;
+    m_nAwaitedProductionJob = 0;
     m_bProductionRenderSuccess = true;
     emit itemProductionRenderComplete();
 }
 
 void CMainUI::RenderFailed(CRenderJob* job)
 {
-    if (IgnoreCancelledProductionJob(job))
+    if (!job || job->m_nUniqueId != m_nAwaitedProductionJob)
         return;
-    if (!job)
-        m_strProductionFailure.clear();
-    else
-        m_strProductionFailure = job->HasFailed() ? job->GetBandFailure() : job->m_strFailure;
-    m_bProductionOutcomePending = false;
+    m_strProductionFailure = job->HasFailed() ? job->GetBandFailure() : job->m_strFailure;
+    m_nAwaitedProductionJob = 0;
     m_bProductionRenderSuccess = false;
     emit itemProductionRenderComplete();
-}
-
-bool CMainUI::IgnoreCancelledProductionJob(const CRenderJob* job)
-{
-    if (!job || job != m_pCancelledProductionJob)
-        return false;
-    // The flow stopped waiting for it when it was cancelled.
-    m_pCancelledProductionJob = nullptr;
-    m_pCancelledProductionParameters.reset();
-    return true;
 }
 
 void CMainUI::RenderSkipped(CRenderJob* job)

@@ -207,7 +207,6 @@ void CRenderJob::PrepareToRunAgain()
         m_pOwnImage = nullptr;
         m_bClearOutput = false;
     }
-    m_bInterrupted = false;
     m_bFailed = false;
     const std::lock_guard<std::mutex> lock(m_FailureMutex);
     m_strBandFailure.clear();
@@ -259,7 +258,6 @@ void CRenderJob::Run(CRenderJob* job)
             if (render && !ProcessJob(job)) {
                 qDebug("BlockingRenderFunction cancelling due to failed ProcessJob \"%u\" - %s",
                        job->m_nUniqueId, text.c_str());
-                job->m_bInterrupted = !job->m_bFailed;
                 return;
             }
             if (canvas && job->m_ppOutputImage) {
@@ -297,6 +295,8 @@ bool CRenderJob::ProcessJob(CRenderJob* job)
     if (!job)
         return false;
     job->DestroyBands();
+    if (job->m_bCancelled)
+        return false;
     int bandCount = 0, rowsPerBand = 0, remainder = 0;
     CRenderManager::GetIdealChunking(*job, bandCount, rowsPerBand, remainder);
     for (int i = 0; i < bandCount; ++i) {
@@ -339,7 +339,7 @@ bool CRenderJob::ProcessJob(CRenderJob* job)
 void CRenderJob::FinishRenderRows(unsigned firstRow, unsigned endRow)
 {
     CCacheColour* image = GetOutputImage();
-    if (m_eJobType != JT_PRODUCTION_RENDER || !image || endRow <= firstRow
+    if (m_eJobType != JT_PRODUCTION_RENDER || !image || endRow <= firstRow || m_bCancelled
         || (m_nOutputKind != sm_nOutputMemory && m_nOutputKind != sm_nOutputFile))
         return;
     const unsigned width = GetRenderWidth();
@@ -358,7 +358,7 @@ void CRenderJob::FinishRenderRows(unsigned firstRow, unsigned endRow)
 void CRenderJob::FinishPreviewRows(unsigned firstRow, unsigned endRow)
 {
     CCacheColour* image = GetOutputImage();
-    if (!image || endRow <= firstRow)
+    if (!image || endRow <= firstRow || m_bCancelled)
         return;
     const unsigned width = GetRenderWidth();
     CCacheColour* rows = image + static_cast<size_t>(firstRow) * width;

@@ -99,8 +99,9 @@ public:
     std::shared_ptr<const CCanvasFrame> GetCanvasFrame() const override;
     CProductionRenderParameters* GetProductionParameters() const override
     {
-        return m_pProductionParameters;
+        return m_pProductionParameters.get();
     }
+    bool IsCancelled() const override { return m_bCancelled; }
     void FinishRenderRows(unsigned firstRow, unsigned endRow) override;
     void FinishPreviewRows(unsigned firstRow, unsigned endRow) override;
     void ReportBandFailure(const std::string& error) override;
@@ -144,7 +145,8 @@ public:
     // Why the job's files could not be written; empty when they were, or when nobody said. The
     // conversions, which only read the job, fill it in.
     mutable std::string m_strFailure;
-    CProductionRenderParameters* m_pProductionParameters = nullptr;
+    // The job's own settings: a cancelled job may run on after the render that asked for it.
+    std::shared_ptr<CProductionRenderParameters> m_pProductionParameters;
     CLiveRenderDataBase* m_pTargetRenderData = nullptr;
     bool m_bOwnsTarget = false;
     bool m_bForRenderer = false;
@@ -153,9 +155,8 @@ public:
     CRenderManager* m_pManager;
     QFutureWatcher<void> m_JobWatcher;
     QList<CRenderJobChunk*> m_lstBands;
+    // Set on the GUI thread, read by the bands between rows: the job ends with no result.
     std::atomic<bool> m_bCancelled{false};
-    // Set by the job's thread when a cancel stopped it before its last light.
-    bool m_bInterrupted = false;
     // Set by a band that could not render its rows: the job has no result.
     std::atomic<bool> m_bFailed{false};
     // Canvas and slice jobs: the target's frame when the job started, which its pixels are for.

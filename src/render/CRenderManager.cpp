@@ -62,6 +62,21 @@ void CRenderManager::AbortRenderJob(unsigned)
 {
 }
 
+void CRenderManager::CancelJob(unsigned id)
+{
+    QMutexLocker lock(&m_QueueMutex);
+    unsigned index = 0;
+    CRenderJob* job = GetJobFromJobList(id, index);
+    if (!job)
+        return;
+    qDebug("Cancelling render job \"%u\" - %s", id, job->GetJobIdentifierText().c_str());
+    job->m_bCancelled = true;
+    if (job == m_pCurrentJob)
+        return;
+    m_lstQueue.removeAt(static_cast<int>(index));
+    DropJob(job);
+}
+
 bool CRenderManager::ValidateJob(CRenderJob& job) const
 {
     if (job.m_nDuplicateKind == CRenderJob::sm_nInvalidDuplicateKind)
@@ -268,9 +283,11 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
             job.m_pRequester->RenderFailed(&job);
         else
             job.m_pRequester->RenderSkipped(&job);
-    } else if (job.m_bInterrupted) {
-        // A newer job replaced it before its last light: what it holds is no result.
-        qDebug(" Cancelled job stopped before its end so it is not reported as complete.");
+    } else if (job.m_bCancelled) {
+        // Its bands stopped at their next row, or a newer job replaced it: what it holds is no
+        // result, and nothing is written under a final name.
+        qDebug(" Cancelled job is not reported as complete.");
+        DiscardTemporaryFile(job);
         if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction)
             job.m_pRequester->RenderFailed(&job);
         else

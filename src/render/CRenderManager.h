@@ -59,6 +59,10 @@ public:
     // hears RenderFailed first) and false is returned; the job must not be used afterwards.
     bool AddRenderJob(CRenderJob* job);
     void AbortRenderJob(unsigned nodeId);
+    // The job with that unique id, if queued, ends with no result: a running one stops at its
+    // bands' next rows and reports (RenderFailed or RenderSkipped) when its thread has ended; a
+    // waiting one is dropped at once (a production requester hears RenderFailed).
+    void CancelJob(unsigned id);
     void SetDebugOutputImagePath(const std::string& folder) { m_strDebugOutputFolder = folder; }
     const std::string& GetDebugOutputImagePath() const { return m_strDebugOutputFolder; }
 
@@ -91,7 +95,7 @@ public:
     void JobCanceled(CRenderJob& job);
 
     // Final files of a file-output job, made from its temporary file (the EXR map from the
-    // job's image while it still holds one).
+    // job's image while it still holds one); a cancelled job writes none and fails.
     virtual bool ConvertJobToEXR(const CRenderJob& job, const std::string* outputPath);
     virtual bool ConvertJobToHDR(const CRenderJob& job, const std::string* outputPath);
     virtual bool ConvertCardRenderJob(CRenderJob& job);

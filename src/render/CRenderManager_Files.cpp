@@ -96,8 +96,8 @@ bool CRenderManager::MakeFinalTextureConfig(const CProductionRenderParameters& p
 
 bool CRenderManager::ConvertJobToEXR(const CRenderJob& job, const std::string* outputPath)
 {
-    const CProductionRenderParameters* parameters = job.m_pProductionParameters;
-    if (!parameters)
+    const CProductionRenderParameters* parameters = job.m_pProductionParameters.get();
+    if (!parameters || job.m_bCancelled)
         return false;
     OIIO::ImageSpec config;
     if (!MakeFinalTextureConfig(*parameters, config))
@@ -160,8 +160,8 @@ bool CRenderManager::GenerateHDRImageSpec(OIIO::ImageInput*, OIIO::ImageOutput* 
 
 bool CRenderManager::ConvertJobToHDR(const CRenderJob& job, const std::string* outputPath)
 {
-    const CProductionRenderParameters* parameters = job.m_pProductionParameters;
-    if (!parameters && !outputPath)
+    const CProductionRenderParameters* parameters = job.m_pProductionParameters.get();
+    if ((!parameters && !outputPath) || job.m_bCancelled)
         return false;
     const std::string& input = job.m_strTempOutputFile;
     const std::string path = outputPath ? *outputPath : FieldText(parameters->m_szOutputPath);
@@ -238,8 +238,8 @@ bool CRenderManager::ConvertCardRenderJob(CRenderJob& job)
         qDebug("ConvertCardRenderJob: Non card-render job passed!");
         return false;
     }
-    CProductionRenderParameters* parameters = job.m_pProductionParameters;
-    if (!parameters || !m_pOutputFileConversion)
+    CProductionRenderParameters* parameters = job.m_pProductionParameters.get();
+    if (!parameters || !m_pOutputFileConversion || job.m_bCancelled)
         return false;
     const eExportFileTypes type = CAreaLightHelpers::GetSuitableAreaLightImageFormat();
     QString extension;

@@ -58,8 +58,13 @@ bool CRenderManager::PrepareFileBasedOutput(CRenderJob& job)
 
 bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
 {
-    if (!job || job->m_nOutputKind != CRenderJob::sm_nOutputFile)
-        return job != nullptr;
+    if (!job || job->m_bCancelled) {
+        if (job)
+            DiscardTemporaryFile(*job);
+        return false;
+    }
+    if (job->m_nOutputKind != CRenderJob::sm_nOutputFile)
+        return true;
     const QString temporary = QString::fromLatin1(job->m_strTempOutputFile.c_str());
     if (!job->m_pOutputFile)
         return false;
@@ -74,7 +79,7 @@ bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
         return false;
     }
 
-    CProductionRenderParameters* parameters = job->m_pProductionParameters;
+    CProductionRenderParameters* parameters = job->m_pProductionParameters.get();
     if (parameters && parameters->m_pProgressCallback)
         parameters->m_pProgressCallback->SetProgressBarText("Writing file ....");
 

@@ -638,17 +638,18 @@ TEST_F(ProductionRenderTest, MenuRenderShowsTheDialogOverTheStudio)
 }
 } // namespace
 
-// A host's position request that the studio handles while the map renders (between two bands,
-// as the render waits for its progress step in its nested event loop) moves the light for the
-// next render: this map shows the light whole, where it was when the render started.
+// A host's position request that the studio handles while the map renders (at the first progress
+// step the GUI thread takes in, in the render's nested event loop, while later bands run) moves
+// the light for the next render: this map shows the light whole, where it was when it started.
 TEST_F(ProductionRenderTest, HostMovingTheLightDuringTheMapNeverTearsIt)
 {
     ASSERT_TRUE(m_pController->StartupGui());
     const CSerialBands serial;
     m_pController->UpdateCurrentlySelectedNode(AddLight(3));
     StoreSettings(5, true);
-    // 128 x 64: three bands, the light in the middle one.
-    Project().m_nCustomWidth = 128;
+    // 1024 x 512 in four bands, one after the other: the GUI thread takes in the first band's
+    // progress while later ones run.
+    Project().m_nCustomWidth = 1024;
     const auto render = [this] {
         eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
         m_pController->slotZARIM_MSG_FORCE_RENDER(&result);
@@ -672,7 +673,7 @@ TEST_F(ProductionRenderTest, HostMovingTheLightDuringTheMapNeverTearsIt)
             m_pController->slotZARIM_MSG_POSITION_LIGHT(&moved, 0.4f, 0.3f);
             EXPECT_EQ(moved, ZARIM_OK);
         },
-        Qt::BlockingQueuedConnection);
+        Qt::DirectConnection);
     const std::vector<float> during = render();
     QObject::disconnect(host);
     EXPECT_TRUE(movedDuringMap);

@@ -111,7 +111,13 @@ Check Card(bool production)
         EXPECT_TRUE(card->GetRenderToCard());
         EXPECT_EQ(card->IsLive(), production);
         EXPECT_EQ(card->GetWidth(), static_cast<int>(job.m_nWidth));
-        EXPECT_EQ(job.m_pProductionParameters, production ? &t.m_parameters : nullptr);
+        // A production card owns a copy of the render's settings.
+        EXPECT_EQ(job.m_pProductionParameters != nullptr, production);
+        if (production)
+        {
+            EXPECT_NE(job.m_pProductionParameters.get(), &t.m_parameters);
+            EXPECT_EQ(job.m_pProductionParameters->m_nMapWidth, t.m_parameters.m_nMapWidth);
+        }
         if (production)
         {
             EXPECT_EQ(job.m_strRawTempFolder, t.RawFolder());
@@ -206,7 +212,9 @@ const CRequestCase kRequests[] = {
      [](RenderRequestsTest& t, const CRenderJob& job) {
          EXPECT_EQ(job.m_vecNodeList.size(), 2u);
          EXPECT_EQ(job.m_strColourSpace, "sRGB");
-         EXPECT_EQ(job.m_pProductionParameters, &t.m_parameters);
+         ASSERT_NE(job.m_pProductionParameters, nullptr);
+         EXPECT_NE(job.m_pProductionParameters.get(), &t.m_parameters);
+         EXPECT_EQ(job.m_pProductionParameters->m_nMapWidth, t.m_parameters.m_nMapWidth);
          EXPECT_EQ(job.m_eDisplayedChannel, eCH_PremultipliedRGBA);
          EXPECT_EQ(job.m_strRawTempFolder, t.RawFolder());
          EXPECT_TRUE(QFileInfo(QString::fromStdString(t.RawFolder())).isDir());
@@ -312,19 +320,23 @@ TEST_F(RenderRequestsTest, NoCanvasCardsWithoutCardLights)
     EXPECT_EQ(Queued(), 0);
 }
 
-TEST_F(RenderRequestsTest, SkippedControllerJobsCountOnlyWhenTheyAreProductionJobs)
+// Only the report of the production job the render waits for ends the wait: a preview, or a
+// production job it does not wait for (a cancelled one reporting late), changes nothing,
+// whether skipped, failed or complete.
+TEST_F(RenderRequestsTest, ReportsOfJobsTheRenderDoesNotWaitForChangeNothing)
 {
-    // A preview job skipped on the controller changes nothing.
-    CRenderJob preview(*m_pController, &m_pController->GetMainRenderManager());
-    preview.m_nPurpose = CRenderJob::sm_nPurposePreview;
     int outcomes = 0;
     QObject::connect(m_pController.get(), &CMainUI::itemProductionRenderComplete,
                      [&outcomes] { ++outcomes; });
-    m_pController->RenderSkipped(&preview);
+    for (const unsigned purpose :
+         {CRenderJob::sm_nPurposePreview, CRenderJob::sm_nPurposeProduction})
+    {
+        CRenderJob job(*m_pController, &m_pController->GetMainRenderManager());
+        job.m_nPurpose = purpose;
+        m_pController->RenderSkipped(&job);
+        m_pController->RenderFailed(&job);
+        m_pController->RenderComplete(&job);
+    }
     EXPECT_EQ(outcomes, 0);
-    CRenderJob production(*m_pController, &m_pController->GetMainRenderManager());
-    production.m_nPurpose = CRenderJob::sm_nPurposeProduction;
-    m_pController->RenderSkipped(&production);
-    EXPECT_EQ(outcomes, 1);
 }
 } // namespace

@@ -297,7 +297,7 @@ TEST_F(CanvasJobTest, CardLightsForTheRendererGetNeutralSlices)
         EXPECT_EQ(slices[i].second.a, cases[i].m_fValue) << i;
     }
     for (CScriptedLight* light : m_vLights)
-        EXPECT_EQ(light->m_nBandsRendered, 0);
+        EXPECT_EQ(light->m_nPaints, 0);
 }
 
 TEST_F(CManagerFixture, ProductionSkipsCardLights)
@@ -312,8 +312,8 @@ TEST_F(CManagerFixture, ProductionSkipsCardLights)
     m_Requester.m_OnComplete = [&](CRenderJob& done) { first = done.GetOutputImage()[0]; };
     ASSERT_TRUE(m_Manager.AddRenderJob(job));
     ASSERT_TRUE(WaitForEvents(1));
-    EXPECT_GT(plain->m_nBandsRendered, 0);
-    EXPECT_EQ(card->m_nBandsRendered, 0);
+    EXPECT_GT(plain->m_nPaints, 0);
+    EXPECT_EQ(card->m_nPaints, 0);
     EXPECT_EQ(first.r, 0.25f);
 }
 

@@ -340,7 +340,8 @@ TEST_F(RenderManagerTest, PauseWaitsForThePoolAndHoldsTheNextJob)
     });
     m_Manager.PauseJobManager();
     opener.join();
-    EXPECT_EQ(light->m_nBandsRendered, 1);
+    // Every row of the first preview's one band.
+    EXPECT_EQ(light->m_nPaints, 4);
     ASSERT_TRUE(WaitForEvents(1));
     EXPECT_EQ(m_Manager.GetQueueLength(), 1);
     EXPECT_EQ(m_Manager.GetCurrentJob(), nullptr);
@@ -357,7 +358,7 @@ TEST_F(RenderManagerTest, JobAfterShutdownIsQueuedButNotStarted)
     EXPECT_EQ(m_Manager.GetQueueLength(), 1);
     EXPECT_EQ(m_Manager.GetCurrentJob(), nullptr);
     QTest::qWait(20);
-    EXPECT_EQ(light->m_nBandsRendered, 0);
+    EXPECT_EQ(light->m_nPaints, 0);
     EXPECT_EQ(m_Requester.Kinds(), "");
 }
 
@@ -451,7 +452,7 @@ TEST_F(RenderManagerTest, JobWithoutAProcessorCompletesUnrendered)
     m_Manager.SetColourProcessorBuilder(nullptr);
     ASSERT_TRUE(m_Manager.AddRenderJob(NewPreview(light)));
     EXPECT_EQ(m_Requester.Kinds(), "C");
-    EXPECT_EQ(light->m_nBandsRendered, 0);
+    EXPECT_EQ(light->m_nPaints, 0);
 }
 
 // The empty queue is told once, after the last job's requester heard its outcome: not between

@@ -119,7 +119,9 @@ public:
     // The render copies taken, and how many of the next ones fail (GUI thread only).
     int m_nCopies = 0;
     int m_nFailingCopies = 0;
-    std::atomic<int> m_nBandsRendered{0};
+    // The paints of this light and its copies: one a band of a canvas or production job, one a
+    // row of a preview (whose bands render row by row).
+    std::atomic<int> m_nPaints{0};
 
 private:
     bool PaintBand(const CRenderJobChunk& band)
@@ -140,7 +142,7 @@ private:
             m_pGate->Wait();
         for (size_t i = 0; i < count; ++i)
             rows[i] = m_Colour;
-        ++(m_pSource ? m_pSource : this)->m_nBandsRendered;
+        ++(m_pSource ? m_pSource : this)->m_nPaints;
     }
 
     // The light a render copy was taken from.
@@ -278,7 +280,9 @@ protected:
         job->m_nDuplicateKind = JT_PRODUCTION_RENDER;
         job->m_nPurpose = CRenderJob::sm_nPurposeProduction;
         job->m_nOutputKind = CRenderJob::sm_nOutputFile;
-        job->m_pProductionParameters = &parameters;
+        // Not owned: the test reads what the job writes into them.
+        job->m_pProductionParameters =
+            std::shared_ptr<CProductionRenderParameters>(std::shared_ptr<void>(), &parameters);
         job->m_strRawTempFolder = folder;
         job->m_vecNodeList = m_Test.m_Project.GetLightNodes();
         job->InitialiseSize(static_cast<int>(width / 2));

@@ -10,8 +10,10 @@
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imageio.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -245,7 +247,9 @@ protected:
     JobConversionTest()
     {
         m_Job.m_eJobType = JT_PRODUCTION_RENDER;
-        m_Job.m_pProductionParameters = &m_Parameters;
+        // Not owned: the tests change them and read what the writers put in them.
+        m_Job.m_pProductionParameters =
+            std::shared_ptr<CProductionRenderParameters>(std::shared_ptr<void>(), &m_Parameters);
         m_Job.InitialiseSize(8);
         m_Job.m_strTempOutputFile = m_Dir.filePath("PD-TMP.exr").toStdString();
         WriteExr(m_Job.m_strTempOutputFile, 16, 8);
@@ -456,7 +460,7 @@ TEST_P(CardConversionTest, NamesAndRecordsTheCardFiles)
     CRenderJob card(m_Requester, &manager);
     card.m_eJobType = JT_AREA_LIGHT_RENDER;
     card.m_pNode = light;
-    card.m_pProductionParameters = &m_Parameters;
+    card.m_pProductionParameters = m_Job.m_pProductionParameters;
     card.m_strTempOutputFile = m_Job.m_strTempOutputFile;
     CLiveRenderSettingsAreaLight target(8, 12, false, true, nullptr, false);
     WriteExr(card.m_strTempOutputFile, 8, 8);
@@ -493,7 +497,7 @@ TEST_F(JobConversionTest, CardPathsThatDoNotFitTheirFieldAreRefused)
     CRenderJob card(m_Requester, &m_Manager);
     card.m_eJobType = JT_AREA_LIGHT_RENDER;
     card.m_pNode = light;
-    card.m_pProductionParameters = &m_Parameters;
+    card.m_pProductionParameters = m_Job.m_pProductionParameters;
     card.m_strTempOutputFile = m_Job.m_strTempOutputFile;
     CLiveRenderSettingsAreaLight target(8, 12, false, true, nullptr, false);
     WriteExr(card.m_strTempOutputFile, 8, 8);
@@ -503,6 +507,54 @@ TEST_F(JobConversionTest, CardPathsThatDoNotFitTheirFieldAreRefused)
     EXPECT_FALSE(m_Manager.CRenderManager::ConvertCardRenderJob(card));
     EXPECT_EQ(m_Parameters.m_szFirstCardPath[0], '\0');
     EXPECT_FALSE(m_Manager.CRenderManager::ConvertCardRenderJob(m_Job));
+}
+
+// A production card cancelled while its bands run, and a map cancelled after its last band but
+// before its thread's end reaches the GUI thread: both are reported failed, and neither is
+// converted into a file under its final name nor leaves its temporary file.
+TEST_F(JobConversionTest, CancelledProductionJobsWriteNoFile)
+{
+    QTemporaryDir work;
+    SetOutput("map.final.exr");
+    CGate gate;
+    const std::unique_ptr<CGate, void (*)(CGate*)> opener(&gate, [](CGate* g) { g->Open(); });
+    CScriptedLight* light = AddLight({0.5f, 0.5f, 0.5f, 1});
+    light->m_pGate = &gate;
+    CLiveRenderSettingsAreaLight target(8, light->m_nNodeId, true, true, nullptr, false);
+    auto* card = new CRenderJob(m_Requester, &m_Manager);
+    card->m_eJobType = JT_AREA_LIGHT_RENDER;
+    card->m_nDuplicateKind = JT_AREA_LIGHT_RENDER;
+    card->m_nPurpose = CRenderJob::sm_nPurposeProduction;
+    card->m_nOutputKind = CRenderJob::sm_nOutputFile;
+    card->m_pNode = light;
+    card->m_pTargetRenderData = &target;
+    card->m_pProductionParameters = m_Job.m_pProductionParameters;
+    card->m_strRawTempFolder = work.path().toStdString();
+    card->InitialiseSize(8, 8);
+    ASSERT_TRUE(m_Manager.AddRenderJob(card));
+    ASSERT_TRUE(gate.WaitForArrival());
+    m_Manager.CancelJob(card->m_nUniqueId);
+    gate.Open();
+    ASSERT_TRUE(WaitForEvents(1));
+
+    light->m_pGate = nullptr;
+    light->m_nPaints = 0;
+    CRenderJob* map = NewProduction(m_Parameters, work.path().toStdString());
+    ASSERT_TRUE(m_Manager.AddRenderJob(map));
+    int bands = 0, rows = 0, rest = 0;
+    CRenderManager::GetIdealChunking(*map, bands, rows, rest);
+    // No events are processed meanwhile: the map's end waits in the GUI thread's queue.
+    QElapsedTimer clock;
+    clock.start();
+    while (light->m_nPaints < bands && clock.elapsed() < 10000)
+        QThread::msleep(5);
+    QThread::msleep(200);
+    m_Manager.CancelJob(map->m_nUniqueId);
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_Requester.Kinds(), "FF");
+    EXPECT_EQ(m_Manager.m_strCalls, "");
+    EXPECT_FALSE(QFile::exists(work.filePath("PD-TMP.exr")));
+    EXPECT_FALSE(QFile::exists(QString::fromLatin1(m_Parameters.m_szOutputPath)));
 }
 
 // The post-render step writes the thumbnail from the temporary file and announces it.

@@ -47,6 +47,7 @@ public:
     {
         return m_pParameters;
     }
+    bool IsCancelled() const override { return m_bCancelled; }
 
     void FinishRenderRows(unsigned, unsigned) override {}
     void FinishPreviewRows(unsigned, unsigned) override {}
@@ -94,6 +95,7 @@ public:
     float m_fAngularWidth = 6.2831855f;
     CLiveRenderSettings* m_pTarget = nullptr;
     CProductionRenderParameters* m_pParameters = nullptr;
+    bool m_bCancelled = false;
     std::vector<CCacheColour> m_vImage;
     std::string m_strError;
 };

@@ -146,7 +146,7 @@ private:
     // Advanced rotations off and the rotation steps emptied, without telling the notifier.
     void TurnAdvancedRotationsOffQuietly();
     bool LoadSuperLightRecord(const char** cursor, int version, const std::string& projectFolder);
-    // The node's name (the low byte of each character) and the slot's name in brackets.
+    // The node's name in UTF-8 and the slot's name in brackets.
     std::string AssetLabel(unsigned slot) const;
 
     void ApplyNewLightDefaults();

@@ -170,7 +170,7 @@ bool CLNSuperLight::RenderCanvasChunk(const CRenderJobChunk& band, CThreadState&
                       frame->m_fScale, frame->m_bMirror);
     const bool planarU = m_eMasterProjection == ePT_Planar && !frame->m_bMirror;
     const float peakScale = GetPeakScale();
-    for (int y = first; y < end; ++y) {
+    for (int y = first; y < end && !job->IsCancelled(); ++y) {
         // Row by row, so that a change of the light waits for one row at most.
         const auto matrices = m_ProjectionProps.LockForReading();
         for (int x = 0; x < width; ++x) {
@@ -254,6 +254,9 @@ bool CLNSuperLight::RenderProductionChunk(const CRenderJobChunk& band, CThreadSt
     const float peakScale = GetPeakScale();
     const float samples = static_cast<float>(n * n);
     for (unsigned row = first; row < end; ++row) {
+        // A cancelled job's rows are no result: the band stops here.
+        if (job->IsCancelled())
+            return true;
         const auto matrices = m_ProjectionProps.LockForReading();
         CCacheColour* destinationRow = image + static_cast<size_t>(row) * width;
         for (unsigned col = 0; col < width; ++col) {
@@ -311,7 +314,7 @@ bool CLNSuperLight::RenderProductionChunk(const CRenderJobChunk& band, CThreadSt
                                  m_bMasterPreserveAlphaBlend);
         }
     }
-    if (parameters->m_pProgressCallback)
+    if (parameters->m_pProgressCallback && !job->IsCancelled())
         parameters->m_pProgressCallback->UpdateProgressBar(band.GetProgress());
     return true;
 }

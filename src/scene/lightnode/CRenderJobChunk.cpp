@@ -81,11 +81,16 @@ bool CRenderJobChunk::RenderRows(std::string& error)
     case JT_CANVAS_SLICE_UPDATE:
         return node->RenderCanvasChunk(*this, state, error);
     default:
-        return node->CreatePreviewFloat(static_cast<int>(width), static_cast<int>(height),
-                                        static_cast<int>(m_nFirstRow),
-                                        static_cast<int>(m_nEndRow), m_pJob->GetOutputImage(),
-                                        static_cast<int>(width * sizeof(CCacheColour)), state);
+        break;
     }
+    // Row by row, so that a cancel stops the band at its next row.
+    for (unsigned row = m_nFirstRow; row < m_nEndRow && !m_pJob->IsCancelled(); ++row)
+        if (!node->CreatePreviewFloat(static_cast<int>(width), static_cast<int>(height),
+                                      static_cast<int>(row), static_cast<int>(row + 1),
+                                      m_pJob->GetOutputImage(),
+                                      static_cast<int>(width * sizeof(CCacheColour)), state))
+            return false;
+    return true;
 }
 
 void CRenderJobChunk::ProcessRenderChunk(CRenderJobChunk* band)
@@ -97,6 +102,8 @@ void CRenderJobChunk::ProcessRenderChunk(CRenderJobChunk* band)
         qCritical("Invalid Job Chunk Trying To Start: No job pointer!");
         return;
     }
+    if (job->IsCancelled())
+        return;
     const CLightNodeBase* node = job->GetLightNode();
     const std::string text = job->GetJobIdentifierText();
     qWarning(" *** Job Chunk Starting Render %u[%u - %s] %s from %u to %u", job->GetUniqueId(),
@@ -127,6 +134,8 @@ void CRenderJobChunk::ProcessPreviewChunk(CRenderJobChunk* band)
         qCritical("Invalid Job Chunk Trying To Start: No job pointer!");
         return;
     }
+    if (job->IsCancelled())
+        return;
     const std::string text = job->GetJobIdentifierText();
     qWarning(" *** Job Chunk Starting Preview \"%u\" - %s(Name:\"%s\") from \"%u\" to \"%u\"",
              job->GetUniqueId(), text.c_str(), NodeName(job->GetLightNode()).constData(),
@@ -139,7 +148,7 @@ void CRenderJobChunk::ProcessPreviewChunk(CRenderJobChunk* band)
     }
     job->FinishPreviewRows(band->m_nFirstRow, band->m_nEndRow);
     const CProductionRenderParameters* parameters = job->GetProductionParameters();
-    if (parameters && parameters->m_pProgressCallback)
+    if (parameters && parameters->m_pProgressCallback && !job->IsCancelled())
         parameters->m_pProgressCallback->UpdateProgressBar(band->m_fProgress);
     qWarning(" *** Job Chunk Complete \"%u\" - %s from \"%u\" to \"%u\"", job->GetUniqueId(),
              text.c_str(), band->m_nFirstRow, band->m_nEndRow);

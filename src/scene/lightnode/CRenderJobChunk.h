@@ -19,11 +19,13 @@ public:
 
     // On the worker thread: prepares the thread state for this thread and the light's extent,
     // then renders the band's rows through the job's light node by job type (production,
-    // canvas, or else a preview). False fails the job; error may then hold a text.
+    // canvas, or else a preview). False fails the job; error may then hold a text. A cancel
+    // of the job stops the band at its next row.
     bool RenderRows(std::string& error);
 
-    // Band workers of a render job, run on the pool; a null band does nothing. A band that
-    // cannot render its rows logs why and fails its job (ReportBandFailure); it still completes.
+    // Band workers of a render job, run on the pool; a null band, or a band of a cancelled job,
+    // does nothing. A band that cannot render its rows logs why and fails its job
+    // (ReportBandFailure); it still completes.
     // Canvas and production renders; then the job finishes the rows (FinishRenderRows).
     static void ProcessRenderChunk(CRenderJobChunk* band);
     // Previews, thumbnails and cards; then the job finishes the rows (FinishPreviewRows) and

@@ -34,6 +34,8 @@ public:
     virtual std::shared_ptr<const CCanvasFrame> GetCanvasFrame() const = 0;
     // Production jobs only; null otherwise.
     virtual CProductionRenderParameters* GetProductionParameters() const = 0;
+    // The job was cancelled: a band stops at its next row and its rows are no result.
+    virtual bool IsCancelled() const = 0;
 
     // Called by a band on its worker thread once it has rendered rows first to end (one past
     // the last) of a canvas or production render, or of a preview: the job's own post-processing

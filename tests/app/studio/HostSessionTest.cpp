@@ -145,6 +145,100 @@ protected:
         return ProgramId() == 0;
     }
 
+    // The log's lines that hold every one of the texts.
+    int CountLogLines(const std::vector<QByteArray>& texts) const
+    {
+        const QList<QByteArray> lines = Log().split('\n');
+        const auto holdsAll = [&texts](const QByteArray& line) {
+            return std::all_of(texts.begin(), texts.end(),
+                               [&line](const QByteArray& text) { return line.contains(text); });
+        };
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), holdsAll));
+    }
+
+    // Waits up to ms milliseconds for count lines of the log that hold every one of the texts.
+    bool WaitForLogLines(const std::vector<QByteArray>& texts, int count, int ms) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (CountLogLines(texts) < count && clock.elapsed() < ms)
+            QThread::msleep(50);
+        return CountLogLines(texts) >= count;
+    }
+
+    // The user and system CPU time the process has used, in seconds; -1 when it cannot be read.
+    static double CpuSeconds(qint64 process)
+    {
+        QFile file(QString("/proc/%1/stat").arg(process));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1.0;
+        const QByteArray stat = file.readAll();
+        // The fields after the program's name, which is in brackets and may hold spaces: from
+        // the third on, so utime and stime (the 14th and 15th) are the 12th and 13th here.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return -1.0;
+        return (fields[11].toDouble() + fields[12].toDouble()) /
+               static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+    // Starts a host that asks for a map of the given width into the file; returns once the
+    // studio has taken the render request (the host printed "rendering").
+    void StartRender(QProcess& host, const QByteArray& file, int width)
+    {
+        host.setProcessEnvironment(m_environment);
+        host.start(HOSTSIM, {STUDIO_LIBRARY});
+        ASSERT_TRUE(host.waitForStarted(10000));
+        host.write("init 15 TestHost 1.0\n"
+                   "show\n"
+                   "new 1\n"
+                   "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>"
+                   "render_parameter_override,pr_env_size," + QByteArray::number(width) +
+                   ";pr_output_filename," + file +
+                   ";pr_allow_rerender,true</ZARIMSetting></ZARIMSettings>\n"
+                   "echo rendering\n"
+                   "render\n");
+        QByteArray output;
+        while (!output.contains("echo rendering") && host.waitForReadyRead(60000))
+            output += host.readAllStandardOutput();
+        ASSERT_TRUE(output.contains("settings -> ZARIM_OK")) << output.constData();
+    }
+
+    // Waits for the studio's bands of the count-th production render to run, as its log and
+    // its CPU time show; the studio's process id.
+    qint64 WaitForBandsOfRender(int count) const
+    {
+        EXPECT_TRUE(WaitForLogLines({"Job Chunk Starting Render", "] Production Render from"},
+                                    count, 60000))
+            << Log().constData();
+        const qint64 program = ProgramId();
+        const double start = CpuSeconds(program);
+        QElapsedTimer clock;
+        clock.start();
+        while (CpuSeconds(program) < start + 1.0 && clock.elapsed() < 60000)
+            QThread::msleep(50);
+        EXPECT_GE(CpuSeconds(program), start + 1.0);
+        return program;
+    }
+
+    // A host that renders a small map into the file and leaves; its output.
+    QByteArray SmallRender(const QByteArray& file)
+    {
+        QProcess host;
+        StartRender(host, file, 256);
+        host.write("exit\nquit\n");
+        host.closeWriteChannel();
+        // Far less than any 16000-pixel render takes.
+        EXPECT_TRUE(host.waitForFinished(60000));
+        return host.readAllStandardOutput();
+    }
+
+    // Files of the test's folder whose names start with the text.
+    QStringList FilesStartingWith(const QString& text) const
+    {
+        return QDir(m_folder.path()).entryList({text + "*"}, QDir::Files);
+    }
+
     // The two-light project with the given replacements (text, new text) made in its text,
     // each at its first place.
     QString ProjectFile(const char* name,
@@ -1010,51 +1104,67 @@ TEST_F(HostSessionTest, RefusedSettingsMessageChangesNothing)
     EXPECT_NE(saves[3].find("<customwidth>999</customwidth>"), std::string::npos) << saves[3];
 }
 
-// A host killed in the middle of a long render it asked for: the render is cancelled, nothing is
-// written under its file's name, and the next host's handshake is answered at once instead of
-// when the render would have ended.
+// A host killed in the middle of a long render it asked for: the render is cancelled, its bands
+// stop at once (the studio idles), no map or card is written under its file's name, and the next
+// host's render is answered at once instead of when the long one would have ended.
 TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
 {
-    const QByteArray map = Path("big.exr").toUtf8();
     QProcess dying;
-    dying.setProcessEnvironment(m_environment);
-    dying.start(HOSTSIM, {STUDIO_LIBRARY});
-    ASSERT_TRUE(dying.waitForStarted(10000));
-    dying.write("init 15 TestHost 1.0\n"
-                "show\n"
-                "new 1\n"
-                "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>"
-                "render_parameter_override,pr_env_size,16000;pr_output_filename," + map +
-                ";pr_allow_rerender,true</ZARIMSetting></ZARIMSettings>\n"
-                "echo rendering\n"
-                "render\n");
-    QByteArray output;
-    while (!output.contains("echo rendering") && dying.waitForReadyRead(60000))
-        output += dying.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("settings -> ZARIM_OK")) << output.constData();
-    QElapsedTimer clock;
-    clock.start();
-    while (!Log().contains("Production Render, 16000 x 8000") && clock.elapsed() < 60000)
-        QThread::msleep(50);
-    QThread::msleep(3000);
+    StartRender(dying, Path("big.exr").toUtf8(), 16000);
+    const qint64 program = WaitForBandsOfRender(1);
     dying.kill();
     ASSERT_TRUE(dying.waitForFinished(10000));
-
-    QProcess next;
-    next.setProcessEnvironment(m_environment);
-    next.start(HOSTSIM, {STUDIO_LIBRARY});
-    ASSERT_TRUE(next.waitForStarted(10000));
-    next.write("init 15 TestHost 1.0\nexit\nquit\n");
-    next.closeWriteChannel();
-    // Far less than the render takes.
-    EXPECT_TRUE(next.waitForFinished(60000));
-    const QByteArray text = next.readAllStandardOutput();
-    EXPECT_TRUE(text.contains("init -> ZARIM_OK\nexit -> ZARIM_OK")) << text.constData();
-    EXPECT_TRUE(ProgramEnds());
-    EXPECT_FALSE(QFile::exists(QString::fromUtf8(map)));
-    EXPECT_TRUE(Log().contains("the host that asked for the render has gone: render cancelled"))
+    ASSERT_TRUE(WaitForLogLines({"the host that asked for the render has gone: render cancelled"},
+                                1, 30000))
         << Log().constData();
+    // Two seconds after the cancel the studio is idle: less than a tenth of a core.
+    QThread::msleep(2000);
+    const double settled = CpuSeconds(program);
+    QThread::msleep(2000);
+    EXPECT_LT(CpuSeconds(program) - settled, 0.2);
+
+    const QByteArray text = SmallRender(Path("small.exr").toUtf8());
+    EXPECT_TRUE(WithoutCallbacks(text).find("render -> ZARIM_OK\nexit -> ZARIM_OK") !=
+                std::string::npos)
+        << text.constData();
+    EXPECT_TRUE(QFile::exists(Path("small.exr")));
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_EQ(FilesStartingWith("big"), QStringList());
     // The studio that rendered lived on to answer: no second one was started for the next host.
+    QFile library(Path("program.log.Live.log"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_EQ(library.readAll().count("Starting process:"), 1);
+}
+
+// A second host killed as soon as its render is queued, while the first killed host's render may
+// still be ending: each cancelled job keeps its own settings and its report reaches no one, so
+// nothing is written for either and a third host's render completes.
+TEST_F(HostSessionTest, HostsKilledOneAfterTheOtherLeaveTheThirdRenderWhole)
+{
+    QProcess first;
+    StartRender(first, Path("first.exr").toUtf8(), 16000);
+    WaitForBandsOfRender(1);
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+
+    QProcess second;
+    StartRender(second, Path("second.exr").toUtf8(), 16000);
+    ASSERT_TRUE(WaitForLogLines({"Adding render job to queue.", "Production Render"}, 2, 60000))
+        << Log().constData();
+    second.kill();
+    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(WaitForLogLines({"the host that asked for the render has gone: render cancelled"},
+                                2, 30000))
+        << Log().constData();
+
+    const QByteArray text = SmallRender(Path("third.exr").toUtf8());
+    EXPECT_TRUE(WithoutCallbacks(text).find("render -> ZARIM_OK\nexit -> ZARIM_OK") !=
+                std::string::npos)
+        << text.constData();
+    EXPECT_TRUE(QFile::exists(Path("third.exr")));
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_EQ(FilesStartingWith("first"), QStringList());
+    EXPECT_EQ(FilesStartingWith("second"), QStringList());
     QFile library(Path("program.log.Live.log"));
     ASSERT_TRUE(library.open(QIODevice::ReadOnly));
     EXPECT_EQ(library.readAll().count("Starting process:"), 1);

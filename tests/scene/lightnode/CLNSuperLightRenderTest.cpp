@@ -513,6 +513,28 @@ TEST_F(LightRenderTest, ProductionSkipsPixelsTheCanvasDidNotMark)
     }
 }
 
+// The bands of a cancelled job render no row and report no progress; they do not fail.
+TEST_F(LightRenderTest, BandsOfACancelledJobRenderNothing)
+{
+    auto light = MakeSpherical();
+    CCountingProgress progress;
+    CProductionRenderParameters p;
+    p.m_pProgressCallback = &progress;
+    CLiveRenderSettings target(32, false);
+    for (eJobType type : {JT_PRODUCTION_RENDER, JT_CANVAS_SLICE_UPDATE, JT_NODE_PREVIEW}) {
+        SCOPED_TRACE(::testing::Message() << "job type " << type);
+        CFakeRenderJob job(type, *light, 64, 32);
+        job.m_pParameters = &p;
+        job.m_pTarget = &target;
+        std::fill(job.m_vImage.begin(), job.m_vImage.end(), g_Sentinel);
+        job.m_bCancelled = true;
+        EXPECT_TRUE(job.Render(8));
+        for (const CCacheColour& c : job.m_vImage)
+            ASSERT_TRUE(Equal(c, g_Sentinel));
+    }
+    EXPECT_TRUE(progress.m_vCalls.empty());
+}
+
 TEST_F(LightRenderTest, ProgressAndParallelBandsAgree)
 {
     auto light = MakeSpherical();
