@@ -182,13 +182,13 @@ protected:
                static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
-    // Starts a host that asks for a map of the given width into the file; returns once the
-    // studio has taken the render request (the host printed "rendering").
-    void StartRender(QProcess& host, const QByteArray& file, int width)
+    // Starts a host that asks for a map of the given width into the file; returns, with the
+    // host's output so far, once the render request is sent (the host printed "rendering").
+    QByteArray StartRender(QProcess& host, const QByteArray& file, int width)
     {
         host.setProcessEnvironment(m_environment);
         host.start(HOSTSIM, {STUDIO_LIBRARY});
-        ASSERT_TRUE(host.waitForStarted(10000));
+        EXPECT_TRUE(host.waitForStarted(10000));
         host.write("init 15 TestHost 1.0\n"
                    "show\n"
                    "new 1\n"
@@ -201,16 +201,24 @@ protected:
         QByteArray output;
         while (!output.contains("echo rendering") && host.waitForReadyRead(60000))
             output += host.readAllStandardOutput();
-        ASSERT_TRUE(output.contains("settings -> ZARIM_OK")) << output.constData();
+        EXPECT_TRUE(output.contains("settings -> ZARIM_OK")) << output.constData();
+        return output;
     }
 
-    // Waits for the studio's bands of the count-th production render to run, as its log and
-    // its CPU time show; the studio's process id.
+    // Waits for the count-th 16000-pixel map to render: its job's thread has started (the studio
+    // prepares the 2-gigabyte image first) and the studio has spent a second of CPU time since;
+    // the studio's process id.
     qint64 WaitForBandsOfRender(int count) const
     {
-        EXPECT_TRUE(WaitForLogLines({"Job Chunk Starting Render", "] Production Render from"},
-                                    count, 60000))
-            << Log().constData();
+        const std::vector<QByteArray> running = {"running job", "Production Render, 16000 x 8000"};
+        EXPECT_TRUE(WaitForLogLines(running, count, 180000)) << Log().constData();
+        // The count-th such line: ... running job "ID" - Production Render, ...
+        QByteArray id;
+        int seen = 0;
+        for (const QByteArray& line : Log().split('\n'))
+            if (line.contains(running[0]) && line.contains(running[1]) && ++seen == count)
+                id = line.mid(line.indexOf("running job \"") + 13).split('"').front();
+        EXPECT_TRUE(WaitForLogLines({":JobStarted \"" + id + "\""}, 1, 180000)) << id.constData();
         const qint64 program = ProgramId();
         const double start = CpuSeconds(program);
         QElapsedTimer clock;
@@ -225,12 +233,12 @@ protected:
     QByteArray SmallRender(const QByteArray& file)
     {
         QProcess host;
-        StartRender(host, file, 256);
+        const QByteArray start = StartRender(host, file, 256);
         host.write("exit\nquit\n");
         host.closeWriteChannel();
         // Far less than any 16000-pixel render takes.
         EXPECT_TRUE(host.waitForFinished(60000));
-        return host.readAllStandardOutput();
+        return start + host.readAllStandardOutput();
     }
 
     // Files of the test's folder whose names start with the text.
@@ -1136,8 +1144,8 @@ TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
     EXPECT_EQ(library.readAll().count("Starting process:"), 1);
 }
 
-// A second host killed as soon as its render is queued, while the first killed host's render may
-// still be ending: each cancelled job keeps its own settings and its report reaches no one, so
+// A second host killed as soon as the studio has its render request, while the first killed
+// host's render may still be ending: each cancelled job keeps its own settings and its report reaches no one, so
 // nothing is written for either and a third host's render completes.
 TEST_F(HostSessionTest, HostsKilledOneAfterTheOtherLeaveTheThirdRenderWhole)
 {
@@ -1149,8 +1157,7 @@ TEST_F(HostSessionTest, HostsKilledOneAfterTheOtherLeaveTheThirdRenderWhole)
 
     QProcess second;
     StartRender(second, Path("second.exr").toUtf8(), 16000);
-    ASSERT_TRUE(WaitForLogLines({"Adding render job to queue.", "Production Render"}, 2, 60000))
-        << Log().constData();
+    ASSERT_TRUE(WaitForLogLines({"ZARIM_MSG_FORCE_RENDER"}, 2, 180000)) << Log().constData();
     second.kill();
     ASSERT_TRUE(second.waitForFinished(10000));
     ASSERT_TRUE(WaitForLogLines({"the host that asked for the render has gone: render cancelled"},
