@@ -1,8 +1,8 @@
 // Prints the image colour matcher's resident memory for an honest 8192 x 4096 EXR made here:
 // while it is open with the picture, after its Close, when it is opened again, while a second
 // picture replaces the first, and around loads of the file spoilt that fail.
+#include "QuietMatcherController.h"
 #include "colour/CColourMatcherImageDlg.h"
-#include "colour/IColourMatcherController.h"
 #include "kit/CDummySettings.h"
 
 #include <OpenEXR/ImfRgbaFile.h>
@@ -19,18 +19,6 @@
 #include <vector>
 
 namespace {
-
-class Controller : public IColourMatcherController
-{
-public:
-    void CloseCurrentColourMatcher() override {}
-    void ColourSelected(const Imath::V3f&) override {}
-    void ColourSelected(unsigned long) override {}
-    void ColourUpdated(const Imath::V3f&) override {}
-    void ColourUpdated(unsigned long) override {}
-    void LimitGamut(const CHSVUsage&, eGamutView, float) override {}
-    void UpdateGamut(float) override {}
-};
 
 // A field of /proc/self/status in MiB.
 double StatusMiB(const char* field)
@@ -134,7 +122,7 @@ int main(int argc, char** argv)
 
     std::printf("Image matcher, %d x %d EXR (%.0f MiB as float RGBA):\n", width, height,
                 width * static_cast<double>(height) * 16.0 / 1048576.0);
-    Controller controller;
+    CQuietMatcherController controller;
     CDummySettings settings;
     CColourMatcherImageDlg dialog("BENCH", nullptr, settings, controller);
     if (!dialog.Startup()) {

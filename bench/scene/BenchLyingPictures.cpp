@@ -9,11 +9,11 @@
 // and into the image matcher. Per case: taken or refused (and why), the child's peak resident
 // memory and its time. Children run under a 6 GB address-space limit.
 // Run: bench_lying_pictures [CASE-SUBSTRING]
+#include "QuietMatcherController.h"
 #include "ShaderHarness.h"
 #include "TestImages.h"
 
 #include "colour/CColourMatcherImageDlg.h"
-#include "colour/IColourMatcherController.h"
 #include "core/CCacheColour.h"
 #include "dialogs/CImageConversionHelperDlg.h"
 #include "kit/CDummySettings.h"
@@ -135,25 +135,13 @@ bool ThroughConversion(const std::string& path, std::string& error)
     return taken;
 }
 
-class CMatcherController : public IColourMatcherController
-{
-public:
-    void CloseCurrentColourMatcher() override {}
-    void ColourSelected(const Imath::V3f&) override {}
-    void ColourSelected(unsigned long) override {}
-    void ColourUpdated(const Imath::V3f&) override {}
-    void ColourUpdated(unsigned long) override {}
-    void LimitGamut(const CHSVUsage&, eGamutView, float) override {}
-    void UpdateGamut(float) override {}
-};
-
 bool InMatcher(const std::string& path, std::string& error)
 {
     int argc = 1;
     char name[] = "bench_lying_pictures";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    CMatcherController controller;
+    CQuietMatcherController controller;
     CDummySettings settings;
     CColourMatcherImageDlg dialog("BENCH", nullptr, settings, controller);
     if (!dialog.Startup()) {

@@ -70,24 +70,30 @@ inline void WriteUnfinishedExr(const std::string& path, int width, int height, i
     file.writePixels(rows);
 }
 
+// A big-endian 32-bit number, as PNG writes them.
+inline void PutPng32(std::string& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// One PNG chunk: length, type, data and CRC.
+inline void PutPngChunk(std::string& out, const char* type, const std::string& data)
+{
+    PutPng32(out, static_cast<uint32_t>(data.size()));
+    const std::string body = type + data;
+    out += body;
+    PutPng32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                              static_cast<uInt>(body.size()))));
+}
+
 // An RGBA PNG declaring width x height whose pixel data is the start of the real data, cut at
 // about 40 KB (a whole, valid chunk structure around it).
 inline void WriteLyingPng(const std::string& path, uint32_t width, uint32_t height)
 {
-    const auto put32 = [](std::string& out, uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    };
-    const auto chunk = [&put32](std::string& out, const char* type, const std::string& data) {
-        put32(out, static_cast<uint32_t>(data.size()));
-        const std::string body = type + data;
-        out += body;
-        put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                               static_cast<uInt>(body.size()))));
-    };
     std::string header;
-    put32(header, width);
-    put32(header, height);
+    PutPng32(header, width);
+    PutPng32(header, height);
     header += std::string("\x08\x06\x00\x00\x00", 5);
     const size_t row = static_cast<size_t>(width) * 4 + 1;
     std::vector<Bytef> rows(row * 64, 0x40);
@@ -97,10 +103,10 @@ inline void WriteLyingPng(const std::string& path, uint32_t width, uint32_t heig
     std::vector<Bytef> packed(size);
     compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 0);
     std::string file("\x89PNG\r\n\x1a\n", 8);
-    chunk(file, "IHDR", header);
-    chunk(file, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()),
+    PutPngChunk(file, "IHDR", header);
+    PutPngChunk(file, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()),
                                     std::min<size_t>(size, 40 * 1024)));
-    chunk(file, "IEND", std::string());
+    PutPngChunk(file, "IEND", std::string());
     std::ofstream(path, std::ios::binary) << file;
 }
 
@@ -272,28 +278,17 @@ inline void WriteTiff(const std::string& path, const TiffShape& s)
 inline void WriteGreyPng(const std::string& path, uint32_t width, uint32_t height, int depth,
                          const std::vector<Bytef>& rows)
 {
-    const auto put32 = [](std::string& out, uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    };
-    const auto chunk = [&put32](std::string& out, const char* type, const std::string& data) {
-        put32(out, static_cast<uint32_t>(data.size()));
-        const std::string body = type + data;
-        out += body;
-        put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                               static_cast<uInt>(body.size()))));
-    };
     std::string header;
-    put32(header, width);
-    put32(header, height);
+    PutPng32(header, width);
+    PutPng32(header, height);
     header += std::string(1, static_cast<char>(depth)) + std::string(4, '\0');
     uLongf size = compressBound(static_cast<uLong>(rows.size()));
     std::vector<Bytef> packed(size);
     compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 9);
     std::string file("\x89PNG\r\n\x1a\n", 8);
-    chunk(file, "IHDR", header);
-    chunk(file, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), size));
-    chunk(file, "IEND", std::string());
+    PutPngChunk(file, "IHDR", header);
+    PutPngChunk(file, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), size));
+    PutPngChunk(file, "IEND", std::string());
     std::ofstream(path, std::ios::binary) << file;
 }
 
