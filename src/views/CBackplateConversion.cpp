@@ -144,9 +144,12 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
 
     // A picture that cannot be read is refused before the conversion, with its reason.
     std::string reason;
-    const CColorIoControl::ProcessorPtr processor =
-        CheckImageFile(project.m_strGlowvexBackplate, reason) ? BuildProcessor(colourSpace, reason)
-                                                              : nullptr;
+    CColorIoControl::ProcessorPtr processor;
+    if (CheckImageFile(project.m_strGlowvexBackplate, reason))
+        processor = BuildProcessor(colourSpace, reason);
+    else
+        qDebug("Failed to load image: %s [%s]", project.m_strGlowvexBackplate.c_str(),
+               reason.c_str());
 
     QProgressDialog busy("Converting " + backplate, QString(), 0, 0, m_pDialogParent,
                          Qt::FramelessWindowHint);

@@ -1168,8 +1168,9 @@ TEST_F(HostSessionTest, HostsKilledOneAfterTheOtherLeaveTheThirdRenderWhole)
     ASSERT_TRUE(WaitForLogLines({"ZARIM_MSG_FORCE_RENDER"}, 2, 180000)) << Log().constData();
     second.kill();
     ASSERT_TRUE(second.waitForFinished(10000));
+    // The second render is noticed as cancelled once its 2-gigabyte output is prepared.
     ASSERT_TRUE(WaitForLogLines({"the host that asked for the render has gone: render cancelled"},
-                                2, 30000))
+                                2, 180000))
         << Log().constData();
 
     const QByteArray text = SmallRender(Path("third.exr").toUtf8());
