@@ -58,15 +58,6 @@ int CRenderManager::GetQueueLength() const
     return m_lstQueue.size();
 }
 
-unsigned CRenderManager::GetOldestJobId() const
-{
-    QMutexLocker lock(&m_QueueMutex);
-    unsigned oldest = m_pCurrentJob ? m_pCurrentJob->m_nUniqueId : 0xFFFFFFFFu;
-    for (const CRenderJob* job : m_lstQueue)
-        oldest = std::min(oldest, job->m_nUniqueId);
-    return oldest;
-}
-
 void CRenderManager::AbortRenderJob(unsigned)
 {
 }
@@ -78,7 +69,7 @@ void CRenderManager::CancelJob(unsigned id)
     CRenderJob* job = GetJobFromJobList(id, index);
     if (!job)
         return;
-    qWarning("Cancelling render job \"%u\" - %s", id, job->GetJobIdentifierText().c_str());
+    qDebug("Cancelling render job \"%u\" - %s", id, job->GetJobIdentifierText().c_str());
     job->m_bCancelled = true;
     if (job == m_pCurrentJob)
         return;
@@ -157,15 +148,15 @@ bool CRenderManager::AddRenderJob(CRenderJob* job)
         const std::string queuedText = queued->GetJobIdentifierText();
         if (queued == m_pCurrentJob) {
             if (queued->GivesWayWhileRunning()) {
-                qWarning("Canceling current render job. \"%u\" - %s", queued->m_nUniqueId,
-                        queuedText.c_str());
+                qDebug("Canceling current render job. \"%u\" - %s", queued->m_nUniqueId,
+                       queuedText.c_str());
                 queued->m_bCancelled = true;
             }
             ++i;
             continue;
         }
-        qWarning("Removing redundant render job from queue. \"%u\" - %s", queued->m_nUniqueId,
-                queuedText.c_str());
+        qDebug("Removing redundant render job from queue. \"%u\" - %s", queued->m_nUniqueId,
+               queuedText.c_str());
         m_lstQueue.removeAt(i);
         if (queued->m_nPurpose == CRenderJob::sm_nPurposeProduction)
             queued->m_pRequester->RenderFailed(queued);
@@ -209,9 +200,9 @@ void CRenderManager::ProcessJob(CRenderJob* job)
     // Likewise it renders its lights as they are now, whatever the GUI does to them meanwhile.
     job->TakeLightSnapshots();
     ++job->m_nRunCount;
-    qWarning("%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued", m_strName.c_str(),
-            job->m_nUniqueId, text.c_str(), job->GetRenderWidth(), job->GetRenderHeight(),
-            job->m_vecNodeList.size(), GetQueueLength());
+    qDebug("%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued", m_strName.c_str(),
+           job->m_nUniqueId, text.c_str(), job->GetRenderWidth(), job->GetRenderHeight(),
+           job->m_vecNodeList.size(), GetQueueLength());
     PrepareOCIO(*job);
     PrepareOutput(*job);
 
@@ -264,14 +255,14 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
     }
 
     if (cancelled) {
-        qWarning(" Job cancelled so leaving pInFile queue for later removal on complete notification.");
+        qDebug(" Job cancelled so leaving pInFile queue for later removal on complete notification.");
         if (!job.m_JobWatcher.isFinished()) {
-            qWarning(" ... job watcher is not finished");
+            qDebug(" ... job watcher is not finished");
             if (!force)
                 return;
-            qWarning(" ... force terminate set so *not* returning - allow system to cancel the job");
+            qDebug(" ... force terminate set so *not* returning - allow system to cancel the job");
         }
-        qWarning(" *** OOOOoooohhh, looks like cancelled job is actually finished so removing after all.");
+        qDebug(" *** OOOOoooohhh, looks like cancelled job is actually finished so removing after all.");
     }
     if (job.HasFailed() && !job.m_bCancelled
         && job.m_nPurpose != CRenderJob::sm_nPurposeProduction
@@ -295,7 +286,7 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
     } else if (job.m_bCancelled) {
         // Its bands stopped at their next row, or a newer job replaced it: what it holds is no
         // result, and nothing is written under a final name.
-        qWarning(" Cancelled job is not reported as complete.");
+        qDebug(" Cancelled job is not reported as complete.");
         DiscardTemporaryFile(job);
         if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction)
             job.m_pRequester->RenderFailed(&job);
@@ -337,18 +328,18 @@ void CRenderManager::DumpJobList()
 {
     QMutexLocker lock(&m_QueueMutex);
     if (m_lstQueue.isEmpty()) {
-        qWarning("Job list is now: ... Empty - hurahh!");
+        qDebug("Job list is now: ... Empty - hurahh!");
         return;
     }
     // Every job queued or finished logs the queue: a long one is logged by its head, or the
     // log would grow with the square of its length.
-    qWarning("Job list of %s is now:", m_strName.c_str());
+    qDebug("Job list of %s is now:", m_strName.c_str());
     const int shown = std::min(m_lstQueue.size(), kMostJobsLogged);
     for (int i = 0; i < shown; ++i)
-        qWarning("  \"%u\" %s", m_lstQueue.at(i)->m_nUniqueId,
-                m_lstQueue.at(i)->GetJobIdentifierText().c_str());
+        qDebug("  \"%u\" %s", m_lstQueue.at(i)->m_nUniqueId,
+               m_lstQueue.at(i)->GetJobIdentifierText().c_str());
     if (m_lstQueue.size() > shown)
-        qWarning("  ... and %d more", m_lstQueue.size() - shown);
+        qDebug("  ... and %d more", m_lstQueue.size() - shown);
 }
 
 void CRenderManager::CleanUpMemoryFromCompletedJob(CRenderJob* job)
@@ -433,24 +424,24 @@ void CRenderManager::GetIdealChunking(CRenderJob& job, int& bandCount, int& rows
 
 void CRenderManager::JobStarted(CRenderJob& job)
 {
-    qWarning(":JobStarted \"%u\"", job.m_nUniqueId);
+    qDebug(":JobStarted \"%u\"", job.m_nUniqueId);
 }
 
 void CRenderManager::JobProcessed(CRenderJob& job, int index)
 {
-    qWarning(":JobProcessed %u - %d", job.m_nUniqueId, index);
+    qDebug(":JobProcessed %u - %d", job.m_nUniqueId, index);
 }
 
 void CRenderManager::JobFinished(CRenderJob& job)
 {
-    qWarning(":JobFinished \"%u\"", job.m_nUniqueId);
+    qDebug(":JobFinished \"%u\"", job.m_nUniqueId);
     ThreadHandOff::Receive(&job);
     ProcessJobComplete(job, job.m_bCancelled, false);
 }
 
 void CRenderManager::JobCanceled(CRenderJob& job)
 {
-    qWarning(":JobCanceled \"%u\"", job.m_nUniqueId);
+    qDebug(":JobCanceled \"%u\"", job.m_nUniqueId);
     ThreadHandOff::Receive(&job);
     emit job.signalJobSliceComplete();
     ProcessJobComplete(job, true, false);
