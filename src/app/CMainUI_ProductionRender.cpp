@@ -391,7 +391,7 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
 
     OpenProductionProgressDialog();
     m_strProductionFailure.clear();
-    bool success = PerformProductionRenderEnvironmentMap(parameters);
+    bool success = PerformProductionRenderEnvironmentMap(parameters) && !m_bProductionCancelled;
     if (success)
     {
         m_bProductionRenderSuccess = false;

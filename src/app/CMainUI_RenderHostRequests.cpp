@@ -66,13 +66,16 @@ void CMainUI::slotZARIM_MSG_FORCE_RENDER(RETVAL_PTR result)
 
 void CMainUI::slotZARIM_RequesterGone()
 {
-    if (!m_bHostRenderRunning || m_nAwaitedProductionJob == 0)
+    if (!m_bHostRenderRunning || m_bProductionCancelled)
         return;
     qDebug("CMainUI: the host that asked for the render has gone: render cancelled");
-    // The flow stops waiting first, so the job's report, now or later, reaches no one.
-    const unsigned job = std::exchange(m_nAwaitedProductionJob, 0u);
+    // Noticed between two jobs too: the flow starts none after this.
     m_bProductionCancelled = true;
     m_bProductionRenderSuccess = false;
+    // The flow stops waiting first, so the job's report, now or later, reaches no one.
+    const unsigned job = std::exchange(m_nAwaitedProductionJob, 0u);
+    if (job == 0)
+        return;
     m_mainRenderManager.CancelJob(job);
     m_liveRenderManager.CancelJob(job);
     emit itemProductionRenderComplete();

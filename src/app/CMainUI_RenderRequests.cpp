@@ -250,6 +250,8 @@ bool CMainUI::RequestProductionAreaLightRenders(IRenderRequester& requester,
     }
     for (const unsigned id : cards)
     {
+        if (m_bProductionCancelled)
+            return false;
         CLightNodeBase* node = project.GetNode(static_cast<int>(id));
         if (!node)
         {

@@ -50,8 +50,9 @@ class HostSessionTest : public ::testing::Test
 {
 protected:
     // A program that a test left running (a handshake that gave up on a slow start leaves it
-    // waiting for a host) goes with the test. After a failure the library's log and the stacks
-    // of such a program are printed first: the folder that holds the log goes with the test.
+    // waiting for a host) goes with the test. After a failure the library's and the program's
+    // logs and the stacks of such a program are printed first: the folder that holds the logs
+    // goes with the test.
     void TearDown() override
     {
         const qint64 program = ProgramId();
@@ -60,6 +61,7 @@ protected:
             QFile library(Path("program.log.Live.log"));
             if (library.open(QIODevice::ReadOnly))
                 std::fprintf(stderr, "The library's log:\n%s\n", library.readAll().constData());
+            std::fprintf(stderr, "The program's log:\n%s\n", Log().constData());
             const std::string stacks =
                 "gdb -batch -ex 'thread apply all bt' -p " + std::to_string(program) + " 1>&2";
             if (program != 0 && std::system(stacks.c_str()) != 0)
@@ -121,7 +123,8 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // The process id of this test's studio program; 0 when none runs.
+    // The process id of this test's studio program; 0 when none runs. The hosts of the test
+    // have the same environment: only the program's name tells them apart.
     qint64 ProgramId() const
     {
         const QByteArray mark = "LUMERIN_CANVAS_CONTROL=" + Path("canvas").toLocal8Bit();
@@ -130,8 +133,9 @@ protected:
         {
             const QString folder = processes.next();
             QFile environment(folder + "/environ");
-            QFile status(folder + "/stat");
-            if (!environment.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            QFile name(folder + "/comm");
+            if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "Lumerin5" ||
+                !environment.open(QIODevice::ReadOnly))
                 continue;
             // A zombie has no environment left to read, so it is not found here.
             if (environment.readAll().split('\0').contains(mark))
@@ -205,7 +209,7 @@ protected:
                    "echo rendering\n"
                    "render\n");
         QByteArray output;
-        while (!output.contains("echo rendering") && host.waitForReadyRead(60000))
+        while (!output.contains("\nrendering\n") && host.waitForReadyRead(60000))
             output += host.readAllStandardOutput();
         EXPECT_TRUE(output.contains("settings -> ZARIM_OK")) << output.constData();
         return output;
