@@ -23,8 +23,9 @@ jobs=${JOBS:-$(nproc)}
 # The build lists each test program's tests by running it, so the sanitizer settings hold for
 # the build as well as for the tests.
 # The image library's texture system frees itself through a type of another size, which the
-# sized-delete check would report at every shutdown.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:new_delete_type_mismatch=0"
+# sized-delete check would report at every shutdown. An allocation larger than memory returns
+# null, as without the sanitizer: the program refuses such a request with its reason.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:new_delete_type_mismatch=0:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen

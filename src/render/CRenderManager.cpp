@@ -13,6 +13,8 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <new>
+#include <string>
 
 namespace {
 
@@ -207,7 +209,9 @@ void CRenderManager::ProcessJob(CRenderJob* job)
     PrepareOutput(*job);
 
     const char* failure = nullptr;
-    if (job->m_nOutputKind == CRenderJob::sm_nOutputMemory && !job->GetOutputImage())
+    if (job->HasFailed())
+        failure = "Error pInFile rendering job - output not prepared!";
+    else if (job->m_nOutputKind == CRenderJob::sm_nOutputMemory && !job->GetOutputImage())
         failure = "Error pInFile rendering job - memory not allocated!";
     else if (!job->m_pProcessor)
         failure = "Error pInFile rendering job - OCIO Processor invalid!";
@@ -404,7 +408,14 @@ void CRenderManager::PrepareOutput(CRenderJob& job)
             *job.m_ppOutputImage = spare;
             job.m_bClearOutput = true;
         } else {
-            *job.m_ppOutputImage = new CCacheColour[pixels]();
+            // A map wider than memory allows fails its job; it never ends the program.
+            *job.m_ppOutputImage = new (std::nothrow) CCacheColour[pixels]();
+            if (!*job.m_ppOutputImage) {
+                job.ReportBandFailure("There is not enough memory for a map of " +
+                                      std::to_string(job.GetRenderWidth()) + " x " +
+                                      std::to_string(job.GetRenderHeight()) + " pixels.");
+                return;
+            }
             if (job.m_pNode)
                 CRenderJob::FillNeutralBlendValue(*job.m_ppOutputImage, pixels, *job.m_pNode);
         }

@@ -442,6 +442,26 @@ TEST_F(HostSessionTest, AForcedProductionRenderToLiveReachesTheHostAndTheProgram
     EXPECT_TRUE(ProgramEnds());
 }
 
+// The widest map the settings take needs more memory than a machine has: the render fails
+// with that reason, nothing is written and the program goes on.
+TEST_F(HostSessionTest, AMapLargerThanMemoryFailsItsRenderAndTheProgramGoesOn)
+{
+    QProcess host;
+    StartRender(host, Path("huge.exr").toUtf8(), 1000000);
+    host.write("running\nexit\nquit\n");
+    host.closeWriteChannel();
+    ASSERT_TRUE(host.waitForFinished(120000));
+    const std::string text = WithoutCallbacks(host.readAllStandardOutput());
+    EXPECT_NE(text.find("render -> ZARIM_FAILED\nrunning -> ZARIM_OK true\nexit -> ZARIM_OK"),
+              std::string::npos)
+        << text;
+    EXPECT_GE(CountLogLines({"There is not enough memory for a map of 1000000 x 500000 pixels."}),
+              1)
+        << Log().constData();
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_EQ(FilesStartingWith("huge"), QStringList());
+}
+
 // A light switched to an area light in the light properties panel is announced to the host.
 TEST_F(HostSessionTest, AnAreaLightSwitchedOnInThePanelReachesTheHost)
 {
