@@ -1,5 +1,7 @@
 #include "core/CWorkerPool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -22,9 +24,11 @@ CWorkerPool::~CWorkerPool()
 
 CWorkerPool& CWorkerPool::Shared()
 {
-    // Never destroyed: work may still be handed in while other statics are torn down.
+    // Never destroyed: work may still be handed in while other statics are torn down. Its
+    // threads are named, so that a profiler or the system's process list tells them apart.
     static CWorkerPool* const pool =
-        new CWorkerPool(std::max(1u, std::thread::hardware_concurrency()));
+        new CWorkerPool(std::max(1u, std::thread::hardware_concurrency()),
+                        [] { pthread_setname_np(pthread_self(), "Shared worker"); });
     return *pool;
 }
 

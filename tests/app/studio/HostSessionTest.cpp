@@ -175,10 +175,11 @@ protected:
         return CountLogLines(texts) >= count;
     }
 
-    // The user and system CPU time the process has used, in seconds; -1 when it cannot be read.
-    static double CpuSeconds(qint64 process)
+    // The user and system CPU time of a process or thread, in seconds, from its stat file; -1
+    // when it cannot be read.
+    static double CpuSeconds(const QString& path)
     {
-        QFile file(QString("/proc/%1/stat").arg(process));
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return -1.0;
         const QByteArray stat = file.readAll();
@@ -189,6 +190,23 @@ protected:
             return -1.0;
         return (fields[11].toDouble() + fields[12].toDouble()) /
                static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+    // The CPU time, in seconds, of the process's threads that render bands of render jobs
+    // (the render view's own renderer has threads of its own).
+    static double BandCpuSeconds(qint64 process)
+    {
+        double seconds = 0.0;
+        QDirIterator threads(QString("/proc/%1/task").arg(process),
+                             QDir::Dirs | QDir::NoDotAndDotDot);
+        while (threads.hasNext())
+        {
+            const QString folder = threads.next();
+            QFile name(folder + "/comm");
+            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Shared worker")
+                seconds += CpuSeconds(folder + "/stat");
+        }
+        return seconds;
     }
 
     // Starts a host that asks for a map of the given width into the file; returns, with the
@@ -216,7 +234,7 @@ protected:
     }
 
     // Waits for the count-th 16000-pixel map to render: its job's thread has started (the studio
-    // prepares the 2-gigabyte image first) and the studio has spent a second of CPU time since;
+    // prepares the 2-gigabyte image first) and its bands have spent a second of CPU time since;
     // the studio's process id.
     qint64 WaitForBandsOfRender(int count) const
     {
@@ -230,12 +248,12 @@ protected:
                 id = line.mid(line.indexOf("running job \"") + 13).split('"').front();
         EXPECT_TRUE(WaitForLogLines({":JobStarted \"" + id + "\""}, 1, 180000)) << id.constData();
         const qint64 program = ProgramId();
-        const double start = CpuSeconds(program);
+        const double start = BandCpuSeconds(program);
         QElapsedTimer clock;
         clock.start();
-        while (CpuSeconds(program) < start + 1.0 && clock.elapsed() < 60000)
+        while (BandCpuSeconds(program) < start + 1.0 && clock.elapsed() < 60000)
             QThread::msleep(50);
-        EXPECT_GE(CpuSeconds(program), start + 1.0);
+        EXPECT_GE(BandCpuSeconds(program), start + 1.0);
         return program;
     }
 
@@ -1157,11 +1175,11 @@ TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
     ASSERT_TRUE(WaitForLogLines({"the host that asked for the render has gone: render cancelled"},
                                 1, 30000))
         << Log().constData();
-    // Two seconds after the cancel the studio is idle: less than a tenth of a core.
+    // Two seconds after the cancel no band renders: less than a tenth of a core.
     QThread::msleep(2000);
-    const double settled = CpuSeconds(program);
+    const double settled = BandCpuSeconds(program);
     QThread::msleep(2000);
-    EXPECT_LT(CpuSeconds(program) - settled, 0.2);
+    EXPECT_LT(BandCpuSeconds(program) - settled, 0.2);
 
     const QByteArray text = SmallRender(Path("small.exr").toUtf8());
     EXPECT_TRUE(WithoutCallbacks(text).find("render -> ZARIM_OK\nexit -> ZARIM_OK") !=
