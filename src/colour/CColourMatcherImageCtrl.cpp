@@ -245,8 +245,7 @@ void CColourMatcherImageCtrl::RefreshControlImage()
     const float scale = FitScale();
     // A view without room renders when it gets some.
     if (scale > 0.0f)
-        RenderDisplay(QSize(static_cast<int>(static_cast<float>(m_rImage.GetWidth()) * scale),
-                            static_cast<int>(static_cast<float>(m_rImage.GetHeight()) * scale)));
+        RenderDisplay(ShownSize(scale));
     else
         m_imgDisplay = QImage();
     update();
@@ -263,10 +262,13 @@ float CColourMatcherImageCtrl::FitScale() const
         scale = static_cast<float>(this->width()) / static_cast<float>(width);
     if (this->height() < static_cast<int>(scale * static_cast<float>(height)))
         scale = static_cast<float>(this->height()) / static_cast<float>(height);
-    if (!(scale > 0.0f) || static_cast<int>(static_cast<float>(width) * scale) <= 0 ||
-        static_cast<int>(static_cast<float>(height) * scale) <= 0)
-        return 0.0f;
-    return scale;
+    return scale > 0.0f && !ShownSize(scale).isEmpty() ? scale : 0.0f;
+}
+
+QSize CColourMatcherImageCtrl::ShownSize(float scale) const
+{
+    return QSize(static_cast<int>(static_cast<float>(m_rImage.GetWidth()) * scale),
+                 static_cast<int>(static_cast<float>(m_rImage.GetHeight()) * scale));
 }
 
 void CColourMatcherImageCtrl::RenderDisplay(const QSize& size)
@@ -402,8 +404,7 @@ void CColourMatcherImageCtrl::paintEvent(QPaintEvent*)
     if (!(scale > 0.0f))
         return;
     m_fViewScale = scale;
-    const QSize fitted(static_cast<int>(static_cast<float>(m_rImage.GetWidth()) * scale),
-                       static_cast<int>(static_cast<float>(m_rImage.GetHeight()) * scale));
+    const QSize fitted = ShownSize(scale);
     if (m_imgDisplay.size() != fitted)
         RenderDisplay(fitted);
     if (m_imgDisplay.size() != fitted)

@@ -97,6 +97,8 @@ private:
     void RefreshControlImage();
     // The scale the image is shown at in the view (never above 1); 0 when the view has no room.
     float FitScale() const;
+    // The image's size shown at a scale.
+    QSize ShownSize(float scale) const;
     // Renders the display image at the given size.
     void RenderDisplay(const QSize& size);
     // The HSV triple of a pixel inside an analysed image; false outside it or when the analysis
