@@ -42,7 +42,7 @@ private:
     void FinalRow(Level& level, int y, CCacheColour* row) const;
     // Row y of the level before the pole rows and the seam are closed.
     void FilteredRow(Level& level, int y, CCacheColour* row) const;
-    // A final row of a made level's parent, from the parent's last two.
+    // Final row y of a made level's parent; the level keeps the last two it asked for.
     const CCacheColour* ParentRow(Level& level, int y) const;
     void AverageEdges(Level& level) const;
     bool WriteLevel(OIIO::ImageOutput& out, Level& level);
