@@ -1,12 +1,16 @@
 // Prints the peak memory of one picture file taken by one of the program's readers: as an image
 // light's picture (then shaded once through the texture system), as a backplate, through the
-// display transform into an OpenEXR file, through the texture conversion, or as the render
-// view's backplate. One file and one path per run, so the peak is that path's alone; run it
-// under /usr/bin/time -v for the same figure from outside.
-// Run: bench_picture_paths light|backplate|transform|convert|glowvex FILE [OUTPUT_FOLDER]
+// display transform into an OpenEXR file, through the texture conversion, as the render view's
+// backplate, or in the image colour matcher (shown, then read and shown again after a hiding).
+// One file and one path per run, so the peak is that path's alone; run it under
+// /usr/bin/time -v for the same figure from outside.
+// Run: bench_picture_paths light|backplate|transform|convert|glowvex|matcher FILE [OUTPUT_FOLDER]
+#include "QuietMatcherController.h"
+#include "colour/CColourMatcherImageDlg.h"
 #include "core/CCacheColour.h"
 #include "dialogs/CImageConversionHelperDlg.h"
 #include "glowvex/GlowvexImage.h"
+#include "kit/CDummySettings.h"
 #include "render/CBackplateHelper.h"
 #include "render/CColorIoControl.h"
 #include "scene/shading/CImageLightData.h"
@@ -14,10 +18,13 @@
 
 #include <OpenImageIO/texture.h>
 
+#include <QApplication>
+
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -64,6 +71,25 @@ bool Run(const std::string& kind, const std::string& file, const std::string& fo
         return CImageConversionHelperDlg::ConvertFile(file, true, folder + "/converted.tx", &error);
     if (kind == "glowvex")
         return GlowvexImage::load(file, error) != nullptr;
+    if (kind == "matcher") {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        int argc = 1;
+        char name[] = "bench_picture_paths";
+        char* argv[] = {name, nullptr};
+        QApplication application(argc, argv);
+        CQuietMatcherController controller;
+        CDummySettings settings;
+        CColourMatcherImageDlg dialog("BENCH", nullptr, settings, controller);
+        if (!dialog.Startup() || !dialog.LoadImageFile(file, error))
+            return false;
+        for (int showing = 0; showing < 2; ++showing) {
+            dialog.ShowDlg(true);
+            dialog.Refresh();
+            dialog.grab();
+            dialog.ShowDlg(false);
+        }
+        return true;
+    }
     error = "unknown path " + kind;
     return false;
 }
@@ -73,10 +99,11 @@ bool Run(const std::string& kind, const std::string& file, const std::string& fo
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "bench_picture_paths light|backplate|transform|convert|glowvex FILE "
-                             "[OUTPUT_FOLDER]\n");
+        std::fprintf(stderr, "bench_picture_paths light|backplate|transform|convert|glowvex|"
+                             "matcher FILE [OUTPUT_FOLDER]\n");
         return 2;
     }
+
     const std::string folder = argc > 3 ? argv[3] : "/tmp";
     const auto start = std::chrono::steady_clock::now();
     std::string error;

@@ -1,5 +1,6 @@
 // Prints what the program does with pictures whose headers claim more than their bytes hold,
-// beside an honest run-length Radiance picture of 16384 x 8192 pixels: OpenEXR files of 16, 8
+// beside two honest Radiance pictures of 16384 x 8192 pixels (a run-length gradient as the image
+// library writes it, and one of repeat records): OpenEXR files of 16, 8
 // and 4 half channels whose 512 chunks (scanlines or tiles) are 8 bytes each, TIFF files of 20
 // channels and of float RGBA with 64-byte strips, a BigTIFF whose strips lie past its end,
 // JPEG files with fill bytes or a stray byte before the frame, a 1-bit PNG of 20 KB, a cut
@@ -22,6 +23,7 @@
 #include "scene/shading/CImageLightData.h"
 #include "scene/shading/CNodeImageLight.h"
 
+#include <OpenImageIO/imageio.h>
 #include <OpenImageIO/texture.h>
 
 #include <QApplication>
@@ -57,6 +59,23 @@ void WriteRepeatedRadiance(const std::string& path, unsigned width, unsigned hei
         line += std::string("\x01\x01\x01", 3) + static_cast<char>(rest & 0xFF);
     for (unsigned row = 0; row < height; ++row)
         out << line;
+}
+
+// A Radiance gradient of width x height pixels, run-length encoded by the image library.
+void WriteGradientRadiance(const std::string& path, int width, int height)
+{
+    auto out = OIIO::ImageOutput::create(path);
+    if (!out || !out->open(path, OIIO::ImageSpec(width, height, 3, OIIO::TypeDesc::FLOAT)))
+        return;
+    std::vector<float> row(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[static_cast<size_t>(x) * 3 + c] =
+                    0.05f + 3.0f * static_cast<float>(y) / height + 0.25f * static_cast<float>(c);
+        out->write_scanline(y, 0, OIIO::TypeDesc::FLOAT, row.data());
+    }
+    out->close();
 }
 
 // A Radiance picture declaring 16384 x 8192 whose run-length scanlines of changing values
@@ -243,8 +262,10 @@ int main(int argc, char** argv)
          [](const std::string& p) { WriteCutRadiance(p); }},
         {"Radiance 44444444x2", file("wide.hdr"),
          [](const std::string& p) { WriteRepeatedRadiance(p, 44444444, 2); }},
-        {"Radiance 16384x8192 RLE (honest)", file("honest.hdr"),
+        {"Radiance 16384x8192 repeat records (honest)", file("honest.hdr"),
          [](const std::string& p) { WriteRepeatedRadiance(p, 16384, 8192); }},
+        {"Radiance 16384x8192 run-length gradient (honest)", file("gradient.hdr"),
+         [](const std::string& p) { WriteGradientRadiance(p, 16384, 8192); }},
     };
     const Way ways[] = {{"light", AsLight},
                         {"backplate", AsBackplate},

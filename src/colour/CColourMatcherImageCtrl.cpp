@@ -1,7 +1,6 @@
 #include "colour/CColourMatcherImageCtrl.h"
 
 #include "colour/IColourMatcherImageContainer.h"
-#include "core/CHugePageAllocator.h"
 #include "kit/ZarimPointer.h"
 #include "render/HsvConversion.h"
 #include "scene/project/CHdrImageSource.h"
@@ -15,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <new>
 #include <utility>
 
 namespace {
@@ -89,8 +87,9 @@ CColourMatcherImageCtrl::CColourMatcherImageCtrl(QWidget* parent, const QRect&,
                                                  const CHdrImageSource& image)
     : QWidget(parent)
     , m_rImage(image)
-    , m_nHsvWidth(0)
-    , m_nHsvHeight(0)
+    , m_nAnalysedWidth(0)
+    , m_nAnalysedHeight(0)
+    , m_bShowImage(false)
     , m_eSampleMode(SM_POINT)
     , m_fViewScale(1.0f)
     , m_rContainer(container)
@@ -152,10 +151,9 @@ const CHSVUsage& CColourMatcherImageCtrl::GetHSVUsage() const
 
 void CColourMatcherImageCtrl::ReleaseImageData()
 {
-    m_pHsv.reset();
-    m_nHsvWidth = m_nHsvHeight = 0;
+    m_nAnalysedWidth = m_nAnalysedHeight = 0;
+    m_bShowImage = false;
     m_imgDisplay = QImage();
-    m_pixScaled = QPixmap();
     m_cUsage.Replace({}, {}, 0.0f);
 }
 
@@ -187,24 +185,12 @@ void CColourMatcherImageCtrl::ProcessHsvData()
     const CCacheColour* pixels = m_rImage.GetPixels();
     const int width = m_rImage.GetWidth();
     const int height = m_rImage.GetHeight();
-    const size_t count = static_cast<size_t>(std::max(width, 0)) * std::max(height, 0);
-    // The arrays of the last analysis are reused for an image of the same size: fresh pages
-    // cost more to fault in than the conversion that fills them.
-    if (count != static_cast<size_t>(m_nHsvWidth) * m_nHsvHeight || !m_pHsv) {
-        m_pHsv.reset();
-        if (pixels && count > 0)
-            m_pHsv.reset(new (std::nothrow) Imath::V3f[count]);
-        if (m_pHsv)
-            AdviseHugePages(m_pHsv.get(), count * sizeof(Imath::V3f));
-    }
-    m_nHsvWidth = m_nHsvHeight = 0;
-    if (!pixels || count == 0 || !m_pHsv) {
-        m_pHsv.reset();
+    m_nAnalysedWidth = m_nAnalysedHeight = 0;
+    if (!pixels || width <= 0 || height <= 0) {
         qDebug("Error: Failed to generate HSV data from source "
                "[CColourMatcherImageCtrl::ProcessHsvData]");
         return;
     }
-    Imath::V3f* hsv = m_pHsv.get();
 
     // Each band converts its rows and counts them into histograms of its own, added up after.
     struct CBandUsage
@@ -225,7 +211,6 @@ void CColourMatcherImageCtrl::ProcessHsvData()
             for (int column = 0; column < width; ++column) {
                 const CCacheColour& pixel = pixels[start + column];
                 const Imath::V3f value = RgbToHsv(pixel.r, pixel.g, pixel.b);
-                hsv[start + column] = value;
                 if (IsBlack(value))
                     continue;
                 const size_t bin = BinOf(value);
@@ -248,29 +233,65 @@ void CColourMatcherImageCtrl::ProcessHsvData()
         highest = std::max(highest, coverage[bin]);
     }
     m_cUsage.Replace(std::move(coverage), std::move(brightest), highest);
-    m_nHsvWidth = width;
-    m_nHsvHeight = height;
+    m_nAnalysedWidth = width;
+    m_nAnalysedHeight = height;
 }
 
 void CColourMatcherImageCtrl::RefreshControlImage()
 {
+    if (!m_rImage.GetPixels() || m_rImage.GetWidth() <= 0 || m_rImage.GetHeight() <= 0)
+        return;
+    m_bShowImage = true;
+    const float scale = FitScale();
+    // A view without room renders when it gets some.
+    if (scale > 0.0f)
+        RenderDisplay(ShownSize(scale));
+    else
+        m_imgDisplay = QImage();
+    update();
+}
+
+float CColourMatcherImageCtrl::FitScale() const
+{
+    const int width = m_rImage.GetWidth();
+    const int height = m_rImage.GetHeight();
+    if (width <= 0 || height <= 0)
+        return 0.0f;
+    float scale = 1.0f;
+    if (width > this->width())
+        scale = static_cast<float>(this->width()) / static_cast<float>(width);
+    if (this->height() < static_cast<int>(scale * static_cast<float>(height)))
+        scale = static_cast<float>(this->height()) / static_cast<float>(height);
+    return scale > 0.0f && !ShownSize(scale).isEmpty() ? scale : 0.0f;
+}
+
+QSize CColourMatcherImageCtrl::ShownSize(float scale) const
+{
+    return QSize(static_cast<int>(static_cast<float>(m_rImage.GetWidth()) * scale),
+                 static_cast<int>(static_cast<float>(m_rImage.GetHeight()) * scale));
+}
+
+void CColourMatcherImageCtrl::RenderDisplay(const QSize& size)
+{
     const CCacheColour* pixels = m_rImage.GetPixels();
     const int width = m_rImage.GetWidth();
     const int height = m_rImage.GetHeight();
-    if (!pixels || width <= 0 || height <= 0)
+    const int shownWidth = size.width();
+    const int shownHeight = size.height();
+    if (!pixels || width <= 0 || height <= 0 || shownWidth <= 0 || shownHeight <= 0 ||
+        shownWidth > width || shownHeight > height)
         return;
-    if (m_imgDisplay.size() != QSize(width, height)) {
-        m_imgDisplay = QImage(width, height, QImage::Format_RGB32);
+    if (m_imgDisplay.size() != size) {
+        m_imgDisplay = QImage(size, QImage::Format_RGB32);
         if (m_imgDisplay.isNull())
             return;
-        AdviseHugePages(m_imgDisplay.bits(), static_cast<size_t>(m_imgDisplay.sizeInBytes()));
     }
     QImage& image = m_imgDisplay;
     const float exposure = m_fThreshold * 48.0f / 1000.0f;
     const float factor = exposure * exposure;
     // The coverage test depends on the bin alone: decided once per bin.
     std::vector<unsigned char> binShown;
-    const bool analysed = m_pHsv && m_nHsvWidth == width && m_nHsvHeight == height;
+    const bool analysed = m_nAnalysedWidth == width && m_nAnalysedHeight == height;
     if (m_eRenderMode == RM_COVERAGE && analysed) {
         binShown.resize(scBins);
         const float lowest = 1.0f - m_fThreshold / 1000.0f;
@@ -282,48 +303,82 @@ void CColourMatcherImageCtrl::RefreshControlImage()
     }
     const eRenderMode mode = m_eRenderMode;
     const float threshold = m_fThreshold;
-    ForRowBands(height, [&](int, int firstRow, int endRow) {
-        for (int row = firstRow; row < endRow; ++row) {
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
-            const size_t start = static_cast<size_t>(row) * width;
-            const CCacheColour* in = pixels + start;
-            switch (mode) {
-            case RM_HSV:
-                for (int column = 0; column < width; ++column)
-                    out[column] = qRgb(ToByte(in[column].r * factor), ToByte(in[column].g * factor),
-                                       ToByte(in[column].b * factor));
-                break;
-            case RM_HS:
-                for (int column = 0; column < width; ++column)
-                    out[column] = NormalisedColour(in[column]);
-                break;
-            case RM_DOMINANCE:
-                for (int column = 0; column < width; ++column) {
-                    const CCacheColour& pixel = in[column];
-                    out[column] = PassesDominance(std::max({pixel.r, pixel.g, pixel.b}), threshold)
-                                      ? NormalisedColour(pixel)
-                                      : qRgb(0, 0, 0);
+    const auto shown = [&](const CCacheColour& pixel) {
+        switch (mode) {
+        case RM_HSV:
+            return qRgb(ToByte(pixel.r * factor), ToByte(pixel.g * factor),
+                        ToByte(pixel.b * factor));
+        case RM_HS:
+            return NormalisedColour(pixel);
+        case RM_DOMINANCE:
+            return PassesDominance(std::max({pixel.r, pixel.g, pixel.b}), threshold)
+                       ? NormalisedColour(pixel)
+                       : qRgb(0, 0, 0);
+        case RM_COVERAGE:
+            return analysed && binShown[BinOf(RgbToHsv(pixel.r, pixel.g, pixel.b))]
+                       ? NormalisedColour(pixel)
+                       : qRgb(0, 0, 0);
+        }
+        return qRgb(0, 0, 0);
+    };
+    // Each shown pixel is the mean of the rendered pixels under it, each weighted by the part of
+    // it inside: a shown pixel covers width / shownWidth image columns and height / shownHeight
+    // rows. Image column x gives weight[x] to shown column column[x] and the rest of its width
+    // to the next.
+    const double columnsEach = static_cast<double>(width) / shownWidth;
+    const double rowsEach = static_cast<double>(height) / shownHeight;
+    std::vector<int> column(static_cast<size_t>(width));
+    std::vector<double> weight(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        column[x] = std::min(static_cast<int>(x / columnsEach), shownWidth - 1);
+        weight[x] = std::clamp((column[x] + 1) * columnsEach - x, 0.0, 1.0);
+    }
+    ForRowBands(shownHeight, [&](int, int bandBegin, int bandEnd) {
+        std::vector<double> sums(static_cast<size_t>(shownWidth + 1) * 3);
+        for (int row = bandBegin; row < bandEnd; ++row) {
+            std::fill(sums.begin(), sums.end(), 0.0);
+            const double top = row * rowsEach;
+            const double bottom = (row + 1) * rowsEach;
+            const int end = std::min(static_cast<int>(std::ceil(bottom)), height);
+            for (int y = static_cast<int>(top); y < end; ++y) {
+                const double rowWeight = std::min<double>(y + 1, bottom) - std::max<double>(y, top);
+                const CCacheColour* in = pixels + static_cast<size_t>(y) * width;
+                for (int x = 0; x < width; ++x) {
+                    const QRgb colour = shown(in[x]);
+                    const double rgb[3] = {static_cast<double>(qRed(colour)),
+                                           static_cast<double>(qGreen(colour)),
+                                           static_cast<double>(qBlue(colour))};
+                    double* sum = &sums[static_cast<size_t>(column[x]) * 3];
+                    const double first = rowWeight * weight[x];
+                    const double second = rowWeight - first;
+                    for (int c = 0; c < 3; ++c) {
+                        sum[c] += rgb[c] * first;
+                        sum[c + 3] += rgb[c] * second;
+                    }
                 }
-                break;
-            case RM_COVERAGE:
-                for (int column = 0; column < width; ++column)
-                    out[column] = analysed && binShown[BinOf(m_pHsv[start + column])]
-                                      ? NormalisedColour(in[column])
-                                      : qRgb(0, 0, 0);
-                break;
+            }
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
+            const double area = columnsEach * rowsEach;
+            for (int x = 0; x < shownWidth; ++x) {
+                const double* sum = &sums[static_cast<size_t>(x) * 3];
+                const auto level = [&](int c) {
+                    return std::clamp(static_cast<int>(sum[c] / area + 0.5), 0, 255);
+                };
+                out[x] = qRgb(level(0), level(1), level(2));
             }
         }
     });
-    m_pixScaled = QPixmap();
-    update();
 }
 
-const Imath::V3f* CColourMatcherImageCtrl::HsvAt(int x, int y) const
+bool CColourMatcherImageCtrl::HsvAt(int x, int y, Imath::V3f& hsv) const
 {
-    if (!m_pHsv || m_nHsvWidth != m_rImage.GetWidth() || m_nHsvHeight != m_rImage.GetHeight() ||
-        x < 0 || y < 0 || x >= m_nHsvWidth || y >= m_nHsvHeight)
-        return nullptr;
-    return &m_pHsv[static_cast<size_t>(y) * m_nHsvWidth + x];
+    if (!m_rImage.GetPixels() || m_nAnalysedWidth != m_rImage.GetWidth() ||
+        m_nAnalysedHeight != m_rImage.GetHeight() || x < 0 || y < 0 || x >= m_nAnalysedWidth ||
+        y >= m_nAnalysedHeight)
+        return false;
+    const CCacheColour& pixel = m_rImage.GetPixels()[static_cast<size_t>(y) * m_nAnalysedWidth + x];
+    hsv = RgbToHsv(pixel.r, pixel.g, pixel.b);
+    return true;
 }
 
 QPoint CColourMatcherImageCtrl::ImagePixel(int x, int y) const
@@ -342,30 +397,19 @@ void CColourMatcherImageCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const int width = m_rImage.GetWidth();
-    const int height = m_rImage.GetHeight();
-    if (width <= 0 || height <= 0 || m_imgDisplay.size() != QSize(width, height))
+    if (!m_bShowImage || !m_rImage.GetPixels())
         return;
-    float scale = 1.0f;
-    if (width > this->width())
-        scale = static_cast<float>(this->width()) / static_cast<float>(width);
-    if (this->height() < static_cast<int>(scale * static_cast<float>(height)))
-        scale = static_cast<float>(this->height()) / static_cast<float>(height);
+    const float scale = FitScale();
     // A view without room keeps the last scale: positions are divided by it.
     if (!(scale > 0.0f))
         return;
     m_fViewScale = scale;
-    const QSize fitted(static_cast<int>(static_cast<float>(width) * scale),
-                       static_cast<int>(static_cast<float>(height) * scale));
-    if (fitted.isEmpty())
+    const QSize fitted = ShownSize(scale);
+    if (m_imgDisplay.size() != fitted)
+        RenderDisplay(fitted);
+    if (m_imgDisplay.size() != fitted)
         return;
-    if (m_pixScaled.size() != fitted) {
-        m_pixScaled = QPixmap::fromImage(
-            fitted == m_imgDisplay.size()
-                ? m_imgDisplay
-                : m_imgDisplay.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    painter.drawPixmap(0, 0, m_pixScaled);
+    painter.drawImage(0, 0, m_imgDisplay);
 
     if (!m_bButtonHeld || !m_bMoved)
         return;
@@ -463,12 +507,11 @@ void CColourMatcherImageCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 void CColourMatcherImageCtrl::ReportHover(int x, int y)
 {
-    const Imath::V3f* hsv = HsvAt(x, y);
-    if (!hsv) {
+    Imath::V3f colour;
+    if (!HsvAt(x, y, colour)) {
         m_rContainer.ColourOverInvalid();
         return;
     }
-    const Imath::V3f& colour = *hsv;
     const Imath::V3f flat(colour.x, colour.y, 1.0f);
     switch (m_eRenderMode) {
     case RM_HSV:
@@ -494,10 +537,9 @@ void CColourMatcherImageCtrl::ReportHover(int x, int y)
 
 void CColourMatcherImageCtrl::PickPoint(int x, int y)
 {
-    const Imath::V3f* hsv = HsvAt(x, y);
-    if (!hsv)
+    Imath::V3f colour;
+    if (!HsvAt(x, y, colour))
         return;
-    const Imath::V3f& colour = *hsv;
     const Imath::V3f flat(colour.x, colour.y, 1.0f);
     switch (m_eRenderMode) {
     case RM_HSV:
@@ -552,10 +594,10 @@ bool CColourMatcherImageCtrl::SamplePixel(int x, int y, CColourSum& sum) const
             return false;
         break;
     case RM_COVERAGE: {
-        const Imath::V3f* hsv = HsvAt(x, y);
-        if (!hsv || !PassesCoverage(*hsv))
+        Imath::V3f hsv;
+        if (!HsvAt(x, y, hsv) || !PassesCoverage(hsv))
             return false;
-        const Imath::V3f rgb = HsvToRgb(hsv->x, hsv->y, hsv->z);
+        const Imath::V3f rgb = HsvToRgb(hsv.x, hsv.y, hsv.z);
         sum.m_dRed += rgb.x;
         sum.m_dGreen += rgb.y;
         sum.m_dBlue += rgb.z;

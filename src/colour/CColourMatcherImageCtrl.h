@@ -6,11 +6,9 @@
 
 #include <QImage>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
-#include <memory>
 #include <vector>
 
 class CHdrImageSource;
@@ -18,7 +16,9 @@ class IColourMatcherImageContainer;
 
 // The image view of the image colour matcher: shows the image in one of four display modes,
 // reports the colour under the pointer, and picks a colour from a point, a rectangle or a lasso.
-// Every new image is analysed into a hue/saturation usage record.
+// Every new image is analysed into a hue/saturation usage record. Beside the image it keeps only
+// that record and the display image at the size it is shown: the HSV of a pixel is worked out
+// from the image when it is needed.
 class CColourMatcherImageCtrl : public QWidget
 {
     Q_OBJECT
@@ -58,18 +58,18 @@ public:
     void ChangeRenderMode(eRenderMode mode);
     void ChangeSampleMode(eSampleMode mode);
     const CHSVUsage& GetHSVUsage() const;
-    // Frees what the analysis and the rendering built from the image (the HSV array, the display
-    // image and the usage record); modes, threshold and lasso stay. The next Initialise rebuilds
-    // them.
+    // Frees what the analysis and the rendering built from the image (the display image and the
+    // usage record); modes, threshold and lasso stay. The next Initialise rebuilds them.
     void ReleaseImageData();
-    // Whether the HSV array of an analysis is held.
-    bool HasHsvData() const { return static_cast<bool>(m_pHsv); }
+    // Whether the analysis of an image is held.
+    bool HasAnalysis() const { return m_nAnalysedWidth > 0; }
 
     eRenderMode GetRenderMode() const { return m_eRenderMode; }
     eSampleMode GetSampleMode() const { return m_eSampleMode; }
     float GetViewScale() const { return m_fViewScale; }
     int GetLassoPointCount() const { return m_nLassoPointCount; }
-    // The rendered image at the image's own size.
+    // The rendered image at the size it is shown: the image's own size when it fits the view,
+    // else fitted into it, each pixel the mean of the rendered pixels of the image it covers.
     const QImage& GetDisplayImage() const { return m_imgDisplay; }
 
     // Even-odd point-in-polygon test over count vertices.
@@ -95,9 +95,15 @@ private:
 
     void ProcessHsvData();
     void RefreshControlImage();
-    // The analysed HSV triple of a pixel inside the image, or null when the analysis does not
-    // match the image.
-    const Imath::V3f* HsvAt(int x, int y) const;
+    // The scale the image is shown at in the view (never above 1); 0 when the view has no room.
+    float FitScale() const;
+    // The image's size shown at a scale.
+    QSize ShownSize(float scale) const;
+    // Renders the display image at the given size.
+    void RenderDisplay(const QSize& size);
+    // The HSV triple of a pixel inside an analysed image; false outside it or when the analysis
+    // does not match the image.
+    bool HsvAt(int x, int y, Imath::V3f& hsv) const;
     bool PassesCoverage(const Imath::V3f& hsv) const;
     // Whether the pixel counts towards an average in the current display mode; its colour.
     bool SamplePixel(int x, int y, CColourSum& sum) const;
@@ -112,14 +118,13 @@ private:
     bool InsideImage(const QPoint& pixel) const;
 
     const CHdrImageSource& m_rImage;
-    // One triple per pixel of the analysed image, row after row.
-    std::unique_ptr<Imath::V3f[]> m_pHsv;
-    int m_nHsvWidth;
-    int m_nHsvHeight;
-    // Rendered in place at every change, so that its pages are faulted in once.
+    // The size of the image the usage record was made from; 0 without one.
+    int m_nAnalysedWidth;
+    int m_nAnalysedHeight;
+    // Set by a refresh, cleared when the image's data are released: a view that had no room
+    // then renders the display image when it gets some.
+    bool m_bShowImage;
     QImage m_imgDisplay;
-    // The display image fitted to the view, made on demand.
-    QPixmap m_pixScaled;
     eSampleMode m_eSampleMode;
     float m_fViewScale;
     IColourMatcherImageContainer& m_rContainer;

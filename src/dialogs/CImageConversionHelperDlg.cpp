@@ -5,7 +5,6 @@
 #include "kit/CZarimGridLayoutPadding.h"
 #include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/CZarimPushButton.h"
-#include "core/CCacheColour.h"
 #include "render/CMipTextureWriter.h"
 #include "scene/shading/CImageFileReader.h"
 
@@ -236,11 +235,13 @@ bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latL
         config.tile_height = 64;
         config.tile_depth = 1;
         config.attribute("maketx:nomipmap", 0);
-        const size_t count = static_cast<size_t>(reader.Width()) * reader.Height();
-        std::unique_ptr<CCacheColour[]> pixels(new (std::nothrow) CCacheColour[count]);
+        // The picture's own channels only: the writer gives a texture alpha 1 where it has none.
+        const int channels = reader.HasAlpha() ? 4 : 3;
+        const size_t count = static_cast<size_t>(reader.Width()) * reader.Height() * channels;
+        std::unique_ptr<float[]> pixels(new (std::nothrow) float[count]);
         if (!pixels)
             return fail("Not enough memory to convert " + source);
-        if (!reader.Read(&pixels[0].r, 4, reason)) {
+        if (!reader.Read(pixels.get(), channels, reason)) {
             qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: " + Utf8(reason);
             return fail(reason);
         }
@@ -254,7 +255,7 @@ bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latL
         }
         CMipTextureWriter writer(config, latLong ? OIIO::ImageBufAlgo::MakeTxEnvLatl
                                                  : OIIO::ImageBufAlgo::MakeTxTexture);
-        if (!writer.Write(pixels.get(), reader.Width(), reader.Height(), temporary)) {
+        if (!writer.Write(pixels.get(), channels, reader.Width(), reader.Height(), temporary)) {
             reason = writer.GetError();
             qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: " + Utf8(reason);
             std::remove(temporary.c_str());

@@ -12,15 +12,26 @@
 #include <limits>
 #include <memory>
 
-// One MIP level as computed; lat-long levels keep the averages of their pole rows.
+// One MIP level. A kept level reads its rows from m_pPixels (the caller's, or m_vStore); a made
+// level filters them from its parent's final rows. Lat-long levels keep the averages of their
+// pole rows.
 struct CMipTextureWriter::Level
 {
-    const CCacheColour* m_pPixels = nullptr;
+    const float* m_pPixels = nullptr;
+    int m_nChannels = 4;
+    Level* m_pParent = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::vector<CCacheColour> m_vStore;
     CCacheColour m_Top{};
     CCacheColour m_Bottom{};
+    // Of each pixel of a row: the parent's column to its left and the weight of the next one.
+    std::vector<int> m_vColumns;
+    std::vector<float> m_vWeights;
+    // The parent's final rows used last, by row number, and the slot used last.
+    int m_nParentRow[2] = {-1, -1};
+    std::vector<CCacheColour> m_vParentRows[2];
+    int m_nLastSlot = 0;
 };
 
 namespace {
@@ -46,17 +57,29 @@ CCacheColour Mix(const CCacheColour& a, const CCacheColour& b, float t)
             a.a + (b.a - a.a) * t};
 }
 
+// Row y of an image of channels (3 or 4) floats a pixel, alpha 1 where there is none.
+void ExpandRow(const float* pixels, int channels, int width, int y, CCacheColour* row)
+{
+    const float* source = pixels + static_cast<size_t>(y) * width * channels;
+    for (int x = 0; x < width; ++x, source += channels)
+        row[x] = {source[0], source[1], source[2], channels == 4 ? source[3] : 1.0f};
+}
+
 // The mean of every pixel as make_texture records it.
-std::string AverageText(const CCacheColour* pixels, int width, int height)
+std::string AverageText(const float* pixels, int channels, int width, int height)
 {
     std::vector<double> rows(static_cast<size_t>(height) * 4);
-    OIIO::parallel_for(0, height, [&](int y) {
-        const CCacheColour average = RowAverage(pixels + static_cast<size_t>(y) * width, width);
-        double* sum = &rows[static_cast<size_t>(y) * 4];
-        sum[0] = average.r;
-        sum[1] = average.g;
-        sum[2] = average.b;
-        sum[3] = average.a;
+    OIIO::parallel_for_range(0, height, [&](int begin, int end) {
+        std::vector<CCacheColour> row(static_cast<size_t>(width));
+        for (int y = begin; y < end; ++y) {
+            ExpandRow(pixels, channels, width, y, row.data());
+            const CCacheColour average = RowAverage(row.data(), width);
+            double* sum = &rows[static_cast<size_t>(y) * 4];
+            sum[0] = average.r;
+            sum[1] = average.g;
+            sum[2] = average.b;
+            sum[3] = average.a;
+        }
     });
     double total[4] = {};
     for (int y = 0; y < height; ++y)
@@ -78,6 +101,9 @@ std::string Now()
     return text;
 }
 
+// Levels from this one on are kept while the next is made from them.
+constexpr int scFirstKeptLevel = 3;
+
 } // namespace
 
 CMipTextureWriter::CMipTextureWriter(const OIIO::ImageSpec& config,
@@ -98,9 +124,10 @@ CMipTextureWriter::CMipTextureWriter(const OIIO::ImageSpec& config,
     }
 }
 
-OIIO::ImageSpec CMipTextureWriter::FileSpec(const CCacheColour* pixels, int width,
-                                            int height) const
+OIIO::ImageSpec CMipTextureWriter::FileSpec(const Level& top) const
 {
+    const int width = top.m_nWidth;
+    const int height = top.m_nHeight;
     OIIO::ImageSpec spec(width, height, 4, m_Format);
     spec.tile_width = m_nTileWidth;
     spec.tile_height = m_nTileHeight;
@@ -109,7 +136,8 @@ OIIO::ImageSpec CMipTextureWriter::FileSpec(const CCacheColour* pixels, int widt
     spec.attribute("DateTime", Now());
     spec.attribute("fovcot", static_cast<float>(width) / static_cast<float>(height));
     spec.attribute("oiio:ColorSpace", "Linear");
-    spec.attribute("oiio:AverageColor", AverageText(pixels, width, height));
+    spec.attribute("oiio:AverageColor",
+                   AverageText(top.m_pPixels, top.m_nChannels, width, height));
     if (!m_bMipmap)
         spec.attribute("openexr:levelmode", 0);
     spec.attribute("openexr:roundingmode", 0);
@@ -131,35 +159,95 @@ void CMipTextureWriter::AverageEdges(Level& level) const
 {
     if (!m_bLatLong)
         return;
-    const size_t width = static_cast<size_t>(level.m_nWidth);
-    level.m_Top = RowAverage(level.m_pPixels, level.m_nWidth);
-    level.m_Bottom = RowAverage(level.m_pPixels + (level.m_nHeight - 1) * width, level.m_nWidth);
+    std::vector<CCacheColour> row(static_cast<size_t>(level.m_nWidth));
+    FilteredRow(level, 0, row.data());
+    level.m_Top = RowAverage(row.data(), level.m_nWidth);
+    FilteredRow(level, level.m_nHeight - 1, row.data());
+    level.m_Bottom = RowAverage(row.data(), level.m_nWidth);
 }
 
-void CMipTextureWriter::FinalRow(const Level& level, int y, CCacheColour* row) const
+void CMipTextureWriter::FinalRow(Level& level, int y, CCacheColour* row) const
 {
     const int width = level.m_nWidth;
-    const CCacheColour* source = level.m_pPixels + static_cast<size_t>(y) * width;
-    if (!m_bLatLong) {
-        std::copy(source, source + width, row);
-        return;
-    }
-    if (y == 0 || y == level.m_nHeight - 1) {
+    if (m_bLatLong && (y == 0 || y == level.m_nHeight - 1)) {
         std::fill(row, row + width, y == 0 ? level.m_Top : level.m_Bottom);
         return;
     }
-    std::copy(source, source + width, row);
-    row[0] = row[width - 1] = Mix(source[0], source[width - 1], 0.5f);
+    FilteredRow(level, y, row);
+    if (m_bLatLong)
+        row[0] = row[width - 1] = Mix(row[0], row[width - 1], 0.5f);
 }
 
-bool CMipTextureWriter::WriteLevel(OIIO::ImageOutput& out, const Level& level)
+const CCacheColour* CMipTextureWriter::ParentRow(Level& level, int y) const
+{
+    for (int slot = 0; slot < 2; ++slot) {
+        if (level.m_nParentRow[slot] == y) {
+            level.m_nLastSlot = slot;
+            return level.m_vParentRows[slot].data();
+        }
+    }
+    // Rows are asked for in rising pairs: the slot not used last holds the older one.
+    const int slot = 1 - level.m_nLastSlot;
+    std::vector<CCacheColour>& row = level.m_vParentRows[slot];
+    row.resize(static_cast<size_t>(level.m_pParent->m_nWidth));
+    FinalRow(*level.m_pParent, y, row.data());
+    level.m_nParentRow[slot] = y;
+    level.m_nLastSlot = slot;
+    return row.data();
+}
+
+void CMipTextureWriter::FilteredRow(Level& level, int y, CCacheColour* row) const
+{
+    const int width = level.m_nWidth;
+    if (level.m_pPixels) {
+        ExpandRow(level.m_pPixels, level.m_nChannels, width, y, row);
+        return;
+    }
+    const Level& from = *level.m_pParent;
+    const float yScale = static_cast<float>(from.m_nHeight) / static_cast<float>(level.m_nHeight);
+    const float at = std::max(0.0f, (static_cast<float>(y) + 0.5f) * yScale - 0.5f);
+    const int first = std::min(static_cast<int>(at), from.m_nHeight - 1);
+    const int second = std::min(first + 1, from.m_nHeight - 1);
+    float upperWeight = 1.0f - (at - static_cast<float>(first));
+    float lowerWeight = at - static_cast<float>(first);
+    if (m_bLatLong) {
+        // Each row counts by the solid angle it covers.
+        const double rows = from.m_nHeight;
+        upperWeight *= static_cast<float>(std::sin(sm_dPi * (first + 0.5) / rows));
+        lowerWeight *= static_cast<float>(std::sin(sm_dPi * (second + 0.5) / rows));
+        const float sum = upperWeight + lowerWeight;
+        upperWeight /= sum;
+        lowerWeight /= sum;
+    }
+    const CCacheColour* upper = ParentRow(level, first);
+    const CCacheColour* lower = ParentRow(level, second);
+    const int last = from.m_nWidth - 1;
+    for (int x = 0; x < width; ++x) {
+        const int left = level.m_vColumns[x];
+        const int right = std::min(left + 1, last);
+        const CCacheColour top = Mix(upper[left], upper[right], level.m_vWeights[x]);
+        const CCacheColour bottom = Mix(lower[left], lower[right], level.m_vWeights[x]);
+        row[x] = {top.r * upperWeight + bottom.r * lowerWeight,
+                  top.g * upperWeight + bottom.g * lowerWeight,
+                  top.b * upperWeight + bottom.b * lowerWeight,
+                  top.a * upperWeight + bottom.a * lowerWeight};
+    }
+}
+
+bool CMipTextureWriter::WriteLevel(OIIO::ImageOutput& out, Level& level)
 {
     std::vector<CCacheColour> strip(static_cast<size_t>(level.m_nWidth) * m_nTileHeight);
     for (int top = 0; top < level.m_nHeight; top += m_nTileHeight) {
         const int bottom = std::min(top + m_nTileHeight, level.m_nHeight);
-        OIIO::parallel_for(top, bottom, [&](int y) {
+        const auto fill = [&](int y) {
             FinalRow(level, y, &strip[static_cast<size_t>(y - top) * level.m_nWidth]);
-        });
+        };
+        if (level.m_pPixels) {
+            OIIO::parallel_for(top, bottom, fill);
+        } else {
+            for (int y = top; y < bottom; ++y)
+                fill(y);
+        }
         if (!out.write_tiles(0, level.m_nWidth, top, bottom, 0, 1, OIIO::TypeDesc::FLOAT,
                              strip.data())) {
             m_strError = out.geterror();
@@ -169,68 +257,50 @@ bool CMipTextureWriter::WriteLevel(OIIO::ImageOutput& out, const Level& level)
     return true;
 }
 
-void CMipTextureWriter::Shrink(const Level& from, Level& to) const
+std::unique_ptr<CMipTextureWriter::Level> CMipTextureWriter::Shrink(Level& from, bool keep) const
 {
+    auto to = std::make_unique<Level>();
     const int width = std::max(1, from.m_nWidth / 2);
     const int height = std::max(1, from.m_nHeight / 2);
-    to.m_vStore.assign(static_cast<size_t>(width) * height, CCacheColour{});
-    to.m_pPixels = to.m_vStore.data();
-    to.m_nWidth = width;
-    to.m_nHeight = height;
-
-    // Source column pairs and weights of every pixel of a row.
-    std::vector<int> columns(static_cast<size_t>(width));
-    std::vector<float> weights(static_cast<size_t>(width));
+    to->m_pParent = &from;
+    to->m_nWidth = width;
+    to->m_nHeight = height;
+    to->m_vColumns.resize(static_cast<size_t>(width));
+    to->m_vWeights.resize(static_cast<size_t>(width));
     const float xScale = static_cast<float>(from.m_nWidth) / static_cast<float>(width);
     for (int x = 0; x < width; ++x) {
         const float at = std::max(0.0f, (static_cast<float>(x) + 0.5f) * xScale - 0.5f);
-        columns[x] = std::min(static_cast<int>(at), from.m_nWidth - 1);
-        weights[x] = at - static_cast<float>(columns[x]);
+        to->m_vColumns[x] = std::min(static_cast<int>(at), from.m_nWidth - 1);
+        to->m_vWeights[x] = at - static_cast<float>(to->m_vColumns[x]);
     }
-    const float yScale = static_cast<float>(from.m_nHeight) / static_cast<float>(height);
-    const int last = from.m_nWidth - 1;
-    OIIO::parallel_for_range(0, height, [&](int begin, int end) {
-        std::vector<CCacheColour> upper(static_cast<size_t>(from.m_nWidth));
-        std::vector<CCacheColour> lower(upper.size());
-        for (int y = begin; y < end; ++y) {
-            const float at = std::max(0.0f, (static_cast<float>(y) + 0.5f) * yScale - 0.5f);
-            const int first = std::min(static_cast<int>(at), from.m_nHeight - 1);
-            const int second = std::min(first + 1, from.m_nHeight - 1);
-            float upperWeight = 1.0f - (at - static_cast<float>(first));
-            float lowerWeight = at - static_cast<float>(first);
-            if (m_bLatLong) {
-                // Each row counts by the solid angle it covers.
-                const double rows = from.m_nHeight;
-                upperWeight *= static_cast<float>(std::sin(sm_dPi * (first + 0.5) / rows));
-                lowerWeight *= static_cast<float>(std::sin(sm_dPi * (second + 0.5) / rows));
-                const float sum = upperWeight + lowerWeight;
-                upperWeight /= sum;
-                lowerWeight /= sum;
-            }
-            FinalRow(from, first, upper.data());
-            FinalRow(from, second, lower.data());
-            CCacheColour* row = &to.m_vStore[static_cast<size_t>(y) * width];
-            for (int x = 0; x < width; ++x) {
-                const int left = columns[x];
-                const int right = std::min(left + 1, last);
-                const CCacheColour top = Mix(upper[left], upper[right], weights[x]);
-                const CCacheColour bottom = Mix(lower[left], lower[right], weights[x]);
-                row[x] = {top.r * upperWeight + bottom.r * lowerWeight,
-                          top.g * upperWeight + bottom.g * lowerWeight,
-                          top.b * upperWeight + bottom.b * lowerWeight,
-                          top.a * upperWeight + bottom.a * lowerWeight};
-            }
-        }
-    });
-    AverageEdges(to);
+    if (keep) {
+        to->m_vStore.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            FilteredRow(*to, y, &to->m_vStore[static_cast<size_t>(y) * width]);
+        to->m_pPixels = &to->m_vStore.data()->r;
+        to->m_nChannels = 4;
+        to->m_pParent = nullptr;
+    }
+    AverageEdges(*to);
+    return to;
 }
 
 bool CMipTextureWriter::Write(const CCacheColour* pixels, int width, int height,
                               const std::string& path)
 {
+    return Write(pixels ? &pixels->r : nullptr, 4, width, height, path);
+}
+
+bool CMipTextureWriter::Write(const float* pixels, int channels, int width, int height,
+                              const std::string& path)
+{
     m_strError.clear();
     if (!m_bSupported) {
         m_strError = "Unsupported texture mode";
+        return false;
+    }
+    if (channels != 3 && channels != 4) {
+        m_strError = "Unsupported channel count " + std::to_string(channels);
         return false;
     }
     if (!pixels || width <= 0 || height <= 0
@@ -244,25 +314,31 @@ bool CMipTextureWriter::Write(const CCacheColour* pixels, int width, int height,
         m_strError = "No OpenEXR writer: " + OIIO::geterror();
         return false;
     }
-    Level level;
-    level.m_pPixels = pixels;
-    level.m_nWidth = width;
-    level.m_nHeight = height;
-    AverageEdges(level);
-    OIIO::ImageSpec spec = FileSpec(pixels, width, height);
-    if (!out->open(path, spec, OIIO::ImageOutput::Create) || !WriteLevel(*out, level)) {
+    auto level = std::make_unique<Level>();
+    level->m_pPixels = pixels;
+    level->m_nChannels = channels;
+    level->m_nWidth = width;
+    level->m_nHeight = height;
+    AverageEdges(*level);
+    OIIO::ImageSpec spec = FileSpec(*level);
+    if (!out->open(path, spec, OIIO::ImageOutput::Create) || !WriteLevel(*out, *level)) {
         if (m_strError.empty())
             m_strError = out->geterror();
         return false;
     }
-    while (m_bMipmap && (level.m_nWidth > 1 || level.m_nHeight > 1)) {
-        Level next;
-        Shrink(level, next);
+    // The levels a made level's rows come from.
+    std::vector<std::unique_ptr<Level>> parents;
+    for (int index = 1; m_bMipmap && (level->m_nWidth > 1 || level->m_nHeight > 1); ++index) {
+        std::unique_ptr<Level> next = Shrink(*level, index >= scFirstKeptLevel);
+        if (next->m_pParent)
+            parents.push_back(std::move(level));
+        else
+            parents.clear();
         level = std::move(next);
-        spec.width = spec.full_width = level.m_nWidth;
-        spec.height = spec.full_height = level.m_nHeight;
+        spec.width = spec.full_width = level->m_nWidth;
+        spec.height = spec.full_height = level->m_nHeight;
         if (!out->open(path, spec, OIIO::ImageOutput::AppendMIPLevel)
-            || !WriteLevel(*out, level)) {
+            || !WriteLevel(*out, *level)) {
             if (m_strError.empty())
                 m_strError = out->geterror();
             return false;

@@ -2,6 +2,7 @@
 
 #include <OpenImageIO/imagebufalgo.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,13 @@ namespace OIIO_NAMESPACE {
 class ImageOutput;
 }
 
-// Writes an RGBA float image as a tiled OpenEXR texture one MIP level at a time: level 0 tile row
-// by tile row straight from the caller's pixels, each smaller level filtered from the one before,
-// so the whole image is never copied. Lat-long maps get averaged pole rows and a closed seam on
-// every level, and rows weighted by their solid angle when a level is shrunk.
+// Writes a float image of RGB or RGBA pixels as a tiled RGBA OpenEXR texture one MIP level at a
+// time: level 0 tile row by tile row straight from the caller's pixels, each smaller level
+// filtered from the one before, so the whole image is never copied. Levels 1 and 2 are made a
+// row at a time from level 0 whenever they are needed; from level 3 on (at most a 64th of level
+// 0's pixels) each level is kept while the next is made from it. Lat-long maps get averaged pole
+// rows and a closed seam on every level, and rows weighted by their solid angle when a level is
+// shrunk.
 class CMipTextureWriter
 {
 public:
@@ -22,20 +26,29 @@ public:
     // make_texture reads them.
     CMipTextureWriter(const OIIO::ImageSpec& config, OIIO::ImageBufAlgo::MakeTextureMode mode);
 
-    // False, with the reason in GetError, for an unsupported mode, a bad size or a failed write.
+    // pixels: width x height pixels of channels (3 or 4) floats, top row first; alpha is 1
+    // where there is none. False, with the reason in GetError, for an unsupported mode, a bad
+    // size or a failed write.
+    bool Write(const float* pixels, int channels, int width, int height, const std::string& path);
     bool Write(const CCacheColour* pixels, int width, int height, const std::string& path);
     const std::string& GetError() const { return m_strError; }
 
 private:
     struct Level;
 
-    OIIO::ImageSpec FileSpec(const CCacheColour* pixels, int width, int height) const;
-    // Row y of the level as it goes to the file.
-    void FinalRow(const Level& level, int y, CCacheColour* row) const;
+    OIIO::ImageSpec FileSpec(const Level& top) const;
+    // Row y of the level as it goes to the file. Rows of a kept level may be asked for from
+    // several threads; those of a made level one after another only.
+    void FinalRow(Level& level, int y, CCacheColour* row) const;
+    // Row y of the level before the pole rows and the seam are closed.
+    void FilteredRow(Level& level, int y, CCacheColour* row) const;
+    // Final row y of a made level's parent; the level keeps the last two it asked for.
+    const CCacheColour* ParentRow(Level& level, int y) const;
     void AverageEdges(Level& level) const;
-    bool WriteLevel(OIIO::ImageOutput& out, const Level& level);
-    // The next smaller level: bilinear at the smaller level's pixel centres.
-    void Shrink(const Level& from, Level& to) const;
+    bool WriteLevel(OIIO::ImageOutput& out, Level& level);
+    // The next smaller level, bilinear at its pixel centres: made from its parent's rows when
+    // they are needed, or kept.
+    std::unique_ptr<Level> Shrink(Level& from, bool keep) const;
 
     OIIO::TypeDesc m_Format;
     int m_nTileWidth = 64;

@@ -379,3 +379,50 @@ TEST_F(ImageCtrlFixture, LargeImagesAreFittedIntoTheView)
     m_view->grab();
     EXPECT_FLOAT_EQ(m_view->GetViewScale(), 0.25f);
 }
+
+// A picture larger than the view is rendered at the size shown: what the image library's smooth
+// scaling makes of the picture rendered at its own size, within one level.
+TEST_F(ImageCtrlFixture, AFittedViewShowsThePictureScaledDown)
+{
+    // Every channel times 255 ends in .5, so each byte is plainly truncated.
+    const float reds[4] = {0.1f, 0.3f, 0.5f, 0.9f};
+    const float greens[3] = {0.1f, 0.7f, 0.3f};
+    const auto colour = [&](int x, int y) {
+        return CCacheColour{reds[x % 4], greens[y % 3], 0.5f, 1.0f};
+    };
+    QImage full(800, 400, QImage::Format_RGB32);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const CCacheColour c = colour(x, y);
+            full.setPixel(x, y,
+                          qRgb(static_cast<int>(c.r * 255.0f), static_cast<int>(c.g * 255.0f),
+                               static_cast<int>(c.b * 255.0f)));
+        }
+    }
+    Load(MakeImage(800, 400, colour));
+    for (const QSize view : {QSize(400, 300), QSize(400, 100), QSize(333, 300)}) {
+        m_view->resize(view);
+        m_view->grab();
+        const float scale = m_view->GetViewScale();
+        const QSize fitted(static_cast<int>(800 * scale), static_cast<int>(400 * scale));
+        const QImage& shown = m_view->GetDisplayImage();
+        ASSERT_EQ(shown.size(), fitted) << view.width() << " x " << view.height();
+        const QImage expected =
+            full.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int worst = 0;
+        for (int y = 0; y < fitted.height(); ++y) {
+            for (int x = 0; x < fitted.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 1) << view.width() << " x " << view.height();
+    }
+    // The grab shows the display image as it is.
+    EXPECT_EQ(m_view->grab().toImage().copy(QRect(QPoint(0, 0), m_view->GetDisplayImage().size()))
+                  .convertToFormat(QImage::Format_RGB32),
+              m_view->GetDisplayImage());
+}

@@ -260,7 +260,7 @@ protected:
     void ExpectHeld(bool held)
     {
         EXPECT_EQ(m_pImage->GetDidoData()->GetPixels() != nullptr, held);
-        EXPECT_EQ(m_pView->HasHsvData(), held);
+        EXPECT_EQ(m_pView->HasAnalysis(), held);
         EXPECT_EQ(m_pView->GetDisplayImage().isNull(), !held);
         EXPECT_EQ(m_pView->GetHSVUsage().GetSide(), held ? 180 : 0);
     }

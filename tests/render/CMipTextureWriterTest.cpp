@@ -80,6 +80,7 @@ struct TextureCase
     unsigned m_nFormat;  // 1 half, 2 float
     bool m_bTiled;
     bool m_bMipmap;
+    bool m_bRgb = false; // opaque pixels handed over as RGB floats
 };
 
 class MipTextureWriterTest : public testing::TestWithParam<TextureCase>
@@ -106,11 +107,19 @@ TEST_P(MipTextureWriterTest, MatchesMakeTexture)
     const std::string input = folder.filePath("input.exr").toStdString();
     const std::string expected = folder.filePath("expected.exr").toStdString();
     const std::string streamed = folder.filePath("streamed.tex").toStdString();
-    const std::vector<CCacheColour> pixels = Noise(c.m_nWidth, c.m_nHeight);
+    std::vector<CCacheColour> pixels = Noise(c.m_nWidth, c.m_nHeight);
+    std::vector<float> rgb;
+    for (CCacheColour& pixel : pixels) {
+        if (c.m_bRgb) {
+            pixel.a = 1.0f;
+            rgb.insert(rgb.end(), {pixel.r, pixel.g, pixel.b});
+        }
+    }
     ASSERT_TRUE(WriteInput(input, pixels, c.m_nWidth, c.m_nHeight));
     ASSERT_TRUE(OIIO::ImageBufAlgo::make_texture(mode, input, expected, config));
     CMipTextureWriter writer(config, mode);
-    ASSERT_TRUE(writer.Write(pixels.data(), c.m_nWidth, c.m_nHeight, streamed))
+    ASSERT_TRUE(c.m_bRgb ? writer.Write(rgb.data(), 3, c.m_nWidth, c.m_nHeight, streamed)
+                         : writer.Write(pixels.data(), c.m_nWidth, c.m_nHeight, streamed))
         << writer.GetError();
 
     const std::vector<CLevel> want = ReadLevels(expected);
@@ -166,13 +175,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MipTextureWriterTest,
                                          TextureCase{130, 65, 2, 1, false, false},
                                          TextureCase{150, 75, 2, 2, false, true},
                                          TextureCase{45, 22, 3, 1, true, true},
-                                         TextureCase{70, 35, 3, 2, true, true}),
+                                         TextureCase{70, 35, 3, 2, true, true},
+                                         TextureCase{150, 75, 2, 2, true, true, true},
+                                         TextureCase{45, 22, 3, 1, true, true, true}),
                          [](const testing::TestParamInfo<TextureCase>& info) {
                              const TextureCase& c = info.param;
                              return std::to_string(c.m_nWidth) + "x" + std::to_string(c.m_nHeight)
                                   + (c.m_nOptions == 2 ? "LatLong" : "Plain")
                                   + (c.m_nFormat == 1 ? "Half" : "Float")
-                                  + (c.m_bMipmap ? "Mipmap" : "OneLevel");
+                                  + (c.m_bMipmap ? "Mipmap" : "OneLevel")
+                                  + (c.m_bRgb ? "Rgb" : "");
                          });
 
 TEST(MipTextureWriter, RefusesWhatItCannotWrite)
@@ -191,6 +203,8 @@ TEST(MipTextureWriter, RefusesWhatItCannotWrite)
     EXPECT_FALSE(writer.Write(nullptr, 4, 2, path));
     EXPECT_FALSE(writer.Write(pixels.data(), 0, 2, path));
     EXPECT_FALSE(writer.Write(pixels.data(), 4, -2, path));
+    for (int channels : {2, 5})
+        EXPECT_FALSE(writer.Write(&pixels[0].r, channels, 4, 2, path)) << channels;
     const std::string nowhere = folder.filePath("no/such/map.exr").toStdString();
     EXPECT_FALSE(writer.Write(pixels.data(), 4, 2, nowhere));
     EXPECT_FALSE(writer.GetError().empty());
