@@ -143,6 +143,13 @@ void CLiveRenderData::FreeNodeSliceCache()
     m_vecSliceSerials.clear();
 }
 
+void CLiveRenderData::DiscardNodeSlices()
+{
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    ++m_nGeneration;
+    FreeNodeSliceCache();
+}
+
 bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
 {
     // Asked before the data's mutex is taken: the project's node-list lock comes first.
