@@ -13,11 +13,35 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 
 namespace {
 
 // The most jobs a log of the queue lists.
 constexpr int kMostJobsLogged = 16;
+
+// A job's line: in the base log for a production render, which the user waits for and which is
+// rare; at the verbose level for the many canvas and preview jobs every edit or load queues.
+__attribute__((format(printf, 2, 3))) void LogJobLine(const CRenderJob& job, const char* format,
+                                                       ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list measure;
+    va_copy(measure, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    va_end(arguments);
+    text.pop_back();
+    if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction)
+        qDebug("%s", text.c_str());
+    else
+        qWarning("%s", text.c_str());
+}
 
 } // namespace
 
@@ -209,9 +233,9 @@ void CRenderManager::ProcessJob(CRenderJob* job)
     // Likewise it renders its lights as they are now, whatever the GUI does to them meanwhile.
     job->TakeLightSnapshots();
     ++job->m_nRunCount;
-    qWarning("%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued", m_strName.c_str(),
-            job->m_nUniqueId, text.c_str(), job->GetRenderWidth(), job->GetRenderHeight(),
-            job->m_vecNodeList.size(), GetQueueLength());
+    LogJobLine(*job, "%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued",
+               m_strName.c_str(), job->m_nUniqueId, text.c_str(), job->GetRenderWidth(),
+               job->GetRenderHeight(), job->m_vecNodeList.size(), GetQueueLength());
     PrepareOCIO(*job);
     PrepareOutput(*job);
 
@@ -433,7 +457,7 @@ void CRenderManager::GetIdealChunking(CRenderJob& job, int& bandCount, int& rows
 
 void CRenderManager::JobStarted(CRenderJob& job)
 {
-    qWarning(":JobStarted \"%u\"", job.m_nUniqueId);
+    LogJobLine(job, ":JobStarted \"%u\"", job.m_nUniqueId);
 }
 
 void CRenderManager::JobProcessed(CRenderJob& job, int index)
@@ -443,14 +467,14 @@ void CRenderManager::JobProcessed(CRenderJob& job, int index)
 
 void CRenderManager::JobFinished(CRenderJob& job)
 {
-    qWarning(":JobFinished \"%u\"", job.m_nUniqueId);
+    LogJobLine(job, ":JobFinished \"%u\"", job.m_nUniqueId);
     ThreadHandOff::Receive(&job);
     ProcessJobComplete(job, job.m_bCancelled, false);
 }
 
 void CRenderManager::JobCanceled(CRenderJob& job)
 {
-    qWarning(":JobCanceled \"%u\"", job.m_nUniqueId);
+    LogJobLine(job, ":JobCanceled \"%u\"", job.m_nUniqueId);
     ThreadHandOff::Receive(&job);
     emit job.signalJobSliceComplete();
     ProcessJobComplete(job, true, false);

@@ -72,7 +72,15 @@ public:
     // from a later one at the same address. Read under the mutex.
     const std::vector<uint64_t>& SliceSerials() const { return m_vecSliceSerials; }
 
+protected:
+    // Called under the mutex once a new generation has started and the slices are gone (during
+    // construction only this one runs).
+    virtual void GenerationStarted() {}
+
 private:
+    // The one place a generation starts: the slices go and GenerationStarted follows.
+    void StartGeneration();
+
     float m_fHorizontalOffset = 0.0f;
     float m_fVerticalOffset = 0.0f;
     float m_fScale = 1.0f;

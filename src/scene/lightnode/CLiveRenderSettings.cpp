@@ -29,10 +29,12 @@ void CLiveRenderSettings::Initialise(int height, float horizontalOffset, float v
         qDebug("CLiveRenderSettings: Skipping initialise - nothing to change");
         return;
     }
-    const uint64_t generation = GetGeneration();
     CLiveRenderData::Initialise(height, horizontalOffset, verticalOffset, scale, flag);
-    if (GetGeneration() != generation)
-        MakeFrame();
+}
+
+void CLiveRenderSettings::GenerationStarted()
+{
+    MakeFrame();
 }
 
 void CLiveRenderSettings::UpdateRenderSize(int height)

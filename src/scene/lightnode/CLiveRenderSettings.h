@@ -18,7 +18,7 @@ public:
     CLiveRenderSettings(unsigned height, bool mirror);
     ~CLiveRenderSettings() override;
 
-    // Skips a call that changes nothing; makes a new frame otherwise.
+    // Skips a call that changes nothing; a change starts a new generation with a new frame.
     void Initialise(int height, float horizontalOffset, float verticalOffset, float scale,
                     bool flag) override;
     // The same window at a new height (the resize job).
@@ -33,6 +33,10 @@ public:
     // The present frame; it stays as it is while the caller holds it.
     std::shared_ptr<const CCanvasFrame> GetFrame() const;
     bool IsMirrored() const { return m_bMirror; }
+
+protected:
+    // Every generation has its own frame: a job's frame tells whether its pixels are current.
+    void GenerationStarted() override;
 
 private:
     void MakeFrame();

@@ -54,4 +54,25 @@ TEST(LiveRenderSettings, ZoomWindowAndResize)
                "window pixel");
 }
 
+// A job renders for the frame it took when it started: its pixels are taken only while that frame
+// is the target's present one. Every new generation, a resize or discarded slices alike, brings
+// a new frame, or no job started after it could ever be taken.
+TEST(LiveRenderSettings, EveryGenerationHasItsOwnFrame)
+{
+    CLiveRenderSettings target(8, false);
+    for (const bool discard : {true, false}) {
+        const std::shared_ptr<const CCanvasFrame> before = target.GetFrame();
+        ASSERT_EQ(before->m_nGeneration, target.GetGeneration());
+        if (discard)
+            target.DiscardNodeSlices();
+        else
+            target.UpdateRenderSize(4);
+        EXPECT_NE(before->m_nGeneration, target.GetGeneration()) << "discard " << discard;
+        EXPECT_EQ(target.GetFrame()->m_nGeneration, target.GetGeneration())
+            << "discard " << discard;
+        EXPECT_EQ(target.GetFrame()->m_vDirections.size(),
+                  size_t(target.GetWidth()) * size_t(target.GetHeight()));
+    }
+}
+
 } // namespace
