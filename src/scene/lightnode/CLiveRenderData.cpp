@@ -144,7 +144,6 @@ void CLiveRenderData::FreeNodeSliceCache()
 
 void CLiveRenderData::DiscardNodeSlices()
 {
-    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
     StartGeneration();
 }
 
