@@ -1060,6 +1060,8 @@ private:
     // render managers are empty: an edit's slices and host update never share the cores with
     // them.
     void RefreshHeldPreviews();
+    // Frees the nodes of earlier projects that no queued or running render job can reach.
+    void FreeUnreachableNodes();
     // The node when it is still in the project; otherwise null, logged with the command's name.
     CLightNodeBase* LiveNode(CLightNodeBase* node, const char* command);
     // Makes the node's row current and the node the current node.

@@ -17,8 +17,12 @@
 #include "panels/CLightNodeListBox.h"
 #include "panels/ColorControlledLightNodePreview.h"
 #include "render/CGlowvexController.h"
+#include "render/CRenderJob.h"
+#include "render/CRenderManager.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
+#include "views/CCanvasView.h"
+#include "views/CHdrCanvas.h"
 #include "views/CRenderView.h"
 
 #include <OpenImageIO/texture.h>
@@ -181,6 +185,8 @@ void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool ov
     }
     if (m_NodeViews.m_pNodePreview != nullptr)
         m_NodeViews.m_pNodePreview->RefreshFromSource(nullptr);
+    if (m_NodeViews.m_pCanvas != nullptr && m_NodeViews.m_pCanvas->GetCanvas() != nullptr)
+        m_NodeViews.m_pCanvas->GetCanvas()->DiscardNodeSlices();
     project.DeleteAllLightNodes();
     m_strProjectFile.clear();
     m_core.SetProjectModified(false);
@@ -203,6 +209,21 @@ void CMainUI::ResetProject(bool keepCamera, bool reinitialiseRenderView, bool ov
         m_pMainWindow->update();
     m_core.SetProjectModified(false);
     SetToPotentialInvalidViewState();
+    // No undo step reaches the old project's nodes now, nor the GUI; only the jobs numbered
+    // before this point may still point at them.
+    m_pHeldPreviewNode = nullptr;
+    m_vecHeldThumbnails.clear();
+    project.RetireDeletedNodes(CRenderJob::sm_nNextUniqueIdentifier);
+    FreeUnreachableNodes();
+}
+
+void CMainUI::FreeUnreachableNodes()
+{
+    unsigned oldest = 0xFFFFFFFFu;
+    for (const CRenderManager* manager :
+         {&m_mainRenderManager, &m_canvasRenderManager, &m_liveRenderManager})
+        oldest = std::min(oldest, manager->GetOldestJobId());
+    m_core.GetProjectSettings().FreeRetiredNodes(oldest);
 }
 
 void CMainUI::slotMenuProjectSave()

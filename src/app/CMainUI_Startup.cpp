@@ -136,6 +136,8 @@ void CMainUI::InitialiseRenderManagers()
     {
         manager->SetColourProcessorBuilder(&CColorIoControl::UpdateColourSpaceTransform);
         manager->Startup();
+        connect(manager, &CRenderManager::signalQueueEmpty, this, &CMainUI::FreeUnreachableNodes,
+                Qt::QueuedConnection);
     }
     for (CRenderManager* manager : {&m_canvasRenderManager, &m_liveRenderManager})
         connect(manager, &CRenderManager::signalQueueEmpty, this, &CMainUI::RefreshHeldPreviews,

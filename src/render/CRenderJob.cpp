@@ -256,8 +256,8 @@ void CRenderJob::Run(CRenderJob* job)
             const bool card = light->GetRenderToCard();
             const bool render = !(card && !canvas) && !(card && job->m_bForRenderer);
             if (render && !ProcessJob(job)) {
-                qDebug("BlockingRenderFunction cancelling due to failed ProcessJob \"%u\" - %s",
-                       job->m_nUniqueId, text.c_str());
+                qWarning("BlockingRenderFunction cancelling due to failed ProcessJob \"%u\" - %s",
+                        job->m_nUniqueId, text.c_str());
                 return;
             }
             if (canvas && job->m_ppOutputImage) {
@@ -271,8 +271,8 @@ void CRenderJob::Run(CRenderJob* job)
         break;
     }
     case JT_RESIZE_REQUEST:
-        qDebug("Resizing render height to %u: Job \"%u\" - %s", job->GetRenderHeight(),
-               job->m_nUniqueId, text.c_str());
+        qWarning("Resizing render height to %u: Job \"%u\" - %s", job->GetRenderHeight(),
+                job->m_nUniqueId, text.c_str());
         if (CLiveRenderSettings* target = job->GetTargetRenderData())
             target->UpdateRenderSize(static_cast<int>(job->m_nHeight));
         break;
@@ -284,8 +284,8 @@ void CRenderJob::Run(CRenderJob* job)
             break;
         }
         if (!ProcessJob(job))
-            qDebug("BlockingRenderFunction canceling due to failed ProcessJob \"%u\" - %s",
-                   job->m_nUniqueId, text.c_str());
+            qWarning("BlockingRenderFunction canceling due to failed ProcessJob \"%u\" - %s",
+                    job->m_nUniqueId, text.c_str());
         break;
     }
 }

@@ -13,6 +13,8 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -20,6 +22,27 @@ namespace {
 
 // The most jobs a log of the queue lists.
 constexpr int kMostJobsLogged = 16;
+
+// A job's line: in the base log for a production render, which the user waits for and which is
+// rare; at the verbose level for the many canvas and preview jobs every edit or load queues.
+__attribute__((format(printf, 2, 3))) void LogJobLine(const CRenderJob& job, const char* format,
+                                                       ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list measure;
+    va_copy(measure, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    va_end(arguments);
+    text.pop_back();
+    if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction)
+        qDebug("%s", text.c_str());
+    else
+        qWarning("%s", text.c_str());
+}
 
 } // namespace
 
@@ -60,6 +83,15 @@ int CRenderManager::GetQueueLength() const
     return m_lstQueue.size();
 }
 
+unsigned CRenderManager::GetOldestJobId() const
+{
+    QMutexLocker lock(&m_QueueMutex);
+    unsigned oldest = m_pCurrentJob ? m_pCurrentJob->m_nUniqueId : 0xFFFFFFFFu;
+    for (const CRenderJob* job : m_lstQueue)
+        oldest = std::min(oldest, job->m_nUniqueId);
+    return oldest;
+}
+
 void CRenderManager::AbortRenderJob(unsigned)
 {
 }
@@ -71,7 +103,7 @@ void CRenderManager::CancelJob(unsigned id)
     CRenderJob* job = GetJobFromJobList(id, index);
     if (!job)
         return;
-    qDebug("Cancelling render job \"%u\" - %s", id, job->GetJobIdentifierText().c_str());
+    qWarning("Cancelling render job \"%u\" - %s", id, job->GetJobIdentifierText().c_str());
     job->m_bCancelled = true;
     if (job == m_pCurrentJob)
         return;
@@ -150,15 +182,15 @@ bool CRenderManager::AddRenderJob(CRenderJob* job)
         const std::string queuedText = queued->GetJobIdentifierText();
         if (queued == m_pCurrentJob) {
             if (queued->GivesWayWhileRunning()) {
-                qDebug("Canceling current render job. \"%u\" - %s", queued->m_nUniqueId,
-                       queuedText.c_str());
+                qWarning("Canceling current render job. \"%u\" - %s", queued->m_nUniqueId,
+                        queuedText.c_str());
                 queued->m_bCancelled = true;
             }
             ++i;
             continue;
         }
-        qDebug("Removing redundant render job from queue. \"%u\" - %s", queued->m_nUniqueId,
-               queuedText.c_str());
+        qWarning("Removing redundant render job from queue. \"%u\" - %s", queued->m_nUniqueId,
+                queuedText.c_str());
         m_lstQueue.removeAt(i);
         if (queued->m_nPurpose == CRenderJob::sm_nPurposeProduction)
             queued->m_pRequester->RenderFailed(queued);
@@ -202,9 +234,9 @@ void CRenderManager::ProcessJob(CRenderJob* job)
     // Likewise it renders its lights as they are now, whatever the GUI does to them meanwhile.
     job->TakeLightSnapshots();
     ++job->m_nRunCount;
-    qDebug("%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued", m_strName.c_str(),
-           job->m_nUniqueId, text.c_str(), job->GetRenderWidth(), job->GetRenderHeight(),
-           job->m_vecNodeList.size(), GetQueueLength());
+    LogJobLine(*job, "%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued",
+               m_strName.c_str(), job->m_nUniqueId, text.c_str(), job->GetRenderWidth(),
+               job->GetRenderHeight(), job->m_vecNodeList.size(), GetQueueLength());
     PrepareOCIO(*job);
     PrepareOutput(*job);
 
@@ -259,14 +291,14 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
     }
 
     if (cancelled) {
-        qDebug(" Job cancelled so leaving pInFile queue for later removal on complete notification.");
+        qWarning(" Job cancelled so leaving pInFile queue for later removal on complete notification.");
         if (!job.m_JobWatcher.isFinished()) {
-            qDebug(" ... job watcher is not finished");
+            qWarning(" ... job watcher is not finished");
             if (!force)
                 return;
-            qDebug(" ... force terminate set so *not* returning - allow system to cancel the job");
+            qWarning(" ... force terminate set so *not* returning - allow system to cancel the job");
         }
-        qDebug(" *** OOOOoooohhh, looks like cancelled job is actually finished so removing after all.");
+        qWarning(" *** OOOOoooohhh, looks like cancelled job is actually finished so removing after all.");
     }
     if (job.HasFailed() && !job.m_bCancelled
         && job.m_nPurpose != CRenderJob::sm_nPurposeProduction
@@ -290,7 +322,7 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
     } else if (job.m_bCancelled) {
         // Its bands stopped at their next row, or a newer job replaced it: what it holds is no
         // result, and nothing is written under a final name.
-        qDebug(" Cancelled job is not reported as complete.");
+        qWarning(" Cancelled job is not reported as complete.");
         DiscardTemporaryFile(job);
         if (job.m_nPurpose == CRenderJob::sm_nPurposeProduction)
             job.m_pRequester->RenderFailed(&job);
@@ -332,18 +364,18 @@ void CRenderManager::DumpJobList()
 {
     QMutexLocker lock(&m_QueueMutex);
     if (m_lstQueue.isEmpty()) {
-        qDebug("Job list is now: ... Empty - hurahh!");
+        qWarning("Job list is now: ... Empty - hurahh!");
         return;
     }
     // Every job queued or finished logs the queue: a long one is logged by its head, or the
     // log would grow with the square of its length.
-    qDebug("Job list of %s is now:", m_strName.c_str());
+    qWarning("Job list of %s is now:", m_strName.c_str());
     const int shown = std::min(m_lstQueue.size(), kMostJobsLogged);
     for (int i = 0; i < shown; ++i)
-        qDebug("  \"%u\" %s", m_lstQueue.at(i)->m_nUniqueId,
-               m_lstQueue.at(i)->GetJobIdentifierText().c_str());
+        qWarning("  \"%u\" %s", m_lstQueue.at(i)->m_nUniqueId,
+                m_lstQueue.at(i)->GetJobIdentifierText().c_str());
     if (m_lstQueue.size() > shown)
-        qDebug("  ... and %d more", m_lstQueue.size() - shown);
+        qWarning("  ... and %d more", m_lstQueue.size() - shown);
 }
 
 void CRenderManager::CleanUpMemoryFromCompletedJob(CRenderJob* job)
@@ -435,24 +467,24 @@ void CRenderManager::GetIdealChunking(CRenderJob& job, int& bandCount, int& rows
 
 void CRenderManager::JobStarted(CRenderJob& job)
 {
-    qDebug(":JobStarted \"%u\"", job.m_nUniqueId);
+    LogJobLine(job, ":JobStarted \"%u\"", job.m_nUniqueId);
 }
 
 void CRenderManager::JobProcessed(CRenderJob& job, int index)
 {
-    qDebug(":JobProcessed %u - %d", job.m_nUniqueId, index);
+    qWarning(":JobProcessed %u - %d", job.m_nUniqueId, index);
 }
 
 void CRenderManager::JobFinished(CRenderJob& job)
 {
-    qDebug(":JobFinished \"%u\"", job.m_nUniqueId);
+    LogJobLine(job, ":JobFinished \"%u\"", job.m_nUniqueId);
     ThreadHandOff::Receive(&job);
     ProcessJobComplete(job, job.m_bCancelled, false);
 }
 
 void CRenderManager::JobCanceled(CRenderJob& job)
 {
-    qDebug(":JobCanceled \"%u\"", job.m_nUniqueId);
+    LogJobLine(job, ":JobCanceled \"%u\"", job.m_nUniqueId);
     ThreadHandOff::Receive(&job);
     emit job.signalJobSliceComplete();
     ProcessJobComplete(job, true, false);

@@ -151,6 +151,8 @@ public:
     bool IsPaused() const { return m_bPaused; }
     bool IsRunning() const { return m_bRunning; }
     int GetQueueLength() const;
+    // The lowest unique id of the jobs queued or running; all bits set when there are none.
+    unsigned GetOldestJobId() const;
     CRenderJob* GetCurrentJob() const { return m_pCurrentJob; }
 
 signals:

@@ -95,6 +95,9 @@ public:
     void UpdateOverlay(bool rerenderAll, bool canvasOnly, bool force);
     void PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool force);
     void UpdateLiveResolution(unsigned height);
+    // Every target drops its slices, and the slices of jobs started before, with the lights
+    // they were rendered for: the lights are about to go.
+    void DiscardNodeSlices();
     void EnableUpdates(bool enable) { m_bUpdatesEnabled = enable; }
     bool AreUpdatesEnabled() const { return m_bUpdatesEnabled; }
     bool IsEnabled() const { return m_bEnabled; }

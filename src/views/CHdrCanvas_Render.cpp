@@ -96,8 +96,8 @@ void CHdrCanvas::RenderComplete(CRenderJob* job)
 {
     if (!job)
         return;
-    qDebug("CHdrCanvas::RenderComplete \"%u\" - %s", job->m_nUniqueId,
-           job->GetJobIdentifierText().c_str());
+    qWarning("CHdrCanvas::RenderComplete \"%u\" - %s", job->m_nUniqueId,
+            job->GetJobIdentifierText().c_str());
     if (job->m_eJobType == JT_RESIZE_REQUEST) {
         qDebug("Canvas resize complete.");
         if (m_bUpdatesEnabled)
@@ -185,8 +185,8 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
             *job->m_ppOutputImage = nullptr;
         auto* node = dynamic_cast<CLNSuperLight*>(job->m_pNode);
         const QString name = node ? QString::fromWCharArray(node->GetName()) : QString();
-        qDebug() << "PerformSliceComp (canvas slice)" << job->m_nUniqueId << name
-                 << "being searched for in render params";
+        qWarning() << "PerformSliceComp (canvas slice)" << job->m_nUniqueId << name
+                  << "being searched for in render params";
         if (!node || !slice) {
             delete[] slice;
         } else if (target.ReplaceNodeSlice(node, slice, generation)) {
@@ -210,7 +210,7 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
             }
         }
     } else if (job->m_eJobType == JT_CANVAS_UPDATE) {
-        qDebug("PerformSliceComp (canvas) \"%u\"", job->m_nUniqueId);
+        qWarning("PerformSliceComp (canvas) \"%u\"", job->m_nUniqueId);
         // The newer slice replaces a cached one: the job ran after whatever made that.
         for (CRenderJob::SliceEntry& entry : job->m_vecSliceList) {
             CCacheColour* slice = entry.first.second;
@@ -469,6 +469,13 @@ void CHdrCanvas::UpdateLiveResolution(unsigned height)
     m_GlowvexData.FreeNodeSliceCache();
     m_rRenderManager.RequestSpecificSizeCanvasRender(*this, JT_CANVAS_UPDATE, m_GlowvexData, true,
                                                      height, true);
+}
+
+void CHdrCanvas::DiscardNodeSlices()
+{
+    for (CLiveRenderSettings* target : {&m_CanvasData, &m_GlowvexData, &m_HostData})
+        target->DiscardNodeSlices();
+    m_pDragNode = nullptr;
 }
 
 void CHdrCanvas::ResetZoom()

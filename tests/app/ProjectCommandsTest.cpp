@@ -644,4 +644,31 @@ TEST_F(ProjectCommandsTest, GradientBackgroundComesBackWithItsBrightnessAfterUnd
     const auto* gradient = static_cast<const CLNSuperLight*>(Project().GetLightNodes()[0]);
     EXPECT_FLOAT_EQ(gradient->m_RenderableNodeData.m_fValueMultiplier, 0.5f);
 }
+
+// A reset frees the old project's nodes, but only once no render job queued before it is left:
+// a job still in flight holds them until it has reported.
+TEST_F(ProjectCommandsTest, ResetsFreeTheOldNodesOnceTheirRenderJobsHaveEnded)
+{
+    CMainUI& controller = Controller();
+    CRenderManager* managers[] = {&controller.GetMainRenderManager(),
+                                  &controller.GetCanvasRenderManager(),
+                                  &controller.GetLiveRenderManager()};
+    const auto idle = [&managers] {
+        return std::all_of(std::begin(managers), std::end(managers), [](CRenderManager* m) {
+            return !m->IsBusy() && m->GetQueueLength() == 0;
+        });
+    };
+    for (int load = 0; load < 5; ++load) {
+        controller.CreateInitialGradientBackground();
+        ASSERT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+        // Its canvas and thumbnail renders are queued or running.
+        ASSERT_FALSE(idle());
+        controller.ResetProject(false, true, false);
+        EXPECT_TRUE(Project().GetDeletedNodes().empty());
+        EXPECT_GE(Project().GetRetiredNodeCount(), 1u) << "load " << load;
+        ASSERT_TRUE(QTest::qWaitFor(idle, 60000));
+        QTest::qWait(20);
+        EXPECT_EQ(Project().GetRetiredNodeCount(), 0u) << "load " << load;
+    }
+}
 } // namespace

@@ -93,7 +93,7 @@ bool CLNSuperLight::MapCanvasPixel(int x, int y, const CCanvasFrame& frame,
     if (x < 0 || y < 0 || x >= width || y >= frame.m_nHeight)
         return false;
     const Imath::V3f& direction =
-        frame.m_vDirections[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
+        (*frame.m_pDirections)[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
     bool mapped = false;
     switch (m_eMasterProjection) {
     case ePT_Spherical:

@@ -49,9 +49,8 @@ void CLiveRenderData::Initialise(int height, float horizontalOffset, float verti
     m_fHorizontalOffset = horizontalOffset;
     m_fVerticalOffset = verticalOffset;
     m_bGeometryFlag = flag;
-    ++m_nGeneration;
     // Rendered for the old size or window: compositing them now would read past their ends.
-    FreeNodeSliceCache();
+    StartGeneration();
 }
 
 float CLiveRenderData::GetHorizontalOffset() const
@@ -141,6 +140,19 @@ void CLiveRenderData::FreeNodeSliceCache()
     qDebug("Clearing out slice set. %s", GetName().c_str());
     m_vecSliceSet.clear();
     m_vecSliceSerials.clear();
+}
+
+void CLiveRenderData::DiscardNodeSlices()
+{
+    StartGeneration();
+}
+
+void CLiveRenderData::StartGeneration()
+{
+    const std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    ++m_nGeneration;
+    FreeNodeSliceCache();
+    GenerationStarted();
 }
 
 bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)

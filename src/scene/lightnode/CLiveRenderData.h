@@ -51,6 +51,9 @@ public:
                       uint64_t generation);
     // Frees the slices and the spare.
     void FreeNodeSliceCache();
+    // Frees them and starts a new generation: no job started before adds a slice (nor its
+    // light) to the set.
+    void DiscardNodeSlices();
     // Brings the set in line with lights, in their order; false, and nothing changed, while a
     // renderable light has no slice yet.
     bool SyncSliceSet(std::vector<CLNSuperLight*>& lights);
@@ -61,7 +64,7 @@ public:
     float GetVerticalOffset() const;
     float GetScale() const;
     bool GetGeometryFlag() const;
-    // Starts at 0; one more at every change of the size or window.
+    // Starts at 0; one more at every change of the size or window and at DiscardNodeSlices.
     uint64_t GetGeneration() const;
     // The set itself: read or changed only under the mutex.
     SliceSet& AccessSliceSet() { return m_vecSliceSet; }
@@ -69,7 +72,15 @@ public:
     // from a later one at the same address. Read under the mutex.
     const std::vector<uint64_t>& SliceSerials() const { return m_vecSliceSerials; }
 
+protected:
+    // Called under the mutex once a new generation has started and the slices are gone (during
+    // construction only this one runs).
+    virtual void GenerationStarted() {}
+
 private:
+    // The one place a generation starts: the slices go and GenerationStarted follows.
+    void StartGeneration();
+
     float m_fHorizontalOffset = 0.0f;
     float m_fVerticalOffset = 0.0f;
     float m_fScale = 1.0f;

@@ -29,10 +29,12 @@ void CLiveRenderSettings::Initialise(int height, float horizontalOffset, float v
         qDebug("CLiveRenderSettings: Skipping initialise - nothing to change");
         return;
     }
-    const uint64_t generation = GetGeneration();
     CLiveRenderData::Initialise(height, horizontalOffset, verticalOffset, scale, flag);
-    if (GetGeneration() != generation)
-        MakeFrame();
+}
+
+void CLiveRenderSettings::GenerationStarted()
+{
+    MakeFrame();
 }
 
 void CLiveRenderSettings::UpdateRenderSize(int height)
@@ -66,22 +68,32 @@ void CLiveRenderSettings::MakeFrame()
     frame->m_fScale = GetScale();
     frame->m_bMirror = m_bMirror;
     frame->m_nGeneration = GetGeneration();
-    AllocateCacheMemory(*frame);
-    PopulateWorldDataCache(*frame);
+    const CCanvasFrame* old = m_pFrame.get();
+    if (old && old->m_nWidth == frame->m_nWidth && old->m_nHeight == frame->m_nHeight
+        && old->m_fHorizontalOffset == frame->m_fHorizontalOffset
+        && old->m_fVerticalOffset == frame->m_fVerticalOffset && old->m_fScale == frame->m_fScale)
+        frame->m_pDirections = old->m_pDirections;
+    else {
+        std::vector<Imath::V3f> directions = AllocateCacheMemory(*frame);
+        PopulateWorldDataCache(*frame, directions);
+        frame->m_pDirections =
+            std::make_shared<const std::vector<Imath::V3f>>(std::move(directions));
+    }
     m_pFrame = std::move(frame);
 }
 
-void CLiveRenderSettings::AllocateCacheMemory(CCanvasFrame& frame)
+std::vector<Imath::V3f> CLiveRenderSettings::AllocateCacheMemory(const CCanvasFrame& frame)
 {
     qDebug("CLiveRenderSettings: Allocating memory for width %d", frame.m_nHeight);
-    frame.m_vDirections.assign(static_cast<size_t>(frame.m_nWidth)
-                                   * static_cast<size_t>(frame.m_nHeight),
-                               Imath::V3f(0.0f));
+    return std::vector<Imath::V3f>(static_cast<size_t>(frame.m_nWidth)
+                                       * static_cast<size_t>(frame.m_nHeight),
+                                   Imath::V3f(0.0f));
 }
 
-void CLiveRenderSettings::PopulateWorldDataCache(CCanvasFrame& frame)
+void CLiveRenderSettings::PopulateWorldDataCache(const CCanvasFrame& frame,
+                                                 std::vector<Imath::V3f>& directions)
 {
-    if (frame.m_vDirections.empty())
+    if (directions.empty())
         return;
     qDebug("CLiveRenderSettings: Populating world data cache for size %d", frame.m_nHeight);
     constexpr float kPi = 3.1415927f;
@@ -105,7 +117,7 @@ void CLiveRenderSettings::PopulateWorldDataCache(CCanvasFrame& frame)
             Imath::V2f uv;
             CCoordinateTransforms::ThetaPhiToCanvasUV(theta, phi, uv);
             CCoordinateTransforms::GetWorldVectorFromCanvasUV(
-                uv, frame.m_vDirections[static_cast<size_t>(y) * width + x]);
+                uv, directions[static_cast<size_t>(y) * width + x]);
         }
     }
 }

@@ -78,6 +78,7 @@ RUZOrAvaruziVazoridu::~RUZOrAvaruziVazoridu()
 {
     DeleteAllLightNodes();
     PurgeDeletedNodesList();
+    m_vecRetiredNodes.clear();
     DeletePresets();
     if (g_pCurrentProject == this)
         SetCurrentProject(nullptr);
@@ -250,6 +251,37 @@ void RUZOrAvaruziVazoridu::PurgeDeletedNodesList()
     for (CLightNodeBase* node : m_vecDeletedNodes)
         delete node;
     m_vecDeletedNodes.clear();
+}
+
+void RUZOrAvaruziVazoridu::RetireDeletedNodes(unsigned firstLaterJob)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
+    if (m_vecDeletedNodes.empty())
+        return;
+    RetiredNodes batch{firstLaterJob, {}};
+    for (CLightNodeBase* node : m_vecDeletedNodes)
+        batch.m_vecNodes.emplace_back(node);
+    m_vecDeletedNodes.clear();
+    m_vecRetiredNodes.push_back(std::move(batch));
+}
+
+void RUZOrAvaruziVazoridu::FreeRetiredNodes(unsigned oldestJob)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
+    m_vecRetiredNodes.erase(std::remove_if(m_vecRetiredNodes.begin(), m_vecRetiredNodes.end(),
+                                           [oldestJob](const RetiredNodes& batch) {
+                                               return batch.m_nFirstLaterJob <= oldestJob;
+                                           }),
+                            m_vecRetiredNodes.end());
+}
+
+size_t RUZOrAvaruziVazoridu::GetRetiredNodeCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
+    size_t count = 0;
+    for (const RetiredNodes& batch : m_vecRetiredNodes)
+        count += batch.m_vecNodes.size();
+    return count;
 }
 
 CLightNodeBase* RUZOrAvaruziVazoridu::GetNode(int id)

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -110,6 +111,13 @@ public:
     void DeleteNode(CLightNodeBase& node);
     void DeleteAllLightNodes();
     void PurgeDeletedNodesList();
+    // Once no undo step can bring them back, the deleted nodes wait only for the render jobs
+    // that may still point at them: those numbered below firstLaterJob. FreeRetiredNodes frees
+    // every batch whose jobs have all ended, oldestJob being the lowest number still queued
+    // or running (any number above every job when none is).
+    void RetireDeletedNodes(unsigned firstLaterJob);
+    void FreeRetiredNodes(unsigned oldestJob);
+    size_t GetRetiredNodeCount() const;
     CLightNodeBase* GetNode(int id);
     // Exchanges the entries at two list positions; false, changing nothing, when either is not a
     // position of the list.
@@ -308,6 +316,12 @@ private:
 
     std::vector<CLightNodeBase*> m_vecLightNodes;
     std::vector<CLightNodeBase*> m_vecDeletedNodes;
+    struct RetiredNodes
+    {
+        unsigned m_nFirstLaterJob;
+        std::vector<std::unique_ptr<CLightNodeBase>> m_vecNodes;
+    };
+    std::vector<RetiredNodes> m_vecRetiredNodes;
     mutable std::recursive_mutex m_mutexNodeList;
     unsigned m_nNodeCount;
     ILightNotifier& m_rLightNotifier;
