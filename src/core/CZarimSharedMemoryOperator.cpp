@@ -23,6 +23,8 @@ constexpr unsigned kReleaseWaitMs = 100;
 constexpr uint32_t kPageHeaderSize = 8;
 // Longest sleep of a flag wait: an end that does not wake this one is looked at this often.
 constexpr unsigned kFlagSleepUs = 1000;
+// How often the waits of an exchange look at the block's size.
+constexpr std::chrono::microseconds kSizeLookInterval(kFlagSleepUs);
 
 std::string Text(const char* text)
 {
@@ -205,6 +207,7 @@ void CZarimSharedMemoryOperator::ReplaceBlock(std::unique_ptr<CZarimSharedMemory
     }
     m_pSharedMemoryManager = std::move(block);
     m_bBlockBrokenLogged = false;
+    m_nextSizeLook = {};
 }
 
 bool CZarimSharedMemoryOperator::RenewBlock(const char* function)
@@ -397,6 +400,17 @@ bool CZarimSharedMemoryOperator::CheckBlock(const char* function)
     return false;
 }
 
+bool CZarimSharedMemoryOperator::CheckBlockInWait()
+{
+    const auto now = Clock::now();
+    if (now < m_nextSizeLook && !m_pSharedMemoryManager->HasFaulted())
+        return true;
+    if (!CheckBlock("WaitForFunctionPointer"))
+        return false;
+    m_nextSizeLook = now + kSizeLookInterval;
+    return true;
+}
+
 bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool expected,
                                                         ExchangeCheck goesOn)
 {
@@ -418,7 +432,7 @@ bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool 
             }
             livenessCheck = Clock::now() + std::chrono::milliseconds(kLivenessTicks);
         }
-        if (!CheckBlock("WaitForFunctionPointer"))
+        if (!CheckBlockInWait())
             return false;
         const uint32_t seen = block.FlagWord();
         if ((block.*getter)() != expected) {
@@ -429,7 +443,7 @@ bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool 
         }
         if (LockMutex(m_pControlMutex.get(), kLockTimeoutMs) != eZMLocked)
             return false;
-        if (CheckBlock("WaitForFunctionPointer") && (block.*getter)() == expected)
+        if (CheckBlockInWait() && (block.*getter)() == expected)
             return true;
         m_pControlMutex->Unlock();
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -27,10 +28,9 @@ std::string OctalMode(mode_t mode)
     return text;
 }
 
-// A directory of this user that nobody else may enter; never a symbolic link.
-bool CheckPrivateFolder(const std::string& folder, std::string& error)
+// A directory of this user that nobody else may enter; never a symbolic link. st is its status.
+bool CheckPrivateFolder(const std::string& folder, struct stat& st, std::string& error)
 {
-    struct stat st;
     if (lstat(folder.c_str(), &st) != 0) {
         error = "Lock folder " + folder + " is not usable: " + ErrnoText(errno);
         return false;
@@ -50,7 +50,7 @@ bool CheckPrivateFolder(const std::string& folder, std::string& error)
 constexpr size_t kKeyLength = 32;
 
 // The key file's text when it is this user's private file holding a key; empty otherwise.
-std::string ReadChannelKey(const std::string& path)
+std::string ReadKeyFile(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -67,6 +67,45 @@ std::string ReadChannelKey(const std::string& path)
         if (!std::isxdigit(static_cast<unsigned char>(text[i])))
             return std::string();
     return std::string(text, kKeyLength);
+}
+
+// The key last read, with the status of the file it came from. A key file is never written in
+// place, only replaced by another file, so a file with the same status holds the same key.
+struct KeySeen
+{
+    std::string path;
+    struct stat status = {};
+    std::string key;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// ReadKeyFile, which opens and reads the file only when its status has changed since the last
+// read (every request of a channel looks the key up).
+std::string ReadChannelKey(const std::string& path)
+{
+    static std::mutex guard;
+    static KeySeen seen;
+    struct stat before;
+    if (lstat(path.c_str(), &before) != 0)
+        return std::string();
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!seen.key.empty() && seen.path == path && SameFile(seen.status, before) &&
+        S_ISREG(before.st_mode) && before.st_uid == geteuid() && (before.st_mode & 077) == 0)
+        return seen.key;
+    std::string key = ReadKeyFile(path);
+    struct stat after;
+    // A file replaced while it was read is read again at the next look.
+    if (!key.empty() && lstat(path.c_str(), &after) == 0 && SameFile(before, after))
+        seen = {path, after, key};
+    else
+        seen = KeySeen();
+    return key;
 }
 
 // Writes a fresh random key under a name private to this thread and moves it into place, so
@@ -96,10 +135,12 @@ void WriteChannelKey(const std::string& path, bool replace)
     unlink(staging.c_str());
 }
 
+bool FindLockFolder(std::string& folder, struct stat& st, std::string& error);
+
 std::string ChannelKeyFile(std::string& folder, struct stat& st)
 {
     std::string error;
-    if (!CZarimUserIpc::GetLockFolder(folder, error) || stat(folder.c_str(), &st) != 0)
+    if (!FindLockFolder(folder, st, error))
         return std::string();
     return folder + "/ZARIMChannelKey";
 }
@@ -139,6 +180,36 @@ bool UserCacheFolder(std::string& folder, std::string& error)
     home = WithoutTrailingSlashes(home);
     folder = (home == "/" ? "" : home) + "/.cache";
     return true;
+}
+
+bool FindLockFolder(std::string& folder, struct stat& st, std::string& error)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        folder = WithoutTrailingSlashes(runtime);
+        if (folder[0] != '/') {
+            error = "Lock folder " + folder + " (XDG_RUNTIME_DIR) is not an absolute path";
+            return false;
+        }
+        return CheckPrivateFolder(folder, st, error);
+    }
+    // Without a runtime folder the locks live in this user's cache folder, where no other
+    // user can create the folder first. A folder that is there already is only looked at.
+    std::string cache;
+    if (!UserCacheFolder(cache, error))
+        return false;
+    folder = (cache == "/" ? "" : cache) + "/zarim-" + std::to_string(geteuid());
+    if (CheckPrivateFolder(folder, st, error))
+        return true;
+    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "Cannot create cache folder " + cache + ": " + ErrnoText(errno);
+        return false;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "Cannot create lock folder " + folder + ": " + ErrnoText(errno);
+        return false;
+    }
+    return CheckPrivateFolder(folder, st, error);
 }
 
 } // namespace
@@ -190,30 +261,8 @@ bool CZarimUserIpc::RenewChannelKey()
 
 bool CZarimUserIpc::GetLockFolder(std::string& folder, std::string& error)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) {
-        folder = WithoutTrailingSlashes(runtime);
-        if (folder[0] != '/') {
-            error = "Lock folder " + folder + " (XDG_RUNTIME_DIR) is not an absolute path";
-            return false;
-        }
-        return CheckPrivateFolder(folder, error);
-    }
-    // Without a runtime folder the locks live in this user's cache folder, where no other
-    // user can create the folder first.
-    std::string cache;
-    if (!UserCacheFolder(cache, error))
-        return false;
-    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "Cannot create cache folder " + cache + ": " + ErrnoText(errno);
-        return false;
-    }
-    folder = (cache == "/" ? "" : cache) + "/zarim-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "Cannot create lock folder " + folder + ": " + ErrnoText(errno);
-        return false;
-    }
-    return CheckPrivateFolder(folder, error);
+    struct stat st;
+    return FindLockFolder(folder, st, error);
 }
 
 int CZarimUserIpc::OpenLockFile(const std::string& folder, const std::string& name,
