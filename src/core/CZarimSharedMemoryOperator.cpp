@@ -26,6 +26,30 @@ constexpr unsigned kFlagSleepUs = 1000;
 // How often the waits of an exchange look at the block's size.
 constexpr std::chrono::microseconds kSizeLookInterval(kFlagSleepUs);
 
+// The other end mostly answers a change of the flags within microseconds: a wait looks at them
+// that long before it sleeps, sparing both ends a sleep and a wake-up. On a busy machine the
+// look mostly misses (the other end waits for a processor, which the look may be keeping from
+// it): after a miss, a wait looks again only every kSpinRetryWaits waits until a look finds
+// the change.
+constexpr unsigned kFlagSpinUs = 50;
+constexpr unsigned kSpinRetryWaits = 16;
+
+// Whether the flag word changes from seen within spinUs.
+bool SpinForFlagChange(const CZarimSharedMemoryManager& block, uint32_t seen, unsigned spinUs)
+{
+    const auto end = Clock::now() + std::chrono::microseconds(spinUs);
+    do {
+        for (int look = 0; look < 32; ++look) {
+            if (block.FlagWord() != seen)
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    } while (Clock::now() < end);
+    return false;
+}
+
 std::string Text(const char* text)
 {
     return text ? text : "";
@@ -400,12 +424,12 @@ bool CZarimSharedMemoryOperator::CheckBlock(const char* function)
     return false;
 }
 
-bool CZarimSharedMemoryOperator::CheckBlockInWait()
+bool CZarimSharedMemoryOperator::CheckBlockInWait(const char* function)
 {
     const auto now = Clock::now();
     if (now < m_nextSizeLook && !m_pSharedMemoryManager->HasFaulted())
         return true;
-    if (!CheckBlock("WaitForFunctionPointer"))
+    if (!CheckBlock(function))
         return false;
     m_nextSizeLook = now + kSizeLookInterval;
     return true;
@@ -432,18 +456,24 @@ bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool 
             }
             livenessCheck = Clock::now() + std::chrono::milliseconds(kLivenessTicks);
         }
-        if (!CheckBlockInWait())
+        if (!CheckBlockInWait("WaitForFunctionPointer"))
             return false;
         const uint32_t seen = block.FlagWord();
         if ((block.*getter)() != expected) {
             if (goesOn && !(this->*goesOn)())
                 return false;
+            if (m_bFlagSpinFinds || ++m_nWaitsSinceSpin >= kSpinRetryWaits) {
+                m_nWaitsSinceSpin = 0;
+                m_bFlagSpinFinds = SpinForFlagChange(block, seen, kFlagSpinUs);
+                if (m_bFlagSpinFinds)
+                    continue;
+            }
             block.WaitForFlagChange(seen, kFlagSleepUs);
             continue;
         }
         if (LockMutex(m_pControlMutex.get(), kLockTimeoutMs) != eZMLocked)
             return false;
-        if (CheckBlockInWait() && (block.*getter)() == expected)
+        if (CheckBlockInWait("WaitForFunctionPointer") && (block.*getter)() == expected)
             return true;
         m_pControlMutex->Unlock();
     }

@@ -94,9 +94,10 @@ protected:
     bool WaitForPageReceivedFlag(bool expected, ExchangeCheck goesOn = nullptr);
     // False, with a log line the first time, when the block no longer holds its whole size.
     bool CheckBlock(const char* function);
-    // CheckBlock as a flag wait makes it: the size is looked at no more than once a millisecond,
-    // and in between a block is broken only when an access found a page of it gone.
-    bool CheckBlockInWait();
+    // CheckBlock as the flag waits of the working thread make it: the size is looked at no more
+    // than once a millisecond, and in between a block is broken only when an access found a
+    // page of it gone.
+    bool CheckBlockInWait(const char* function);
     // Called where no exchange is under way in the block, holding the control lock: a block
     // that is broken, or no longer the one under its name (also after a new channel key), is
     // given up for the block under the name (a new one when that is broken too). False while
@@ -186,6 +187,10 @@ private:
     std::chrono::steady_clock::time_point m_nextRenewalCheck{};
     // When a flag wait looks at the block's size next; reset with the block.
     std::chrono::steady_clock::time_point m_nextSizeLook{};
+    // Whether the last look of a flag wait before sleeping found the change, and the waits
+    // since the last look.
+    bool m_bFlagSpinFinds = true;
+    unsigned m_nWaitsSinceSpin = 0;
     // A running lock that stays busy over several tries is logged once.
     bool m_bRunningRefusalLogged = false;
     std::string m_strBlockError;

@@ -35,8 +35,8 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
         return false;
     }
     // A request already in the block is answered there; the end follows a renewed block after.
-    const bool requestHere = m_pSharedMemoryManager && m_pSharedMemoryManager->IsIntact() &&
-                             m_pSharedMemoryManager->IsPending();
+    const bool requestHere = m_pSharedMemoryManager && m_pSharedMemoryManager->IsPending() &&
+                             m_pSharedMemoryManager->IsIntact();
     if (!requestHere && !RenewBlock(function)) {
         m_pControlMutex->Unlock();
         return false;
@@ -49,7 +49,7 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
         const auto end = Clock::now() + kPollWait;
         for (;;) {
             const uint32_t seen = block.FlagWord();
-            if (!CheckBlock(function))
+            if (!CheckBlockInWait(function))
                 return false;
             if (block.IsPending())
                 break;

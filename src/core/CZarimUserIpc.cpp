@@ -29,7 +29,7 @@ std::string OctalMode(mode_t mode)
 }
 
 // A directory of this user that nobody else may enter; never a symbolic link. st is its status.
-bool CheckPrivateFolder(const std::string& folder, struct stat& st, std::string& error)
+bool CheckPrivateFolder(const std::string& folder, struct stat& st, uid_t uid, std::string& error)
 {
     if (lstat(folder.c_str(), &st) != 0) {
         error = "Lock folder " + folder + " is not usable: " + ErrnoText(errno);
@@ -39,7 +39,7 @@ bool CheckPrivateFolder(const std::string& folder, struct stat& st, std::string&
         error = "Lock folder " + folder + " is not a directory";
         return false;
     }
-    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    if (st.st_uid != uid || (st.st_mode & 077) != 0) {
         error = "Lock folder " + folder + " is not private to this user (owner " +
                 std::to_string(st.st_uid) + ", mode " + OctalMode(st.st_mode) + ")";
         return false;
@@ -50,14 +50,14 @@ bool CheckPrivateFolder(const std::string& folder, struct stat& st, std::string&
 constexpr size_t kKeyLength = 32;
 
 // The key file's text when it is this user's private file holding a key; empty otherwise.
-std::string ReadKeyFile(const std::string& path)
+std::string ReadKeyFile(const std::string& path, uid_t uid)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::string();
     struct stat st;
     char text[kKeyLength + 1] = {};
-    const bool owned = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+    const bool owned = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == uid &&
                        (st.st_mode & 077) == 0;
     const ssize_t got = owned ? read(fd, text, sizeof text) : -1;
     close(fd);
@@ -87,7 +87,7 @@ bool SameFile(const struct stat& a, const struct stat& b)
 
 // ReadKeyFile, which opens and reads the file only when its status has changed since the last
 // read (every request of a channel looks the key up).
-std::string ReadChannelKey(const std::string& path)
+std::string ReadChannelKey(const std::string& path, uid_t uid)
 {
     static std::mutex guard;
     static KeySeen seen;
@@ -96,9 +96,9 @@ std::string ReadChannelKey(const std::string& path)
         return std::string();
     const std::lock_guard<std::mutex> lock(guard);
     if (!seen.key.empty() && seen.path == path && SameFile(seen.status, before) &&
-        S_ISREG(before.st_mode) && before.st_uid == geteuid() && (before.st_mode & 077) == 0)
+        S_ISREG(before.st_mode) && before.st_uid == uid && (before.st_mode & 077) == 0)
         return seen.key;
-    std::string key = ReadKeyFile(path);
+    std::string key = ReadKeyFile(path, uid);
     struct stat after;
     // A file replaced while it was read is read again at the next look.
     if (!key.empty() && lstat(path.c_str(), &after) == 0 && SameFile(before, after))
@@ -135,12 +135,12 @@ void WriteChannelKey(const std::string& path, bool replace)
     unlink(staging.c_str());
 }
 
-bool FindLockFolder(std::string& folder, struct stat& st, std::string& error);
+bool FindLockFolder(std::string& folder, struct stat& st, uid_t uid, std::string& error);
 
-std::string ChannelKeyFile(std::string& folder, struct stat& st)
+std::string ChannelKeyFile(std::string& folder, struct stat& st, uid_t uid)
 {
     std::string error;
-    if (!FindLockFolder(folder, st, error))
+    if (!FindLockFolder(folder, st, uid, error))
         return std::string();
     return folder + "/ZARIMChannelKey";
 }
@@ -182,7 +182,7 @@ bool UserCacheFolder(std::string& folder, std::string& error)
     return true;
 }
 
-bool FindLockFolder(std::string& folder, struct stat& st, std::string& error)
+bool FindLockFolder(std::string& folder, struct stat& st, uid_t uid, std::string& error)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime) {
@@ -191,15 +191,15 @@ bool FindLockFolder(std::string& folder, struct stat& st, std::string& error)
             error = "Lock folder " + folder + " (XDG_RUNTIME_DIR) is not an absolute path";
             return false;
         }
-        return CheckPrivateFolder(folder, st, error);
+        return CheckPrivateFolder(folder, st, uid, error);
     }
     // Without a runtime folder the locks live in this user's cache folder, where no other
     // user can create the folder first. A folder that is there already is only looked at.
     std::string cache;
     if (!UserCacheFolder(cache, error))
         return false;
-    folder = (cache == "/" ? "" : cache) + "/zarim-" + std::to_string(geteuid());
-    if (CheckPrivateFolder(folder, st, error))
+    folder = (cache == "/" ? "" : cache) + "/zarim-" + std::to_string(uid);
+    if (CheckPrivateFolder(folder, st, uid, error))
         return true;
     if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "Cannot create cache folder " + cache + ": " + ErrnoText(errno);
@@ -209,7 +209,7 @@ bool FindLockFolder(std::string& folder, struct stat& st, std::string& error)
         error = "Cannot create lock folder " + folder + ": " + ErrnoText(errno);
         return false;
     }
-    return CheckPrivateFolder(folder, st, error);
+    return CheckPrivateFolder(folder, st, uid, error);
 }
 
 } // namespace
@@ -225,9 +225,10 @@ bool CZarimUserIpc::IsValidName(const std::string& name)
 
 std::string CZarimUserIpc::SharedMemoryObjectName(const std::string& name)
 {
+    const uid_t uid = geteuid();
     std::string folder;
     struct stat st;
-    const std::string keyFile = ChannelKeyFile(folder, st);
+    const std::string keyFile = ChannelKeyFile(folder, st, uid);
     if (keyFile.empty())
         return std::string();
     char identity[40];
@@ -236,33 +237,34 @@ std::string CZarimUserIpc::SharedMemoryObjectName(const std::string& name)
                   static_cast<unsigned long long>(st.st_ino));
     // The random key, read from the private folder, keeps other users from guessing the name
     // and creating the object first.
-    std::string key = ReadChannelKey(keyFile);
+    std::string key = ReadChannelKey(keyFile, uid);
     if (key.empty()) {
         WriteChannelKey(keyFile, false);
-        key = ReadChannelKey(keyFile);
+        key = ReadChannelKey(keyFile, uid);
     }
     if (key.empty())
         return std::string();
-    return name + "." + std::to_string(geteuid()) + "." + identity + "." + key;
+    return name + "." + std::to_string(uid) + "." + identity + "." + key;
 }
 
 bool CZarimUserIpc::RenewChannelKey()
 {
+    const uid_t uid = geteuid();
     std::string folder;
     struct stat st;
-    const std::string keyFile = ChannelKeyFile(folder, st);
+    const std::string keyFile = ChannelKeyFile(folder, st, uid);
     if (keyFile.empty())
         return false;
-    const std::string old = ReadChannelKey(keyFile);
+    const std::string old = ReadChannelKey(keyFile, uid);
     WriteChannelKey(keyFile, true);
-    const std::string key = ReadChannelKey(keyFile);
+    const std::string key = ReadChannelKey(keyFile, uid);
     return !key.empty() && key != old;
 }
 
 bool CZarimUserIpc::GetLockFolder(std::string& folder, std::string& error)
 {
     struct stat st;
-    return FindLockFolder(folder, st, error);
+    return FindLockFolder(folder, st, geteuid(), error);
 }
 
 int CZarimUserIpc::OpenLockFile(const std::string& folder, const std::string& name,
