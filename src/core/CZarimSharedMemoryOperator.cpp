@@ -660,6 +660,7 @@ bool CZarimSharedMemoryOperator::SendData(const char* data, unsigned length, boo
             OutputToLog(function, "Failed to wait for Pending", true);
             return ResetAndReturnError();
         }
+        return true;
     }
     UnlockControl();
     return true;

@@ -68,8 +68,9 @@ protected:
                                ILoggingRedirector* redirector, bool verbose);
 
     // Sends one message, writing its pages straight from data into the slot. lockAndPend starts
-    // a new request (takes safety and control, sets Pending); otherwise this is a reply and the
-    // caller holds the control lock.
+    // a new request (takes safety and control, sets Pending) and returns holding the control
+    // lock once the other end has taken the request (Pending cleared); otherwise this is a reply,
+    // the caller holds the control lock and it is released.
     bool SendData(const char* data, unsigned length, bool lockAndPend);
     // Collects one message into a new array (delete[] by the caller); returns holding the
     // control lock. Every record from the other process is checked before it is used; the

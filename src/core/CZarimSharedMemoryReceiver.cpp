@@ -72,7 +72,8 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
         OutputToLog(function, "Failed to GetData", true);
         return false;
     }
-    UnlockControl();
+    // The flags are as the sender's last change left them: nobody is woken.
+    m_pControlMutex->Unlock();
     return true;
 }
 
