@@ -2,7 +2,6 @@
 
 #include "core/CZarimSharedMemoryManagerPosix.h"
 #include "core/CZarimUserIpc.h"
-#include "core/ThreadHandOff.h"
 
 #include <gtest/gtest.h>
 
@@ -304,13 +303,6 @@ TEST_F(ZarimBlock, DetachLeavesTheObjectAndAShrunkObjectIsNotIntact)
 // as a broken block instead of raising SIGBUS, and the block stays broken once regrown.
 TEST_F(ZarimBlock, AccessesToAShrunkObjectBreakTheBlockWithoutASignal)
 {
-#ifdef LUMERIN_THREAD_SANITIZER
-    // The sanitizer makes the block's accesses inside its own run-time (memcpy, memset and the
-    // atomics go through it), where a SIGBUS from a shrunk block ends the process before the
-    // block's fault guard can turn it into a broken block.
-    GTEST_SKIP() << "ThreadSanitizer cannot run a block shrunk under an access: the fault "
-                    "arises inside the sanitizer's run-time, out of the fault guard's reach";
-#endif
     CZarimSharedMemoryManagerPosix block("/" + m_name);
     ASSERT_TRUE(block.IsInitialised());
     const int fd = shm_open(m_object.c_str(), O_RDWR, 0);

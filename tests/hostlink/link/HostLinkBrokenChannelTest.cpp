@@ -5,7 +5,6 @@
 
 #include "core/CZarimSharedMemoryManager.h"
 #include "core/CZarimUserIpc.h"
-#include "core/ThreadHandOff.h"
 
 #include <gtest/gtest.h>
 
@@ -94,13 +93,6 @@ TEST_F(HostLinkBrokenChannelTest, ShrunkNotificationBlockIsLoggedAndNotification
 // raises no signal in either process, and the link works once the loop stops.
 TEST_F(HostLinkBrokenChannelTest, BlocksShrunkAndRegrownInALoopKillNeitherEnd)
 {
-#ifdef LUMERIN_THREAD_SANITIZER
-    // The sanitizer makes the block's accesses inside its own run-time (memcpy, memset and the
-    // atomics go through it), where a SIGBUS from a shrunk block ends the process before the
-    // block's fault guard can turn it into a broken block.
-    GTEST_SKIP() << "ThreadSanitizer cannot run a block shrunk under an access: the fault "
-                    "arises inside the sanitizer's run-time, out of the fault guard's reach";
-#endif
     std::atomic<bool> stop{false};
     std::thread hostile([&stop]() {
         while (!stop) {
