@@ -156,14 +156,13 @@ CZarimSharedMemoryOperator::OpenBlock(const char* function)
         block = std::make_unique<CZarimSharedMemoryManagerPosix>("/" + m_pszSharedMemoryName);
     if (!block->IsInitialised()) {
         // A poll that retries logs the same failure once.
-        if (block->GetLastError() != m_strBlockError) {
+        if (SetBlockError(block->GetLastError())) {
             OutputToLog(function, "Failed to initialise CZarimSM", true);
             OutputToLog(function, block->GetLastError().c_str(), true);
         }
-        m_strBlockError = block->GetLastError();
         return nullptr;
     }
-    m_strBlockError.clear();
+    SetBlockError(std::string());
     // What an end that stopped left in the block is cleared. A busy safety lock means that the
     // running other end has a request under way in this block: that is no leftover.
     if (m_pSafetyMutex->Lock(0) != eZMLocked)
@@ -201,13 +200,28 @@ bool CZarimSharedMemoryOperator::ProbeBlock()
     if (!usable && otherUser && TakeNewChannelKey("ProbeBlock", error))
         usable = CZarimSharedMemoryManagerPosix::CheckExistingObject(name, error);
     if (usable) {
-        m_strBlockError.clear();
+        SetBlockError(std::string());
         return true;
     }
     OutputToLog("ProbeBlock", "Failed to initialise CZarimSM", true);
     OutputToLog("ProbeBlock", error.c_str(), true);
-    m_strBlockError = error;
+    SetBlockError(error);
     return false;
+}
+
+std::string CZarimSharedMemoryOperator::GetBlockError() const
+{
+    const std::lock_guard<std::mutex> lock(m_blockErrorMutex);
+    return m_strBlockError;
+}
+
+bool CZarimSharedMemoryOperator::SetBlockError(const std::string& error)
+{
+    const std::lock_guard<std::mutex> lock(m_blockErrorMutex);
+    if (error == m_strBlockError)
+        return false;
+    m_strBlockError = error;
+    return true;
 }
 
 bool CZarimSharedMemoryOperator::AttachBlock()

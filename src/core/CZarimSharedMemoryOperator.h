@@ -59,7 +59,7 @@ public:
     // that another user holds is given up for a new channel key first.
     bool ProbeBlock();
     // Why the block could not be opened the last time this end tried; empty when it could.
-    const std::string& GetBlockError() const { return m_strBlockError; }
+    std::string GetBlockError() const;
 
 protected:
     CZarimSharedMemoryOperator(const char* className, const char* sharedMemoryName,
@@ -152,6 +152,8 @@ private:
     // Opens the block under its name and clears it unless a request is under way in it. A name
     // that another user holds is given up for a new channel key, which both ends follow.
     std::unique_ptr<CZarimSharedMemoryManager> OpenBlock(const char* function);
+    // Stores why the block could not be opened (empty: it could); whether that changed.
+    bool SetBlockError(const std::string& error);
     // Logs why and replaces the channel key; whether a new one was stored.
     bool TakeNewChannelKey(const char* function, const std::string& error);
     bool AttachBlock();
@@ -194,5 +196,8 @@ private:
     unsigned m_nWaitsSinceSpin = 0;
     // A running lock that stays busy over several tries is logged once.
     bool m_bRunningRefusalLogged = false;
+    // Set by the thread that works this end and by ProbeBlock, which a host thread may call
+    // while that thread polls: guarded by m_blockErrorMutex.
     std::string m_strBlockError;
+    mutable std::mutex m_blockErrorMutex;
 };
