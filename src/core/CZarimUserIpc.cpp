@@ -89,8 +89,9 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // read (every request of a channel looks the key up).
 std::string ReadChannelKey(const std::string& path, uid_t uid)
 {
-    static std::mutex guard;
-    static KeySeen seen;
+    // Never destroyed: a thread of a library may still look a key up while the process exits.
+    static std::mutex& guard = *new std::mutex;
+    static KeySeen& seen = *new KeySeen;
     struct stat before;
     if (lstat(path.c_str(), &before) != 0)
         return std::string();
