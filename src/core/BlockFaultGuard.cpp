@@ -1,5 +1,7 @@
 #include "core/BlockFaultGuard.h"
 
+#include "core/ThreadHandOff.h"
+
 #include <atomic>
 #include <csetjmp>
 #include <csignal>
@@ -15,8 +17,15 @@ struct sigaction g_previous;
 
 void OnBusError(int signal, siginfo_t* info, void* context)
 {
-    if (t_pArmed)
+    if (t_pArmed) {
+        // The jump keeps the signal mask: a handler run with SIGBUS blocked (a sanitizer's own
+        // handler calls this one so) would leave it blocked, and the next fault would kill.
+        sigset_t bus;
+        sigemptyset(&bus);
+        sigaddset(&bus, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
         siglongjmp(*t_pArmed, 1);
+    }
     if ((g_previous.sa_flags & SA_SIGINFO) && g_previous.sa_sigaction) {
         g_previous.sa_sigaction(signal, info, context);
         return;
@@ -48,6 +57,35 @@ void Install()
 
 } // namespace
 
+namespace {
+
+#if defined(LUMERIN_THREAD_SANITIZER) && defined(__x86_64__)
+// ThreadSanitizer would make these accesses inside its run-time (its memcpy and memset, its
+// atomics), where a fault ends the process before the handler above can turn it into a result:
+// they are made here, without the sanitizer, copies and fills as single string instructions.
+#define BLOCK_ACCESS __attribute__((no_sanitize_thread, noinline))
+void CopyBytes(void* to, const void* from, size_t n)
+{
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(n) : : "memory");
+}
+void FillBytes(void* to, int value, size_t n)
+{
+    asm volatile("rep stosb" : "+D"(to), "+c"(n) : "a"(value) : "memory");
+}
+#else
+#define BLOCK_ACCESS
+void CopyBytes(void* to, const void* from, size_t n)
+{
+    std::memcpy(to, from, n);
+}
+void FillBytes(void* to, int value, size_t n)
+{
+    std::memset(to, value, n);
+}
+#endif
+
+} // namespace
+
 // Each access arms the jump, touches the block and disarms; nothing with a destructor lives
 // between the two, so a jump out of the access skips no clean-up.
 #define GUARDED_ACCESS(statement)                                                                 \
@@ -66,32 +104,32 @@ void Install()
 
 namespace BlockFaultGuard {
 
-bool Copy(void* to, const void* from, size_t n)
+BLOCK_ACCESS bool Copy(void* to, const void* from, size_t n)
 {
-    GUARDED_ACCESS(std::memcpy(to, from, n));
+    GUARDED_ACCESS(CopyBytes(to, from, n));
 }
 
-bool Fill(void* to, int value, size_t n)
+BLOCK_ACCESS bool Fill(void* to, int value, size_t n)
 {
-    GUARDED_ACCESS(std::memset(to, value, n));
+    GUARDED_ACCESS(FillBytes(to, value, n));
 }
 
-bool Load8(const uint8_t* from, uint8_t& value)
-{
-    GUARDED_ACCESS(value = __atomic_load_n(from, __ATOMIC_ACQUIRE));
-}
-
-bool Load32(const uint32_t* from, uint32_t& value)
+BLOCK_ACCESS bool Load8(const uint8_t* from, uint8_t& value)
 {
     GUARDED_ACCESS(value = __atomic_load_n(from, __ATOMIC_ACQUIRE));
 }
 
-bool Store8(uint8_t* to, uint8_t value)
+BLOCK_ACCESS bool Load32(const uint32_t* from, uint32_t& value)
+{
+    GUARDED_ACCESS(value = __atomic_load_n(from, __ATOMIC_ACQUIRE));
+}
+
+BLOCK_ACCESS bool Store8(uint8_t* to, uint8_t value)
 {
     GUARDED_ACCESS(__atomic_store_n(to, value, __ATOMIC_RELEASE));
 }
 
-bool Add32(uint32_t* to, uint32_t delta, uint32_t& after)
+BLOCK_ACCESS bool Add32(uint32_t* to, uint32_t delta, uint32_t& after)
 {
     GUARDED_ACCESS(after = __atomic_add_fetch(to, delta, __ATOMIC_SEQ_CST));
 }

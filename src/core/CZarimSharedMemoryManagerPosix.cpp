@@ -114,7 +114,8 @@ bool CZarimSharedMemoryManagerPosix::Initialise(bool retry)
         return false;
     }
 
-    off_t size = ObjectSize(m_nHandle);
+    struct stat st;
+    off_t size = fstat(m_nHandle, &st) == 0 ? st.st_size : -1;
     for (int check = 1; !created && size == 0 && check < kSizeChecks; ++check) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kSizeCheckIntervalMs));
         size = ObjectSize(m_nHandle);
@@ -133,6 +134,8 @@ bool CZarimSharedMemoryManagerPosix::Initialise(bool retry)
     }
 
     SetPointers(static_cast<uint8_t*>(memory));
+    m_objectDevice = st.st_dev;
+    m_objectInode = st.st_ino;
     m_strLastError.clear();
     m_bInitialised = true;
     return true;
@@ -186,9 +189,8 @@ bool CZarimSharedMemoryManagerPosix::NameLeadsToBlock() const
     if (named < 0)
         return false;
     struct stat byName;
-    struct stat mapped;
-    const bool same = fstat(named, &byName) == 0 && fstat(m_nHandle, &mapped) == 0 &&
-                      byName.st_dev == mapped.st_dev && byName.st_ino == mapped.st_ino;
+    const bool same = fstat(named, &byName) == 0 && byName.st_dev == m_objectDevice &&
+                      byName.st_ino == m_objectInode;
     close(named);
     return same;
 }

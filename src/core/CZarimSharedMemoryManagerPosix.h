@@ -2,6 +2,8 @@
 
 #include "core/CZarimSharedMemoryManager.h"
 
+#include <sys/types.h>
+
 // CZarimSharedMemoryManager on a POSIX shared-memory object. The object's name is the block's
 // name with this user's id and the lock folder's identity appended (CZarimUserIpc); an existing
 // object is used only when it is this user's and private. The constructor opens or creates and
@@ -45,4 +47,7 @@ private:
 
     std::string m_strObjectName;
     bool m_bHeldByAnotherUser = false;
+    // The mapped object's identity.
+    dev_t m_objectDevice = 0;
+    ino_t m_objectInode = 0;
 };

@@ -23,6 +23,32 @@ constexpr unsigned kReleaseWaitMs = 100;
 constexpr uint32_t kPageHeaderSize = 8;
 // Longest sleep of a flag wait: an end that does not wake this one is looked at this often.
 constexpr unsigned kFlagSleepUs = 1000;
+// How often the waits of an exchange look at the block's size.
+constexpr std::chrono::microseconds kSizeLookInterval(kFlagSleepUs);
+
+// The other end mostly answers a change of the flags within microseconds: a wait looks at them
+// that long before it sleeps, sparing both ends a sleep and a wake-up. On a busy machine the
+// look mostly misses (the other end waits for a processor, which the look may be keeping from
+// it): after a miss, a wait looks again only every kSpinRetryWaits waits until a look finds
+// the change.
+constexpr unsigned kFlagSpinUs = 50;
+constexpr unsigned kSpinRetryWaits = 16;
+
+// Whether the flag word changes from seen within spinUs.
+bool SpinForFlagChange(const CZarimSharedMemoryManager& block, uint32_t seen, unsigned spinUs)
+{
+    const auto end = Clock::now() + std::chrono::microseconds(spinUs);
+    do {
+        for (int look = 0; look < 32; ++look) {
+            if (block.FlagWord() != seen)
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    } while (Clock::now() < end);
+    return false;
+}
 
 std::string Text(const char* text)
 {
@@ -130,14 +156,13 @@ CZarimSharedMemoryOperator::OpenBlock(const char* function)
         block = std::make_unique<CZarimSharedMemoryManagerPosix>("/" + m_pszSharedMemoryName);
     if (!block->IsInitialised()) {
         // A poll that retries logs the same failure once.
-        if (block->GetLastError() != m_strBlockError) {
+        if (SetBlockError(block->GetLastError())) {
             OutputToLog(function, "Failed to initialise CZarimSM", true);
             OutputToLog(function, block->GetLastError().c_str(), true);
         }
-        m_strBlockError = block->GetLastError();
         return nullptr;
     }
-    m_strBlockError.clear();
+    SetBlockError(std::string());
     // What an end that stopped left in the block is cleared. A busy safety lock means that the
     // running other end has a request under way in this block: that is no leftover.
     if (m_pSafetyMutex->Lock(0) != eZMLocked)
@@ -175,13 +200,28 @@ bool CZarimSharedMemoryOperator::ProbeBlock()
     if (!usable && otherUser && TakeNewChannelKey("ProbeBlock", error))
         usable = CZarimSharedMemoryManagerPosix::CheckExistingObject(name, error);
     if (usable) {
-        m_strBlockError.clear();
+        SetBlockError(std::string());
         return true;
     }
     OutputToLog("ProbeBlock", "Failed to initialise CZarimSM", true);
     OutputToLog("ProbeBlock", error.c_str(), true);
-    m_strBlockError = error;
+    SetBlockError(error);
     return false;
+}
+
+std::string CZarimSharedMemoryOperator::GetBlockError() const
+{
+    const std::lock_guard<std::mutex> lock(m_blockErrorMutex);
+    return m_strBlockError;
+}
+
+bool CZarimSharedMemoryOperator::SetBlockError(const std::string& error)
+{
+    const std::lock_guard<std::mutex> lock(m_blockErrorMutex);
+    if (error == m_strBlockError)
+        return false;
+    m_strBlockError = error;
+    return true;
 }
 
 bool CZarimSharedMemoryOperator::AttachBlock()
@@ -205,6 +245,7 @@ void CZarimSharedMemoryOperator::ReplaceBlock(std::unique_ptr<CZarimSharedMemory
     }
     m_pSharedMemoryManager = std::move(block);
     m_bBlockBrokenLogged = false;
+    m_nextSizeLook = {};
 }
 
 bool CZarimSharedMemoryOperator::RenewBlock(const char* function)
@@ -397,6 +438,17 @@ bool CZarimSharedMemoryOperator::CheckBlock(const char* function)
     return false;
 }
 
+bool CZarimSharedMemoryOperator::CheckBlockInWait(const char* function)
+{
+    const auto now = Clock::now();
+    if (now < m_nextSizeLook && !m_pSharedMemoryManager->HasFaulted())
+        return true;
+    if (!CheckBlock(function))
+        return false;
+    m_nextSizeLook = now + kSizeLookInterval;
+    return true;
+}
+
 bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool expected,
                                                         ExchangeCheck goesOn)
 {
@@ -418,18 +470,24 @@ bool CZarimSharedMemoryOperator::WaitForFunctionPointer(FlagGetter getter, bool 
             }
             livenessCheck = Clock::now() + std::chrono::milliseconds(kLivenessTicks);
         }
-        if (!CheckBlock("WaitForFunctionPointer"))
+        if (!CheckBlockInWait("WaitForFunctionPointer"))
             return false;
         const uint32_t seen = block.FlagWord();
         if ((block.*getter)() != expected) {
             if (goesOn && !(this->*goesOn)())
                 return false;
+            if (m_bFlagSpinFinds || ++m_nWaitsSinceSpin >= kSpinRetryWaits) {
+                m_nWaitsSinceSpin = 0;
+                m_bFlagSpinFinds = SpinForFlagChange(block, seen, kFlagSpinUs);
+                if (m_bFlagSpinFinds)
+                    continue;
+            }
             block.WaitForFlagChange(seen, kFlagSleepUs);
             continue;
         }
         if (LockMutex(m_pControlMutex.get(), kLockTimeoutMs) != eZMLocked)
             return false;
-        if (CheckBlock("WaitForFunctionPointer") && (block.*getter)() == expected)
+        if (CheckBlockInWait("WaitForFunctionPointer") && (block.*getter)() == expected)
             return true;
         m_pControlMutex->Unlock();
     }
@@ -616,6 +674,7 @@ bool CZarimSharedMemoryOperator::SendData(const char* data, unsigned length, boo
             OutputToLog(function, "Failed to wait for Pending", true);
             return ResetAndReturnError();
         }
+        return true;
     }
     UnlockControl();
     return true;

@@ -59,7 +59,7 @@ public:
     // that another user holds is given up for a new channel key first.
     bool ProbeBlock();
     // Why the block could not be opened the last time this end tried; empty when it could.
-    const std::string& GetBlockError() const { return m_strBlockError; }
+    std::string GetBlockError() const;
 
 protected:
     CZarimSharedMemoryOperator(const char* className, const char* sharedMemoryName,
@@ -68,8 +68,9 @@ protected:
                                ILoggingRedirector* redirector, bool verbose);
 
     // Sends one message, writing its pages straight from data into the slot. lockAndPend starts
-    // a new request (takes safety and control, sets Pending); otherwise this is a reply and the
-    // caller holds the control lock.
+    // a new request (takes safety and control, sets Pending) and returns holding the control
+    // lock once the other end has taken the request (Pending cleared); otherwise this is a reply,
+    // the caller holds the control lock and it is released.
     bool SendData(const char* data, unsigned length, bool lockAndPend);
     // Collects one message into a new array (delete[] by the caller); returns holding the
     // control lock. Every record from the other process is checked before it is used; the
@@ -94,6 +95,10 @@ protected:
     bool WaitForPageReceivedFlag(bool expected, ExchangeCheck goesOn = nullptr);
     // False, with a log line the first time, when the block no longer holds its whole size.
     bool CheckBlock(const char* function);
+    // CheckBlock as the flag waits of the working thread make it: the size is looked at no more
+    // than once a millisecond, and in between a block is broken only when an access found a
+    // page of it gone.
+    bool CheckBlockInWait(const char* function);
     // Called where no exchange is under way in the block, holding the control lock: a block
     // that is broken, or no longer the one under its name (also after a new channel key), is
     // given up for the block under the name (a new one when that is broken too). False while
@@ -147,6 +152,8 @@ private:
     // Opens the block under its name and clears it unless a request is under way in it. A name
     // that another user holds is given up for a new channel key, which both ends follow.
     std::unique_ptr<CZarimSharedMemoryManager> OpenBlock(const char* function);
+    // Stores why the block could not be opened (empty: it could); whether that changed.
+    bool SetBlockError(const std::string& error);
     // Logs why and replaces the channel key; whether a new one was stored.
     bool TakeNewChannelKey(const char* function, const std::string& error);
     bool AttachBlock();
@@ -181,7 +188,16 @@ private:
 
     std::atomic<bool> m_bBlockBrokenLogged{false};
     std::chrono::steady_clock::time_point m_nextRenewalCheck{};
+    // When a flag wait looks at the block's size next; reset with the block.
+    std::chrono::steady_clock::time_point m_nextSizeLook{};
+    // Whether the last look of a flag wait before sleeping found the change, and the waits
+    // since the last look.
+    bool m_bFlagSpinFinds = true;
+    unsigned m_nWaitsSinceSpin = 0;
     // A running lock that stays busy over several tries is logged once.
     bool m_bRunningRefusalLogged = false;
+    // Set by the thread that works this end and by ProbeBlock, which a host thread may call
+    // while that thread polls: guarded by m_blockErrorMutex.
     std::string m_strBlockError;
+    mutable std::mutex m_blockErrorMutex;
 };

@@ -24,55 +24,45 @@ CZarimSharedMemoryReceiver::CZarimSharedMemoryReceiver(
 {
 }
 
+void CZarimSharedMemoryReceiver::WaitForRequest(const char* function)
+{
+    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
+    const auto end = Clock::now() + kPollWait;
+    for (;;) {
+        const uint32_t seen = block.FlagWord();
+        if (!CheckBlockInWait(function) || block.IsPending())
+            return;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            return;
+        block.WaitForFlagChange(seen, unsigned(left.count()));
+    }
+}
+
 bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
 {
     const char* function = "GetData";
-    if (!CheckRunning() || !request || *request)
+    if (!CheckRunning() || !request || *request || !m_pSharedMemoryManager)
         return false;
+    WaitForRequest(function);
     // A plain timed wait: a poll gives up when the channel stays busy.
     if (m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
         OutputToLog(function, "Failed to lock control mutex", true);
         return false;
     }
-    // A request already in the block is answered there; the end follows a renewed block after.
-    const bool requestHere = m_pSharedMemoryManager && m_pSharedMemoryManager->IsIntact() &&
-                             m_pSharedMemoryManager->IsPending();
-    if (!requestHere && !RenewBlock(function)) {
+    // A request in the block is answered there. A poll that finds none lets this end follow a
+    // block that the other end renewed or replaced, for the next poll.
+    if (!m_pSharedMemoryManager->IsPending() || !m_pSharedMemoryManager->IsIntact()) {
+        RenewBlock(function);
         m_pControlMutex->Unlock();
         return false;
-    }
-    CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
-    if (!block.IsPending()) {
-        // Nothing yet: wait a moment for a request, so that one sent now is taken at once. A
-        // wake that brings no request (the other end closing its last exchange) waits on.
-        m_pControlMutex->Unlock();
-        const auto end = Clock::now() + kPollWait;
-        for (;;) {
-            const uint32_t seen = block.FlagWord();
-            if (!CheckBlock(function))
-                return false;
-            if (block.IsPending())
-                break;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now());
-            if (left.count() <= 0)
-                return false;
-            block.WaitForFlagChange(seen, unsigned(left.count()));
-        }
-        if (m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
-            OutputToLog(function, "Failed to lock control mutex", true);
-            return false;
-        }
-        if (!CheckBlock(function) || !block.IsPending()) {
-            m_pControlMutex->Unlock();
-            return false;
-        }
     }
     if (!CZarimSharedMemoryOperator::GetData(request, length)) {
         OutputToLog(function, "Failed to GetData", true);
         return false;
     }
-    UnlockControl();
+    // The flags are as the sender's last change left them: nobody is woken.
+    m_pControlMutex->Unlock();
     return true;
 }
 

@@ -25,4 +25,9 @@ public:
     // has not given up and holds the safety lock. Callable while the request is handled (not
     // from another thread than the one that answers).
     bool IsRequesterWaiting();
+
+private:
+    // Waits up to 1 ms, without a lock, until a request is pending or the block is found broken.
+    // A wake that brings no request (the other end closing its last exchange) waits on.
+    void WaitForRequest(const char* function);
 };

@@ -22,9 +22,14 @@ bool CZarimSharedMemorySender::SendData(char* request, unsigned length, char** r
         OutputToLog(function, "Failed to SendData", true);
         return false;
     }
-    if (!WaitForProcessedFlag(true)) {
-        OutputToLog(function, "Failed to wait for Processed flag", true);
-        return ResetAndReturnError();
+    // The answerer clears Pending as it sets Processed and starts its reply: the reply is then
+    // taken without letting go of the lock. Nothing changed here, so nobody is woken.
+    if (!m_pSharedMemoryManager->IsProcessed()) {
+        m_pControlMutex->Unlock();
+        if (!WaitForProcessedFlag(true)) {
+            OutputToLog(function, "Failed to wait for Processed flag", true);
+            return ResetAndReturnError();
+        }
     }
     if (!CZarimSharedMemoryOperator::GetData(reply, replyLength)) {
         OutputToLog(function, "Failed to get Response", true);
@@ -48,12 +53,13 @@ bool CZarimSharedMemorySender::ResponseReceived()
     }
     if (!CheckBlock(function))
         return ResetAndReturnError();
+    // Nobody waits for the flags to clear: the answerer's waits ended with its reply, and its
+    // poll waits for a request, whose Pending wakes it.
     m_pSharedMemoryManager->ClearFlags();
     if (m_pControlMutex->Unlock() != eZMLocked) {
         OutputToLog(function, "Failed to unlock control mutex", true);
         return false;
     }
-    m_pSharedMemoryManager->WakeFlagWaiters();
     if (m_pSafetyMutex->Unlock() != eZMLocked) {
         OutputToLog(function, "Failed to unlock safety mutex", true);
         return false;

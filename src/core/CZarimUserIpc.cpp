@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -27,10 +28,9 @@ std::string OctalMode(mode_t mode)
     return text;
 }
 
-// A directory of this user that nobody else may enter; never a symbolic link.
-bool CheckPrivateFolder(const std::string& folder, std::string& error)
+// A directory of this user that nobody else may enter; never a symbolic link. st is its status.
+bool CheckPrivateFolder(const std::string& folder, struct stat& st, uid_t uid, std::string& error)
 {
-    struct stat st;
     if (lstat(folder.c_str(), &st) != 0) {
         error = "Lock folder " + folder + " is not usable: " + ErrnoText(errno);
         return false;
@@ -39,7 +39,7 @@ bool CheckPrivateFolder(const std::string& folder, std::string& error)
         error = "Lock folder " + folder + " is not a directory";
         return false;
     }
-    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    if (st.st_uid != uid || (st.st_mode & 077) != 0) {
         error = "Lock folder " + folder + " is not private to this user (owner " +
                 std::to_string(st.st_uid) + ", mode " + OctalMode(st.st_mode) + ")";
         return false;
@@ -50,14 +50,14 @@ bool CheckPrivateFolder(const std::string& folder, std::string& error)
 constexpr size_t kKeyLength = 32;
 
 // The key file's text when it is this user's private file holding a key; empty otherwise.
-std::string ReadChannelKey(const std::string& path)
+std::string ReadKeyFile(const std::string& path, uid_t uid)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::string();
     struct stat st;
     char text[kKeyLength + 1] = {};
-    const bool owned = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+    const bool owned = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == uid &&
                        (st.st_mode & 077) == 0;
     const ssize_t got = owned ? read(fd, text, sizeof text) : -1;
     close(fd);
@@ -67,6 +67,46 @@ std::string ReadChannelKey(const std::string& path)
         if (!std::isxdigit(static_cast<unsigned char>(text[i])))
             return std::string();
     return std::string(text, kKeyLength);
+}
+
+// The key last read, with the status of the file it came from. A key file is never written in
+// place, only replaced by another file, so a file with the same status holds the same key.
+struct KeySeen
+{
+    std::string path;
+    struct stat status = {};
+    std::string key;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// ReadKeyFile, which opens and reads the file only when its status has changed since the last
+// read (every request of a channel looks the key up).
+std::string ReadChannelKey(const std::string& path, uid_t uid)
+{
+    // Never destroyed: a thread of a library may still look a key up while the process exits.
+    static std::mutex& guard = *new std::mutex;
+    static KeySeen& seen = *new KeySeen;
+    struct stat before;
+    if (lstat(path.c_str(), &before) != 0)
+        return std::string();
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!seen.key.empty() && seen.path == path && SameFile(seen.status, before) &&
+        S_ISREG(before.st_mode) && before.st_uid == uid && (before.st_mode & 077) == 0)
+        return seen.key;
+    std::string key = ReadKeyFile(path, uid);
+    struct stat after;
+    // A file replaced while it was read is read again at the next look.
+    if (!key.empty() && lstat(path.c_str(), &after) == 0 && SameFile(before, after))
+        seen = {path, after, key};
+    else
+        seen = KeySeen();
+    return key;
 }
 
 // Writes a fresh random key under a name private to this thread and moves it into place, so
@@ -96,10 +136,12 @@ void WriteChannelKey(const std::string& path, bool replace)
     unlink(staging.c_str());
 }
 
-std::string ChannelKeyFile(std::string& folder, struct stat& st)
+bool FindLockFolder(std::string& folder, struct stat& st, uid_t uid, std::string& error);
+
+std::string ChannelKeyFile(std::string& folder, struct stat& st, uid_t uid)
 {
     std::string error;
-    if (!CZarimUserIpc::GetLockFolder(folder, error) || stat(folder.c_str(), &st) != 0)
+    if (!FindLockFolder(folder, st, uid, error))
         return std::string();
     return folder + "/ZARIMChannelKey";
 }
@@ -141,6 +183,36 @@ bool UserCacheFolder(std::string& folder, std::string& error)
     return true;
 }
 
+bool FindLockFolder(std::string& folder, struct stat& st, uid_t uid, std::string& error)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        folder = WithoutTrailingSlashes(runtime);
+        if (folder[0] != '/') {
+            error = "Lock folder " + folder + " (XDG_RUNTIME_DIR) is not an absolute path";
+            return false;
+        }
+        return CheckPrivateFolder(folder, st, uid, error);
+    }
+    // Without a runtime folder the locks live in this user's cache folder, where no other
+    // user can create the folder first. A folder that is there already is only looked at.
+    std::string cache;
+    if (!UserCacheFolder(cache, error))
+        return false;
+    folder = (cache == "/" ? "" : cache) + "/zarim-" + std::to_string(uid);
+    if (CheckPrivateFolder(folder, st, uid, error))
+        return true;
+    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "Cannot create cache folder " + cache + ": " + ErrnoText(errno);
+        return false;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "Cannot create lock folder " + folder + ": " + ErrnoText(errno);
+        return false;
+    }
+    return CheckPrivateFolder(folder, st, uid, error);
+}
+
 } // namespace
 
 bool CZarimUserIpc::IsValidName(const std::string& name)
@@ -154,9 +226,10 @@ bool CZarimUserIpc::IsValidName(const std::string& name)
 
 std::string CZarimUserIpc::SharedMemoryObjectName(const std::string& name)
 {
+    const uid_t uid = geteuid();
     std::string folder;
     struct stat st;
-    const std::string keyFile = ChannelKeyFile(folder, st);
+    const std::string keyFile = ChannelKeyFile(folder, st, uid);
     if (keyFile.empty())
         return std::string();
     char identity[40];
@@ -165,55 +238,34 @@ std::string CZarimUserIpc::SharedMemoryObjectName(const std::string& name)
                   static_cast<unsigned long long>(st.st_ino));
     // The random key, read from the private folder, keeps other users from guessing the name
     // and creating the object first.
-    std::string key = ReadChannelKey(keyFile);
+    std::string key = ReadChannelKey(keyFile, uid);
     if (key.empty()) {
         WriteChannelKey(keyFile, false);
-        key = ReadChannelKey(keyFile);
+        key = ReadChannelKey(keyFile, uid);
     }
     if (key.empty())
         return std::string();
-    return name + "." + std::to_string(geteuid()) + "." + identity + "." + key;
+    return name + "." + std::to_string(uid) + "." + identity + "." + key;
 }
 
 bool CZarimUserIpc::RenewChannelKey()
 {
+    const uid_t uid = geteuid();
     std::string folder;
     struct stat st;
-    const std::string keyFile = ChannelKeyFile(folder, st);
+    const std::string keyFile = ChannelKeyFile(folder, st, uid);
     if (keyFile.empty())
         return false;
-    const std::string old = ReadChannelKey(keyFile);
+    const std::string old = ReadChannelKey(keyFile, uid);
     WriteChannelKey(keyFile, true);
-    const std::string key = ReadChannelKey(keyFile);
+    const std::string key = ReadChannelKey(keyFile, uid);
     return !key.empty() && key != old;
 }
 
 bool CZarimUserIpc::GetLockFolder(std::string& folder, std::string& error)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) {
-        folder = WithoutTrailingSlashes(runtime);
-        if (folder[0] != '/') {
-            error = "Lock folder " + folder + " (XDG_RUNTIME_DIR) is not an absolute path";
-            return false;
-        }
-        return CheckPrivateFolder(folder, error);
-    }
-    // Without a runtime folder the locks live in this user's cache folder, where no other
-    // user can create the folder first.
-    std::string cache;
-    if (!UserCacheFolder(cache, error))
-        return false;
-    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "Cannot create cache folder " + cache + ": " + ErrnoText(errno);
-        return false;
-    }
-    folder = (cache == "/" ? "" : cache) + "/zarim-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "Cannot create lock folder " + folder + ": " + ErrnoText(errno);
-        return false;
-    }
-    return CheckPrivateFolder(folder, error);
+    struct stat st;
+    return FindLockFolder(folder, st, geteuid(), error);
 }
 
 int CZarimUserIpc::OpenLockFile(const std::string& folder, const std::string& name,

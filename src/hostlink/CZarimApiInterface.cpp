@@ -62,17 +62,19 @@ CZarimApiInterface::~CZarimApiInterface()
         if (m_pSender)
             m_pSender->FlagExit();
         m_outboundThread.Stop();
-        m_outboundThread.wait();
-        ThreadHandOff::Receive(&m_outboundThread);
     }
     if (m_pollingThread.isRunning()) {
         m_pollingThread.Stop();
         if (m_pReceiver)
             m_pReceiver->FlagExit();
-        while (!m_pollingThread.wait(10))
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        ThreadHandOff::Receive(&m_pollingThread);
     }
+    // Also a thread that has already ended (stopped at the host's exit) is joined: what it did
+    // to the ends happened before they are freed below.
+    m_outboundThread.wait();
+    ThreadHandOff::Receive(&m_outboundThread);
+    while (!m_pollingThread.wait(10))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    ThreadHandOff::Receive(&m_pollingThread);
     // After the posted calls above: a notification they queue is never sent, and freed here.
     PurgeMessageQueue();
     m_pSender.reset();

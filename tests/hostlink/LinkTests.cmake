@@ -27,5 +27,5 @@ target_compile_definitions(hostlink_link_tests PRIVATE
 lumerin_warnings(hostlink_link_tests)
 set_target_properties(hostlink_link_tests PROPERTIES
   CROSSCOMPILING_EMULATOR "/bin/sh;${CMAKE_SOURCE_DIR}/tests/support/isolated.sh")
-gtest_discover_tests(hostlink_link_tests DISCOVERY_TIMEOUT 60
+gtest_discover_tests(hostlink_link_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX hostlink_link_tests.
   PROPERTIES TIMEOUT 600 RESOURCE_LOCK zarim_host_link_channels)
