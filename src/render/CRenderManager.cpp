@@ -12,9 +12,12 @@
 #include <QMutexLocker>
 #include <QtConcurrent>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -22,6 +25,14 @@ namespace {
 
 // The most jobs a log of the queue lists.
 constexpr int kMostJobsLogged = 16;
+
+size_t PhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(size)
+                                 : std::numeric_limits<size_t>::max();
+}
 
 // A job's line: in the base log for a production render, which the user waits for and which is
 // rare; at the verbose level for the many canvas and preview jobs every edit or load queues.
@@ -440,8 +451,10 @@ void CRenderManager::PrepareOutput(CRenderJob& job)
             *job.m_ppOutputImage = spare;
             job.m_bClearOutput = true;
         } else {
-            // A map wider than memory allows fails its job; it never ends the program.
-            *job.m_ppOutputImage = new (std::nothrow) CCacheColour[pixels]();
+            // A map larger than the machine's memory, or one it cannot have now, fails its
+            // job; it never ends the program.
+            if (pixels <= PhysicalMemoryBytes() / sizeof(CCacheColour))
+                *job.m_ppOutputImage = new (std::nothrow) CCacheColour[pixels]();
             if (!*job.m_ppOutputImage) {
                 job.ReportBandFailure("There is not enough memory for a map of " +
                                       std::to_string(job.GetRenderWidth()) + " x " +
