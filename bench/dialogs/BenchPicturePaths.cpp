@@ -5,6 +5,7 @@
 // One file and one path per run, so the peak is that path's alone; run it under
 // /usr/bin/time -v for the same figure from outside.
 // Run: bench_picture_paths light|backplate|transform|convert|glowvex|matcher FILE [OUTPUT_FOLDER]
+#include "BenchApplication.h"
 #include "QuietMatcherController.h"
 #include "colour/CColourMatcherImageDlg.h"
 #include "core/CCacheColour.h"
@@ -17,8 +18,6 @@
 #include "scene/shading/CSharedTextureSystem.h"
 
 #include <OpenImageIO/texture.h>
-
-#include <QApplication>
 
 #include <sys/resource.h>
 
@@ -72,11 +71,7 @@ bool Run(const std::string& kind, const std::string& file, const std::string& fo
     if (kind == "glowvex")
         return GlowvexImage::load(file, error) != nullptr;
     if (kind == "matcher") {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        int argc = 1;
-        char name[] = "bench_picture_paths";
-        char* argv[] = {name, nullptr};
-        QApplication application(argc, argv);
+        const CBenchApplication application("bench_picture_paths");
         CQuietMatcherController controller;
         CDummySettings settings;
         CColourMatcherImageDlg dialog("BENCH", nullptr, settings, controller);

@@ -10,6 +10,7 @@
 // and into the image matcher. Per case: taken or refused (and why), the child's peak resident
 // memory and its time. Children run under a 6 GB address-space limit.
 // Run: bench_lying_pictures [CASE-SUBSTRING]
+#include "BenchApplication.h"
 #include "QuietMatcherController.h"
 #include "ShaderHarness.h"
 #include "TestImages.h"
@@ -25,8 +26,6 @@
 
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/texture.h>
-
-#include <QApplication>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -156,10 +155,7 @@ bool ThroughConversion(const std::string& path, std::string& error)
 
 bool InMatcher(const std::string& path, std::string& error)
 {
-    int argc = 1;
-    char name[] = "bench_lying_pictures";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    const CBenchApplication application("bench_lying_pictures");
     CQuietMatcherController controller;
     CDummySettings settings;
     CColourMatcherImageDlg dialog("BENCH", nullptr, settings, controller);
