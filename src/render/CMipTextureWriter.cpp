@@ -24,7 +24,7 @@ std::string AverageText(const float* pixels, int channels, int width, int height
             for (int x = 0; x < width; ++x, source += channels)
                 for (int c = 0; c < channels; ++c)
                     sum[c] += source[c];
-            // Each row's mean as a float, as the rows are summed.
+            // Each row's mean is rounded to a float before the rows are summed.
             for (int c = 0; c < 4; ++c)
                 rows[static_cast<size_t>(y) * 4 + c] = static_cast<float>(sum[c] / width);
         }
