@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CMipLevelFilter.h"
+
 #include <OpenImageIO/imagebufalgo.h>
 
 #include <memory>
@@ -14,11 +16,9 @@ class ImageOutput;
 
 // Writes a float image of RGB or RGBA pixels as a tiled RGBA OpenEXR texture one MIP level at a
 // time: level 0 tile row by tile row straight from the caller's pixels, each smaller level
-// filtered from the one before, so the whole image is never copied. Levels 1 and 2 are made a
-// row at a time from level 0 whenever they are needed; from level 3 on (at most a 64th of level
-// 0's pixels) each level is kept while the next is made from it. Lat-long maps get averaged pole
-// rows and a closed seam on every level, and rows weighted by their solid angle when a level is
-// shrunk.
+// filtered from the one before (CMipLevelFilter), so the whole image is never copied. Levels 1
+// and 2 are made a row at a time from level 0 whenever they are needed; from level 3 on each
+// level is kept while the next is made from it.
 class CMipTextureWriter
 {
 public:
@@ -34,21 +34,10 @@ public:
     const std::string& GetError() const { return m_strError; }
 
 private:
-    struct Level;
+    using Level = CMipLevelFilter::Level;
 
     OIIO::ImageSpec FileSpec(const Level& top) const;
-    // Row y of the level as it goes to the file. Rows of a kept level may be asked for from
-    // several threads; those of a made level one after another only.
-    void FinalRow(Level& level, int y, CCacheColour* row) const;
-    // Row y of the level before the pole rows and the seam are closed.
-    void FilteredRow(Level& level, int y, CCacheColour* row) const;
-    // Final row y of a made level's parent; the level keeps the last two it asked for.
-    const CCacheColour* ParentRow(Level& level, int y) const;
-    void AverageEdges(Level& level) const;
     bool WriteLevel(OIIO::ImageOutput& out, Level& level);
-    // The next smaller level, bilinear at its pixel centres: made from its parent's rows when
-    // they are needed, or kept.
-    std::unique_ptr<Level> Shrink(Level& from, bool keep) const;
 
     OIIO::TypeDesc m_Format;
     int m_nTileWidth = 64;
@@ -57,5 +46,6 @@ private:
     bool m_bPrman = false;
     bool m_bLatLong = false;
     bool m_bSupported = true;
+    CMipLevelFilter m_Filter;
     std::string m_strError;
 };

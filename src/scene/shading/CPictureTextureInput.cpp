@@ -1,10 +1,9 @@
 #include "scene/shading/CPictureTextureInput.h"
 
-#include "scene/shading/CImageFileReader.h"
+#include "scene/shading/CPictureLevels.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -14,63 +13,100 @@ constexpr int kTileSide = 64;
 
 bool CPictureTextureInput::open(const std::string& name, OIIO::ImageSpec& spec)
 {
-    const std::shared_ptr<const CImagePixels> picture = CSharedTextureSystem::FindPicture(name);
+    const std::shared_ptr<const CPictureLevels> picture =
+        CSharedTextureSystem::FindPictureLevels(name);
     if (!picture) {
         errorfmt("no picture is read for {}", name);
         return false;
     }
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_pPicture = picture;
-    m_spec = OIIO::ImageSpec(picture->m_nWidth, picture->m_nHeight, picture->m_nChannels,
-                             OIIO::TypeFloat);
+    const CImagePixels& top = picture->m_Picture;
+    m_nChannels = top.m_nChannels;
+    m_vLevels.clear();
+    m_vLevels.push_back(
+        m_Filter.Top(top.m_pData.get(), top.m_nChannels, top.m_nWidth, top.m_nHeight));
+    while (static_cast<int>(m_vLevels.size())
+           < std::min(picture->m_nLevels, CMipLevelFilter::sm_nFirstKeptLevel))
+        m_vLevels.push_back(m_Filter.Shrink(*m_vLevels.back(), false));
+    for (const auto& kept : picture->m_vKept)
+        m_vLevels.push_back(m_Filter.Top(kept->m_pPixels, 4, kept->m_nWidth, kept->m_nHeight));
+    m_spec = OIIO::ImageSpec(top.m_nWidth, top.m_nHeight, top.m_nChannels, OIIO::TypeFloat);
     m_spec.tile_width = m_spec.tile_height = kTileSide;
     m_spec.tile_depth = 1;
-    if (picture->m_nChannels == 4)
+    if (top.m_nChannels == 4)
         m_spec.alpha_channel = 3;
     spec = m_spec;
     return true;
 }
 
-bool CPictureTextureInput::close()
+bool CPictureTextureInput::seek_subimage(int subimage, int miplevel)
 {
-    m_pPicture.reset();
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (subimage != 0 || miplevel < 0 || miplevel >= static_cast<int>(m_vLevels.size()))
+        return false;
+    const CMipLevelFilter::Level& level = *m_vLevels[miplevel];
+    m_spec.width = m_spec.full_width = level.m_nWidth;
+    m_spec.height = m_spec.full_height = level.m_nHeight;
     return true;
 }
 
-std::shared_ptr<const CImagePixels> CPictureTextureInput::Picture(int subimage, int miplevel)
+bool CPictureTextureInput::close()
 {
-    std::shared_ptr<const CImagePixels> picture =
-        subimage == 0 && miplevel == 0 ? m_pPicture.lock() : nullptr;
-    if (!picture)
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_pPicture.reset();
+    m_vLevels.clear();
+    return true;
+}
+
+CMipLevelFilter::Level* CPictureTextureInput::HeldLevel(
+    int subimage, int miplevel, std::shared_ptr<const CPictureLevels>& picture)
+{
+    if (subimage == 0 && miplevel >= 0 && miplevel < static_cast<int>(m_vLevels.size()))
+        picture = m_pPicture.lock();
+    if (!picture) {
         errorfmt("the picture is no longer held");
-    return picture;
+        return nullptr;
+    }
+    return m_vLevels[miplevel].get();
+}
+
+void CPictureTextureInput::CopyRow(CMipLevelFilter::Level& level, int y, int x0, int x1,
+                                   float* data)
+{
+    m_vRow.resize(static_cast<size_t>(x1 - x0));
+    m_Filter.FinalRow(level, y, x0, x1, m_vRow.data());
+    for (const CCacheColour& pixel : m_vRow) {
+        const float values[4] = {pixel.r, pixel.g, pixel.b, pixel.a};
+        data = std::copy(values, values + m_nChannels, data);
+    }
 }
 
 bool CPictureTextureInput::read_native_scanline(int subimage, int miplevel, int y, int,
                                                 void* data)
 {
-    const std::shared_ptr<const CImagePixels> picture = Picture(subimage, miplevel);
-    if (!picture || y < 0 || y >= picture->m_nHeight)
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::shared_ptr<const CPictureLevels> picture;
+    CMipLevelFilter::Level* level = HeldLevel(subimage, miplevel, picture);
+    if (!level || y < 0 || y >= level->m_nHeight)
         return false;
-    const size_t row = static_cast<size_t>(picture->m_nWidth) * picture->m_nChannels;
-    std::memcpy(data, picture->m_pData.get() + row * y, row * sizeof(float));
+    CopyRow(*level, y, 0, level->m_nWidth, static_cast<float*>(data));
     return true;
 }
 
 bool CPictureTextureInput::read_native_tile(int subimage, int miplevel, int x, int y, int,
                                             void* data)
 {
-    const std::shared_ptr<const CImagePixels> picture = Picture(subimage, miplevel);
-    if (!picture || x < 0 || y < 0 || x >= picture->m_nWidth || y >= picture->m_nHeight)
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::shared_ptr<const CPictureLevels> picture;
+    CMipLevelFilter::Level* level = HeldLevel(subimage, miplevel, picture);
+    if (!level || x < 0 || y < 0 || x >= level->m_nWidth || y >= level->m_nHeight)
         return false;
-    const int channels = picture->m_nChannels;
-    const int columns = std::min(kTileSide, picture->m_nWidth - x);
-    const int rows = std::min(kTileSide, picture->m_nHeight - y);
+    const int columns = std::min(kTileSide, level->m_nWidth - x);
+    const int rows = std::min(kTileSide, level->m_nHeight - y);
     float* out = static_cast<float*>(data);
-    std::fill(out, out + kTileSide * kTileSide * channels, 0.0f);
-    for (int r = 0; r < rows; ++r) {
-        const float* in = picture->m_pData.get()
-                        + (static_cast<size_t>(y + r) * picture->m_nWidth + x) * channels;
-        std::copy(in, in + columns * channels, out + r * kTileSide * channels);
-    }
+    std::fill(out, out + kTileSide * kTileSide * m_nChannels, 0.0f);
+    for (int r = 0; r < rows; ++r)
+        CopyRow(*level, y + r, x, x + columns, out + r * kTileSide * m_nChannels);
     return true;
 }

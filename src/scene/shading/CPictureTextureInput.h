@@ -1,15 +1,21 @@
 #pragma once
 
+#include "core/CMipLevelFilter.h"
+
 #include <OpenImageIO/imageio.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
-struct CImagePixels;
+struct CPictureLevels;
 
-// How the shared image cache reads a picture the program has already read: tiles of 64 x 64
-// float pixels copied from it, never a file. The picture is looked up by name when the cache
-// opens it (CSharedTextureSystem::FindPicture) and held only while a tile is copied, so the
-// lights that use it own it; once they let go, reads fail and the lookups are black.
+// How the shared image cache reads a picture the program has already read: a MIP-mapped
+// texture of 64 x 64 float tiles, copied from the picture and its kept levels or filtered from
+// the picture (CPictureLevels), never a file, so the cache never builds levels of its own. The
+// picture is looked up by name when the cache opens it (CSharedTextureSystem::FindPictureLevels)
+// and held only while a tile is read, so the lights that use it own it; once they let go, reads
+// fail and the lookups are black.
 class CPictureTextureInput : public OIIO::ImageInput
 {
 public:
@@ -18,12 +24,24 @@ public:
 
     const char* format_name() const override { return "picture"; }
     bool open(const std::string& name, OIIO::ImageSpec& spec) override;
+    bool seek_subimage(int subimage, int miplevel) override;
     bool close() override;
     bool read_native_scanline(int subimage, int miplevel, int y, int z, void* data) override;
     bool read_native_tile(int subimage, int miplevel, int x, int y, int z, void* data) override;
 
 private:
-    std::shared_ptr<const CImagePixels> Picture(int subimage, int miplevel);
+    // The level asked for, with picture holding its pixels; null when there is no such level
+    // or the picture is no longer held.
+    CMipLevelFilter::Level* HeldLevel(int subimage, int miplevel,
+                                      std::shared_ptr<const CPictureLevels>& picture);
+    // Pixels x0 to x1 of row y of the level into data, as many channels as the picture has.
+    void CopyRow(CMipLevelFilter::Level& level, int y, int x0, int x1, float* data);
 
-    std::weak_ptr<const CImagePixels> m_pPicture;
+    std::mutex m_Mutex;
+    std::weak_ptr<const CPictureLevels> m_pPicture;
+    int m_nChannels = 0;
+    const CMipLevelFilter m_Filter{false};
+    // Every level on the picture's pixels: the picture, those made from it, the kept ones.
+    std::vector<std::unique_ptr<CMipLevelFilter::Level>> m_vLevels;
+    std::vector<CCacheColour> m_vRow;
 };

@@ -2,6 +2,7 @@
 
 #include "core/UserFile.h"
 #include "scene/shading/CImageFileReader.h"
+#include "scene/shading/CPictureLevels.h"
 #include "scene/shading/CPictureTextureInput.h"
 #include "scene/shading/IGlobalDataController.h"
 #include "scene/shading/ImageFileCheck.h"
@@ -61,7 +62,7 @@ thread_local ThreadLease tLease;
 struct Pictures
 {
     std::mutex m_Mutex;
-    std::map<std::string, std::weak_ptr<const CImagePixels>> m_mapPictures;
+    std::map<std::string, std::weak_ptr<const CPictureLevels>> m_mapPictures;
 };
 
 Pictures& PictureStore()
@@ -162,33 +163,42 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
     const eUserFile kind = file.Open(path, g_nLargestImageFileBytes, error);
     if (kind == eUserFile::Refused)
         return false;
-    auto pixels = std::make_shared<CImagePixels>();
+    auto levels = std::make_shared<CPictureLevels>();
     CImageFileReader reader;
     if (kind == eUserFile::Usable) {
         if (!reader.Open(std::move(file), error) && !reader.NoReaderTakesIt())
             return false;
         if (!reader.NoReaderTakesIt() &&
-            !CImageFileReader::ReadOpen(reader, false, *pixels, error))
+            !CImageFileReader::ReadOpen(reader, false, levels->m_Picture, error))
             return false;
     }
-    const bool read = pixels->m_pData != nullptr;
+    const bool read = levels->m_Picture.m_pData != nullptr;
+    if (read)
+        levels->MakeLevels();
     {
         Pictures& store = PictureStore();
         std::lock_guard<std::mutex> lock(store.m_Mutex);
         for (auto it = store.m_mapPictures.begin(); it != store.m_mapPictures.end();)
             it = it->second.expired() ? store.m_mapPictures.erase(it) : std::next(it);
         if (read)
-            store.m_mapPictures[path] = pixels;
+            store.m_mapPictures[path] = levels;
         else
             store.m_mapPictures.erase(path);
     }
     ServeFromMemory(path);
     if (read)
-        picture = std::move(pixels);
+        picture = std::shared_ptr<const CImagePixels>(levels, &levels->m_Picture);
     return true;
 }
 
 std::shared_ptr<const CImagePixels> CSharedTextureSystem::FindPicture(const std::string& name)
+{
+    const std::shared_ptr<const CPictureLevels> levels = FindPictureLevels(name);
+    return levels ? std::shared_ptr<const CImagePixels>(levels, &levels->m_Picture) : nullptr;
+}
+
+std::shared_ptr<const CPictureLevels>
+CSharedTextureSystem::FindPictureLevels(const std::string& name)
 {
     Pictures& store = PictureStore();
     std::lock_guard<std::mutex> lock(store.m_Mutex);

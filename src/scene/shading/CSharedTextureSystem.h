@@ -6,6 +6,7 @@
 #include <string>
 
 struct CImagePixels;
+struct CPictureLevels;
 class IGlobalDataController;
 
 // The process's shared texture system, and one texture system of its own for every thread that
@@ -43,6 +44,8 @@ public:
                             std::string& error);
     // The picture held under a texture name, or null.
     static std::shared_ptr<const CImagePixels> FindPicture(const std::string& name);
+    // The same with the MIP levels kept of it.
+    static std::shared_ptr<const CPictureLevels> FindPictureLevels(const std::string& name);
 
     // Start-up attributes: automatic tiling and mip-mapping and the cache size the controller
     // gives. Nothing happens without a texture system.

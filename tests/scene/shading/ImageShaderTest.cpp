@@ -8,6 +8,7 @@
 #include <Imath/ImathColorAlgo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -233,6 +234,59 @@ TEST_F(ImageShader, ThePictureReadIsWhatTheTextureSystemShows)
     // A second record of the same file shares the picture instead of reading it again.
     CImageLightData again = WithTexture(path);
     EXPECT_EQ(again.m_pPicture, data.m_pPicture);
+}
+
+// Every MIP level of a picture comes from the picture itself, each pixel the mean of the
+// picture's pixels it covers, also where the image cache would build no level of its own.
+TEST_F(ImageShader, EveryMipLevelIsTheMeanOfThePicturesPixels)
+{
+    const int width = 512;
+    const int height = 256;
+    const auto pixel = [](int x, int y) {
+        return Pixel{static_cast<float>((x * 7 + y * 3) % 11), static_cast<float>(x % 5 + y),
+                     static_cast<float>(x) / 64.0f, static_cast<float>((x + y) % 3) / 2.0f};
+    };
+    const std::string path = (m_Folder / "levels.exr").string();
+    ASSERT_TRUE(TestImages::WriteImage(path, width, height, OIIO::TypeDesc::FLOAT, pixel));
+    CImageLightData data = WithTexture(path);
+    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
+    textures->attribute("automip", 0);
+    OIIO::TextureOpt options;
+    int levels = 0;
+    for (int level = 0; level < 10; ++level) {
+        const int levelWidth = std::max(1, width >> level);
+        const int levelHeight = std::max(1, height >> level);
+        const int blockWidth = width / levelWidth;
+        const int blockHeight = height / levelHeight;
+        std::vector<float> texels(static_cast<size_t>(levelWidth) * levelHeight * 4);
+        if (!textures->get_texels(OIIO::ustring(path), options, level, 0, levelWidth, 0,
+                                  levelHeight, 0, 1, 0, 4, OIIO::TypeFloat, texels.data()))
+            break;
+        ++levels;
+        float worst = 0.0f;
+        for (int y = 0; y < levelHeight; ++y) {
+            for (int x = 0; x < levelWidth; ++x) {
+                double sum[4] = {};
+                for (int j = y * blockHeight; j < (y + 1) * blockHeight; ++j) {
+                    for (int i = x * blockWidth; i < (x + 1) * blockWidth; ++i) {
+                        const Pixel p = pixel(i, j);
+                        sum[0] += p.r;
+                        sum[1] += p.g;
+                        sum[2] += p.b;
+                        sum[3] += p.a;
+                    }
+                }
+                const float* texel = &texels[(static_cast<size_t>(y) * levelWidth + x) * 4];
+                for (int c = 0; c < 4; ++c)
+                    worst = std::max(worst, std::abs(texel[c] - static_cast<float>(
+                                                        sum[c] / (blockWidth * blockHeight))));
+            }
+        }
+        EXPECT_LT(worst, 1e-4f) << "level " << level;
+    }
+    textures->attribute("automip", 1);
+    textures->geterror();
+    EXPECT_EQ(levels, 10);
 }
 
 // A picture cut short is refused with its name; the record keeps what it had.
