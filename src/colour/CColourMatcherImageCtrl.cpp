@@ -1,6 +1,7 @@
 #include "colour/CColourMatcherImageCtrl.h"
 
 #include "colour/IColourMatcherImageContainer.h"
+#include "core/CWorkerPool.h"
 #include "kit/ZarimPointer.h"
 #include "render/HsvConversion.h"
 #include "scene/project/CHdrImageSource.h"
@@ -9,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -32,18 +32,13 @@ template <typename Work>
 void ForRowBands(int height, Work work)
 {
     const int count = RowBandCount(height);
-    std::vector<int> bands(static_cast<size_t>(count));
-    for (int band = 0; band < count; ++band)
-        bands[static_cast<size_t>(band)] = band;
-    const auto run = [&work, count, height](const int& band) {
+    auto run = [&work, count, height](size_t index) {
+        const int band = static_cast<int>(index);
         const long long first = static_cast<long long>(height) * band / count;
         const long long end = static_cast<long long>(height) * (band + 1) / count;
         work(band, static_cast<int>(first), static_cast<int>(end));
     };
-    if (count == 1)
-        run(bands[0]);
-    else
-        QtConcurrent::blockingMap(bands, run);
+    CWorkerPool::Shared().Run(static_cast<size_t>(count), run);
 }
 
 // A byte of channel x 255: above 255 gives 255, at or below 0 (and NaN) gives 0, else truncated.

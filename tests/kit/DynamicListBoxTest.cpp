@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -625,18 +626,23 @@ TEST_F(DynamicListBoxTest, FadeThreadFadesARowThePointerLeft)
     Mouse(QEvent::MouseMove, QPointF(50, 12));
     QElapsedTimer wait;
     wait.start();
-    while (m_vecRows[0]->m_nHighlightFade != 200 && wait.elapsed() < 2000)
+    // The fade thread writes the fades under the list's lock.
+    const auto fadeOf = [this](size_t row) {
+        const std::lock_guard<std::recursive_mutex> lock(m_list.m_cFadeThread.m_mutexList);
+        return m_vecRows[row]->m_nHighlightFade;
+    };
+    while (fadeOf(0) != 200 && wait.elapsed() < 2000)
         QTest::qWait(5);
-    ASSERT_EQ(m_vecRows[0]->m_nHighlightFade, 200);
+    ASSERT_EQ(fadeOf(0), 200);
     Leave();
     QElapsedTimer fade;
     fade.start();
-    while (m_vecRows[0]->m_nHighlightFade > 0 && fade.elapsed() < 3000)
+    while (fadeOf(0) > 0 && fade.elapsed() < 3000)
         QTest::qWait(5);
-    EXPECT_EQ(m_vecRows[0]->m_nHighlightFade, 0);
+    EXPECT_EQ(fadeOf(0), 0);
     // 200 counted down by real milliseconds; the first pass may include up to 50 ms from before.
     EXPECT_GE(fade.elapsed(), 140);
-    EXPECT_EQ(m_vecRows[1]->m_nHighlightFade, 0);
+    EXPECT_EQ(fadeOf(1), 0);
 }
 
 TEST(DynamicListBoxLifetime, FadeThreadIsJoinedBeforeAnyRowIsDeleted)
