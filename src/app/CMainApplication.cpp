@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileOpenEvent>
-#include <QRecursiveMutex>
 #include <QTextStream>
 #include <QTime>
 
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 
 std::string gstrApplicationName = "Lumerin";
@@ -29,7 +29,7 @@ const char* const kBuildNumber = "2016.1212";
 
 // One step per line: the open check, the write and the flush. Recursive so that a message raised
 // while the log is being opened cannot deadlock its own thread.
-QRecursiveMutex g_logMutex;
+std::recursive_mutex g_logMutex;
 // Repeated lines of the log, under the same lock.
 CLogRepeatSummary g_repeats;
 
@@ -91,7 +91,7 @@ CMainApplication::CMainApplication(int& argc, char** argv, CMainUI* mainUI)
 CMainApplication::~CMainApplication()
 {
     {
-        QMutexLocker lock(&g_logMutex);
+        const std::lock_guard<std::recursive_mutex> lock(g_logMutex);
         if (sm_pLogFile) {
             QTextStream stream(sm_pLogFile);
             WriteLines(stream, g_repeats.Remaining());
@@ -120,7 +120,7 @@ bool CMainApplication::event(QEvent* event)
 
 QFile* CMainApplication::InitialiseLogFile()
 {
-    QMutexLocker lock(&g_logMutex);
+    const std::lock_guard<std::recursive_mutex> lock(g_logMutex);
     if (!m_pMainUI)
         return nullptr;
     if (sm_pLogFile)
@@ -178,7 +178,7 @@ unsigned CMainApplication::GetLogLevel() const
 void CMainApplication::ShutdownLogging()
 {
     {
-        QMutexLocker lock(&g_logMutex);
+        const std::lock_guard<std::recursive_mutex> lock(g_logMutex);
         if (sm_pLogFile) {
             QTextStream stream(sm_pLogFile);
             WriteLines(stream, g_repeats.Remaining());
@@ -194,7 +194,7 @@ void SendToLogFile(QtMsgType type, const QMessageLogContext&, const QString& tex
     if (!application)
         return;
     const bool wanted = type != QtWarningMsg || application->GetLogLevel() != 0;
-    QMutexLocker lock(&g_logMutex);
+    const std::lock_guard<std::recursive_mutex> lock(g_logMutex);
     QFile* file = application->InitialiseLogFile();
     if (!file || !wanted)
         return;
