@@ -861,7 +861,8 @@ public:
     void CreateNodeFromPreset(const std::string& id, float first, float second) override;
     void CreateNodeFromPreset(const std::string& id, const CNodeCreationParams& params);
     void CreateNodeFromPreset(const QString& id, const CNodeCreationParams& params);
-    void AddNode(CLightNodeBase* node, const CLightNodeBase* after);
+    // Shows a node the project has just taken: its row, made current.
+    void AddNode(CLightNodeBase* node);
 
     // Node commands (CMainUI_LightNodes.cpp).
     void CloneNode();
@@ -1066,8 +1067,8 @@ private:
     CLightNodeBase* LiveNode(CLightNodeBase* node, const char* command);
     // Makes the node's row current and the node the current node.
     void SelectNodeRow(CLightNodeBase* node);
-    void AddListRow(CLightNodeBase& node, const CLightNodeBase* after);
-    void AddListRow(CLightNodeBase& node, const CLightNodeBase* after, bool makeCurrent);
+    // Adds the row of a node in the project where the node stands in the project's list.
+    void AddListRow(CLightNodeBase& node, bool makeCurrent = true);
     void RemoveListRow(const CLightNodeBase& node);
     void CanvasUpdateOverlay(bool first, bool second, bool third);
     void CanvasUpdateControls();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 void CMainUI::UpdateCurrentlySelectedNode(CLightNodeBase* node)
 {
@@ -258,18 +259,27 @@ void CMainUI::SelectNodeRow(CLightNodeBase* node)
     UpdateCurrentlySelectedNode(node);
 }
 
-void CMainUI::AddListRow(CLightNodeBase& node, const CLightNodeBase* after)
-{
-    AddListRow(node, after, true);
-}
-
-void CMainUI::AddListRow(CLightNodeBase& node, const CLightNodeBase* after, bool makeCurrent)
+void CMainUI::AddListRow(CLightNodeBase& node, bool makeCurrent)
 {
     CLightNodeListBox* list = m_NodeViews.m_pLightList;
     if (list == nullptr || list->FindItem(&node) != nullptr)
         return;
-    // The row goes right above the row of the node it follows in the project.
-    list->AddItem(CLightNodeListBox::MakeItem(&node), makeCurrent, list->FindItem(after));
+    const CLightNodeBase* previous = nullptr;
+    {
+        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+        const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
+        const auto at = std::find(nodes.begin(), nodes.end(), &node);
+        if (at != nodes.begin() && at != nodes.end())
+            previous = *(at - 1);
+    }
+    // The rows run from the project's last node at the top to its first at the bottom: a row
+    // goes right above the row of the node before it, the first node's below every row.
+    CLightNodeListItem* item = CLightNodeListBox::MakeItem(&node);
+    if (previous != nullptr)
+        list->AddItem(item, makeCurrent, list->FindItem(previous));
+    else
+        list->AppendItem(item, makeCurrent);
 }
 
 void CMainUI::RemoveListRow(const CLightNodeBase& node)

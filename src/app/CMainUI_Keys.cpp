@@ -68,7 +68,7 @@ void CMainUI::GlobalKeyEvent(unsigned modifiers, unsigned key)
 
 void CMainUI::CreateMasterEventNode(eLightNodeTypes type)
 {
-    AddNode(m_core.CreateNode(type, *this), nullptr);
+    AddNode(m_core.CreateNode(type, *this));
 }
 
 void CMainUI::slotMasterEvent(int event)

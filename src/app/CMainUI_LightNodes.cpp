@@ -97,7 +97,7 @@ void CMainUI::CloneNode()
     if (LiveNode(node, "Duplicate") == nullptr)
         return;
     CLightNodeBase* clone = m_core.CloneNode(*node, *this, WidenName(name));
-    AddNode(clone, node);
+    AddNode(clone);
 }
 
 void CMainUI::slotMenuEditRename()

@@ -45,7 +45,7 @@ bool CMainUI::LoadLightNodeFromRawData(const std::string& text, const std::strin
         CanvasEnableUpdates(true);
         return false;
     }
-    CNodeImportReporter reporter([this](CLightNodeBase& loaded) { AddListRow(loaded, nullptr); },
+    CNodeImportReporter reporter([this](CLightNodeBase& loaded) { AddListRow(loaded); },
                                  [this](const std::string& error) {
                                      NodeDialogs().ShowError(error);
                                  });
@@ -120,12 +120,12 @@ void CMainUI::CreateNodeFromPreset(const QString& id, const CNodeCreationParams&
     CreateNodeFromPreset(id.toUtf8().toStdString(), params);
 }
 
-void CMainUI::AddNode(CLightNodeBase* node, const CLightNodeBase* after)
+void CMainUI::AddNode(CLightNodeBase* node)
 {
     if (node == nullptr)
         return;
     CanvasEnableUpdates(false);
-    AddListRow(*node, after);
+    AddListRow(*node);
     UpdateCurrentlySelectedNode(node);
     CanvasEnableUpdates(true);
     CanvasUpdateOverlay(false, false, false);
@@ -135,7 +135,7 @@ void CMainUI::AddNode(CLightNodeBase* node, const CLightNodeBase* after)
 
 void CMainUI::slotMenuCreateNewSuperLight()
 {
-    AddNode(m_core.CreateNode(eLNT_SuperLight, *this), nullptr);
+    AddNode(m_core.CreateNode(eLNT_SuperLight, *this));
 }
 
 void CMainUI::CreateNodeFromPresetResource(const char* resource)

@@ -405,8 +405,7 @@ void CMainUI::InternalProjectLoadError(const char* text)
 
 void CMainUI::InternalProjectNodeLoaded(CLightNodeBase& node)
 {
-    // Nodes arrive in project order; each row goes on top, not made current.
-    AddListRow(node, nullptr, false);
+    AddListRow(node, false);
 }
 
 void CMainUI::InternalProjectRefreshNodeStates()

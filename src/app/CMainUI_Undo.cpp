@@ -276,7 +276,7 @@ void CMainUI::RolledBackNodeDelete(CLightNodeBase* node)
 {
     if (node == nullptr)
         return;
-    AddListRow(*node, nullptr);
+    AddListRow(*node);
     UpdateCurrentlySelectedNode(node);
 }
 

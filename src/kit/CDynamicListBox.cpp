@@ -189,6 +189,20 @@ bool CDynamicListBox::AddItem(CDynamicListBoxItem* item, bool select, CDynamicLi
     return true;
 }
 
+bool CDynamicListBox::AppendItem(CDynamicListBoxItem* item, bool select)
+{
+    const std::lock_guard<std::recursive_mutex> locker(m_cFadeThread.m_mutexList);
+    CDynamicListBoxItem* bottom = m_pBottomItem;
+    // Above the bottom row (through AddItem, which subclasses extend), then one row down.
+    if (!AddItem(item, select, bottom))
+        return false;
+    SwapWithBelow(item);
+    if (select)
+        MakeCurrentItemVisible();
+    update();
+    return true;
+}
+
 void CDynamicListBox::LoadItem(CDynamicListBoxItem* item)
 {
     AddItem(item, false, nullptr);

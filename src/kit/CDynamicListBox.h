@@ -25,6 +25,8 @@ public:
 
     // Puts the item in the place of `before` (above the top row when null); the list owns it.
     virtual bool AddItem(CDynamicListBoxItem* item, bool select, CDynamicListBoxItem* before);
+    // Puts the item below the bottom row; the list owns it.
+    bool AppendItem(CDynamicListBoxItem* item, bool select);
     virtual void RefreshVisualState();
     virtual void RefreshVisualState(int id);
 

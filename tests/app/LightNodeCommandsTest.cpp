@@ -70,6 +70,37 @@ const CCommandCase g_aCommandCases[] = {
          ASSERT_EQ(after.size(), 2u);
          EXPECT_EQ(after[1].m_nId, before[1].m_nId);
      }},
+    {"DeleteTheBottomRow", 3,
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox& list) {
+         list.ForceSelection(static_cast<int>(list.GetNodesFromTop()[2]->m_nNodeId));
+         ui.slotListBoxEventRaised(4096, 0);
+         ui.slotMenuEditDelete();
+     },
+     [](const auto& before, const auto& after) {
+         ASSERT_EQ(after.size(), 2u);
+         EXPECT_EQ(after[0].m_nId, before[1].m_nId);
+     }},
+    {"DeleteAMiddleRow", 3,
+     [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox& list) {
+         list.ForceSelection(static_cast<int>(list.GetNodesFromTop()[1]->m_nNodeId));
+         ui.slotListBoxEventRaised(4096, 0);
+         ui.slotMenuEditDelete();
+     },
+     [](const auto& before, const auto& after) {
+         ASSERT_EQ(after.size(), 2u);
+         EXPECT_EQ(after[1].m_nId, before[2].m_nId);
+     }},
+    {"DuplicateTheBottomRow", 2,
+     [](CMainUI& ui, CFakeNodeDialogs& dialogs, CLightNodeListBox& list) {
+         list.ForceSelection(static_cast<int>(list.GetNodesFromTop()[1]->m_nNodeId));
+         ui.slotListBoxEventRaised(4096, 0);
+         dialogs.m_dqAnswers.push_back("Copy");
+         ui.slotMenuEditDuplicate();
+     },
+     [](const auto&, const auto& after) {
+         ASSERT_EQ(after.size(), 3u);
+         EXPECT_EQ(Narrow(after[1].m_strName), "Copy");
+     }},
     {"ArrangeDown", 3,
      [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotMenuEditArrangeDown(); },
      [](const auto& before, const auto& after) {
@@ -135,6 +166,7 @@ TEST_P(NodeCommandUndoTest, UndoRestoresTheStateBeforeAndRedoTheStateAfter)
 
     m_controller->slotMenuEditUndo();
     EXPECT_EQ(States(), before);
+    ExpectListMirrorsProject();
     EXPECT_TRUE(m_dialogs.m_vErrors.empty());
 }
 

@@ -14,6 +14,9 @@ public:
     uint32_t m_nNodeId = 0xFFFFFFFFu;
     // The id of the node the entry belongs to, as the undo history gives it.
     uint32_t m_nEntryNodeId = 0xFFFFFFFFu;
+    // The node's place in the project's list, kept by the history for a created or deleted
+    // node so that undo and redo put it back there; -1 when not recorded.
+    int m_nListPosition = -1;
     eLightNodeTypes m_eNodeType = eLNT_None;
     float m_fLongitude = 0.0f;
     float m_fLatitude = 0.0f;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,25 @@ int Position(const CBaseUndoEntryDataBlock& block)
 {
     const auto* order = dynamic_cast<const CNodeOrderDataBlock*>(&block);
     return order ? order->m_nPosition : -1;
+}
+
+// A created or deleted node's state keeps where the node stands, so that it comes back there.
+void KeepListPosition(CBaseUndoEntryDataBlock& block, RUZOrAvaruziVazoridu& project,
+                      const CLightNodeBase& node)
+{
+    auto* state = dynamic_cast<CLightNodeBaseUndoEntryDataBlock*>(&block);
+    if (state == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
+    const auto at = std::find(nodes.begin(), nodes.end(), &node);
+    state->m_nListPosition = at == nodes.end() ? -1 : static_cast<int>(at - nodes.begin());
+}
+
+int ListPosition(const CBaseUndoEntryDataBlock& block)
+{
+    const CLightNodeBaseUndoEntryDataBlock* state = NodeState(block);
+    return state ? state->m_nListPosition : -1;
 }
 
 } // namespace
@@ -65,8 +85,10 @@ void CLightCore::InitialiseNewStateToUndo(eUndoType kind, const CLightNodeBase* 
             entry = std::move(order);
         } else {
             entry = node->CreateUndoEntry(kind);
-            if (entry && kind == UT_NODE_DELETED)
+            if (entry && kind == UT_NODE_DELETED) {
                 node->WriteToUndoBuffer(entry->AccessInitialState(), node->m_nNodeId);
+                KeepListPosition(entry->AccessInitialState(), m_ProjectSettings, *node);
+            }
         }
         break;
     }
@@ -84,6 +106,8 @@ bool CLightCore::FinaliseNewStateToUndo(eUndoType kind, const CLightNodeBase* no
     case UT_NODE_CREATED:
         if (node != nullptr && current->m_eType == kind) {
             node->WriteToUndoBuffer(current->AccessFinalState(), node->m_nNodeId);
+            if (kind == UT_NODE_CREATED)
+                KeepListPosition(current->AccessFinalState(), m_ProjectSettings, *node);
             current->m_bFinalised = true;
         }
         break;
@@ -160,7 +184,7 @@ bool CLightCore::RollBackUndo(IGuiHistory& history)
     }
     case UT_NODE_DELETED: {
         CLightNodeBase* restored = CreateRestoredNode(initial);
-        m_ProjectSettings.AddNode(restored);
+        m_ProjectSettings.InsertNode(restored, ListPosition(initial));
         history.RolledBackNodeDelete(restored);
         break;
     }
@@ -209,7 +233,7 @@ bool CLightCore::RollForwardUndo(IGuiHistory& history)
     }
     case UT_NODE_CREATED: {
         CLightNodeBase* restored = CreateRestoredNode(final);
-        m_ProjectSettings.AddNode(restored);
+        m_ProjectSettings.InsertNode(restored, ListPosition(final));
         history.RolledForwardNodeAdd(restored);
         break;
     }

@@ -194,32 +194,32 @@ void RUZOrAvaruziVazoridu::SetLiveMode(eStartUpMode mode)
 
 void RUZOrAvaruziVazoridu::AddNode(CLightNodeBase* node)
 {
-    if (node == nullptr)
-        return;
-    std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
-    if (std::find(m_vecLightNodes.begin(), m_vecLightNodes.end(), node) != m_vecLightNodes.end())
-        return;
-    m_vecLightNodes.push_back(node);
-    ++m_nNodeCount;
-    if (node->GetRenderToCard())
-        m_rLightNotifier.NotifyAreaLightCreated(*node, g_eAreaLight, false);
+    InsertNode(node, -1);
 }
 
 void RUZOrAvaruziVazoridu::AddNode(CLightNodeBase* node, const CLightNodeBase& after)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
+    const auto at = std::find_if(m_vecLightNodes.begin(), m_vecLightNodes.end(),
+                                 [&](const CLightNodeBase* entry) {
+                                     return entry->m_nNodeId == after.m_nNodeId;
+                                 });
+    InsertNode(node, at == m_vecLightNodes.end()
+                         ? -1
+                         : static_cast<int>(at - m_vecLightNodes.begin()) + 1);
+}
+
+void RUZOrAvaruziVazoridu::InsertNode(CLightNodeBase* node, int position)
 {
     if (node == nullptr)
         return;
     std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
     if (std::find(m_vecLightNodes.begin(), m_vecLightNodes.end(), node) != m_vecLightNodes.end())
         return;
-    auto at = std::find_if(m_vecLightNodes.begin(), m_vecLightNodes.end(),
-                           [&](const CLightNodeBase* entry) {
-                               return entry->m_nNodeId == after.m_nNodeId;
-                           });
-    if (at == m_vecLightNodes.end())
+    if (position < 0 || static_cast<size_t>(position) >= m_vecLightNodes.size())
         m_vecLightNodes.push_back(node);
     else
-        m_vecLightNodes.insert(at + 1, node);
+        m_vecLightNodes.insert(m_vecLightNodes.begin() + position, node);
     ++m_nNodeCount;
     if (node->GetRenderToCard())
         m_rLightNotifier.NotifyAreaLightCreated(*node, g_eAreaLight, false);

@@ -108,6 +108,8 @@ public:
     // Inserts directly behind the entry with the id of after; appends when after is not in the
     // list.
     void AddNode(CLightNodeBase* node, const CLightNodeBase& after);
+    // Inserts at that place in the list; appends when position is negative or past the end.
+    void InsertNode(CLightNodeBase* node, int position);
     void DeleteNode(CLightNodeBase& node);
     void DeleteAllLightNodes();
     void PurgeDeletedNodesList();

@@ -123,13 +123,19 @@ TEST_P(UndoScriptTest, ListAndResults)
 const CScriptCase g_aScripts[] = {
     {"UndoCreateRemovesNode", "new new undo", "A", "1"},
     {"RedoCreateAppendsSameId", "new new new undo undo redo", "A B", "111"},
-    {"UndoDeleteRestoresAtEnd", "new new new del 1 undo", "A C B", "1"},
+    {"UndoDeleteRestoresItsPlace", "new new new del 1 undo", "A B C", "1"},
+    {"UndoDeleteOfTheFirstRestoresItsPlace", "new new new del 0 undo", "A B C", "1"},
     {"RedoDeleteRemovesRestoredNode", "new new new del 1 undo redo", "A C", "11"},
     {"CloneSitsBehindSource", "new new clone 0", "A C B", ""},
-    {"UndoCloneThenRedoAppends", "new new clone 0 undo redo", "A B C", "11"},
+    {"UndoCloneThenRedoPutsItBehindItsSource", "new new clone 0 undo redo", "A C B", "11"},
     {"UndoMoveSwapsBack", "new new new move 0 2 undo", "A B C", "1"},
     {"RedoMoveSwapsAgain", "new new new move 0 2 undo redo", "C B A", "11"},
     {"UndoTwoMoves", "new new new move 0 2 move 1 0 undo undo", "A B C", "11"},
+    // Positions recorded by moves stay right when a deletion between them is undone.
+    {"UndoDeleteThenMove", "new new new move 0 2 del 1 undo undo", "A B C", "11"},
+    // A node created last, undone and redone after an earlier node came back in its place.
+    {"RedoCreateAfterUndoneDelete", "new new new del 0 new undo undo undo redo", "A B C",
+     "1111"},
     {"UndoPastStartFails", "new new undo undo undo", "", "110"},
     {"RedoAfterUndoingAllRedoesOldest", "new new undo undo undo redo", "A", "1101"},
     {"NothingToRedo", "new redo", "A", "0"},
@@ -174,8 +180,8 @@ TEST_F(UndoHistoryTest, DeletedNodeComesBackWithItsIdAndParameters)
     ASSERT_TRUE(m_Core.RollBackUndo(m_History));
     CLightNodeBase* restored = m_Core.LocateNodeFromID(id);
     ASSERT_NE(restored, nullptr);
-    EXPECT_NE(restored, node) << "a new object is appended";
-    EXPECT_EQ(m_Core.GetLightIndexInList(restored), 1);
+    EXPECT_NE(restored, node) << "a new object takes its place";
+    EXPECT_EQ(m_Core.GetLightIndexInList(restored), 0);
     EXPECT_FLOAT_EQ(restored->GetLongitude(), 1.5f);
     EXPECT_FLOAT_EQ(restored->GetLatitude(), 0.75f);
     EXPECT_EQ(std::wstring(restored->GetName()), L"Key");
@@ -297,7 +303,7 @@ TEST_F(UndoHistoryTest, UndoOfCreateOfMissingNodeFails)
 TEST_F(UndoHistoryTest, RedoOfDeleteAndChangeOfMissingNodeFail)
 {
     Run("new new del 0 undo");
-    m_Project.DeleteNode(*At(1));
+    m_Project.DeleteNode(*At(0)); // the restored node, back in its place
     EXPECT_FALSE(m_Core.RollForwardUndo(m_History));
     EXPECT_EQ(ListText(), "B");
 
