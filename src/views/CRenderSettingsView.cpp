@@ -169,37 +169,31 @@ bool CRenderSettingsView::LayOutSections(CZarimDockingWidget& dock)
         return row->m_pLayout;
     };
     const auto spacer = [] { return new CZarimGridLayoutSpacer(nullptr, 0, false); };
-    // A labelled row sits at the left of its cell, so that every caption starts at one x: a row
-    // narrower than its column would otherwise be spread over it.
-    const auto place = [](CZarimGridLayout* grid, CZarimGridLayout* row, int r, int c,
-                          int columns = 1) {
-        grid->addLayout(row, r, c, 1, columns, Qt::AlignLeft);
-    };
 
     // Rows of a caption and a control end in a spacer that takes the slack, so that they keep
     // their widths at the left; the slider sets and file fields take the whole width.
     auto* scene = new CZarimGridLayout(nullptr);
-    place(scene, named(m_pSceneFile, "3D Scene File"), 0, 0);
+    scene->addLayout(named(m_pSceneFile, "3D Scene File"), 0, 0);
     scene->addWidget(m_pSceneBrowse, 0, 1);
-    place(scene, named(m_pUpVectorList, "Up Direction", true), 1, 0, 2);
-    place(scene, kept(m_pSceneFpsRow, m_pSceneFps, "Scene FPS", true), 2, 0, 2);
+    scene->addLayout(named(m_pUpVectorList, "Up Direction", true), 1, 0, 1, 2);
+    scene->addLayout(kept(m_pSceneFpsRow, m_pSceneFps, "Scene FPS", true), 2, 0, 1, 2);
 
     auto* renderer = new CZarimGridLayout(nullptr);
-    place(renderer, named(m_pMaxSamples, "Max Samples", true), 0, 0);
-    place(renderer, named(m_pRayDepth, "Ray Depth", true), 1, 0);
-    place(renderer, kept(m_pImageWidthRow, m_pImageWidth, "Image Width", true), 2, 0);
-    place(renderer, kept(m_pImageHeightRow, m_pImageHeight, "Image Height", true), 3, 0);
-    place(renderer, named(m_pRenderViewList, "Render View", true), 4, 0);
+    renderer->addLayout(named(m_pMaxSamples, "Max Samples", true), 0, 0);
+    renderer->addLayout(named(m_pRayDepth, "Ray Depth", true), 1, 0);
+    renderer->addLayout(kept(m_pImageWidthRow, m_pImageWidth, "Image Width", true), 2, 0);
+    renderer->addLayout(kept(m_pImageHeightRow, m_pImageHeight, "Image Height", true), 3, 0);
+    renderer->addLayout(named(m_pRenderViewList, "Render View", true), 4, 0);
 
     auto* background = new CZarimGridLayout(nullptr);
-    place(background, named(m_pBackgroundList, "Background"), 0, 0);
+    background->addLayout(named(m_pBackgroundList, "Background", true), 0, 0);
     background->addWidget(spacer(), 0, 1);
-    place(background, kept(m_pColourRow, m_pSwatch, "Color"), 1, 0);
+    background->addLayout(kept(m_pColourRow, m_pSwatch, "Color", true), 1, 0);
     background->addWidget(spacer(), 1, 1);
-    place(background, kept(m_pFileRow, m_pBackplateFile, "File"), 2, 0);
+    background->addLayout(kept(m_pFileRow, m_pBackplateFile, "File"), 2, 0);
     background->addWidget(m_pBackplateBrowse, 2, 1);
-    place(background, kept(m_pColourProfileRow, m_pBackplateColourBar, "Color Profile", true), 3,
-          0, 2);
+    background->addLayout(kept(m_pColourProfileRow, m_pBackplateColourBar, "Color Profile", true),
+                          3, 0, 1, 2);
 
     auto* dynamic = new CZarimGridLayout(nullptr);
     dynamic->addWidget(m_apSliderSets[SR_Diffuse], 0, 0);
@@ -209,8 +203,8 @@ bool CRenderSettingsView::LayOutSections(CZarimDockingWidget& dock)
 
     auto* recalculate = new CZarimGridLayout(nullptr);
     recalculate->addWidget(m_apSliderSets[SR_Roughness], 0, 0);
-    place(recalculate, named(m_pShowFloor, "Show Floor", true), 1, 0);
-    place(recalculate, named(m_pFresnelList, "Fresnel", true), 2, 0);
+    recalculate->addLayout(named(m_pShowFloor, "Show Floor", true), 1, 0);
+    recalculate->addLayout(named(m_pFresnelList, "Fresnel", true), 2, 0);
     recalculate->addWidget(m_apSliderSets[SR_Degree0], 3, 0);
     recalculate->addWidget(m_apSliderSets[SR_Degree90], 4, 0);
     recalculate->addWidget(m_apSliderSets[SR_BrdfCurve], 5, 0);

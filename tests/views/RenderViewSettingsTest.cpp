@@ -5,6 +5,7 @@
 
 #include "interfaces/IColourPicker.h"
 #include "kit/CButtonsBrowse.h"
+#include "kit/CCollapsibleDivider.h"
 #include "kit/CDummySettings.h"
 #include "kit/CFloatingPointEditBox.h"
 #include "kit/CSliderSet.h"
@@ -18,6 +19,7 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -31,6 +33,9 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,6 +84,44 @@ protected:
     RUZOrAvaruziVazoridu& Project() { return m_Bridge.Project(); }
     int Announced() const { return m_Bridge.m_GlobalData.m_nDirty; }
     int Invalidated() const { return m_Bridge.m_Windows.m_nInvalidations; }
+
+    // Every caption and check box shown in a section gets the size it needs, and every control
+    // lies inside its section and overlaps no other.
+    void ExpectControlsWhole(uint32_t mode, int width)
+    {
+        for (CCollapsibleDivider* section : m_Dock.findChildren<CCollapsibleDivider*>()) {
+            QWidget* content = section->m_pContent;
+            if (content == nullptr || !content->isVisibleTo(&m_Dock))
+                continue;
+            std::vector<std::pair<QWidget*, QRect>> shown;
+            for (QWidget* control : content->findChildren<QWidget*>()) {
+                if (!control->isVisibleTo(&m_Dock) ||
+                    !(qobject_cast<QLabel*>(control) || qobject_cast<QCheckBox*>(control) ||
+                      qobject_cast<CZarimComboBox*>(control) ||
+                      qobject_cast<QAbstractSpinBox*>(control)))
+                    continue;
+                const QRect rect(control->mapTo(content, QPoint(0, 0)), control->size());
+                const std::string name = control->metaObject()->className() +
+                                         (" \"" + control->property("text").toString() + "\"")
+                                             .toStdString() +
+                                         " in mode " + std::to_string(mode) + " at " +
+                                         std::to_string(width);
+                // Number fields and lists are drawn at sizes of their own.
+                if (qobject_cast<QLabel*>(control) || qobject_cast<QCheckBox*>(control)) {
+                    EXPECT_GE(rect.width(), control->minimumSizeHint().width()) << name;
+                    EXPECT_GE(rect.height(), control->minimumSizeHint().height()) << name;
+                }
+                EXPECT_TRUE(content->rect().contains(rect)) << name;
+                for (const auto& [other, otherRect] : shown) {
+                    if (!other->isAncestorOf(control) && !control->isAncestorOf(other)) {
+                        EXPECT_FALSE(rect.intersects(otherRect))
+                            << name << " overlaps " << other->metaObject()->className();
+                    }
+                }
+                shown.emplace_back(control, rect);
+            }
+        }
+    }
     static void Choose(CZarimComboBox& list, const char* text)
     {
         for (QAction* action : list.m_pMenu->actions())
@@ -249,6 +292,7 @@ TEST_F(RenderViewSettingsTest, LabelledRowsStartAtOneXInEveryBackgroundMode)
             for (const auto& [caption, x] : xs)
                 EXPECT_EQ(x, xs["3D Scene File"])
                     << caption.toStdString() << " in mode " << mode.m_nMode << " at " << width;
+            ExpectControlsWhole(mode.m_nMode, width);
         }
     }
 }
