@@ -94,7 +94,9 @@ void CGlowvexMapBuilder::Run()
         if (!built)
             continue;
         m_pBuilt = std::move(built);
-        QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+        // Called by name: the queued call carries nothing of this thread's making, and the map
+        // itself passes under the lock.
+        QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
     }
 }
 

@@ -54,7 +54,7 @@ private:
 
     void Run();
     // On the owner's thread: installs the newest finished map, if any.
-    void Deliver();
+    Q_INVOKABLE void Deliver();
 
     Install m_Install;
     const std::shared_ptr<Sync> m_pSync;

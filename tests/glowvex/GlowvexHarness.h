@@ -2,8 +2,8 @@
 
 #include "glowvex/GlowvexObject.h"
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,27 @@
 class GlowvexHarness
 {
 public:
-    GlowvexHarness(int width, int height) : object(width, height) {}
+    GlowvexHarness(int width, int height) : object(width, height)
+    {
+        // The renderer's and the loader's threads emit; queued, the signals are counted on this
+        // thread, as the studio receives them.
+        QObject::connect(&object, &GlowvexObject::Complete, &receiver, [this] { ++completes; },
+                         Qt::QueuedConnection);
+        QObject::connect(
+            &object, &GlowvexObject::OpenFileStatus, &receiver,
+            [this](const QString&, bool success, unsigned) { loads.push_back(success); },
+            Qt::QueuedConnection);
+    }
 
     // Loads a model and waits for its OpenFileStatus; returns the reported success.
     bool load(const std::string& path)
     {
-        QSignalSpy spy(&object, &GlowvexObject::OpenFileStatus);
+        const size_t before = loads.size();
         if (!object.requestOpenFile(QString::fromStdString(path)))
             return false;
-        // The signal may come before the wait starts.
-        if (spy.isEmpty() && !spy.wait(20000))
+        if (!QTest::qWaitFor([&] { return loads.size() > before; }, 20000))
             return false;
-        return spy.takeFirst().at(1).toBool();
+        return loads.back();
     }
 
     // A map of width x height pixels filled by value(column, row).
@@ -60,10 +69,10 @@ public:
     // Renders that many passes and returns the image (RGBA, bottom row first).
     std::vector<float> render(unsigned passes)
     {
-        QSignalSpy complete(&object, &GlowvexObject::Complete);
+        const int before = completes;
         object.setMaxPasses(passes);
         object.startRendering();
-        EXPECT_TRUE(!complete.isEmpty() || complete.wait(60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return completes > before; }, 60000));
         object.stopRendering();
         int width = 0;
         int height = 0;
@@ -85,4 +94,8 @@ public:
 
     QTemporaryDir folder;
     GlowvexObject object;
+    // Destroyed before the object, so that nothing is delivered to a harness on its way out.
+    QObject receiver;
+    int completes = 0;        // Complete signals received
+    std::vector<bool> loads;  // the success of each OpenFileStatus received
 };

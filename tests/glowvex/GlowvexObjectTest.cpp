@@ -1,6 +1,8 @@
 // The renderer's calls: loading, status, image layout, checks of sizes and indices.
 #include "GlowvexHarness.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 namespace {
@@ -46,9 +48,9 @@ TEST(GlowvexObject, RendersTheRequestedPassesThenSignalsComplete)
     GlowvexHarness h(8, 4);
     ASSERT_TRUE(h.setMap(8, 4, [](int, int) { return 0.5f; }));
     EXPECT_EQ(h.object.getStatus(), eGlowvexStatus_Stopped);
-    QSignalSpy complete(&h.object, &GlowvexObject::Complete);
     const std::vector<float> image = h.render(3);
-    EXPECT_EQ(complete.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.completes, 1);
     ASSERT_EQ(image.size(), 8u * 4u * 4u);
     EXPECT_FLOAT_EQ(image[1], 0.5f);
     EXPECT_FLOAT_EQ(image[3], 1.0f);
