@@ -29,6 +29,13 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
+// Clicks the row that many rows from the top.
+void SelectRow(CMainUI& ui, CLightNodeListBox& list, size_t fromTop)
+{
+    list.ForceSelection(static_cast<int>(list.GetNodesFromTop()[fromTop]->m_nNodeId));
+    ui.slotListBoxEventRaised(4096, 0);
+}
+
 const CCommandCase g_aCommandCases[] = {
     {"CreateSuperLight", 1,
      [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox&) { ui.slotMenuCreateNewSuperLight(); },
@@ -72,8 +79,7 @@ const CCommandCase g_aCommandCases[] = {
      }},
     {"DeleteTheBottomRow", 3,
      [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox& list) {
-         list.ForceSelection(static_cast<int>(list.GetNodesFromTop()[2]->m_nNodeId));
-         ui.slotListBoxEventRaised(4096, 0);
+         SelectRow(ui, list, 2);
          ui.slotMenuEditDelete();
      },
      [](const auto& before, const auto& after) {
@@ -82,8 +88,7 @@ const CCommandCase g_aCommandCases[] = {
      }},
     {"DeleteAMiddleRow", 3,
      [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox& list) {
-         list.ForceSelection(static_cast<int>(list.GetNodesFromTop()[1]->m_nNodeId));
-         ui.slotListBoxEventRaised(4096, 0);
+         SelectRow(ui, list, 1);
          ui.slotMenuEditDelete();
      },
      [](const auto& before, const auto& after) {
@@ -92,8 +97,7 @@ const CCommandCase g_aCommandCases[] = {
      }},
     {"DuplicateTheBottomRow", 2,
      [](CMainUI& ui, CFakeNodeDialogs& dialogs, CLightNodeListBox& list) {
-         list.ForceSelection(static_cast<int>(list.GetNodesFromTop()[1]->m_nNodeId));
-         ui.slotListBoxEventRaised(4096, 0);
+         SelectRow(ui, list, 1);
          dialogs.m_dqAnswers.push_back("Copy");
          ui.slotMenuEditDuplicate();
      },
@@ -109,8 +113,7 @@ const CCommandCase g_aCommandCases[] = {
      }},
     {"ShiftUp", 3,
      [](CMainUI& ui, CFakeNodeDialogs&, CLightNodeListBox& list) {
-         list.ForceSelection(static_cast<int>(list.GetNodesFromTop()[2]->m_nNodeId));
-         ui.slotListBoxEventRaised(4096, 0);
+         SelectRow(ui, list, 2);
          ui.slotNodelist_shift_node_up();
      },
      [](const auto& before, const auto& after) {
