@@ -194,6 +194,8 @@ bool CRenderSettingsView::LayOutSections(CZarimDockingWidget& dock)
     background->addWidget(m_pBackplateBrowse, 2, 1);
     background->addLayout(kept(m_pColourProfileRow, m_pBackplateColourBar, "Color Profile", true),
                           3, 0, 1, 2);
+    // The file field takes the slack, so that Browse ends at the right as the scene's does.
+    background->setColumnStretch(0, 1);
 
     auto* dynamic = new CZarimGridLayout(nullptr);
     dynamic->addWidget(m_apSliderSets[SR_Diffuse], 0, 0);
