@@ -417,7 +417,9 @@ private:
     QWidget* m_pMainWindow;
 
     unsigned m_uHostApiVersion = 0;
-    unsigned m_uDllApiVersion = 0;
+    // Read by the outbound thread for every message's header while a new host's handshake
+    // sets it.
+    std::atomic<unsigned> m_uDllApiVersion{0};
     CLightCore m_core;
     std::string m_strStartupProject;
     std::string m_strParkedProjectFile;
