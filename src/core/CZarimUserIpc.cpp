@@ -1,6 +1,7 @@
 #include "core/CZarimUserIpc.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -70,13 +72,18 @@ std::string ReadKeyFile(const std::string& path, uid_t uid)
 }
 
 // The key last read, with the status of the file it came from. A key file is never written in
-// place, only replaced by another file, so a file with the same status holds the same key.
+// place, only replaced by another file, so a file with the same status holds the same key. Plain
+// data, like its lock: a thread of a library may still look a key up while the process exits,
+// and a library unloaded leaves nothing behind to free.
 struct KeySeen
 {
-    std::string path;
+    char path[PATH_MAX] = {}; // empty when no key is kept
     struct stat status = {};
-    std::string key;
+    char key[kKeyLength] = {};
 };
+static_assert(std::is_trivially_destructible<KeySeen>::value &&
+                  std::is_trivially_destructible<std::mutex>::value,
+              "the key cache must need no destruction");
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
@@ -89,23 +96,25 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // read (every request of a channel looks the key up).
 std::string ReadChannelKey(const std::string& path, uid_t uid)
 {
-    // Never destroyed: a thread of a library may still look a key up while the process exits.
-    static std::mutex& guard = *new std::mutex;
-    static KeySeen& seen = *new KeySeen;
+    static std::mutex guard;
+    static KeySeen seen;
     struct stat before;
     if (lstat(path.c_str(), &before) != 0)
         return std::string();
     const std::lock_guard<std::mutex> lock(guard);
-    if (!seen.key.empty() && seen.path == path && SameFile(seen.status, before) &&
+    if (seen.path[0] != '\0' && path == seen.path && SameFile(seen.status, before) &&
         S_ISREG(before.st_mode) && before.st_uid == uid && (before.st_mode & 077) == 0)
-        return seen.key;
+        return std::string(seen.key, kKeyLength);
     std::string key = ReadKeyFile(path, uid);
     struct stat after;
+    seen.path[0] = '\0';
     // A file replaced while it was read is read again at the next look.
-    if (!key.empty() && lstat(path.c_str(), &after) == 0 && SameFile(before, after))
-        seen = {path, after, key};
-    else
-        seen = KeySeen();
+    if (!key.empty() && path.size() < sizeof seen.path && lstat(path.c_str(), &after) == 0 &&
+        SameFile(before, after)) {
+        std::memcpy(seen.path, path.c_str(), path.size() + 1);
+        seen.status = after;
+        std::memcpy(seen.key, key.data(), kKeyLength);
+    }
     return key;
 }
 

@@ -1,6 +1,7 @@
 // A host process that unloads and reloads the library with its log on: each unload closes the
 // log, so the process holds no more descriptors after five cycles than after one, and every
-// cycle's session is in the file.
+// cycle's session is in the file. A library that opened its channel leaves the process whole
+// (under the address sanitizer, anything it left allocated is a report that fails the test).
 
 #include "HostSimProcess.h"
 
@@ -37,6 +38,22 @@ TEST(LibraryReloadTest, UnloadingClosesTheLog)
     for (const std::string& logLine : ReadLines(dir + "/lib.Live.log"))
         sessions += logLine == "Start New Logging Session" ? 1 : 0;
     EXPECT_EQ(sessions, 5u);
+}
+
+TEST(LibraryReloadTest, ALibraryThatOpenedItsChannelUnloadsWhole)
+{
+    const std::string command =
+        "'" + std::string(ZARIM_RELOAD_HOST) + "' '" + ZARIM_NOPROGRAM_LIBRARY + "' 3 init";
+    FILE* host = popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    std::vector<std::string> cycles;
+    char line[256];
+    while (std::fgets(line, sizeof line, host))
+        cycles.emplace_back(line);
+    EXPECT_EQ(pclose(host), 0);
+    ASSERT_EQ(cycles.size(), 3u);
+    for (const std::string& cycle : cycles)
+        EXPECT_NE(cycle.find(" unloaded yes "), std::string::npos) << cycle;
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // A host that loads and unloads the connection library over and over, as a host that unloads and
 // reloads its plug-in does. After each cycle it prints "cycle N unloaded yes|no fds M": whether
-// the library left the process and how many descriptors the process holds.
-//   reload_host LIBRARY CYCLES
+// the library left the process and how many descriptors the process holds. With "init", each
+// cycle also asks the library to initialise, which opens its channel ends and looks up the
+// channel key (with no program to answer, the call fails).
+//   reload_host LIBRARY CYCLES [init]
 
 #include <dirent.h>
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,11 +37,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const int cycles = std::atoi(argv[2]);
+    const bool init = argc > 3 && std::strcmp(argv[3], "init") == 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
             return 2;
+        }
+        if (init) {
+            using Initialise = int (*)(unsigned, const std::string&);
+            auto* initialise = reinterpret_cast<Initialise>(dlsym(library, "Initialise"));
+            if (!initialise) {
+                std::fprintf(stderr, "no Initialise in %s\n", argv[1]);
+                return 2;
+            }
+            initialise(1, "ReloadHost");
         }
         dlclose(library);
         void* still = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD);
