@@ -154,6 +154,9 @@ private:
     void PaintNodeOverlays(QPainter& painter, const CCanvasGeometry& geometry);
 
     void PerformSliceComp(CRenderJob* job);
+    // Whether the node is in the project's list: a slice is kept only for such a node, so that
+    // no slice outlives the node it was made for.
+    bool InProject(const CLightNodeBase* node) const;
     bool SyncUpLightNodeSlices(CLiveRenderSettings& target);
     // Composites the target's slices; the canvas map's are shown as well.
     void CompositeSlices(CLiveRenderSettings& target);

@@ -175,6 +175,13 @@ void CHdrCanvas::ResetPreviewTransform()
     m_fPreviewScale = 1.0f;
 }
 
+bool CHdrCanvas::InProject(const CLightNodeBase* node) const
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_rProject.GetNodeListMutex());
+    const std::vector<CLightNodeBase*>& nodes = m_rProject.GetLightNodes();
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
 void CHdrCanvas::PerformSliceComp(CRenderJob* job)
 {
     CLiveRenderSettings& target = *job->GetTargetRenderData();
@@ -194,13 +201,8 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
         } else {
             qDebug() << " *** PerformSliceComp:" << name
                      << "not in render params so checking node it's based on is still in project.";
-            bool found = false;
-            {
-                const std::lock_guard<std::recursive_mutex> lock(m_rProject.GetNodeListMutex());
-                const std::vector<CLightNodeBase*>& nodes = m_rProject.GetLightNodes();
-                found = std::find(nodes.begin(), nodes.end(), node) != nodes.end();
-            }
-            if (found && target.AddNodeSlice(node, slice, node->GetMasterBlend(), generation)) {
+            if (InProject(node) &&
+                target.AddNodeSlice(node, slice, node->GetMasterBlend(), generation)) {
                 qDebug() << name << "found in main node list so adding new render param node slice";
             } else {
                 qDebug() << name
@@ -216,7 +218,7 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
             CCacheColour* slice = entry.first.second;
             entry.first.second = nullptr;
             auto* node = dynamic_cast<CLNSuperLight*>(entry.first.first);
-            if (!node || !slice
+            if (!node || !slice || !InProject(node)
                 || !(target.ReplaceNodeSlice(node, slice, generation)
                      || target.AddNodeSlice(node, slice, entry.second, generation)))
                 delete[] slice;

@@ -231,6 +231,25 @@ TEST_F(CanvasRenderTest, SlicesReplaceCachedOnesAndADeletedLightsSliceIsDropped)
     EXPECT_EQ(canvas.AccessSliceSet().size(), 1u);
 }
 
+// A whole-canvas render that started before a light left the project keeps no slice of it, even
+// while another light's slice is still to come (the slice set is not synced then): the light may
+// be freed before the set is synced again.
+TEST_F(CanvasRenderTest, AWholeRenderKeepsNoSliceOfALightThatLeftTheProject)
+{
+    CLNSuperLight* kept = AddLight(L"Kept", eBMT_Add);
+    CLNSuperLight* gone = AddLight(L"Gone", eBMT_Add);
+    CLiveRenderSettings& canvas = m_pCanvas->GetCanvasRenderData();
+    CFinishedCanvasJob full(*m_pCanvas, canvas,
+                            {{kept, CFinishedCanvasJob::Flat({0.1f, 0.0f, 0.0f, 1.0f})},
+                             {gone, CFinishedCanvasJob::Flat({0.0f, 0.1f, 0.0f, 1.0f})}},
+                            false, false);
+    m_Project.DeleteNode(*gone);
+    AddLight(L"Later", eBMT_Add);
+    m_pCanvas->RenderComplete(full.Get());
+    for (const auto& entry : canvas.AccessSliceSet())
+        EXPECT_NE(entry.first.first, gone);
+}
+
 TEST_F(CanvasRenderTest, SwitchedOffLightKeepsItsSliceAndReturnsWithoutARender)
 {
     CLNSuperLight* first = AddLight(L"First", eBMT_Add);
