@@ -15,19 +15,32 @@ using namespace linktest;
 
 namespace {
 
+// Runs the reloading host on the library without a program, with the environment assignments and
+// arguments given; returns its lines, one a cycle, and expects it to exit with 0.
+std::vector<std::string> RunReloadHost(const std::string& environment,
+                                       const std::string& arguments)
+{
+    const std::string command = environment + "'" + ZARIM_RELOAD_HOST + "' '" +
+                                ZARIM_NOPROGRAM_LIBRARY + "' " + arguments;
+    std::vector<std::string> lines;
+    FILE* host = popen(command.c_str(), "r");
+    if (host == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return lines;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, host))
+        lines.emplace_back(line);
+    EXPECT_EQ(pclose(host), 0);
+    return lines;
+}
+
 TEST(LibraryReloadTest, UnloadingClosesTheLog)
 {
     const std::string dir = TempDir();
     ASSERT_FALSE(dir.empty());
-    const std::string command = "ZARIM_LOG_FILE='" + dir + "/lib' '" + ZARIM_RELOAD_HOST +
-                                "' '" + ZARIM_NOPROGRAM_LIBRARY + "' 5";
-    FILE* host = popen(command.c_str(), "r");
-    ASSERT_NE(host, nullptr);
-    std::vector<std::string> cycles;
-    char line[256];
-    while (std::fgets(line, sizeof line, host))
-        cycles.emplace_back(line);
-    EXPECT_EQ(pclose(host), 0);
+    const std::vector<std::string> cycles =
+        RunReloadHost("ZARIM_LOG_FILE='" + dir + "/lib' ", "5");
     ASSERT_EQ(cycles.size(), 5u);
     const std::string first = cycles.front().substr(cycles.front().find(" unloaded"));
     EXPECT_EQ(first.substr(0, 14), " unloaded yes ");
@@ -42,15 +55,7 @@ TEST(LibraryReloadTest, UnloadingClosesTheLog)
 
 TEST(LibraryReloadTest, ALibraryThatOpenedItsChannelUnloadsWhole)
 {
-    const std::string command =
-        "'" + std::string(ZARIM_RELOAD_HOST) + "' '" + ZARIM_NOPROGRAM_LIBRARY + "' 3 init";
-    FILE* host = popen(command.c_str(), "r");
-    ASSERT_NE(host, nullptr);
-    std::vector<std::string> cycles;
-    char line[256];
-    while (std::fgets(line, sizeof line, host))
-        cycles.emplace_back(line);
-    EXPECT_EQ(pclose(host), 0);
+    const std::vector<std::string> cycles = RunReloadHost("", "3 init");
     ASSERT_EQ(cycles.size(), 3u);
     for (const std::string& cycle : cycles)
         EXPECT_NE(cycle.find(" unloaded yes "), std::string::npos) << cycle;
