@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -34,16 +33,10 @@ int Position(const CBaseUndoEntryDataBlock& block)
 }
 
 // A created or deleted node's state keeps where the node stands, so that it comes back there.
-void KeepListPosition(CBaseUndoEntryDataBlock& block, RUZOrAvaruziVazoridu& project,
-                      const CLightNodeBase& node)
+void KeepListPosition(CBaseUndoEntryDataBlock& block, int position)
 {
-    auto* state = dynamic_cast<CLightNodeBaseUndoEntryDataBlock*>(&block);
-    if (state == nullptr)
-        return;
-    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-    const std::vector<CLightNodeBase*>& nodes = project.GetLightNodes();
-    const auto at = std::find(nodes.begin(), nodes.end(), &node);
-    state->m_nListPosition = at == nodes.end() ? -1 : static_cast<int>(at - nodes.begin());
+    if (auto* state = dynamic_cast<CLightNodeBaseUndoEntryDataBlock*>(&block))
+        state->m_nListPosition = position;
 }
 
 int ListPosition(const CBaseUndoEntryDataBlock& block)
@@ -87,7 +80,7 @@ void CLightCore::InitialiseNewStateToUndo(eUndoType kind, const CLightNodeBase* 
             entry = node->CreateUndoEntry(kind);
             if (entry && kind == UT_NODE_DELETED) {
                 node->WriteToUndoBuffer(entry->AccessInitialState(), node->m_nNodeId);
-                KeepListPosition(entry->AccessInitialState(), m_ProjectSettings, *node);
+                KeepListPosition(entry->AccessInitialState(), GetLightIndexInList(node));
             }
         }
         break;
@@ -107,7 +100,7 @@ bool CLightCore::FinaliseNewStateToUndo(eUndoType kind, const CLightNodeBase* no
         if (node != nullptr && current->m_eType == kind) {
             node->WriteToUndoBuffer(current->AccessFinalState(), node->m_nNodeId);
             if (kind == UT_NODE_CREATED)
-                KeepListPosition(current->AccessFinalState(), m_ProjectSettings, *node);
+                KeepListPosition(current->AccessFinalState(), GetLightIndexInList(node));
             current->m_bFinalised = true;
         }
         break;
