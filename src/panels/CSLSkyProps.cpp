@@ -17,7 +17,6 @@
 namespace {
 
 const QColor kBackground(30, 30, 30);
-const float kRadiansToDegrees = 360.0f / (2.0f * 3.14159265358979f);
 
 // id, current, default, minimum, maximum, six geometry fields, split, over-maximum, decimals,
 // step, refresh, tooltip, label.
@@ -143,7 +142,7 @@ void CSLSkyProps::UpdateProperties(CSkyLightData* data)
     const CSkyModel& model = *data->m_pSkyModel;
     m_pSkySliders->SetTurbidity(model.m_fTurbidity);
     m_pSkySliders->SetAlbedo(model.m_fAlbedo);
-    m_pSkySliders->SetSolarElevation(model.m_fSolarElevation * kRadiansToDegrees);
+    m_pSkySliders->SetSolarElevation(model.m_fSolarElevationDegrees);
     SetSolarRadiusMultiplier(model.m_fSolarRadiusMultiplier);
     SetSolarEnergyMultiplier(model.m_fSolarEnergyMultiplier);
     RefreshRamp(*m_pDiscRamp, data->m_SolarDiskData.m_LuminosityGradient, *m_pDiscGraphButton);

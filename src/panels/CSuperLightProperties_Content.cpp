@@ -257,7 +257,7 @@ void CSuperLightProperties::PullContent(int slot, CLNSuperLight& node, int shade
         CSkyModel& model = *record.m_pSkyModel;
         float turbidity = model.m_fTurbidity;
         float albedo = model.m_fAlbedo;
-        float elevation = model.m_fSolarElevation / kDegreesToRadians;
+        float elevation = model.m_fSolarElevationDegrees;
         float radius = model.m_fSolarRadiusMultiplier;
         float energy = model.m_fSolarEnergyMultiplier;
         bool any = model.m_bSolarDiskVisibility != panel.IsSolarDiskVisibilitySelected() ||
@@ -265,7 +265,7 @@ void CSuperLightProperties::PullContent(int slot, CLNSuperLight& node, int shade
         float* const fields[] = {&turbidity, &albedo, &elevation, &radius, &energy};
         for (size_t row = 0; row < rows.size(); ++row)
             any = take(row, *fields[row]) || any;
-        // An untouched model is left as it is: its elevation would not survive the round trip.
+        // An untouched model is left as it is.
         if (any)
             model.Initialise(turbidity, albedo, elevation, radius, energy,
                              panel.IsSolarDiskVisibilitySelected(),

@@ -14,12 +14,8 @@
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "scene/lightnode/CLNSuperLight.h"
 
-#include <cmath>
-
 namespace
 {
-const float kRadiansToDegrees = static_cast<float>(360.0 / (2.0 * M_PI));
-
 // The panel of the list that owns the widget; null for none.
 template <typename P, size_t N> P* OwnerPanel(P* const (&panels)[N], const QObject* widget)
 {
@@ -242,7 +238,7 @@ void CSuperLightProperties::ReinitialiseSky(const QObject* widget)
             return;
         CSkyModel& model = *record->m_pSkyModel;
         model.Initialise(model.m_fTurbidity, model.m_fAlbedo,
-                         model.m_fSolarElevation * kRadiansToDegrees,
+                         model.m_fSolarElevationDegrees,
                          model.m_fSolarRadiusMultiplier, model.m_fSolarEnergyMultiplier,
                          panel->IsSolarDiskVisibilitySelected(),
                          panel->IsAtmosphereVisibilitySelected());

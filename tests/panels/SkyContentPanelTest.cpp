@@ -127,11 +127,9 @@ TEST_F(SkyPanelTest, ARecordIsShownInDegreesWithoutAnySignal)
     EXPECT_EQ(m_pContent->GetHorizonGradientCtrl()->AccessCurrentNodeGradient().GetPegCount(), 2);
 
     // The opposite state from the node raises nothing either.
-    data->m_pSkyModel->m_bSolarDiskVisibility = true;
-    data->m_pSkyModel->m_bAtmosphereVisibility = false;
-    data->m_pSkyModel->m_fSolarElevation = static_cast<float>(M_PI / 4);
+    data->m_pSkyModel->Initialise(3.0f, 0.5f, 30.0f, 2.0f, 4.0f, true, false);
     m_pContent->UpdateProperties(data.get());
-    EXPECT_FLOAT_EQ(m_pContent->GetSkySliders()->GetSolarElevation(), 45);
+    EXPECT_FLOAT_EQ(m_pContent->GetSkySliders()->GetSolarElevation(), 30);
     EXPECT_TRUE(m_pContent->IsSolarDiskVisibilitySelected());
     EXPECT_FALSE(m_pContent->IsAtmosphereVisibilitySelected());
 

@@ -8,11 +8,6 @@ namespace {
 // solar energy multiplier.
 const int kSkyCurvesVersion = 23;
 
-float RadiansToDegrees(float radians)
-{
-    return radians / 6.2831855f * 360.0f;
-}
-
 } // namespace
 
 CSkyLightData::CSkyLightData() : m_pSkyModel(std::make_unique<CSkyModel>())
@@ -45,7 +40,7 @@ bool CSkyLightData::SaveProjectToStream(std::string& text)
     WriteNodeStart(text, "SkyLightData");
     WriteDataString("Turbidity", model.m_fTurbidity, text);
     WriteDataString("Albedo", model.m_fAlbedo, text);
-    WriteDataString("SolarElevation", RadiansToDegrees(model.m_fSolarElevation), text);
+    WriteDataString("SolarElevation", model.m_fSolarElevationDegrees, text);
     WriteDataString("SolarRadiusMultiplier", model.m_fSolarRadiusMultiplier, text);
     WriteDataString("SolarDiskVisibility", model.m_bSolarDiskVisibility, text);
     WriteDataString("SolarDiskLogFalloff", m_bSolarDiskLogFalloff, text);

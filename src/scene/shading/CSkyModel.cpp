@@ -87,6 +87,7 @@ void CSkyModel::Reset()
     m_fTurbidity = 0.0f;
     m_fAlbedo = 0.0f;
     m_fSolarElevation = 0.0f;
+    m_fSolarElevationDegrees = 0.0f;
     m_fSolarRadiusMultiplier = 0.0f;
     m_fSolarEnergyMultiplier = 1.0f;
     m_bSolarDiskVisibility = false;
@@ -107,6 +108,7 @@ void CSkyModel::Initialise(float turbidity, float albedo, float elevationDegrees
     m_fTurbidity = turbidity;
     m_fAlbedo = albedo;
     m_fSolarElevation = elevationDegrees * kDegreesToRadians;
+    m_fSolarElevationDegrees = elevationDegrees;
     m_fSolarRadiusMultiplier = radiusMultiplier;
     m_fSolarEnergyMultiplier = energyMultiplier;
     m_bSolarDiskVisibility = diskVisible;

@@ -48,6 +48,9 @@ public:
     float m_fTurbidity;
     float m_fAlbedo;
     float m_fSolarElevation;
+    // The elevation in degrees as given to Initialise: what the file and the panels show, so a
+    // value read is written back to the bit.
+    float m_fSolarElevationDegrees;
     float m_fSolarRadiusMultiplier;
     float m_fSolarEnergyMultiplier;
     bool m_bSolarDiskVisibility;

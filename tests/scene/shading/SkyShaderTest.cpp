@@ -236,4 +236,28 @@ TEST(SkyShader, CopiesKeepTheElevationExactly)
     }
 }
 
+// A project opened and saved again writes the elevation it read: the file keeps degrees and the
+// model radians, and no conversion may move the value between the two.
+TEST(SkyShader, SavingWhatWasOpenedWritesTheSameElevation)
+{
+    int moved = 0;
+    std::string firstMoved;
+    for (int hundredths = -9000; hundredths <= 9000; ++hundredths) {
+        CSkyLightData typed;
+        typed.m_pSkyModel->Initialise(3.0f, 0.1f, static_cast<float>(hundredths) / 100.0f, 1.0f,
+                                      1.0f, true, true);
+        const std::string saved = Saved(typed);
+        CSkyLightData opened;
+        const char* cursor = saved.c_str();
+        ASSERT_TRUE(opened.LoadProjectFromStream(&cursor, 23, ""));
+        if (Saved(opened) != saved && moved++ == 0)
+            firstMoved = std::to_string(hundredths);
+    }
+    EXPECT_EQ(moved, 0) << "first at " << firstMoved << " hundredths of a degree";
+
+    CSkyLightData typed;
+    typed.m_pSkyModel->Initialise(3.0f, 0.1f, 0.5f, 1.0f, 1.0f, true, true);
+    EXPECT_NE(Saved(typed).find("<SolarElevation>0.50000000</SolarElevation>"), std::string::npos);
+}
+
 } // namespace
