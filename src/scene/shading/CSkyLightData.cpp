@@ -25,7 +25,7 @@ CSkyLightData& CSkyLightData::operator=(const CSkyLightData& other)
 {
     if (this == &other)
         return *this;
-    // A plain copy: set up again from degrees, the elevation could move by a bit at every copy.
+    // A plain copy: the model comes with its cooked tables, nothing is set up again.
     *m_pSkyModel = *other.m_pSkyModel;
     m_HorizonData = other.m_HorizonData;
     m_bHorizonLogFalloff = other.m_bHorizonLogFalloff;
