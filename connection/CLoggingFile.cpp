@@ -43,19 +43,19 @@ bool CLoggingFile::Initialise()
     if (stat(m_strPath.c_str(), &st) == 0 && st.st_size > kMaxSize) {
         std::vector<char> tail(kTailSize + 1, 0);
         bool haveTail = false;
-        if (FILE* old = std::fopen(m_strPath.c_str(), "rb")) {
+        if (FILE* old = std::fopen(m_strPath.c_str(), "rbe")) {
             haveTail = std::fseek(old, -kTailSize, SEEK_END) == 0 &&
                        std::fread(tail.data(), 1, kTailSize, old) == static_cast<size_t>(kTailSize);
             std::fclose(old);
         }
-        m_pFile = std::fopen(m_strPath.c_str(), "w");
+        m_pFile = std::fopen(m_strPath.c_str(), "we");
         if (m_pFile && haveTail) {
             std::fputs(kTruncationLine, m_pFile);
             std::fputs(tail.data(), m_pFile);
             std::fflush(m_pFile);
         }
     } else {
-        m_pFile = std::fopen(m_strPath.c_str(), "a");
+        m_pFile = std::fopen(m_strPath.c_str(), "ae");
     }
     if (!m_pFile)
         return true;

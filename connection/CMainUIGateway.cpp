@@ -125,6 +125,13 @@ std::string CMainUIGateway::ProgramPath()
     return folder + "/../bin/Lumerin5";
 }
 
+void CMainUIGateway::LetGoInForkedChild()
+{
+    m_bLetGo = true;
+    m_bInitialised = false;
+    m_bConnected = false;
+}
+
 bool CMainUIGateway::StartupSharedMemoryManagers(eDllReturn& code)
 {
     const CLogSection section(gpLog, "Starting up SharedMemoryManagers");
@@ -261,10 +268,12 @@ bool CMainUIGateway::StartProcess(const char* path, const char* directory, int& 
 {
     error = 0;
     // The working directory is the child's only: the host's own stays as it is, and so does
-    // its handling of SIGCHLD.
+    // its handling of SIGCHLD. The program gets the standard streams and none of the host's
+    // other descriptors, whether or not the host marked them close-on-exec.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, directory);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     char* const argv[] = {const_cast<char*>(path), const_cast<char*>("live"), nullptr};
     pid_t child = 0;
     error = posix_spawn(&child, path, &actions, nullptr, argv, environ);

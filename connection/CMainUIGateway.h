@@ -90,6 +90,10 @@ public:
     // Where the program is: ../bin/Lumerin5 from this library's own folder.
     static std::string ProgramPath();
 
+    // In a child the host forked without exec, where this copy of the gateway is never used
+    // again: a listening thread that forked from a callback stops serving. Takes no lock.
+    void LetGoInForkedChild();
+
 private:
     // Connection (CMainUIGateway.cpp).
     bool StartupSharedMemoryManagers(eDllReturn& code);
@@ -162,6 +166,7 @@ private:
     std::atomic<bool> m_bSuspended{true};
     std::atomic<bool> m_bInitialised{false};
     std::atomic<bool> m_bConnected{false};
+    std::atomic<bool> m_bLetGo{false};
 
     std::atomic<pid_t> m_childPid{0};
     std::atomic<unsigned> m_nHostApiVersion{0};

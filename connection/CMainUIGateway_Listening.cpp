@@ -51,6 +51,8 @@ void CMainUIGateway::ListeningLoop()
     LogLifecycle("Starting Listening Proc.");
     auto nextReap = std::chrono::steady_clock::now();
     for (;;) {
+        if (m_bLetGo)
+            return;
         m_bThreadRunning = true;
         if (std::chrono::steady_clock::now() >= nextReap) {
             ReapProgram(0);
@@ -117,6 +119,8 @@ void CMainUIGateway::HandleMessage(CZarimSharedMemoryReceiver* receiver, const c
     } else {
         result = m_dispatcher.Dispatch(data, size, m_nHostApiVersion, m_pfHostQuery);
     }
+    if (m_bLetGo)
+        return;
     if (!result.delivered)
         LogChannelError(result.error, false);
     if (!receiver->SendResponse(result.reply.data(), static_cast<unsigned>(result.reply.size())))

@@ -3,6 +3,9 @@
 #include "CLoggingFile.h"
 #include "CMainUIGateway.h"
 #include "COldToNewApiTranslator.h"
+#include "core/CZarimMutexPosix.h"
+
+#include <pthread.h>
 
 #include <mutex>
 
@@ -17,10 +20,27 @@ namespace {
 
 // Guards the gateway pointer against start-up and shut-down racing each other.
 std::mutex gLifeCycleLock;
+// Set in a child that the host forked without exec: the link stays the parent's.
+bool gbForkedChild = false;
 
 CMainUIGateway* Gateway()
 {
     return g_pMainApplication;
+}
+
+// A pthread_atfork child handler. The child shares the lock files' open descriptions with the
+// host, so the locks would hold the link for a host that died while the child lives on: the
+// child closes its copies and forgets the gateway and the log, whose locks another thread of
+// the host may have held at the fork. The child's calls answer ZARIM_NOT_INTIALISED.
+void LetGoInForkedChild()
+{
+    gbForkedChild = true;
+    CZarimMutexPosix::LetGoInForkedChild();
+    if (g_pMainApplication)
+        g_pMainApplication->LetGoInForkedChild();
+    g_pMainApplication = nullptr;
+    gpLog = nullptr;
+    gbNoLog = true;
 }
 
 // The library's load and unload steps.
@@ -28,6 +48,7 @@ struct LibraryLifeCycle
 {
     LibraryLifeCycle()
     {
+        pthread_atfork(nullptr, nullptr, &LetGoInForkedChild);
         InitialiseLogging();
         StartUpLive();
     }
@@ -42,6 +63,8 @@ struct LibraryLifeCycle
 
 void StartUpLive()
 {
+    if (gbForkedChild)
+        return;
     const std::lock_guard<std::mutex> lock(gLifeCycleLock);
     if (g_pMainApplication)
         return;
@@ -51,6 +74,8 @@ void StartUpLive()
 
 void ShutDownLive()
 {
+    if (gbForkedChild)
+        return;
     const std::lock_guard<std::mutex> lock(gLifeCycleLock);
     delete g_pMainApplication;
     g_pMainApplication = nullptr;

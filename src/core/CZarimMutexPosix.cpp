@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -52,6 +53,12 @@ void WakeAll([[maybe_unused]] uint32_t* word)
 #endif
 }
 
+// The lock objects of the process with an open file. A process holds a dozen at most (four a
+// channel end, and a few for moments); one that finds the list full is not let go of in a
+// forked child.
+constexpr size_t kListedLocks = 256;
+std::atomic<CZarimMutexPosix*> g_listedLocks[kListedLocks];
+
 } // namespace
 
 CZarimMutexPosix::CZarimMutexPosix(const std::string& name) : CZarimMutex(name)
@@ -89,6 +96,7 @@ bool CZarimMutexPosix::Initialise()
     m_strLastError.clear();
     m_bInitialised = true;
     m_bLocked = false;
+    List();
     return true;
 }
 
@@ -97,12 +105,48 @@ void CZarimMutexPosix::Shutdown()
     if (!m_bInitialised || m_nFile < 0)
         return;
     Unlock();
+    Unlist();
     munmap(m_pDoorbell, kDoorbellSize);
     m_pDoorbell = nullptr;
     close(m_nFile);
     m_nFile = -1;
     m_bInitialised = false;
     m_bLocked = false;
+}
+
+void CZarimMutexPosix::List()
+{
+    for (std::atomic<CZarimMutexPosix*>& slot : g_listedLocks) {
+        CZarimMutexPosix* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, this))
+            return;
+    }
+}
+
+void CZarimMutexPosix::Unlist()
+{
+    for (std::atomic<CZarimMutexPosix*>& slot : g_listedLocks) {
+        CZarimMutexPosix* self = this;
+        if (slot.compare_exchange_strong(self, nullptr))
+            return;
+    }
+}
+
+void CZarimMutexPosix::LetGoInForkedChild()
+{
+    // The child runs one thread: objects that other threads of the parent were using are
+    // copies that nobody else touches. The doorbell's mapping holds the open file too.
+    for (std::atomic<CZarimMutexPosix*>& slot : g_listedLocks) {
+        CZarimMutexPosix* lock = slot.exchange(nullptr);
+        if (!lock)
+            continue;
+        munmap(lock->m_pDoorbell, kDoorbellSize);
+        close(lock->m_nFile);
+        lock->m_nFile = -1;
+        lock->m_pDoorbell = nullptr;
+        lock->m_bInitialised = false;
+        lock->m_bLocked = false;
+    }
 }
 
 std::string CZarimMutexPosix::GetPath() const

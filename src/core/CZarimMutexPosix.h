@@ -30,11 +30,22 @@ public:
     // What a refused flock try means: another try (busy or interrupted) or a failure.
     static bool IsRetryableLockError(int err);
 
+    // For a pthread_atfork child handler: a child forked without exec shares every lock file's
+    // open description, so the locks of the parent would outlive it in the child. Closes and
+    // unmaps the child's copy of each lock file of the process (the parent keeps its locks) and
+    // leaves every lock object uninitialised, so that the child never touches them again. Takes
+    // no lock and allocates nothing.
+    static void LetGoInForkedChild();
+
 private:
     // One flock try: eZMLocked, eZMTimedOut when busy, eZMError.
     int TryLock();
     // Tries again after announcing this waiter, and sleeps up to wait when still busy.
     int TryAgainOrSleep(std::chrono::steady_clock::duration wait);
+
+    // Lock objects with an open file are listed for LetGoInForkedChild.
+    void List();
+    void Unlist();
 
     int m_nFile = -1;
     std::string m_pszTempDir; // the private lock folder

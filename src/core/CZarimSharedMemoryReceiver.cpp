@@ -9,8 +9,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kLockTimeoutMs = 5000;
-// How long a poll that finds nothing pending waits for a request to arrive.
-constexpr std::chrono::microseconds kPollWait(1000);
 
 } // namespace
 
@@ -24,13 +22,13 @@ CZarimSharedMemoryReceiver::CZarimSharedMemoryReceiver(
 {
 }
 
-void CZarimSharedMemoryReceiver::WaitForRequest(const char* function)
+void CZarimSharedMemoryReceiver::WaitForRequest(const char* function, unsigned waitUs)
 {
     CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
-    const auto end = Clock::now() + kPollWait;
+    const auto end = Clock::now() + std::chrono::microseconds(waitUs);
     for (;;) {
         const uint32_t seen = block.FlagWord();
-        if (!CheckBlockInWait(function) || block.IsPending())
+        if (m_bExit || !CheckBlockInWait(function) || block.IsPending())
             return;
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now());
         if (left.count() <= 0)
@@ -39,12 +37,12 @@ void CZarimSharedMemoryReceiver::WaitForRequest(const char* function)
     }
 }
 
-bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length)
+bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length, unsigned waitUs)
 {
     const char* function = "GetData";
     if (!CheckRunning() || !request || *request || !m_pSharedMemoryManager)
         return false;
-    WaitForRequest(function);
+    WaitForRequest(function, waitUs);
     // A plain timed wait: a poll gives up when the channel stays busy.
     if (m_pControlMutex->Lock(kLockTimeoutMs) != eZMLocked) {
         OutputToLog(function, "Failed to lock control mutex", true);

@@ -14,8 +14,11 @@ public:
 
     // One poll: true with a new array (delete[] by the caller, whose pointer must be null on
     // entry) when a whole request was collected; false when none is pending or it failed. When
-    // none is pending it waits up to 1 ms for one (without holding a lock).
-    bool GetData(char** request, unsigned& length);
+    // none is pending it waits up to waitUs for one, without holding a lock: the requester's
+    // first page wakes it at once.
+    bool GetData(char** request, unsigned& length, unsigned waitUs = kDefaultPollWaitUs);
+
+    static constexpr unsigned kDefaultPollWaitUs = 1000;
     // Answers the request collected last; the reply stays the caller's. False, with nothing
     // sent, when its requester no longer waits for it (requesterGone, when given, then says
     // so): the request is cleared from the block all the same, unless a next requester has
@@ -27,7 +30,8 @@ public:
     bool IsRequesterWaiting();
 
 private:
-    // Waits up to 1 ms, without a lock, until a request is pending or the block is found broken.
-    // A wake that brings no request (the other end closing its last exchange) waits on.
-    void WaitForRequest(const char* function);
+    // Waits up to waitUs, without a lock, until a request is pending, the block is found broken
+    // or the end is told to exit. A wake that brings no request (the other end closing its last
+    // exchange) waits on.
+    void WaitForRequest(const char* function, unsigned waitUs);
 };

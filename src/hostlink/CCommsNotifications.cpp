@@ -380,7 +380,7 @@ CCommsNotifLightTransformed::CCommsNotifLightTransformed(IApiOutboundCommsCallba
     text << " Pos:" << position.x << ", " << position.y << ", " << position.z
          << " Size:" << size.x << ", " << size.y << " Rot:" << rotation.x << ", " << rotation.y
          << ", " << rotation.z;
-    m_strName += text.str();
+    m_strDetails = text.str();
 }
 
 bool CCommsNotifLightTransformed::MatchesLastUsedCRC() const

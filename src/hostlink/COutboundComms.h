@@ -41,7 +41,8 @@ public:
     virtual void CommitCRC() const {}
 
     eDllMsg GetMessageId() const { return m_nMessageId; }
-    const std::string& GetName() const { return m_strName; }
+    // The message's name and the values it carries.
+    std::string GetName() const { return m_strName + m_strDetails; }
 
     // Writes the header; null when the buffer cannot hold it.
     unsigned char* WriteOutboundApiHeader(bool binary, unsigned char* buffer,
@@ -59,5 +60,8 @@ protected:
 
     eDllMsg m_nMessageId;
     std::string m_strName;
+    // Values shown in the log line of each message but not in its failures: the failures of
+    // one kind of message for one light are one text, which the log folds as repeats.
+    std::string m_strDetails;
     IApiOutboundCommsCallbacks& m_rCallbacks;
 };

@@ -3,9 +3,15 @@
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/ThreadHandOff.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
-constexpr unsigned long kPollMs = 10;
+// The longest a request waits to be taken: a poll sleeps on the request channel's flags, which
+// the requester's first page wakes, for up to this long.
+constexpr unsigned kPollWaitUs = 10000;
+constexpr std::chrono::microseconds kPollPeriod(kPollWaitUs);
 
 } // namespace
 
@@ -22,26 +28,30 @@ void CSharedMemoryManagerThread::run()
         return;
     bool running = m_pReceiver->MarkRunning();
     while (!m_bStop) {
-        msleep(kPollMs);
+        const auto polled = std::chrono::steady_clock::now();
         // A running lock still held when this end starts (a previous program closing) is
         // taken once it is let go: until then no host can reach this program.
         if (!running) {
+            std::this_thread::sleep_until(polled + kPollPeriod);
             running = !m_bStop && m_pReceiver->MarkRunning();
             continue;
         }
         char* data = nullptr;
         unsigned size = 0;
-        if (!m_bStop && m_pReceiver->GetData(&data, size)) {
-            {
-                const std::lock_guard<std::mutex> lock(m_requestMutex);
-                m_pRequest.reset(data);
-                m_nRequestSize = size;
-            }
-            emit DataReceived();
-            // A request left untaken (the link shutting down) is released unanswered.
-            const std::lock_guard<std::mutex> lock(m_requestMutex);
-            m_pRequest.reset();
+        if (!m_pReceiver->GetData(&data, size, kPollWaitUs)) {
+            // A poll that could not wait (no host connected) is paced as the wait would be.
+            std::this_thread::sleep_until(polled + kPollPeriod);
+            continue;
         }
+        {
+            const std::lock_guard<std::mutex> lock(m_requestMutex);
+            m_pRequest.reset(data);
+            m_nRequestSize = size;
+        }
+        emit DataReceived();
+        // A request left untaken (the link shutting down) is released unanswered.
+        const std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_pRequest.reset();
     }
     m_pReceiver->MarkNotRunning();
     // Joining a QThread synchronises inside Qt.

@@ -9,8 +9,8 @@
 class CZarimApiInterface;
 class CZarimSharedMemoryReceiver;
 
-// Takes the request end's running lock, trying again until it is free, then polls the request
-// channel every 10 ms and hands each complete request to the host link object on the GUI
+// Takes the request end's running lock, trying again until it is free, then waits on the request
+// channel for requests (a request wakes it; it looks at least every 10 ms) and hands each complete request to the host link object on the GUI
 // thread, waiting until it has been answered. The request goes over under a mutex, not as an
 // argument of the signal: Qt's blocking hand-over synchronises inside Qt, where the thread
 // sanitizer does not see it.

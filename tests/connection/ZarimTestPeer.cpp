@@ -1,6 +1,7 @@
 // Stands in for the studio program at ../bin/Lumerin5 beside the connection library: answers
 // the program's side of the host link. ZARIM_PEER_LOG names a file that gets one line per event
-// ("request <hex frame>", "notify-reply <hex>"); ZARIM_PEER_CONTROL names a FIFO of commands
+// ("request <hex frame>", "notify-reply <hex>", "fds <numbers>" for the descriptors the peer
+// was started with, "host-gone" when the requester's running lock goes); ZARIM_PEER_CONTROL names a FIFO of commands
 // ("send <hex notification>", "raw <width> <height>", "die"); ZARIM_PEER_OPTIONS holds
 // "delay=<ms>" (answer nothing before), "die-on=<id>" (exit instead of answering that request)
 // and "bad-reply-on=<id>" (answer that request with a reply of the wrong size).
@@ -11,10 +12,12 @@
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +90,26 @@ uint32_t Option(const std::string& options, const std::string& key)
                                          std::stoul(options.substr(at + key.size() + 1), nullptr, 0));
 }
 
+// The open descriptors of this process, in ascending order, separated by blanks.
+std::string OpenDescriptors()
+{
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder)
+        return "?";
+    std::vector<int> numbers;
+    while (const dirent* entry = readdir(folder)) {
+        const int fd = std::atoi(entry->d_name);
+        if (entry->d_name[0] != '.' && fd != dirfd(folder))
+            numbers.push_back(fd);
+    }
+    closedir(folder);
+    std::sort(numbers.begin(), numbers.end());
+    std::string text;
+    for (const int fd : numbers)
+        text += (text.empty() ? "" : " ") + std::to_string(fd);
+    return text;
+}
+
 int64_t MonotonicNs()
 {
     timespec now;
@@ -98,6 +121,7 @@ int64_t MonotonicNs()
 
 int main()
 {
+    const std::string inherited = OpenDescriptors();
     if (const char* path = std::getenv("ZARIM_PEER_LOG"))
         gLog = std::fopen(path, "a");
     const std::string options = std::getenv("ZARIM_PEER_OPTIONS") ? std::getenv("ZARIM_PEER_OPTIONS") : "";
@@ -105,6 +129,7 @@ int main()
     const uint32_t badReplyOn = Option(options, "bad-reply-on");
     std::this_thread::sleep_for(std::chrono::milliseconds(Option(options, "delay")));
     Event("pid " + std::to_string(getpid()));
+    Event("fds " + inherited);
 
     const CZarimChannelNames& in = g_zarimRequestReceiverNames;
     const CZarimChannelNames& out = g_zarimNotificationSenderNames;
@@ -126,9 +151,14 @@ int main()
 
     std::string project = "<project/>";
     std::string pending;
+    bool hostSeen = false;
     for (;;) {
         char* request = nullptr;
         unsigned size = 0;
+        const bool hostRuns = receiver.CheckRunning();
+        if (hostSeen && !hostRuns)
+            Event("host-gone");
+        hostSeen = hostRuns;
         if (receiver.GetData(&request, size)) {
             const std::unique_ptr<char[]> owned(request);
             Event("request " + Hex(request, size));

@@ -6,6 +6,8 @@
 #include "hostlink/CCommsNotifications.h"
 #include "hostlink/COutboundCommsThread.h"
 #include "hostlink/CZarimApiInterface.h"
+#include "core/CLogRepeatSummary.h"
+#include "core/CZarimSharedMemorySender.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,30 @@ TEST_F(OutboundQueueTest, UnchangedContentIsSkippedOnceItWasSent)
     m_thread.ProcessMessage(unsent.get());
     std::unique_ptr<COutboundComms> retry(Transformed(7, 5));
     EXPECT_FALSE(retry->MatchesLastUsedCRC());
+}
+
+// With the host gone every notification fails. The failures of a light that moves on are one
+// text, which the studio's log folds: its first copies, then a count at 100 and 1,000 copies.
+TEST_F(OutboundQueueTest, FailuresOfALightMovingOnFoldInTheLog)
+{
+    CZarimSharedMemorySender gone("BenchGone", "Safe", "Control", "RunS", "RunR", nullptr, false);
+    CLogRepeatSummary log;
+    std::vector<char> frame;
+    size_t written = 0;
+    for (int step = 0; step < 1000; ++step) {
+        const std::unique_ptr<COutboundComms> moved(Transformed(7, float(step)));
+        char* reply = nullptr;
+        unsigned size = 0;
+        std::string error;
+        ASSERT_EQ(moved->WritePayloadToSocket(true, &gone, &reply, size, error, frame),
+                  ZARIM_BAD_COMMS_REPLY);
+        for (const std::string& line : log.Pass("Base Log: ", "Connection Error: " + error))
+            written += line.find("Failed to send") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(written, size_t(CLogRepeatSummary::sm_nWrittenCopies) + 2);
+    // Each message's own log line still shows where the light went.
+    const std::unique_ptr<COutboundComms> moved(Transformed(7, 2));
+    EXPECT_NE(moved->GetName().find(" Pos:2, 0, 0"), std::string::npos) << moved->GetName();
 }
 
 TEST_F(OutboundQueueTest, AnswersWithExtraBytesAreErrors)

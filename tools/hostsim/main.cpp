@@ -304,6 +304,39 @@ unsigned long long PackFloats(float low, float high)
     return (static_cast<unsigned long long>(h) << 32) | l;
 }
 
+// "fork MS": a worker forked without exec, as scripting hosts start theirs. The worker asks the
+// library whether the studio runs, tells the host the answer and lives on for MS milliseconds;
+// the host prints "fork -> PID child CODE". The worker prints nothing itself: another thread
+// of the host may have held the output's lock at the fork.
+void ForkWorker(std::istringstream& in)
+{
+    int ms = 0;
+    in >> ms;
+    int answer[2];
+    if (pipe2(answer, O_CLOEXEC) != 0) {
+        Print("fork -> failed");
+        return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        bool running = false;
+        const std::string code =
+            CodeName(Symbol<eDllReturn (*)(bool&)>("IsRunning")(running));
+        if (write(answer[1], code.data(), code.size()) < 0)
+            _exit(1);
+        close(answer[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        _exit(0);
+    }
+    close(answer[1]);
+    char text[64] = {};
+    const ssize_t got = child > 0 ? read(answer[0], text, sizeof text - 1) : -1;
+    close(answer[0]);
+    Print("fork -> " + (child > 0 ? std::to_string(child) + " child " +
+                                        std::string(text, got > 0 ? size_t(got) : 0)
+                                  : std::string("failed")));
+}
+
 // Runs one command; false ends the script.
 bool Run(const std::string& line)
 {
@@ -323,7 +356,7 @@ bool Run(const std::string& line)
               " | paint OP U V | scene PATH TEMP | camera NAME | zup 0|1 | renderdlg | proxy N"
               " | framebuffer W H FORMAT [TEXT] | callbacks | callbacks-noraw | nocallbacks"
               " | sleep MS | echo TEXT | canvas TEXT | waitfor MS TEXT | count TEXT | load-saved"
-              " | load-file PATH | lastfile"
+              " | load-file PATH | lastfile | open PATH | fork MS"
               " | dll-init VERSION HOST | dll ID | dll-save | dll-position U V"
               " | dll-scene PATH TEMP | dll-settings TEXT | dll-setrenderer HOST NAME"
               " | dll-renderersettings TEXT"
@@ -488,6 +521,12 @@ bool Run(const std::string& line)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     } else if (cmd == "echo") {
         Print(Rest(in));
+    } else if (cmd == "open") {
+        // A file of the host's own, open without close-on-exec as hosts often leave theirs.
+        const std::string path = Rest(in);
+        Print("open -> " + std::to_string(open(path.c_str(), O_RDWR | O_CREAT, 0600)));
+    } else if (cmd == "fork") {
+        ForkWorker(in);
     } else if (cmd == "dll-init") {
         in >> gDllVersion >> gDllHost;
         Result(cmd, Symbol<Dll>("ZARIM_DLLFunc")(ZARIM_MSG_INIT, gDllVersion,

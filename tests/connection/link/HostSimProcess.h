@@ -225,6 +225,8 @@ public:
         }
     }
 
+    pid_t Pid() const { return m_pid; }
+
     bool WaitExit(int timeoutMs)
     {
         const auto deadline =

@@ -11,9 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -422,6 +426,101 @@ TEST_F(LinkTest, ProgramKilledByAnotherIsReapedWithoutAHostCall)
     for (int tries = 0; tries < 200 && stat(process.c_str(), &st) == 0; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_NE(stat(process.c_str(), &st), 0) << "the killed program is still a zombie";
+}
+
+// A host that forks a worker without exec, as scripting hosts start theirs, and then dies: the
+// worker lives on but holds none of the link's locks, so the program sees the host gone and the
+// next host connects to it at once.
+TEST_F(LinkTest, AWorkerForkedByTheHostDoesNotKeepTheLinkAfterTheHostDies)
+{
+    auto host = Connect();
+    const std::string forked = host->Run("fork 60000");
+    const pid_t worker = std::atoi(forked.c_str() + std::strlen("fork -> "));
+    ASSERT_GT(worker, 0) << forked;
+    // The worker's own calls find no link.
+    EXPECT_NE(forked.find(" child ZARIM_NOT_INTIALISED"), std::string::npos) << forked;
+    EXPECT_EQ(host->Run("show"), "show -> ZARIM_OK");
+
+    host->Kill();
+    EXPECT_EQ(host->WaitPeerEvent("host-gone", 0, 10000), "");
+    HostSim next(ZARIM_HOST_LIBRARY, m_dir);
+    next.Expect("loaded");
+    EXPECT_EQ(next.Run("init 15 max"), "init -> ZARIM_OK");
+    EXPECT_EQ(next.Run("show"), "show -> ZARIM_OK");
+    EXPECT_EQ(next.PeerEvents("pid ").size(), 1u);
+    kill(worker, SIGKILL);
+}
+
+// Where each open descriptor of a process leads.
+std::map<int, std::string> Descriptors(pid_t pid)
+{
+    std::map<int, std::string> targets;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* listing = opendir(folder.c_str());
+    if (!listing)
+        return targets;
+    while (const dirent* entry = readdir(listing)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[PATH_MAX] = {};
+        const std::string link = folder + "/" + entry->d_name;
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0)
+            targets[std::atoi(entry->d_name)] = target;
+    }
+    closedir(listing);
+    return targets;
+}
+
+bool CloseOnExec(pid_t pid, int fd)
+{
+    const std::string info = "/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd);
+    for (const std::string& line : ReadLines(info))
+        if (line.rfind("flags:", 0) == 0)
+            return (std::strtoul(line.c_str() + 6, nullptr, 8) & O_CLOEXEC) != 0;
+    return false;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? resolved : path;
+}
+
+// The program that the library starts gets the standard streams only: not the library's log
+// nor a file the host left open without close-on-exec. Every descriptor the library opens in
+// the host is close-on-exec, so programs the host starts itself do not get them either.
+TEST_F(LinkTest, TheStartedProgramGetsOnlyTheStandardStreams)
+{
+    auto host = std::make_unique<HostSim>(ZARIM_HOST_LIBRARY, m_dir);
+    host->Expect("loaded");
+    const std::string own = m_dir + "/host-file";
+    const std::string opened = host->Run("open " + own);
+    ASSERT_GE(std::atoi(opened.c_str() + std::strlen("open -> ")), 3) << opened;
+    ASSERT_EQ(host->Run("init 15 maya"), "init -> ZARIM_OK");
+
+    EXPECT_EQ(host->PeerEvents("fds "), std::vector<std::string>{"0 1 2"});
+    const std::vector<std::string> pids = host->PeerEvents("pid ");
+    ASSERT_EQ(pids.size(), 1u);
+    const std::string log = RealPath(m_dir + "/lib.Live.log");
+    const std::map<int, std::string> program = Descriptors(std::atoi(pids[0].c_str()));
+    EXPECT_FALSE(program.empty());
+    for (const auto& [fd, target] : program) {
+        EXPECT_NE(target, RealPath(own)) << fd;
+        EXPECT_NE(target, log) << fd;
+    }
+
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const std::string locks = RealPath(runtime);
+    size_t library = 0;
+    for (const auto& [fd, target] : Descriptors(host->Pid())) {
+        if (target == log || target.rfind("/dev/shm/", 0) == 0 || target.rfind(locks, 0) == 0) {
+            ++library;
+            EXPECT_TRUE(CloseOnExec(host->Pid(), fd)) << fd << " " << target;
+        }
+    }
+    // The log, the lock files of both channel ends and their blocks.
+    EXPECT_GE(library, 9u);
 }
 
 TEST_F(LinkTest, ReplyOfTheWrongSizeIsACommsErrorWithTheChannelState)
