@@ -1,8 +1,12 @@
 // The host link (program side) and the connection library (host side) in one process, the
 // library on a thread of its own: a 2048 x 1024 live update from the notification slot to the
 // host callback with checksum suppression on, and the rate of small notifications, next to a
-// memcpy of the same pixels. bench_hostlink [updates] [messages]
+// memcpy of the same pixels; then the round trip of a host request (IsRunning, from the host's
+// thread through the library, the request channel, the polling thread and the handler on the
+// GUI thread, and back), in rounds, next to a bare channel's round trip.
+// bench_hostlink [updates] [messages] [rounds] [requests per round]
 
+#include "BareChannel.h"
 #include "ZarimCallbacks.h"
 #include "hostlink/CZarimApiInterface.h"
 #include "scene/project/IApiOutboundCommsCallbacks.h"
@@ -11,6 +15,7 @@
 #include "core/CCacheColour.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <dlfcn.h>
 #include <time.h>
@@ -27,13 +32,6 @@ namespace {
 
 constexpr unsigned kWidth = 2048;
 constexpr unsigned kHeight = 1024;
-
-int64_t NowNs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // The controller's side; raw updates are always accepted, so no file is written.
 struct Callbacks : IApiOutboundCommsCallbacks, IGlobalDataController, IOutputFileConversion
@@ -99,6 +97,8 @@ int main(int argc, char** argv)
 {
     const int updates = argc > 1 ? std::atoi(argv[1]) : 7;
     const int messages = argc > 2 ? std::atoi(argv[2]) : 400;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int requests = argc > 4 ? std::max(1, std::atoi(argv[4])) : 400;
     QCoreApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     unsetenv("ZARIM_LOG_FILE");
@@ -111,6 +111,11 @@ int main(int argc, char** argv)
                      });
     QObject::connect(&link, &CZarimApiInterface::signalZARIM_MSG_EXIT,
                      [](RETVAL_PTR code) { *code = ZARIM_OK; });
+    QObject::connect(&link, &CZarimApiInterface::signalZARIM_MSG_ISRUNNING,
+                     [](RETVAL_PTR code, BOOL_PTR running) {
+                         *code = ZARIM_OK;
+                         *running = true;
+                     });
     if (!link.Startup())
         return 1;
 
@@ -120,6 +125,8 @@ int main(int argc, char** argv)
     const auto initialise = reinterpret_cast<eDllReturn (*)(unsigned, const std::string&)>(
         dlsym(library, "Initialise"));
     const auto exitLink = reinterpret_cast<eDllReturn (*)()>(dlsym(library, "Exit"));
+    const auto isRunning =
+        reinterpret_cast<eDllReturn (*)(bool&)>(dlsym(library, "IsRunning"));
     std::atomic<bool> ready{false};
     std::atomic<eDllReturn> opened{ZARIM_FAILED};
     std::thread host([&]() {
@@ -164,6 +171,36 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double seconds = double(NowNs() - start) / 1e9;
 
+    // Host requests while the GUI thread waits in its event loop, as the studio's does.
+    std::vector<std::vector<int64_t>> requestRounds, bareRounds;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<int64_t> samples;
+        QEventLoop loop;
+        std::thread asking([&]() {
+            for (int i = 0; i < requests; ++i) {
+                bool running = false;
+                const int64_t start = NowNs();
+                if (isRunning(running) != ZARIM_OK || !running)
+                    break;
+                samples.push_back(NowNs() - start);
+            }
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        });
+        loop.exec();
+        asking.join();
+        if (samples.size() != size_t(requests)) {
+            std::fprintf(stderr, "a host request failed\n");
+            return 1;
+        }
+        requestRounds.push_back(samples);
+        BareChannel bare(200);
+        std::vector<char> frame(21, 0);
+        std::vector<int64_t> bareSamples;
+        for (int i = 0; i < requests; ++i)
+            bareSamples.push_back(bare.Exchange(frame, false));
+        bareRounds.push_back(bareSamples);
+    }
+
     std::atomic<bool> closed{false};
     std::thread closing([&]() {
         exitLink();
@@ -181,5 +218,22 @@ int main(int argc, char** argv)
                 double(copy[copy.size() / 2]) / 1e6, suppressed ? "yes" : "no");
     std::printf("small notifications: %d in %.2f s = %.0f per second\n", messages, seconds,
                 messages / seconds);
+    std::vector<int64_t> allRequests, allBare;
+    for (int round = 0; round < rounds; ++round) {
+        const std::vector<int64_t>& r = requestRounds[size_t(round)];
+        const std::vector<int64_t>& b = bareRounds[size_t(round)];
+        std::printf("host request round trip, round %d of %d, %d requests (ms): median %.3f p99 "
+                    "%.3f | bare channel median %.3f p99 %.3f\n",
+                    round + 1, rounds, requests, PercentileMs(r, 0.5), PercentileMs(r, 0.99),
+                    PercentileMs(b, 0.5), PercentileMs(b, 0.99));
+        allRequests.insert(allRequests.end(), r.begin(), r.end());
+        allBare.insert(allBare.end(), b.begin(), b.end());
+    }
+    const double median = PercentileMs(allRequests, 0.5), p99 = PercentileMs(allRequests, 0.99);
+    const double bareMedian = PercentileMs(allBare, 0.5);
+    std::printf("host request round trip, all rounds (ms): median %.3f p99 %.3f (goal <= 0.5, "
+                "<= 2: %s) | bare channel median %.3f p99 %.3f (goal <= 0.1: %s)\n",
+                median, p99, median <= 0.5 && p99 <= 2 ? "met" : "missed", bareMedian,
+                PercentileMs(allBare, 0.99), bareMedian <= 0.1 ? "met" : "missed");
     return 0;
 }
