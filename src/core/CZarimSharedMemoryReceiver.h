@@ -12,13 +12,14 @@ public:
                                const char* otherRunningMutexName, ILoggingRedirector* redirector,
                                bool verbose);
 
+    // How long a poll waits for a request unless told otherwise.
+    static constexpr unsigned kDefaultPollWaitUs = 1000;
+
     // One poll: true with a new array (delete[] by the caller, whose pointer must be null on
     // entry) when a whole request was collected; false when none is pending or it failed. When
     // none is pending it waits up to waitUs for one, without holding a lock: the requester's
     // first page wakes it at once.
     bool GetData(char** request, unsigned& length, unsigned waitUs = kDefaultPollWaitUs);
-
-    static constexpr unsigned kDefaultPollWaitUs = 1000;
     // Answers the request collected last; the reply stays the caller's. False, with nothing
     // sent, when its requester no longer waits for it (requesterGone, when given, then says
     // so): the request is cleared from the block all the same, unless a next requester has
