@@ -70,9 +70,11 @@ endfunction()
 # test and a process of its own (for a program that starts quickly and whose tests mostly wait on
 # other processes); with LUMERIN_TESTS_BY_SUITE each of its suites. A failing test is named in
 # the program's output (ctest --output-on-failure). Every test process gets private XDG folders
-# so it never touches the user's settings; QT tests get a headless QApplication.
+# so it never touches the user's settings; QT tests get a headless QApplication. STUDIOS marks a
+# program whose tests start the studio program: a host gives a starting studio 10 s, so at most
+# LUMERIN_STUDIO_SLOTS of these tests run at once, however many tests run beside them.
 function(lumerin_test name)
-  cmake_parse_arguments(ARG "QT;SPLIT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;SPLIT;STUDIOS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_QT)
@@ -85,6 +87,10 @@ function(lumerin_test name)
   if(NOT split AND LUMERIN_TESTS_BY_SUITE)
     set(split SUITES)
   endif()
+  set(studio_slots 0)
+  if(ARG_STUDIOS)
+    set(studio_slots ${LUMERIN_STUDIO_SLOTS})
+  endif()
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake")
   # Relinking reruns the listing; a changed listing script relinks.
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
@@ -93,6 +99,7 @@ function(lumerin_test name)
     COMMAND "${CMAKE_COMMAND}" -D "PROGRAM=$<TARGET_FILE:${name}>" -D "NAME=${name}"
             -D "RUNNER=${CMAKE_SOURCE_DIR}/tests/support/isolated.sh" -D "OUTPUT=${tests_file}"
             -D "TIMEOUT=${LUMERIN_TEST_TIMEOUT}" -D "SPLIT=${split}"
+            -D "STUDIO_SLOTS=${studio_slots}"
             -P "${CMAKE_SOURCE_DIR}/cmake/LumerinListTests.cmake"
     BYPRODUCTS "${tests_file}"
     VERBATIM)

@@ -1,10 +1,12 @@
 # Run after a test program is linked: lists its GoogleTest tests and writes the CTest file that
 # runs them.
 #   cmake -D PROGRAM=... -D NAME=... -D RUNNER=... -D OUTPUT=... -D TIMEOUT=...
-#         [-D SPLIT=ON|SUITES] -P LumerinListTests.cmake
+#         [-D SPLIT=ON|SUITES] [-D STUDIO_SLOTS=n] -P LumerinListTests.cmake
 # Without SPLIT the whole program is one CTest test (one process); with SPLIT=ON every test is a
 # CTest test and a process of its own, for programs that start quickly and whose tests mostly
-# wait on other processes; with SPLIT=SUITES every suite is.
+# wait on other processes; with SPLIT=SUITES every suite is. With STUDIO_SLOTS above 0 the tests
+# take turns over that many resource locks shared by every such program, so that no more tests
+# than that run at once.
 execute_process(COMMAND /bin/sh "${RUNNER}" "${PROGRAM}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors
                 TIMEOUT 120)
@@ -33,11 +35,17 @@ if(NOT tests)
 endif()
 
 set(script "")
+set(slot 0)
 macro(add_group test_name filter)
+  set(lock "")
+  if(STUDIO_SLOTS GREATER 0)
+    set(lock " RESOURCE_LOCK lumerin_studio_${slot}")
+    math(EXPR slot "(${slot} + 1) % ${STUDIO_SLOTS}")
+  endif()
   string(APPEND script
     "add_test([==[${test_name}]==] /bin/sh [==[${RUNNER}]==] [==[${PROGRAM}]==] "
     "[==[--gtest_filter=${filter}]==])\n"
-    "set_tests_properties([==[${test_name}]==] PROPERTIES TIMEOUT ${TIMEOUT})\n")
+    "set_tests_properties([==[${test_name}]==] PROPERTIES TIMEOUT ${TIMEOUT}${lock})\n")
 endmacro()
 if(SPLIT STREQUAL "SUITES")
   foreach(suite IN LISTS suites)

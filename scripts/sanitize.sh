@@ -6,7 +6,7 @@
 #       runs that command under the same settings instead of the tests; TARGETS="a b" builds
 #       only those targets (the soak session: see README.md)
 # Known leaks of third-party libraries are suppressed by tests/support/lsan.supp, which names
-# nothing of ours.
+# nothing of ours; after the tests the script prints how often each suppression matched.
 # Every test runs through tests/support/isolated.sh, which adds log_path to the options below: each
 # process of the test (hostsim and the studio it starts too) writes its reports into the test's
 # private folder, and any report there is printed and fails the test.
@@ -26,7 +26,7 @@ jobs=${JOBS:-$(nproc)}
 # sized-delete check would report at every shutdown. An allocation larger than memory returns
 # null, as without the sanitizer: the program refuses such a request with its reason.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:new_delete_type_mismatch=0:allocator_may_return_null=1"
-export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 
@@ -41,4 +41,5 @@ JOBS=$jobs "$root/scripts/build.sh" "$dir" RelWithDebInfo \
 if (($# > 0)); then
   exec "$@"
 fi
-ctest --test-dir "$dir" --parallel "$jobs" --output-on-failure --timeout 1200
+"$root/scripts/sanitizer-tests.sh" --test-dir "$dir" --parallel "$jobs" --output-on-failure \
+  --timeout 1200 --no-tests=error

@@ -11,10 +11,7 @@ CInternetUpdater::CInternetUpdater(const std::string& versionAddress,
                                    const std::string& featureAddress)
     : m_strVersionAddress(versionAddress)
     , m_strFeatureAddress(featureAddress)
-    , m_pNetwork(new QNetworkAccessManager(this))
 {
-    connect(m_pNetwork, &QNetworkAccessManager::finished, this,
-            &CInternetUpdater::slotNAMReplyFinished);
 }
 
 bool CInternetUpdater::Get(const std::string& address,
@@ -30,6 +27,13 @@ bool CInternetUpdater::Get(const std::string& address,
     }
     QUrl url(QString::fromStdString(address));
     url.setQuery(items);
+    // Made at the first request: a network manager loads Qt's bearer plug-ins and asks the
+    // system bus about the network, which would hold up every start of the program.
+    if (!m_pNetwork) {
+        m_pNetwork = new QNetworkAccessManager(this);
+        connect(m_pNetwork, &QNetworkAccessManager::finished, this,
+                &CInternetUpdater::slotNAMReplyFinished);
+    }
     return m_pNetwork->get(QNetworkRequest(url)) != nullptr;
 }
 

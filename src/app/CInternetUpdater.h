@@ -40,5 +40,5 @@ private:
     std::string m_strVersionAddress;
     std::string m_strFeatureAddress;
     std::string m_strToken;
-    QNetworkAccessManager* m_pNetwork;
+    QNetworkAccessManager* m_pNetwork = nullptr;
 };

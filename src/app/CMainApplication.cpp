@@ -112,7 +112,7 @@ bool CMainApplication::event(QEvent* event)
 {
     if (event->type() == QEvent::FileOpen && m_pMainUI) {
         const QString file = static_cast<QFileOpenEvent*>(event)->file();
-        m_pMainUI->SetStartupProject(file.toLatin1().toStdString());
+        m_pMainUI->SetStartupProject(QFile::encodeName(file).toStdString());
         return true;
     }
     return QApplication::event(event);

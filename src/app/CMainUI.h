@@ -423,6 +423,10 @@ private:
     CLightCore m_core;
     std::string m_strStartupProject;
     std::string m_strParkedProjectFile;
+    // The scene file chosen from the menu while it loads, and the project's model before it: a
+    // failed load is reported to the user and the project keeps the model the renderer shows.
+    std::string m_strMenuModelLoad;
+    std::string m_strModelBeforeMenuLoad;
     // The open project's file; empty for an unsaved project.
     std::string m_strProjectFile;
     bool m_bGuiStarted = false;
@@ -682,6 +686,8 @@ private:
     static bool WriteProjectFile(const std::string& path, const char* text, unsigned int size);
     // The render view's camera into the project, unless there is none or a model loads into it.
     void ReadRenderViewCamera();
+    // The error box for a scene file the renderer did not load.
+    void ShowModelLoadFailure(const std::string& path);
 
     std::unique_ptr<CRenditionController> m_pRenditionController;
     std::unique_ptr<CGlowvexController> m_pGlowvexController;

@@ -6,6 +6,7 @@
 #include "kit/CFileHelper.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimGridLayout.h"
+#include "kit/ZarimText.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderManager.h"
 #include "render/CRenditionController.h"
@@ -21,6 +22,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -152,8 +154,20 @@ void CMainUI::slotMenuProjectLoad3DModel()
                                             filter.c_str(), nullptr, path) ||
         path.empty() || !m_pGlowvexController)
         return;
-    m_pGlowvexController->PerformBlockingModelLoad(path.c_str(), true, false);
+    m_strMenuModelLoad = path;
+    m_strModelBeforeMenuLoad = m_core.GetProjectSettings().m_strGlowvexModel;
+    if (!m_pGlowvexController->PerformBlockingModelLoad(path.c_str(), true, false))
+    {
+        m_strMenuModelLoad.clear();
+        ShowModelLoadFailure(path);
+        return;
+    }
     SetToPotentialInvalidViewState();
+}
+
+void CMainUI::ShowModelLoadFailure(const std::string& path)
+{
+    ShowError(("Failed to load model\n\n [" + ZarimEscaped(path) + "]").c_str());
 }
 
 void CMainUI::slotRenderViewVisibilityChanged(bool visible)
@@ -268,6 +282,19 @@ void CMainUI::Get3DModelFilter(std::string& filter)
 void CMainUI::ModelLoaded()
 {
     CanvasUpdateOverlay(false, true, false);
+    const std::string chosen = std::exchange(m_strMenuModelLoad, std::string());
+    if (chosen.empty() || !m_pGlowvexController ||
+        m_pGlowvexController->DidLastModelLoadSucceed())
+        return;
+    std::string& model = m_core.GetProjectSettings().m_strGlowvexModel;
+    if (model == chosen)
+    {
+        model = m_strModelBeforeMenuLoad;
+        SyncGuiToCurrentProjectSettings(false);
+    }
+    // Shown once the renderer's callback has returned, so that it never waits on the box.
+    QMetaObject::invokeMethod(
+        this, [this, chosen] { ShowModelLoadFailure(chosen); }, Qt::QueuedConnection);
 }
 
 // IProjectAssets

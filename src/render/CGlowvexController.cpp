@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -781,8 +782,9 @@ bool CGlowvexController::PerformBlockingModelLoad(const char* file, bool, bool t
     std::string& recorded =
         tempFile ? m_rProject.m_strGlowvexTempSceneFile : m_rProject.m_strGlowvexModel;
     const bool changed = recorded != name;
-    recorded = name;
+    const std::string before = std::exchange(recorded, name);
     if (!InitialiseModel(name.c_str(), true)) {
+        recorded = before;
         StartRendering();
         return false;
     }

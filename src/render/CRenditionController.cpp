@@ -624,7 +624,7 @@ void CRenditionController::slotOpenFileStatus(QString qstrFilename, bool bSucces
     if (!bSuccess && m_pGlowvex)
         Error(("Model load failed: " + m_pGlowvex->openFileError().toStdString()).c_str());
     if (m_pCallbacks)
-        m_pCallbacks->ModelLoaded(qstrFilename.toLatin1().toStdString(), bSuccess,
+        m_pCallbacks->ModelLoaded(qstrFilename.toStdString(), bSuccess,
                                   static_cast<eUpVector>(nUpVector));
 }
 

@@ -50,15 +50,16 @@ protected:
                                                   featureBase + "/version-feature-v5.php");
     }
 
-    // Sends through the call and waits for its reply; the texts the updater passed on.
+    // Sends through the call and waits for its reply; the texts the updater passed on. The
+    // updater's network manager exists once it has sent; the reply comes in the event loop.
     static QStringList Exchange(CInternetUpdater& updater, const std::function<bool()>& send)
     {
-        QSignalSpy replies(updater.findChild<QNetworkAccessManager*>(),
-                           &QNetworkAccessManager::finished);
         QStringList texts;
         QObject::connect(&updater, &CInternetUpdater::signalPageReceived,
                          [&](const std::string& text) { texts << QString::fromStdString(text); });
         EXPECT_TRUE(send());
+        QSignalSpy replies(updater.findChild<QNetworkAccessManager*>(),
+                           &QNetworkAccessManager::finished);
         EXPECT_TRUE(replies.wait(20000));
         return texts;
     }
@@ -215,13 +216,17 @@ protected:
         m_online = std::make_unique<CSettingsOnlyMainUI>();
         // The records describe the current project, which the controller's own project is.
         m_recorded = &m_online->GetCore().GetProjectSettings();
-        m_replies = std::make_unique<QSignalSpy>(
-            m_online->GetInternetUpdater().findChild<QNetworkAccessManager*>(),
-            &QNetworkAccessManager::finished);
     }
 
+    // The updater's network manager exists once the first request went out; replies come only
+    // in the event loop, which runs here first.
     void WaitForReplies(int count)
     {
+        if (!m_replies)
+            m_replies = std::make_unique<QSignalSpy>(
+                m_online->GetInternetUpdater().findChild<QNetworkAccessManager*>(),
+                &QNetworkAccessManager::finished);
+        ASSERT_TRUE(m_replies->isValid());
         while (m_replies->count() < count)
             ASSERT_TRUE(m_replies->wait(20000));
     }

@@ -15,11 +15,12 @@ add_custom_command(TARGET mainwindow_grab POST_BUILD
           "$<TARGET_FILE_DIR:mainwindow_grab>/default.mi" VERBATIM)
 
 lumerin_test(program_tests SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/ProgramProcesses.cpp"
-             LIBS Qt5::Gui SPLIT)
+             LIBS Qt5::Gui SPLIT STUDIOS)
 add_dependencies(program_tests Lumerin5 mainwindow_grab)
 target_compile_definitions(program_tests PRIVATE
   LUMERIN5_PROGRAM="$<TARGET_FILE:Lumerin5>"
-  MAINWINDOW_GRAB="$<TARGET_FILE:mainwindow_grab>")
+  MAINWINDOW_GRAB="$<TARGET_FILE:mainwindow_grab>"
+  PROJECT_SAMPLE="${CMAKE_SOURCE_DIR}/tests/scene/project/corpus/v20-gradient-background.qmb")
 if(TARGET hostsim AND TARGET Lumerin5Connection)
   add_dependencies(program_tests hostsim Lumerin5Connection)
   target_compile_definitions(program_tests PRIVATE HOSTSIM="$<TARGET_FILE:hostsim>"

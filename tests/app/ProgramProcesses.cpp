@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -225,6 +226,27 @@ TEST_F(ProgramTest, FailedStartupLeavesNoSharedMemory)
 
     const QStringList left = Blocks();
     EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
+}
+
+// A project named on the command line in a UTF-8 locale opens under its UTF-8 name.
+TEST_F(ProgramTest, ProjectPathOnTheCommandLineIsTakenAsUtf8)
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    m_environment.insert("LC_ALL", "C.UTF-8");
+    const QString project =
+        m_folder.path() + QString::fromUtf8("/Lumi\xc3\xa8re \xe6\x9d\xb1\xe4\xba\xac.Qmb");
+    ASSERT_TRUE(QFile::copy(PROJECT_SAMPLE, project));
+    QProcess process;
+    Start(process, {project});
+    QElapsedTimer clock;
+    clock.start();
+    while (!Log().contains("Project Dump") && !Log().contains("ErrorDlg") &&
+           clock.elapsed() < 60000)
+        QThread::msleep(50);
+    process.kill();
+    process.waitForFinished(5000);
+    EXPECT_TRUE(Log().contains("Project Dump")) << Log().constData();
+    EXPECT_FALSE(Log().contains("Failed to load project")) << Log().constData();
 }
 
 // In slave mode the program runs before any host connects: what it would tell a host is

@@ -7,6 +7,7 @@
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
 #include "kit/CZarimComboBox.h"
+#include "kit/CZarimTexturePath.h"
 #include "views/CRenderView.h"
 #include "views/CRenderViewCtrl.h"
 
@@ -15,6 +16,7 @@
 #include <Imath/ImathMatrix.h>
 
 #include <QDockWidget>
+#include <QFile>
 #include <QProgressBar>
 
 #include <cmath>
@@ -111,6 +113,53 @@ TEST_F(RenderViewStudioTest, HostsSceneFileReplacesTheModel)
     controller.slotZARIM_MSG_LOAD_SCENE_FILE(&result, &file, false);
     EXPECT_EQ(result, ZARIM_OK);
     EXPECT_EQ(controller.GetCurrent3DModel(), scene);
+}
+
+// Scene files chosen from the menu that give the renderer no model: each is named in an error
+// box, and the project and its scene file field keep the model the renderer still shows.
+TEST_F(RenderViewStudioTest, SceneFileThatLoadsNoModelIsReportedAndTheModelKept)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDefaultModel());
+    CMainUI& controller = Controller();
+    const std::string good = FilePath("good.obj");
+    std::string model;
+    controller.GetDefaultModel(model);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(model), QString::fromStdString(good)));
+    CZarimTexturePath* field = nullptr;
+    for (auto* path : controller.GetDock("Render Settings")->findChildren<CZarimTexturePath*>())
+        if (path->toolTip() == "Currently loaded scene file.")
+            field = path;
+    ASSERT_NE(field, nullptr);
+
+    CDialogScript script;
+    script.File(QString::fromStdString(good));
+    controller.slotMenuProjectLoad3DModel();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Glowvex().IsModelLoading(); }, 60000));
+    ASSERT_EQ(controller.GetCurrent3DModel(), good);
+
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } files[] = {{"bad.obj", "not a scene at all\n"},
+                 {"lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n"}};
+    for (const auto& c : files)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = FilePath(c.name);
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        const size_t shown = script.m_vecMessages.size();
+        script.File(QString::fromStdString(path));
+        controller.slotMenuProjectLoad3DModel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.m_vecMessages.size() > shown; }, 60000));
+        EXPECT_EQ(script.m_vecMessages.back(), "Failed to load model\n\n [" + path + "]");
+        EXPECT_EQ(controller.GetCurrent3DModel(), good);
+        EXPECT_EQ(field->text().toStdString(), good);
+    }
+    EXPECT_EQ(script.m_nUnexpected, 0);
 }
 
 TEST_F(RenderViewStudioTest, HostsUpAxisRequestReachesTheRenderSettings)

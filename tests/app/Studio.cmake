@@ -15,7 +15,7 @@ if(TARGET hostsim AND TARGET Lumerin5Connection)
     DEPENDS Lumerin5Connection)
 
   lumerin_test(host_session_tests SOURCES studio/HostSessionTest.cpp
-               LIBS Qt5::Core OpenImageIO::OpenImageIO SPLIT)
+               LIBS Qt5::Core OpenImageIO::OpenImageIO SPLIT STUDIOS)
   add_dependencies(host_session_tests canvas_studio canvas_studio_layout hostsim Lumerin5)
   target_compile_definitions(host_session_tests PRIVATE
     HOSTSIM="$<TARGET_FILE:hostsim>"

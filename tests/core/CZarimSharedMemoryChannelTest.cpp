@@ -228,7 +228,11 @@ TEST_P(ZarimChannelExchange, MessagesOfEverySizeArriveByteExact)
             std::vector<char> reply = ReplyTo(request.data(), request.size());
             ASSERT_TRUE(receiver->SendResponse(reply.data(), unsigned(reply.size())));
         }
-        EXPECT_TRUE(log.lines.empty()) << log.lines.front(); // verbose lines stay off
+        // Verbose lines stay off. A poll that meets the channel busy beyond its timed lock
+        // (a long paged transfer on a loaded machine) gives up with its line and the next
+        // poll takes the request; that line is written whether verbose or not.
+        for (const std::string& line : log.lines)
+            EXPECT_EQ(line, "CZarimSMR::GetData - Failed to lock control mutex");
     }
     peer.CloseInput();
     EXPECT_EQ(peer.Wait(), 0);

@@ -249,6 +249,14 @@ TEST_F(RenditionBridge, ModelLoadAnswersThroughTheCallbacks)
     EXPECT_FALSE(Load(alembic));
     ASSERT_EQ(callbacks.m_vecLoads.size(), 2u);
     EXPECT_FALSE(callbacks.m_vecLoads.back().success);
+
+    // A file name in UTF-8 comes back as it went in.
+    const std::string named =
+        folder.filePath("Lumi\xc3\xa8re \xe6\x9d\xb1\xe4\xba\xac.obj").toStdString();
+    std::ifstream model(GLOWVEX_DEFAULT_MODEL, std::ios::binary);
+    std::ofstream(named, std::ios::binary) << model.rdbuf();
+    ASSERT_TRUE(Load(named));
+    EXPECT_EQ(callbacks.m_vecLoads.back().file, named);
 }
 
 // The reader's reason for a failed load reaches the log.

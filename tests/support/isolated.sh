@@ -4,7 +4,9 @@
 # shared-memory objects named after that runtime folder afterwards.
 # Under a sanitizer (ASAN_OPTIONS, UBSAN_OPTIONS or TSAN_OPTIONS set, as scripts/sanitize.sh and
 # scripts/tsan.sh do), every process of the test, the programs it starts included, writes its
-# reports into the test's folder: any report is printed and fails the test.
+# reports into the test's folder: any report is printed and fails the test. The lists of matched
+# suppressions that the sanitizers print at exit are no report: they are added to the folder
+# LUMERIN_SANITIZER_MATCHES names (the sanitizer scripts sum them up), or printed when it is unset.
 dir=$(mktemp -d "${TMPDIR:-/tmp}/lumerin-test.XXXXXX") || exit 1
 mkdir -m 700 "$dir/runtime" "$dir/config" "$dir/tmp" "$dir/home" "$dir/data" "$dir/reports"
 mkdir "$dir/config/Tessmoor"
@@ -20,13 +22,44 @@ HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" \
   XDG_DATA_HOME="$dir/data" TMPDIR="$dir/tmp" \
   QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$@"
 rc=$?
+matches="$dir/matched"
 for report in "$dir"/reports/*; do
-  if [ -s "$report" ]; then
+  [ -s "$report" ] || continue
+  # ThreadSanitizer's "Matched N suppressions" list and LeakSanitizer's "Suppressions used" table
+  # go to $matches as "COUNT TYPE:TEMPLATE" lines; the rest of the file is the report.
+  awk -v matches="$matches" '
+    { line[NR] = $0 }
+    END {
+      for (i = 1; i <= NR; i++) {
+        if (line[i] ~ /^ThreadSanitizer: Matched [0-9]+ suppressions/) {
+          for (i++; i <= NR && line[i] ~ /^[0-9]+ [a-z_]+:/; i++)
+            print line[i] >>matches
+          i--
+        } else if (line[i] ~ /^-+$/ && line[i + 1] == "Suppressions used:") {
+          for (i += 3; i <= NR && line[i] ~ /^ *[0-9]+ +[0-9]+ /; i++) {
+            split(line[i], field)
+            template = line[i]
+            sub(/^ *[0-9]+ +[0-9]+ /, "", template)
+            print field[1] " leak:" template >>matches
+          }
+        } else
+          print line[i]
+      }
+    }' "$report" >"$dir/rest"
+  if grep -q '[^[:space:]]' "$dir/rest"; then
     printf '\n==== sanitizer report of a process of this test (%s):\n' "${report##*/}" >&2
-    cat "$report" >&2
+    cat "$dir/rest" >&2
     [ "$rc" -ne 0 ] || rc=1
   fi
 done
+if [ -s "$matches" ]; then
+  if [ -n "${LUMERIN_SANITIZER_MATCHES:-}" ] && [ -d "$LUMERIN_SANITIZER_MATCHES" ]; then
+    cp "$matches" "$LUMERIN_SANITIZER_MATCHES/${dir##*/}"
+  else
+    printf '\n==== sanitizer suppressions that matched (count, suppression):\n' >&2
+    cat "$matches" >&2
+  fi
+fi
 rm -f /dev/shm/ZARIMSharedMemory?."$(id -u)"."$identity".*
 rm -rf "$dir"
 exit $rc

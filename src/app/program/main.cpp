@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
@@ -52,8 +53,11 @@ int main(int argc, char** argv)
     std::puts("-------------\n");
     std::fflush(stdout);
 
-    const std::string first = arguments.size() > 1 ? arguments[1].toLatin1().toStdString() : "";
-    const std::string second = arguments.size() > 2 ? arguments[2].toLatin1().toStdString() : "";
+    // Paths are in the file system's encoding, as everywhere else.
+    const std::string first =
+        arguments.size() > 1 ? QFile::encodeName(arguments[1]).toStdString() : "";
+    const std::string second =
+        arguments.size() > 2 ? QFile::encodeName(arguments[2]).toStdString() : "";
     eStartUpMode mode = eSUM_Standalone;
     if (first == "live")
         mode = eSUM_Live;
