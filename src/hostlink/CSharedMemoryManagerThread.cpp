@@ -2,10 +2,14 @@
 
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/ThreadHandOff.h"
+#include "hostlink/CZarimApiInterface.h"
+
+#include <chrono>
 
 namespace {
 
 constexpr unsigned long kPollMs = 10;
+constexpr auto kRequesterWatch = std::chrono::milliseconds(250);
 
 } // namespace
 
@@ -36,8 +40,12 @@ void CSharedMemoryManagerThread::run()
                 const std::lock_guard<std::mutex> lock(m_requestMutex);
                 m_pRequest.reset(data);
                 m_nRequestSize = size;
+                m_bAnswered = false;
             }
+            if (m_pLink)
+                m_pLink->RequestArrived();
             emit DataReceived();
+            WaitForAnswer();
             // A request left untaken (the link shutting down) is released unanswered.
             const std::lock_guard<std::mutex> lock(m_requestMutex);
             m_pRequest.reset();
@@ -46,6 +54,27 @@ void CSharedMemoryManagerThread::run()
     m_pReceiver->MarkNotRunning();
     // Joining a QThread synchronises inside Qt.
     ThreadHandOff::Send(this);
+}
+
+void CSharedMemoryManagerThread::Stop()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_bStop = true;
+    }
+    m_Answered.notify_all();
+}
+
+void CSharedMemoryManagerThread::WaitForAnswer()
+{
+    std::unique_lock<std::mutex> lock(m_requestMutex);
+    const auto over = [this] { return m_bAnswered || m_bStop; };
+    while (!m_Answered.wait_for(lock, kRequesterWatch, over)) {
+        lock.unlock();
+        if (m_pLink)
+            m_pLink->WatchRequester();
+        lock.lock();
+    }
 }
 
 std::unique_ptr<char[]> CSharedMemoryManagerThread::TakeRequest(unsigned& size)
@@ -57,6 +86,10 @@ std::unique_ptr<char[]> CSharedMemoryManagerThread::TakeRequest(unsigned& size)
 
 void CSharedMemoryManagerThread::RequestDone()
 {
-    const std::lock_guard<std::mutex> lock(m_requestMutex);
-    m_nRequestSize = 0;
+    {
+        const std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_nRequestSize = 0;
+        m_bAnswered = true;
+    }
+    m_Answered.notify_all();
 }
