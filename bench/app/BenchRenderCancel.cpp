@@ -1,7 +1,9 @@
 // A host asks the studio for a large production map and is killed a few seconds later, as a
 // host that crashes or is closed: how long the studio's GUI thread stalled meanwhile (its longest
-// stretch of CPU time without a break, sampled every 10 ms from /proc), how long after the kill
-// the render's bands still ran, and how long the next host's Initialise took.
+// stretch of running or waiting for the disk without once sleeping in its event loop, sampled
+// every 10 ms from /proc, whatever the machine's load), how long after the kill
+// the render's job stopped its bands (its verbose log line, looked for every 10 ms), and how
+// long the next host's Initialise took.
 //
 // Usage: bench_render_cancel [WIDTH [KILL_AFTER_MS [HOSTSIM LIBRARY]]]
 //   (default 16000 4000, this build's hostsim and connection library; the library starts the
@@ -17,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,32 +27,15 @@ namespace
 {
 constexpr int kSampleMs = 10;
 
-// User and system CPU seconds of a process or thread from its stat file; -1 when unreadable.
-double CpuSeconds(const QString& path)
+// Whether a thread sleeps (waits for an event) now, from its stat file.
+bool Sleeps(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return -1.0;
+        return true;
     const QByteArray stat = file.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1.0;
-    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The CPU seconds of the threads that run render bands.
-double BandCpuSeconds(qint64 process)
-{
-    double seconds = 0.0;
-    QDirIterator threads(QString("/proc/%1/task").arg(process), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (threads.hasNext())
-    {
-        const QString folder = threads.next();
-        QFile name(folder + "/comm");
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Shared worker")
-            seconds += std::max(0.0, CpuSeconds(folder + "/stat"));
-    }
-    return seconds;
+    const int state = stat.lastIndexOf(')') + 2;
+    return state >= 2 && state < stat.size() && (stat[state] == 'S' || stat[state] == 'I');
 }
 
 // The studio started for this run: the program whose environment names the run's log file.
@@ -97,6 +80,7 @@ int main(int argc, char** argv)
     const QString log = folder.path() + "/program.log";
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ZARIM_LOG_FILE", log);
+    environment.insert("ZARIM_LOG_LEVEL", "1");
     environment.insert("ZARIM_TEMPRENDER_DIR", folder.path() + "/");
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
     {
@@ -107,7 +91,8 @@ int main(int argc, char** argv)
     }
     QDir().mkpath(folder.path() + "/XDG_CONFIG_HOME/Tessmoor");
     QFile settings(folder.path() + "/XDG_CONFIG_HOME/Tessmoor/LumerinV5.conf");
-    if (!settings.open(QIODevice::WriteOnly) || settings.write("[General]\nGlCheckForUpdates=0\n") < 0)
+    if (!settings.open(QIODevice::WriteOnly) ||
+        settings.write("[General]\nGlCheckForUpdates=0\n") < 0)
         return 1;
     settings.close();
 
@@ -128,48 +113,49 @@ int main(int argc, char** argv)
     }
     const QString gui = QString("/proc/%1/task/%1/stat").arg(studio);
 
-    // The GUI thread's longest stretch of samples in which it ran at least 80% of the time.
+    // The GUI thread's longest stretch of samples in which it never slept.
     QElapsedTimer clock;
     clock.start();
     double longestStall = 0.0, stallStart = -1.0;
-    double lastCpu = CpuSeconds(gui);
-    qint64 lastAt = clock.nsecsElapsed();
-    double killedAt = -1.0, lastBandGrowth = -1.0;
-    double lastBands = BandCpuSeconds(studio);
+    double killedAt = -1.0, stoppedAt = -1.0;
+    QFile logFile(log);
+    QByteArray logTail;
     const auto sample = [&] {
         QThread::msleep(kSampleMs);
         const qint64 now = clock.nsecsElapsed();
         const double seconds = static_cast<double>(now) / 1e9;
-        const double cpu = CpuSeconds(gui);
-        const double wall = static_cast<double>(now - lastAt) / 1e9;
-        if (cpu >= 0.0 && cpu - lastCpu >= 0.8 * wall)
+        if (!Sleeps(gui))
         {
             if (stallStart < 0.0)
-                stallStart = static_cast<double>(lastAt) / 1e9;
+                stallStart = seconds;
             longestStall = std::max(longestStall, seconds - stallStart);
         }
         else
             stallStart = -1.0;
-        lastCpu = cpu;
-        lastAt = now;
-        const double bands = BandCpuSeconds(studio);
-        if (bands > lastBands + 0.005)
-            lastBandGrowth = seconds;
-        lastBands = bands;
+        if (killedAt >= 0.0 && stoppedAt < 0.0 && logFile.isOpen())
+        {
+            logTail += logFile.readAll();
+            if (logTail.contains("cancelling due to failed ProcessJob"))
+                stoppedAt = seconds;
+            logTail = logTail.right(256);
+        }
         return seconds;
     };
     while (sample() * 1000.0 < killAfterMs)
     {
     }
     const double stallBeforeKill = longestStall;
+    // What the log held before the kill is not looked at.
+    if (!logFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !logFile.seek(logFile.size()))
+        return 1;
     host.kill();
     host.waitForFinished(10000);
     killedAt = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    // The bands have stopped when they have not grown for two seconds.
     double now = killedAt;
-    while (now < killedAt + 300.0 && (now - std::max(lastBandGrowth, killedAt)) < 2.0)
+    while (now < killedAt + 300.0 && stoppedAt < 0.0)
         now = sample();
-    const double cancelDelay = std::max(0.0, lastBandGrowth - killedAt);
+    const double cancelDelay = stoppedAt - killedAt;
 
     QProcess next;
     next.setProcessEnvironment(environment);
@@ -191,7 +177,8 @@ int main(int argc, char** argv)
                 killedAt);
     std::printf("  GUI thread's longest stall before the kill: %7.2f s (over the run: %.2f s)\n",
                 stallBeforeKill, longestStall);
-    std::printf("  bands still running after the kill:         %7.2f s\n", cancelDelay);
+    std::printf("  job's bands stopped after the kill:         %7.2f s%s\n", cancelDelay,
+                stoppedAt < 0.0 ? " (not seen in 300 s)" : "");
     std::printf("  next host's Initialise:                     %7.2f s (%s)\n", initSeconds,
                 answer.constData());
     return 0;

@@ -192,11 +192,14 @@ void CRenderJob::ClearOutputRows(unsigned first, unsigned end)
     end = std::min(end, GetRenderHeight());
     if (!image || first >= end)
         return;
-    CCacheColour* rows = image + first * width;
-    const size_t count = (end - first) * width;
-    std::fill_n(rows, count, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
-    if (m_pRenderNode && m_eJobType != JT_PRODUCTION_RENDER)
-        FillNeutralBlendValue(rows, count, *m_pRenderNode);
+    const bool neutral = m_pRenderNode && m_eJobType != JT_PRODUCTION_RENDER;
+    // Row by row: a cancel stops the clearing of a large map too.
+    for (unsigned row = first; row < end && !IsCancelled(); ++row) {
+        CCacheColour* pixels = image + row * width;
+        std::fill_n(pixels, width, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
+        if (neutral)
+            FillNeutralBlendValue(pixels, width, *m_pRenderNode);
+    }
 }
 
 void CRenderJob::ClearOutput()
