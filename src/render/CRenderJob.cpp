@@ -245,7 +245,8 @@ bool CRenderJob::MakeOutput()
     }
     m_bMakeOutput = false;
     if (m_pManager && !m_pManager->PrepareFileBasedOutput(*this)) {
-        ReportBandFailure("Failed to prepare for filebased rendering");
+        qDebug("Error pInFile rendering job - Failed to prepare for filebased rendering!");
+        ReportBandFailure("The temporary file " + m_strTempOutputFile + " could not be opened.");
         return false;
     }
     return true;
