@@ -5,6 +5,7 @@
 #include "app/INodeDialogs.h"
 #include "core/ILiveSettingsCallbacks.h"
 #include "hostlink/CRawFrame.h"
+#include "hostlink/IHostRequestCanceller.h"
 #include "hostlink/ZarimHostLinkTypes.h"
 #include "interfaces/ICanvasHandler.h"
 #include "interfaces/IColourCache.h"
@@ -143,7 +144,8 @@ class CMainUI : public QObject,
                 public INodeGeometryChange,
                 public IPresetHandler,
                 public IProjectNodeAccessor,
-                public IUndoContainer
+                public IUndoContainer,
+                public IHostRequestCanceller
 {
     Q_OBJECT
 
@@ -763,6 +765,9 @@ public:
     void HideProgressBar() override;
     void CloseProgressBar() override;
 
+    // IHostRequestCanceller, on the host link's polling thread: the running host render's jobs
+    // stop at their bands' next rows, whatever the GUI thread is doing.
+    void CancelHostRequest() override;
 
 public slots:
     void slotMenuProjectRender();
@@ -813,6 +818,8 @@ private:
     // A host-started render under the force-render counter: ZARIM_OK when it rendered,
     // ZARIM_FAILED when it failed or was cancelled.
     eDllReturn RunHostRender(bool repeat, std::string& renderedFile);
+    // The host that asked for the running render has gone: nothing more is queued for it.
+    bool HostRenderCancelled() const;
     bool SettleProductionRenderWidth(bool repeat, unsigned& width);
     // "sizeID" of the export sizes, or "customwidth" for 5; false when it indexes no size.
     bool StoredProductionRenderWidth(unsigned& width);
@@ -842,6 +849,10 @@ private:
     float m_fPendingProgress = 0.0f;
     QTimer* m_pProgressPoll = nullptr;
     bool m_bProductionCancelled = false;
+    // Set by the host link's polling thread when the host of the running host render has
+    // gone; every job of that render reads it. Null while no host render runs.
+    std::shared_ptr<std::atomic<bool>> m_pHostRenderCancel;
+    std::mutex m_HostRenderCancelMutex;
 
     // Light-node commands, undo, light paint and the current node.
 public:

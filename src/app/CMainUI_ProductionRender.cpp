@@ -6,6 +6,7 @@
 #include "core/CCacheColour.h"
 #include "core/CLiveSettings.h"
 #include "dialogs/CInitialSettings.h"
+#include "dialogs/CProductionProgressDialog.h"
 #include "kit/CErrorDialog.h"
 #include "kit/ZarimText.h"
 #include "render/CRenderJob.h"
@@ -300,8 +301,7 @@ bool CMainUI::CheckRenderOutputDoesNotOverrideAssets(const std::string& file, st
 
 void CMainUI::OpenProductionProgressDialog()
 {
-    m_pProgressDialog = new QProgressDialog("Rendering...", QString(), 0, 100, m_pMainWindow,
-                                            Qt::FramelessWindowHint);
+    m_pProgressDialog = new CProductionProgressDialog(m_pMainWindow);
     m_fProductionProgress = 0.0f;
     {
         const std::lock_guard<std::mutex> lock(m_ProgressMutex);
@@ -346,6 +346,13 @@ bool CMainUI::AwaitProductionJob(CRenderManager& manager, CRenderJob* job)
     m_bProductionRenderSuccess = false;
     if (!job)
         return false;
+    if (HostRenderCancelled())
+    {
+        qDebug("CMainUI::Render: the host that asked for the render has gone: job not queued");
+        manager.CleanUpMemoryFromCompletedJob(job);
+        return false;
+    }
+    job->m_pRequesterCancel = m_pHostRenderCancel;
     // Set before the job is queued: the manager may report on it before it returns.
     m_nAwaitedProductionJob = job->m_nUniqueId;
     if (!manager.AddRenderJob(job))
@@ -388,10 +395,16 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
         !FillProductionRenderParameters(parameters, width, output))
         return false;
     output = parameters.m_szOutputPath;
+    // The host may have gone while the dialog was open: nothing is rendered for it.
+    if (HostRenderCancelled())
+    {
+        qDebug("CMainUI::Render: the host that asked for the render has gone: not rendered");
+        return false;
+    }
 
     OpenProductionProgressDialog();
     m_strProductionFailure.clear();
-    bool success = PerformProductionRenderEnvironmentMap(parameters) && !m_bProductionCancelled;
+    bool success = PerformProductionRenderEnvironmentMap(parameters) && !HostRenderCancelled();
     if (success)
     {
         m_bProductionRenderSuccess = false;
@@ -409,7 +422,7 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
         }
         WriteProductionExtras(output);
     }
-    else if (!m_bProductionCancelled)
+    else if (!HostRenderCancelled())
         ShowProductionRenderFailure(output);
 
     SendStatsFinalRenderUsage();

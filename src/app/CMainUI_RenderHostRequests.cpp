@@ -28,7 +28,7 @@ bool CMainUI::ConnectProductionRenderRequests(CZarimApiInterface& api)
            connect(&api, &CZarimApiInterface::signalZARIM_MSG_LOAD_SCENE_FILE, this,
                    &CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE) &&
            connect(&api, &CZarimApiInterface::signalZARIM_RequesterGone, this,
-                   &CMainUI::slotZARIM_RequesterGone);
+                   &CMainUI::slotZARIM_RequesterGone, Qt::QueuedConnection);
 }
 
 eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)
@@ -42,10 +42,34 @@ eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)
         return ZARIM_CANNOT_DO_FUNCTION_NOW;
     }
     m_bHostRenderRunning = true;
+    {
+        const std::lock_guard<std::mutex> lock(m_HostRenderCancelMutex);
+        m_pHostRenderCancel = std::make_shared<std::atomic<bool>>(false);
+    }
+    // A host that went before this request was taken up was seen by the link alone.
+    if (m_pApiInterface && m_pApiInterface->IsRequesterGone())
+        *m_pHostRenderCancel = true;
     const bool rendered = Render(repeat, renderedFile);
+    {
+        const std::lock_guard<std::mutex> lock(m_HostRenderCancelMutex);
+        m_pHostRenderCancel.reset();
+    }
     m_bHostRenderRunning = false;
     m_core.SetForceRenderState(true);
     return rendered ? ZARIM_OK : ZARIM_FAILED;
+}
+
+bool CMainUI::HostRenderCancelled() const
+{
+    return m_bHostRenderRunning &&
+           (m_bProductionCancelled || (m_pHostRenderCancel && *m_pHostRenderCancel));
+}
+
+void CMainUI::CancelHostRequest()
+{
+    const std::lock_guard<std::mutex> lock(m_HostRenderCancelMutex);
+    if (m_pHostRenderCancel)
+        *m_pHostRenderCancel = true;
 }
 
 void CMainUI::slotZARIM_MSG_SHOW_RENDER_DIALOG(RETVAL_PTR result, STDSTR_PTR renderedFile)

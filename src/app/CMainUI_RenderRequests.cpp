@@ -250,7 +250,7 @@ bool CMainUI::RequestProductionAreaLightRenders(IRenderRequester& requester,
     }
     for (const unsigned id : cards)
     {
-        if (m_bProductionCancelled)
+        if (HostRenderCancelled())
             return false;
         CLightNodeBase* node = project.GetNode(static_cast<int>(id));
         if (!node)

@@ -291,7 +291,10 @@ bool CMainUI::StartupApi(bool connectApi)
 {
     RegisterHostLinkTypes();
     if (!m_pApiInterface)
+    {
         m_pApiInterface = new CZarimApiInterface(this, *this, *this, *this);
+        m_pApiInterface->SetRequestCanceller(this);
+    }
     if (!connectApi)
         return m_pApiInterface->Startup();
 

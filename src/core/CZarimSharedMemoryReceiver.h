@@ -26,8 +26,8 @@ public:
     // already begun there.
     bool SendResponse(char* reply, unsigned length, bool* requesterGone = nullptr);
     // The process that sent the request collected last still waits for its reply: it runs,
-    // has not given up and holds the safety lock. Callable while the request is handled (not
-    // from another thread than the one that answers).
+    // has not given up and holds the safety lock. Callable while the request is handled, from
+    // any thread, but never at the same time as another call on this end.
     bool IsRequesterWaiting();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/ThreadHandOff.h"
+#include "hostlink/CZarimApiInterface.h"
 
 #include <chrono>
 #include <thread>
@@ -12,6 +13,7 @@ namespace {
 // the requester's first page wakes, for up to this long.
 constexpr unsigned kPollWaitUs = 10000;
 constexpr std::chrono::microseconds kPollPeriod(kPollWaitUs);
+constexpr auto kRequesterWatch = std::chrono::milliseconds(250);
 
 } // namespace
 
@@ -47,8 +49,12 @@ void CSharedMemoryManagerThread::run()
             const std::lock_guard<std::mutex> lock(m_requestMutex);
             m_pRequest.reset(data);
             m_nRequestSize = size;
+            m_bAnswered = false;
         }
+        if (m_pLink)
+            m_pLink->RequestArrived();
         emit DataReceived();
+        WaitForAnswer();
         // A request left untaken (the link shutting down) is released unanswered.
         const std::lock_guard<std::mutex> lock(m_requestMutex);
         m_pRequest.reset();
@@ -56,6 +62,27 @@ void CSharedMemoryManagerThread::run()
     m_pReceiver->MarkNotRunning();
     // Joining a QThread synchronises inside Qt.
     ThreadHandOff::Send(this);
+}
+
+void CSharedMemoryManagerThread::Stop()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_bStop = true;
+    }
+    m_Answered.notify_all();
+}
+
+void CSharedMemoryManagerThread::WaitForAnswer()
+{
+    std::unique_lock<std::mutex> lock(m_requestMutex);
+    const auto over = [this] { return m_bAnswered || m_bStop; };
+    while (!m_Answered.wait_for(lock, kRequesterWatch, over)) {
+        lock.unlock();
+        if (m_pLink)
+            m_pLink->WatchRequester();
+        lock.lock();
+    }
 }
 
 std::unique_ptr<char[]> CSharedMemoryManagerThread::TakeRequest(unsigned& size)
@@ -67,6 +94,10 @@ std::unique_ptr<char[]> CSharedMemoryManagerThread::TakeRequest(unsigned& size)
 
 void CSharedMemoryManagerThread::RequestDone()
 {
-    const std::lock_guard<std::mutex> lock(m_requestMutex);
-    m_nRequestSize = 0;
+    {
+        const std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_nRequestSize = 0;
+        m_bAnswered = true;
+    }
+    m_Answered.notify_all();
 }

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -10,10 +11,11 @@ class CZarimApiInterface;
 class CZarimSharedMemoryReceiver;
 
 // Takes the request end's running lock, trying again until it is free, then waits on the request
-// channel for requests (a request wakes it; it looks at least every 10 ms) and hands each complete request to the host link object on the GUI
-// thread, waiting until it has been answered. The request goes over under a mutex, not as an
-// argument of the signal: Qt's blocking hand-over synchronises inside Qt, where the thread
-// sanitizer does not see it.
+// channel for requests (a request wakes it; it looks at least every 10 ms) and hands each
+// complete request to the host link object on the GUI thread, waiting until it has been
+// answered; meanwhile it has the link look every 250 ms whether the request's host still waits,
+// which no work of the GUI thread can delay. The request goes over under a mutex, not as an
+// argument of the signal.
 class CSharedMemoryManagerThread : public QThread
 {
     Q_OBJECT
@@ -22,7 +24,7 @@ public:
     explicit CSharedMemoryManagerThread(QObject* parent = nullptr) : QThread(parent) {}
 
     void SetupObject(CZarimApiInterface* link, CZarimSharedMemoryReceiver* receiver);
-    void Stop() { m_bStop = true; }
+    void Stop();
     // For the receiver of DataReceived: the request collected last (null when none waits).
     std::unique_ptr<char[]> TakeRequest(unsigned& size);
     // For the receiver of DataReceived, once the request is answered: what it did with the
@@ -30,17 +32,23 @@ public:
     void RequestDone();
 
 signals:
-    // A request waits to be taken (TakeRequest); the thread waits until the receiver returns.
+    // A request waits to be taken (TakeRequest); the thread waits until the receiver calls
+    // RequestDone.
     void DataReceived();
 
 protected:
     void run() override;
 
 private:
+    // Until RequestDone or Stop, watching the requester.
+    void WaitForAnswer();
+
     std::atomic<bool> m_bStop{false};
     CZarimApiInterface* m_pLink = nullptr;
     CZarimSharedMemoryReceiver* m_pReceiver = nullptr;
     std::mutex m_requestMutex;
     std::unique_ptr<char[]> m_pRequest;
     unsigned m_nRequestSize = 0;
+    bool m_bAnswered = true;
+    std::condition_variable m_Answered;
 };

@@ -1,6 +1,7 @@
 #include "hostlink/CZarimApiInterface.h"
 
 #include "hostlink/CCommsNotifications.h"
+#include "hostlink/IHostRequestCanceller.h"
 #include "scene/project/IApiOutboundCommsCallbacks.h"
 #include "scene/shading/IGlobalDataController.h"
 #include "core/CZarimChannelNames.h"
@@ -22,7 +23,6 @@ namespace {
 
 // How long the program may take to shut down once the host has asked it to exit.
 constexpr auto kExitGrace = std::chrono::seconds(10);
-constexpr int kRequesterWatchMs = 250;
 
 template <typename End>
 std::unique_ptr<End> MakeEnd(const CZarimChannelNames& names, ILoggingRedirector* log,
@@ -41,15 +41,6 @@ CZarimApiInterface::CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbac
     : QObject(parent), m_rCallbacks(callbacks), m_rGlobalData(globalData),
       m_rConversion(conversion)
 {
-    // A handler that runs long (a render) looks at its host this often through its event loop.
-    m_requesterWatch.setInterval(kRequesterWatchMs);
-    connect(&m_requesterWatch, &QTimer::timeout, this, [this] {
-        if (m_pReceiver->IsRequesterWaiting())
-            return;
-        m_requesterWatch.stop();
-        OutputToLog("The host that sent the request being answered has gone");
-        emit signalZARIM_RequesterGone();
-    });
 }
 
 CZarimApiInterface::~CZarimApiInterface()
@@ -102,7 +93,7 @@ bool CZarimApiInterface::Startup()
                 DataReceived(request.release(), size);
             m_pollingThread.RequestDone();
         },
-        Qt::BlockingQueuedConnection);
+        Qt::QueuedConnection);
     m_outboundThread.start(QThread::InheritPriority);
     m_pollingThread.SetupObject(this, m_pReceiver.get());
     m_pollingThread.start(QThread::InheritPriority);
@@ -203,13 +194,47 @@ void CZarimApiInterface::EmitListeningError(const std::string& text)
     emit signalListeningError(text);
 }
 
+bool CZarimApiInterface::IsRequesterGone() const
+{
+    const std::lock_guard<std::mutex> lock(m_answerMutex);
+    return m_bRequesterGone;
+}
+
+void CZarimApiInterface::RequestArrived()
+{
+    const std::lock_guard<std::mutex> lock(m_answerMutex);
+    m_bAwaitingAnswer = true;
+    m_bRequesterGone = false;
+}
+
+void CZarimApiInterface::WatchRequester()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_answerMutex);
+        if (!m_bAwaitingAnswer || m_bRequesterGone || !m_pReceiver ||
+            m_pReceiver->IsRequesterWaiting())
+            return;
+        m_bRequesterGone = true;
+    }
+    OutputToLog("The host that sent the request being answered has gone");
+    if (m_pCanceller)
+        m_pCanceller->CancelHostRequest();
+    emit signalZARIM_RequesterGone();
+}
+
 void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
 {
     // A requester that has gone gets no answer; its request is cleared all the same.
     bool requesterGone = false;
-    if (m_pReceiver && m_pReceiver->SendResponse(const_cast<char*>(reply.data()),
-                                                 static_cast<unsigned>(reply.size()),
-                                                 &requesterGone))
+    bool sent = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_answerMutex);
+        m_bAwaitingAnswer = false;
+        sent = m_pReceiver && m_pReceiver->SendResponse(const_cast<char*>(reply.data()),
+                                                        static_cast<unsigned>(reply.size()),
+                                                        &requesterGone);
+    }
+    if (sent)
         return;
     if (requesterGone)
         OutputToLog(("The host has gone: no answer to message [" + std::to_string(id) + "]")
@@ -228,15 +253,14 @@ void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
     {
         // The handlers' message boxes wait for the reply.
         const CErrorDialog::CDeferScope boxesAfterReply;
-        if (m_pReceiver)
-            m_requesterWatch.start();
         const std::vector<char> reply = DecodeFrame(frame.get(), nDataSize);
-        m_requesterWatch.stop();
         if (reply.size() >= 8) {
             uint32_t id = 0;
             CZarimFrame::ReadU32(frame.get(), nDataSize, CZarimFrame::kIdOffset, id);
             SendReply(id, reply);
         }
+        const std::lock_guard<std::mutex> lock(m_answerMutex);
+        m_bAwaitingAnswer = false;
     }
     if (m_bExitRequested)
         FinishExit();

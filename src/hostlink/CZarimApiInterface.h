@@ -12,7 +12,6 @@
 
 #include <QObject>
 #include <QQueue>
-#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +22,7 @@
 
 class COutboundComms;
 class IApiOutboundCommsCallbacks;
+class IHostRequestCanceller;
 class IGlobalDataController;
 class IOutputFileConversion;
 struct CCacheColour;
@@ -47,6 +47,16 @@ public:
     // Creates both channel ends (verbose when the log level is a non-zero number); in live
     // mode opens them and starts the polling thread.
     bool Startup();
+    // Before Startup: told on the polling thread when the host of the request being answered
+    // has gone.
+    void SetRequestCanceller(IHostRequestCanceller* canceller) { m_pCanceller = canceller; }
+    // The host of the request being answered has gone (from any thread).
+    bool IsRequesterGone() const;
+    // For the polling thread: a request was collected and is handed over; and, while it waits
+    // for the answer, whether the request's host still waits for it (when not, the canceller
+    // is told and signalZARIM_RequesterGone raised, once per request).
+    void RequestArrived();
+    void WatchRequester();
 
     void OutputToLog(const char* text) const override;
     void OutputToLogVerbose(const char* text) const override;
@@ -156,8 +166,8 @@ signals:
                                          const bool bTempFile);
     void signalZARIM_MSG_SHOW_RENDER_DIALOG(RETVAL_PTR, STDSTR_PTR);
     void signalZARIM_RawUpdateFailed();
-    // Raised at most once per request, while it is handled, when its host has gone or no
-    // longer waits for the answer.
+    // Raised at most once per request, on the polling thread while the request is handled,
+    // when its host has gone or no longer waits for the answer.
     void signalZARIM_RequesterGone();
     void signalZARIM_MSG_GET_CURRENT_NODE_POSITION(RETVAL_PTR, FLOAT_PTR pfU, FLOAT_PTR pfV);
     void signalZARIM_MSG_GET_HOSTRENDERER_SETTINGS(RETVAL_PTR, const STDSTR_PTR host,
@@ -199,6 +209,10 @@ private:
     std::unique_ptr<CZarimSharedMemorySender> m_pSender;
     std::unique_ptr<CZarimSharedMemoryReceiver> m_pReceiver;
     CSharedMemoryManagerThread m_pollingThread;
-    // Looks, while a request is handled, whether its host still waits for the answer.
-    QTimer m_requesterWatch;
+    IHostRequestCanceller* m_pCanceller = nullptr;
+    // Guards the receiving end between the answer on the GUI thread and the polling thread's
+    // watch, and the request's state below.
+    mutable std::mutex m_answerMutex;
+    bool m_bAwaitingAnswer = false;
+    bool m_bRequesterGone = false;
 };

@@ -1,6 +1,7 @@
 #include "render/CRenderJob.h"
 
 #include "core/CCacheColour.h"
+#include "core/CWorkerPool.h"
 #include "core/ThreadHandOff.h"
 #include "render/CBandMap.h"
 #include "render/CColourConversionChunk.h"
@@ -14,7 +15,29 @@
 
 #include <QDebug>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <limits>
+#include <new>
+
+namespace {
+
+size_t PhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(size)
+                                 : std::numeric_limits<size_t>::max();
+}
+
+void ClearBandRows(CRenderJobChunk* band)
+{
+    static_cast<CRenderJob*>(band->GetJob())->ClearOutputRows(band->GetFirstRow(),
+                                                              band->GetEndRow());
+}
+
+} // namespace
 
 std::atomic<unsigned> CRenderJob::sm_nNextUniqueIdentifier{1};
 
@@ -169,11 +192,64 @@ void CRenderJob::ClearOutputRows(unsigned first, unsigned end)
     end = std::min(end, GetRenderHeight());
     if (!image || first >= end)
         return;
-    CCacheColour* rows = image + first * width;
-    const size_t count = (end - first) * width;
-    std::fill_n(rows, count, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
-    if (m_pRenderNode)
-        FillNeutralBlendValue(rows, count, *m_pRenderNode);
+    const bool neutral = m_pRenderNode && m_eJobType != JT_PRODUCTION_RENDER;
+    // Row by row: a cancel stops the clearing of a large map too.
+    for (unsigned row = first; row < end && !IsCancelled(); ++row) {
+        CCacheColour* pixels = image + row * width;
+        std::fill_n(pixels, width, CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
+        if (neutral)
+            FillNeutralBlendValue(pixels, width, *m_pRenderNode);
+    }
+}
+
+void CRenderJob::ClearOutput()
+{
+    int bandCount = 0, rowsPerBand = 0, remainder = 0;
+    CRenderManager::GetIdealChunking(*this, bandCount, rowsPerBand, remainder);
+    auto band = [&](size_t i) {
+        const auto first = static_cast<unsigned>(i) * static_cast<unsigned>(rowsPerBand);
+        const unsigned end = first + static_cast<unsigned>(rowsPerBand)
+                           + (i + 1 == static_cast<size_t>(bandCount)
+                                  ? static_cast<unsigned>(remainder) : 0u);
+        ClearOutputRows(first, end);
+    };
+    CWorkerPool::Shared().Run(static_cast<size_t>(std::max(bandCount, 1)), band);
+    m_bClearOutput = false;
+}
+
+bool CRenderJob::MakeOutput()
+{
+    const unsigned width = GetRenderWidth();
+    const unsigned height = GetRenderHeight();
+    const size_t pixels = static_cast<size_t>(width) * height;
+    if (m_bMakeOutput && m_ppOutputImage == &m_pOwnImage && !m_pOwnImage) {
+        // A map larger than the machine's memory, or one it cannot have now, fails its job;
+        // it never ends the program. Its pages are cleared by the bands that render them.
+        if (pixels <= PhysicalMemoryBytes() / sizeof(CCacheColour))
+            m_pOwnImage = new (std::nothrow) CCacheColour[pixels];
+        if (!m_pOwnImage) {
+            ReportBandFailure("There is not enough memory for a map of " + std::to_string(width)
+                              + " x " + std::to_string(height) + " pixels.");
+            return false;
+        }
+        m_bClearOutput = true;
+    }
+    if (m_bMakeOutput && m_bDisplayImage && !m_pDisplayImage) {
+        m_pDisplayImage = new (std::nothrow) unsigned char[pixels * 3]();
+        if (!m_pDisplayImage) {
+            ReportBandFailure("There is not enough memory for a display image of "
+                              + std::to_string(width) + " x " + std::to_string(height)
+                              + " pixels.");
+            return false;
+        }
+    }
+    m_bMakeOutput = false;
+    if (m_pManager && !m_pManager->PrepareFileBasedOutput(*this)) {
+        qDebug("Error pInFile rendering job - Failed to prepare for filebased rendering!");
+        ReportBandFailure("The temporary file " + m_strTempOutputFile + " could not be opened.");
+        return false;
+    }
+    return true;
 }
 
 void CRenderJob::TakeLightSnapshots()
@@ -207,6 +283,7 @@ void CRenderJob::PrepareToRunAgain()
         m_pOwnImage = nullptr;
         m_bClearOutput = false;
     }
+
     m_bFailed = false;
     const std::lock_guard<std::mutex> lock(m_FailureMutex);
     m_strBandFailure.clear();
@@ -231,7 +308,11 @@ void CRenderJob::RenderJobBlocking(CRenderJob* job)
     if (!job)
         return;
     ThreadHandOff::Receive(job);
-    Run(job);
+    if (!job->IsCancelled() && job->MakeOutput())
+        Run(job);
+    // An image no pass has cleared (no light rendered into it) is cleared all the same.
+    if (job->m_bClearOutput && job->GetOutputImage() && !job->IsCancelled() && !job->HasFailed())
+        job->ClearOutput();
     ThreadHandOff::Send(job);
 }
 
@@ -251,10 +332,12 @@ void CRenderJob::Run(CRenderJob* job)
                 continue;
             job->m_pNode = job->m_vecNodeList[i];
             job->m_pRenderNode = light;
-            if (canvas && job->GetOutputImage())
+            if (canvas && job->GetOutputImage() && !job->m_bClearOutput)
                 FillNeutralBlendValue(job->GetOutputImage(), pixels, *light);
             const bool card = light->GetRenderToCard();
             const bool render = !(card && !canvas) && !(card && job->m_bForRenderer);
+            if (canvas && !render && job->m_bClearOutput && job->GetOutputImage())
+                job->ClearOutput();
             if (render && !ProcessJob(job)) {
                 qWarning("BlockingRenderFunction cancelling due to failed ProcessJob \"%u\" - %s",
                         job->m_nUniqueId, text.c_str());
@@ -264,8 +347,10 @@ void CRenderJob::Run(CRenderJob* job)
                 job->m_vecSliceList.push_back({{job->m_pNode, *job->m_ppOutputImage},
                                                light->GetMasterBlend()});
                 *job->m_ppOutputImage = nullptr;
-                if (i + 1 < job->m_vecNodeList.size())
-                    *job->m_ppOutputImage = new CCacheColour[pixels]();
+                if (i + 1 < job->m_vecNodeList.size()) {
+                    *job->m_ppOutputImage = new CCacheColour[pixels];
+                    job->m_bClearOutput = true;
+                }
             }
         }
         break;
@@ -280,7 +365,7 @@ void CRenderJob::Run(CRenderJob* job)
         if (job->m_eJobType == JT_CANVAS_SLICE_UPDATE && job->m_bForRenderer
             && job->m_pRenderNode && job->m_pRenderNode->GetRenderToCard()) {
             if (job->m_bClearOutput)
-                job->ClearOutputRows(0, job->GetRenderHeight());
+                job->ClearOutput();
             break;
         }
         if (!ProcessJob(job))
@@ -295,7 +380,7 @@ bool CRenderJob::ProcessJob(CRenderJob* job)
     if (!job)
         return false;
     job->DestroyBands();
-    if (job->m_bCancelled)
+    if (job->IsCancelled())
         return false;
     int bandCount = 0, rowsPerBand = 0, remainder = 0;
     CRenderManager::GetIdealChunking(*job, bandCount, rowsPerBand, remainder);
@@ -327,19 +412,24 @@ bool CRenderJob::ProcessJob(CRenderJob* job)
     }
     if (job->m_bClearOutput && worker == &CRenderJobChunk::ProcessRenderChunk)
         worker = [](CRenderJobChunk* band) {
-            static_cast<CRenderJob*>(band->GetJob())
-                ->ClearOutputRows(band->GetFirstRow(), band->GetEndRow());
+            ClearBandRows(band);
             CRenderJobChunk::ProcessRenderChunk(band);
+        };
+    else if (job->m_bClearOutput)
+        worker = [](CRenderJobChunk* band) {
+            ClearBandRows(band);
+            CRenderJobChunk::ProcessPreviewChunk(band);
         };
     qWarning("%s \"%u\"", text, job->m_nUniqueId);
     CBandMap::Run(job->m_lstBands, worker);
-    return !job->m_bCancelled && !job->m_bFailed;
+    job->m_bClearOutput = false;
+    return !job->IsCancelled() && !job->m_bFailed;
 }
 
 void CRenderJob::FinishRenderRows(unsigned firstRow, unsigned endRow)
 {
     CCacheColour* image = GetOutputImage();
-    if (m_eJobType != JT_PRODUCTION_RENDER || !image || endRow <= firstRow || m_bCancelled
+    if (m_eJobType != JT_PRODUCTION_RENDER || !image || endRow <= firstRow || IsCancelled()
         || (m_nOutputKind != sm_nOutputMemory && m_nOutputKind != sm_nOutputFile))
         return;
     const unsigned width = GetRenderWidth();
@@ -358,7 +448,7 @@ void CRenderJob::FinishRenderRows(unsigned firstRow, unsigned endRow)
 void CRenderJob::FinishPreviewRows(unsigned firstRow, unsigned endRow)
 {
     CCacheColour* image = GetOutputImage();
-    if (!image || endRow <= firstRow || m_bCancelled)
+    if (!image || endRow <= firstRow || IsCancelled())
         return;
     const unsigned width = GetRenderWidth();
     CCacheColour* rows = image + static_cast<size_t>(firstRow) * width;

@@ -69,8 +69,12 @@ public:
     // One pass over the current node in row bands; false when the job was cancelled meanwhile.
     static bool ProcessJob(CRenderJob* job);
     // Clears rows [first, end) of the output to the value an unrendered pixel of the job's
-    // light has: zero, or the blend's neutral value.
+    // light has: zero, or the blend's neutral value (a production map starts at zero).
     void ClearOutputRows(unsigned first, unsigned end);
+    // On the job's thread before its first pass: makes the job's own image (left uncleared:
+    // the bands clear it), the display image and the temporary output file. False, with the
+    // failure reported, when one cannot be made.
+    bool MakeOutput();
     // On the GUI thread as the job starts: copies the job's node, or every light of the node
     // list that the job renders (all of them when forced, else those the project lets render),
     // so that no band reads a light the GUI thread goes on editing.
@@ -101,7 +105,11 @@ public:
     {
         return m_pProductionParameters.get();
     }
-    bool IsCancelled() const override { return m_bCancelled; }
+    // Cancelled by its manager or by the render that asked for it.
+    bool IsCancelled() const override
+    {
+        return m_bCancelled || (m_pRequesterCancel && *m_pRequesterCancel);
+    }
     void FinishRenderRows(unsigned firstRow, unsigned endRow) override;
     void FinishPreviewRows(unsigned firstRow, unsigned endRow) override;
     void ReportBandFailure(const std::string& error) override;
@@ -134,9 +142,12 @@ public:
     OCIO_NAMESPACE::ConstProcessorRcPtr m_pProcessor;
     CCacheColour** m_ppOutputImage = nullptr;
     CCacheColour* m_pOwnImage = nullptr;
-    // The output holds an earlier render's pixels: each band clears its rows before it renders
-    // them, on the pool rather than on the thread that queues the job.
+    // The output holds an earlier render's pixels, or none yet: each band of the next pass
+    // clears its rows before it renders them, on the pool rather than on the thread that
+    // queues the job.
     bool m_bClearOutput = false;
+    // The job's own image is made on the job's thread (MakeOutput), not when it is queued.
+    bool m_bMakeOutput = false;
     IRenderRequester* m_pRequester;
     unsigned char* m_pDisplayImage = nullptr;
     std::vector<SliceEntry> m_vecSliceList;
@@ -157,6 +168,9 @@ public:
     QList<CRenderJobChunk*> m_lstBands;
     // Set on the GUI thread, read by the bands between rows: the job ends with no result.
     std::atomic<bool> m_bCancelled{false};
+    // Set from any thread by the render that asked for the job once it no longer wants it (its
+    // host has gone); null when it cannot be withdrawn so.
+    std::shared_ptr<const std::atomic<bool>> m_pRequesterCancel;
     // Set by a band that could not render its rows: the job has no result.
     std::atomic<bool> m_bFailed{false};
     // Canvas and slice jobs: the target's frame when the job started, which its pixels are for.
@@ -178,6 +192,8 @@ private:
     // RenderJobBlocking's work, on the job's thread.
     static void Run(CRenderJob* job);
     void DestroyBands();
+    // Clears the whole output band by band, when no pass has.
+    void ClearOutput();
 
     mutable std::mutex m_FailureMutex;
     // The first failed band's error.

@@ -12,27 +12,15 @@
 #include <QMutexLocker>
 #include <QtConcurrent>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <limits>
-#include <new>
 #include <string>
 
 namespace {
 
 // The most jobs a log of the queue lists.
 constexpr int kMostJobsLogged = 16;
-
-size_t PhysicalMemoryBytes()
-{
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long size = sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(size)
-                                 : std::numeric_limits<size_t>::max();
-}
 
 // A job's line: in the base log for a production render, which the user waits for and which is
 // rare; at the verbose level for the many canvas and preview jobs every edit or load queues.
@@ -251,15 +239,15 @@ void CRenderManager::ProcessJob(CRenderJob* job)
     PrepareOCIO(*job);
     PrepareOutput(*job);
 
+    // The job's own image and its temporary file are made on its thread (MakeOutput).
     const char* failure = nullptr;
     if (job->HasFailed())
         failure = "Error pInFile rendering job - output not prepared!";
-    else if (job->m_nOutputKind == CRenderJob::sm_nOutputMemory && !job->GetOutputImage())
+    else if (job->m_nOutputKind == CRenderJob::sm_nOutputMemory && !job->GetOutputImage()
+             && !job->m_bMakeOutput)
         failure = "Error pInFile rendering job - memory not allocated!";
     else if (!job->m_pProcessor)
         failure = "Error pInFile rendering job - OCIO Processor invalid!";
-    else if (!PrepareFileBasedOutput(*job))
-        failure = "Error pInFile rendering job - Failed to prepare for filebased rendering!";
     if (failure) {
         qDebug("%s", failure);
         m_bBusy = false;
@@ -311,7 +299,7 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
         }
         qWarning(" *** OOOOoooohhh, looks like cancelled job is actually finished so removing after all.");
     }
-    if (job.HasFailed() && !job.m_bCancelled
+    if (job.HasFailed() && !job.IsCancelled()
         && job.m_nPurpose != CRenderJob::sm_nPurposeProduction
         && job.m_nRunCount < CRenderJob::sm_nMostRuns) {
         qCritical("Render job \"%u\" - %s failed (%s): running it again", job.m_nUniqueId,
@@ -330,7 +318,7 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
             job.m_pRequester->RenderFailed(&job);
         else
             job.m_pRequester->RenderSkipped(&job);
-    } else if (job.m_bCancelled) {
+    } else if (job.IsCancelled()) {
         // Its bands stopped at their next row, or a newer job replaced it: what it holds is no
         // result, and nothing is written under a final name.
         qWarning(" Cancelled job is not reported as complete.");
@@ -440,10 +428,10 @@ void CRenderManager::PrepareOutput(CRenderJob& job)
     // last composite until then.
     if (!job.m_ppOutputImage)
         job.m_ppOutputImage = &job.m_pOwnImage;
-    const size_t pixels = static_cast<size_t>(job.GetRenderWidth()) * job.GetRenderHeight();
     if (!*job.m_ppOutputImage) {
         // A slice of the target's present size is rendered into the one it last replaced,
         // which the job clears band by band.
+        const size_t pixels = static_cast<size_t>(job.GetRenderWidth()) * job.GetRenderHeight();
         CLiveRenderSettings* target = job.GetTargetRenderData();
         if (CCacheColour* spare = type == JT_CANVAS_SLICE_UPDATE && target
                                       ? target->TakeSpareSlice(pixels)
@@ -451,22 +439,12 @@ void CRenderManager::PrepareOutput(CRenderJob& job)
             *job.m_ppOutputImage = spare;
             job.m_bClearOutput = true;
         } else {
-            // A map larger than the machine's memory, or one it cannot have now, fails its
-            // job; it never ends the program.
-            if (pixels <= PhysicalMemoryBytes() / sizeof(CCacheColour))
-                *job.m_ppOutputImage = new (std::nothrow) CCacheColour[pixels]();
-            if (!*job.m_ppOutputImage) {
-                job.ReportBandFailure("There is not enough memory for a map of " +
-                                      std::to_string(job.GetRenderWidth()) + " x " +
-                                      std::to_string(job.GetRenderHeight()) + " pixels.");
-                return;
-            }
-            if (job.m_pNode)
-                CRenderJob::FillNeutralBlendValue(*job.m_ppOutputImage, pixels, *job.m_pNode);
+            // Made and cleared on the job's threads: a large map would hold up the GUI thread.
+            job.m_bMakeOutput = job.m_ppOutputImage == &job.m_pOwnImage;
         }
     }
     if (job.m_bDisplayImage && !job.m_pDisplayImage)
-        job.m_pDisplayImage = new unsigned char[pixels * 3]();
+        job.m_bMakeOutput = true;
 }
 
 void CRenderManager::GetIdealChunking(CRenderJob& job, int& bandCount, int& rowsPerBand,
@@ -492,7 +470,7 @@ void CRenderManager::JobFinished(CRenderJob& job)
 {
     LogJobLine(job, ":JobFinished \"%u\"", job.m_nUniqueId);
     ThreadHandOff::Receive(&job);
-    ProcessJobComplete(job, job.m_bCancelled, false);
+    ProcessJobComplete(job, job.IsCancelled(), false);
 }
 
 void CRenderManager::JobCanceled(CRenderJob& job)

@@ -33,7 +33,8 @@ class RUZOrAvaruziVazoridu;
 // mutex, replaces queued jobs that a newer one makes redundant and cancels a running one, runs
 // the head job on a thread of its own (its bands go to the worker pool), and afterwards writes
 // its files, tells its requester the outcome on the GUI thread, frees it and starts the next.
-// Every operation runs on the GUI thread.
+// Every operation runs on the GUI thread but PrepareFileBasedOutput, which the job's thread
+// calls once it has made the job's image.
 class CRenderManager : public QObject
 {
     Q_OBJECT
@@ -80,6 +81,8 @@ public:
     void DumpJobList();
     void CleanUpMemoryFromCompletedJob(CRenderJob* job);
     void PrepareOCIO(CRenderJob& job);
+    // Settles what the job renders into; an image of its own is made on its thread
+    // (CRenderJob::MakeOutput), where its size cannot hold up the GUI thread.
     void PrepareOutput(CRenderJob& job);
     bool PrepareFileBasedOutput(CRenderJob& job);
     bool PerformPostRenderOperations(CRenderJob* job);

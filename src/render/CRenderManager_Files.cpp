@@ -97,7 +97,7 @@ bool CRenderManager::MakeFinalTextureConfig(const CProductionRenderParameters& p
 bool CRenderManager::ConvertJobToEXR(const CRenderJob& job, const std::string* outputPath)
 {
     const CProductionRenderParameters* parameters = job.m_pProductionParameters.get();
-    if (!parameters || job.m_bCancelled)
+    if (!parameters || job.IsCancelled())
         return false;
     OIIO::ImageSpec config;
     if (!MakeFinalTextureConfig(*parameters, config))
@@ -161,7 +161,7 @@ bool CRenderManager::GenerateHDRImageSpec(OIIO::ImageInput*, OIIO::ImageOutput* 
 bool CRenderManager::ConvertJobToHDR(const CRenderJob& job, const std::string* outputPath)
 {
     const CProductionRenderParameters* parameters = job.m_pProductionParameters.get();
-    if ((!parameters && !outputPath) || job.m_bCancelled)
+    if ((!parameters && !outputPath) || job.IsCancelled())
         return false;
     const std::string& input = job.m_strTempOutputFile;
     const std::string path = outputPath ? *outputPath : FieldText(parameters->m_szOutputPath);
@@ -239,7 +239,7 @@ bool CRenderManager::ConvertCardRenderJob(CRenderJob& job)
         return false;
     }
     CProductionRenderParameters* parameters = job.m_pProductionParameters.get();
-    if (!parameters || !m_pOutputFileConversion || job.m_bCancelled)
+    if (!parameters || !m_pOutputFileConversion || job.IsCancelled())
         return false;
     const eExportFileTypes type = CAreaLightHelpers::GetSuitableAreaLightImageFormat();
     QString extension;

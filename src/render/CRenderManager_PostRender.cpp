@@ -58,7 +58,7 @@ bool CRenderManager::PrepareFileBasedOutput(CRenderJob& job)
 
 bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
 {
-    if (!job || job->m_bCancelled) {
+    if (!job || job->IsCancelled()) {
         if (job)
             DiscardTemporaryFile(*job);
         return false;

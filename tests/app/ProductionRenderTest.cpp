@@ -582,6 +582,37 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
     EXPECT_TRUE(m_pController->GetDock("Render View")->isVisible());
 }
 
+// The progress dialog has no cancel button: Escape and closing it leave it shown while the map
+// renders, and it goes once the render has ended.
+TEST_F(ProductionRenderTest, ProgressDialogStaysShownUntilTheRenderEnds)
+{
+    ASSERT_TRUE(m_pController->StartupGui());
+    AddLight(11);
+    StoreSettings(5, true);
+    bool probed = false;
+    bool shownAfterEscape = false;
+    bool shownAfterClose = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = m_pController->GetProductionProgressDialog();
+        if (probed || !dialog)
+            return;
+        probed = true;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        shownAfterEscape = dialog->isVisible();
+        dialog->close();
+        shownAfterClose = dialog->isVisible();
+    });
+    probe.start(0);
+    m_pController->slotMenuProjectReRender();
+    probe.stop();
+    EXPECT_TRUE(probed);
+    EXPECT_TRUE(shownAfterEscape);
+    EXPECT_TRUE(shownAfterClose);
+    EXPECT_EQ(m_pController->GetProductionProgressDialog(), nullptr);
+    EXPECT_EQ(ImageSize(MapPath()), std::make_pair(64, 32));
+}
+
 // The host's request opens the real dialog; its answers render the map the host hears of.
 TEST_F(ProductionRenderTest, HostShowsTheDialogAndHearsOfTheMap)
 {

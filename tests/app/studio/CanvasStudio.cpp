@@ -20,8 +20,13 @@
 //   arealight    the current light switched to an area light in the light properties panel
 //   stall        the shut-down hangs for ever where the main window goes, as behind a render
 //                job that never ends
+//   busy MS            the GUI thread does nothing else for MS milliseconds (logged as it
+//                      begins and ends)
+//   renderdialog       a click on Render in the production render dialog once it is open
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
+#include "dialogs/CProductionRenderDlg.h"
+#include "kit/CButtonsRender.h"
 #include "kit/CSlider.h"
 #include "kit/CSliderSet.h"
 #include "panels/CSLMasterVisibilitySliders.h"
@@ -42,6 +47,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -136,6 +142,27 @@ private:
         return true;
     }
 
+    // Waits up to 30 seconds for the production render dialog and presses its Render button.
+    void PressRenderInDialog()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        CProductionRenderDlg* dialog = nullptr;
+        while (!(dialog = qobject_cast<CProductionRenderDlg*>(QApplication::activeModalWidget())) &&
+               clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        CButtonsRender* button = dialog ? dialog->findChild<CButtonsRender*>() : nullptr;
+        if (!button || !button->isVisible())
+        {
+            qDebug("CanvasStudio: no Render button to press");
+            return;
+        }
+        const QPointF middle(button->width() / 2.0, button->height() / 2.0);
+        SendMouse(*button, QEvent::MouseButtonPress, middle);
+        SendMouse(*button, QEvent::MouseButtonRelease, middle);
+        qDebug("CanvasStudio: Render pressed");
+    }
+
     void CanvasDrag()
     {
         CCanvasView* view = m_rController.GetCanvasView();
@@ -196,6 +223,16 @@ private:
         }
         else if (command == "canvasdrag")
             CanvasDrag();
+        else if (command == "busy")
+        {
+            unsigned long ms = 0;
+            in >> ms;
+            qDebug("CanvasStudio: busy for %lu ms", ms);
+            QThread::msleep(ms);
+            qDebug("CanvasStudio: no longer busy");
+        }
+        else if (command == "renderdialog")
+            PressRenderInDialog();
         else if (command == "brightness")
         {
             std::string phase;

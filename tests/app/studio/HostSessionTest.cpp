@@ -209,9 +209,11 @@ protected:
         return seconds;
     }
 
-    // Starts a host that asks for a map of the given width into the file; returns, with the
-    // host's output so far, once the render request is sent (the host printed "rendering").
-    QByteArray StartRender(QProcess& host, const QByteArray& file, int width)
+    // Starts a host that asks for a map of the given width into the file (by the request
+    // "render", or "renderdlg" through the dialog); returns, with the host's output so far,
+    // once the request is sent (the host printed "rendering").
+    QByteArray StartRender(QProcess& host, const QByteArray& file, int width,
+                           const QByteArray& request = "render")
     {
         host.setProcessEnvironment(m_environment);
         host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -224,8 +226,8 @@ protected:
                    "render_parameter_override,pr_env_size," + QByteArray::number(width) +
                    ";pr_output_filename," + file +
                    ";pr_allow_rerender,true</ZARIMSetting></ZARIMSettings>\n"
-                   "echo rendering\n"
-                   "render\n");
+                   "echo rendering\n" +
+                   request + "\n");
         QByteArray output;
         while (!output.contains("\nrendering\n") && host.waitForReadyRead(60000))
             output += host.readAllStandardOutput();
@@ -255,6 +257,14 @@ protected:
             QThread::msleep(50);
         EXPECT_GE(BandCpuSeconds(program), start + 1.0);
         return program;
+    }
+
+    // One line to the studio's canvas control pipe.
+    void Canvas(const QByteArray& line) const
+    {
+        QFile pipe(Path("canvas"));
+        ASSERT_TRUE(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        ASSERT_EQ(pipe.write(line + "\n"), line.size() + 1);
     }
 
     // A host that renders a small map into the file and leaves; its output.
@@ -1226,4 +1236,62 @@ TEST_F(HostSessionTest, HostsKilledOneAfterTheOtherLeaveTheThirdRenderWhole)
     QFile library(Path("program.log.Live.log"));
     ASSERT_TRUE(library.open(QIODevice::ReadOnly));
     EXPECT_EQ(library.readAll().count("Starting process:"), 1);
+}
+
+// A host killed while the studio's GUI thread is busy: the polling thread sees the host go and
+// the render's job thread stops its bands while the GUI thread is still busy; the next host is
+// answered after.
+TEST_F(HostSessionTest, RenderOfAHostKilledWhileTheGuiIsBusyStopsAtOnce)
+{
+    // The verbose lines tell when the job's thread stops its bands.
+    m_environment.insert("ZARIM_LOG_LEVEL", "1");
+    QProcess dying;
+    StartRender(dying, Path("busy.exr").toUtf8(), 8192);
+    const std::vector<QByteArray> running = {"running job", "Production Render, 8192 x 4096"};
+    ASSERT_TRUE(WaitForLogLines(running, 1, 60000)) << Log().constData();
+    QByteArray id;
+    for (const QByteArray& line : Log().split('\n'))
+        if (line.contains(running[0]) && line.contains(running[1]))
+            id = line.mid(line.indexOf("running job \"") + 13).split('"').front();
+    ASSERT_TRUE(WaitForLogLines({":JobStarted \"" + id + "\""}, 1, 60000)) << id.constData();
+
+    Canvas("busy 10000");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: busy for"}, 1, 30000)) << Log().constData();
+    dying.kill();
+    ASSERT_TRUE(dying.waitForFinished(10000));
+    EXPECT_TRUE(WaitForLogLines({"cancelling due to failed ProcessJob \"" + id + "\""}, 1, 8000))
+        << Log().constData();
+    EXPECT_EQ(CountLogLines({"CanvasStudio: no longer busy"}), 0) << Log().constData();
+
+    const QByteArray text = SmallRender(Path("small.exr").toUtf8());
+    EXPECT_NE(WithoutCallbacks(text).find("render -> ZARIM_OK\nexit -> ZARIM_OK"),
+              std::string::npos)
+        << text.constData();
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_EQ(FilesStartingWith("busy"), QStringList());
+}
+
+// A host that leaves while its render dialog is open: the Render button the user presses
+// afterwards renders nothing for it, and the next host's render is answered.
+TEST_F(HostSessionTest, HostThatLeavesWhileTheRenderDialogIsOpenGetsNoRender)
+{
+    QProcess dying;
+    StartRender(dying, Path("left.exr").toUtf8(), 256, "renderdlg");
+    ASSERT_TRUE(WaitForLogLines({"ZARIM_MSG_SHOW_RENDER_DIALOG"}, 1, 60000)) << Log().constData();
+    dying.kill();
+    ASSERT_TRUE(dying.waitForFinished(10000));
+    ASSERT_TRUE(WaitForLogLines({"The host that sent the request being answered has gone"}, 1,
+                                30000))
+        << Log().constData();
+    Canvas("renderdialog");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: Render pressed"}, 1, 60000)) << Log().constData();
+
+    const QByteArray text = SmallRender(Path("small.exr").toUtf8());
+    EXPECT_NE(WithoutCallbacks(text).find("render -> ZARIM_OK\nexit -> ZARIM_OK"),
+              std::string::npos)
+        << text.constData();
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_EQ(FilesStartingWith("left"), QStringList());
+    // One map was rendered: the next host's.
+    EXPECT_EQ(CountLogLines({"running job", "Production Render"}), 1) << Log().constData();
 }
