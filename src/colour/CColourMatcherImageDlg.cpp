@@ -4,8 +4,7 @@
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
 #include "render/CBackplateHelper.h"
-#include "scene/shading/CImageFileReader.h"
-#include "scene/shading/ImageFileCheck.h"
+#include "pictures/CPictureDecoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,25 +122,19 @@ bool CColourMatcherImageDlg::LoadImageFile(const std::string& path, std::string&
 
 bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string& error)
 {
-    // Special files and impossible claims are told as such before the readers, which read
-    // through a descriptor of their own, open the file.
-    std::string refused;
-    if (!CheckImageFileClaim(path, refused)) {
-        error = std::string(scLoadFailed) + ": " + refused;
-        return false;
-    }
+    // One open per load: the decoder process reads the file the door opened, and its refusal
+    // (a special file, an impossible claim, a failed decode) is the message.
     const std::string suffix = LowerSuffix(path);
     if (suffix == "exr" || suffix == "hdr") {
         int width = 0;
-        CCacheColour* pixels = nullptr;
+        CImagePixels pixels;
         std::string loaderError;
-        if (!CBackplateHelper::LoadBackplateImage(path.c_str(), width, &pixels, loaderError) ||
-            !pixels || width < 2) {
-            delete[] pixels;
+        if (!CBackplateHelper::LoadBackplateImage(path.c_str(), width, pixels, loaderError) ||
+            width < 2) {
             error = loaderError.empty() ? scLoadFailed : loaderError;
             return false;
         }
-        m_cImage.UpdateData(pixels, width, width / 2);
+        m_cImage.UpdateData(std::move(pixels));
     } else if (suffix == "jpg" || suffix == "bmp" || suffix == "tif") {
         if (!LoadPicture(path, error))
             return false;
@@ -154,29 +147,22 @@ bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string&
 
 bool CColourMatcherImageDlg::LoadPicture(const std::string& path, std::string& error)
 {
-    // The image reader: through one checked descriptor, only the colour channels and alpha,
-    // straight into the float pixels kept.
-    CImageFileReader reader;
+    // Through the decoder process: only the colour channels and alpha, into the float pixels
+    // kept.
+    CPictureHeader header;
+    CImagePixels pixels;
     std::string reason;
-    if (!reader.Open(path, reason)) {
-        error = scLoadFailed;
-        return false;
-    }
-    const size_t count = static_cast<size_t>(reader.Width()) * reader.Height();
-    std::unique_ptr<CCacheColour[]> pixels(new (std::nothrow) CCacheColour[count]);
-    if (!pixels) {
-        error = std::string(scLoadFailed) + ": not enough memory for " + path;
-        return false;
-    }
-    if (!reader.Read(&pixels[0].r, 4, reason)) {
+    if (!CPictureDecoder::Decode(path, ePictureChannels::Rgba, header, pixels, reason)) {
         error = std::string(scLoadFailed) + ": " + reason;
         return false;
     }
+    CCacheColour* colours = reinterpret_cast<CCacheColour*>(pixels.m_pData.get());
+    const size_t count = static_cast<size_t>(pixels.m_nWidth) * pixels.m_nHeight;
     for (size_t i = 0; i < count; ++i) {
-        CCacheColour& pixel = pixels[i];
+        CCacheColour& pixel = colours[i];
         pixel = {To8Bit(pixel.r), To8Bit(pixel.g), To8Bit(pixel.b), To8Bit(pixel.a)};
     }
-    m_cImage.UpdateData(pixels.release(), reader.Width(), reader.Height());
+    m_cImage.UpdateData(std::move(pixels));
     error.clear();
     return true;
 }

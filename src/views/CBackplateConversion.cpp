@@ -2,7 +2,6 @@
 
 #include "core/ThreadHandOff.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
-#include "scene/shading/ImageFileCheck.h"
 
 #include <OpenColorIO/OpenColorIO.h>
 
@@ -142,14 +141,10 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
         project.m_strGlowvexBackplateConverted = destination.toLocal8Bit().toStdString();
     }
 
-    // A picture that cannot be read is refused before the conversion, with its reason.
+    // The conversion reads the picture once, through the decoder process; a picture it
+    // refuses fails the conversion.
     std::string reason;
-    CColorIoControl::ProcessorPtr processor;
-    if (CheckImageFile(project.m_strGlowvexBackplate, reason))
-        processor = BuildProcessor(colourSpace, reason);
-    else
-        qDebug("Failed to load image: %s [%s]", project.m_strGlowvexBackplate.c_str(),
-               reason.c_str());
+    const CColorIoControl::ProcessorPtr processor = BuildProcessor(colourSpace, reason);
 
     QProgressDialog busy("Converting " + backplate, QString(), 0, 0, m_pDialogParent,
                          Qt::FramelessWindowHint);
