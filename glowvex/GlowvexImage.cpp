@@ -9,11 +9,8 @@ std::unique_ptr<GlowvexImage> GlowvexImage::load(const std::string& path, std::s
 {
     CPictureHeader header;
     std::unique_ptr<GlowvexImage> image(new GlowvexImage());
-    std::string reason;
-    if (!CPictureDecoder::Decode(path, ePictureChannels::Rgb, header, image->m_pixels, reason)) {
-        error = "Cannot read the backplate " + path + ": " + reason;
+    if (!CPictureDecoder::Decode(path, ePictureChannels::Rgb, header, image->m_pixels, error))
         return nullptr;
-    }
     float* values = image->m_pixels.m_pData.get();
     const size_t count = static_cast<size_t>(image->m_pixels.m_nWidth) *
                          image->m_pixels.m_nHeight * 3;

@@ -1,10 +1,11 @@
 #include "colour/CColourMatcherImageDlg.h"
 
+#include "core/UserFile.h"
 #include "kit/CButtonsBrowse.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
-#include "render/CBackplateHelper.h"
 #include "pictures/CPictureDecoder.h"
+#include "pictures/PictureLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,45 +123,51 @@ bool CColourMatcherImageDlg::LoadImageFile(const std::string& path, std::string&
 
 bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string& error)
 {
-    // One open per load: the decoder process reads the file the door opened, and its refusal
-    // (a special file, an impossible claim, a failed decode) is the message.
     const std::string suffix = LowerSuffix(path);
-    if (suffix == "exr" || suffix == "hdr") {
-        int width = 0;
-        CImagePixels pixels;
-        std::string loaderError;
-        if (!CBackplateHelper::LoadBackplateImage(path.c_str(), width, pixels, loaderError) ||
-            width < 2) {
-            error = loaderError.empty() ? scLoadFailed : loaderError;
-            return false;
-        }
-        m_cImage.UpdateData(std::move(pixels));
-    } else if (suffix == "jpg" || suffix == "bmp" || suffix == "tif") {
-        if (!LoadPicture(path, error))
-            return false;
-    } else {
+    const bool latLong = suffix == "exr" || suffix == "hdr";
+    if (!latLong && suffix != "jpg" && suffix != "bmp" && suffix != "tif") {
         error = "Unhandled file format";
         return false;
     }
-    return true;
-}
-
-bool CColourMatcherImageDlg::LoadPicture(const std::string& path, std::string& error)
-{
-    // Through the decoder process: only the colour channels and alpha, into the float pixels
-    // kept.
+    // One open per load: special files are told as such, and the decoder process reads the
+    // file opened here.
+    CUserFile file;
+    std::string refused;
+    switch (file.Open(path, g_nLargestImageFileBytes, refused)) {
+    case eUserFile::Refused:
+        error = std::string(scLoadFailed) + ": " + refused;
+        return false;
+    case eUserFile::Missing:
+        error = scLoadFailed;
+        return false;
+    case eUserFile::Usable:
+        break;
+    }
     CPictureHeader header;
     CImagePixels pixels;
     std::string reason;
-    if (!CPictureDecoder::Decode(path, ePictureChannels::Rgba, header, pixels, reason)) {
-        error = std::string(scLoadFailed) + ": " + reason;
+    if (!CPictureDecoder::Decode(file, ePictureChannels::Rgba, header, pixels, reason)) {
+        // A picture whose header was read fails with the reason its pixels did not come.
+        if (latLong)
+            error = "Error processing file: " + reason;
+        else
+            error = header.m_nWidth > 0 ? std::string(scLoadFailed) + ": " + reason
+                                        : std::string(scLoadFailed);
         return false;
     }
-    CCacheColour* colours = reinterpret_cast<CCacheColour*>(pixels.m_pData.get());
-    const size_t count = static_cast<size_t>(pixels.m_nWidth) * pixels.m_nHeight;
-    for (size_t i = 0; i < count; ++i) {
-        CCacheColour& pixel = colours[i];
-        pixel = {To8Bit(pixel.r), To8Bit(pixel.g), To8Bit(pixel.b), To8Bit(pixel.a)};
+    if (latLong) {
+        if (pixels.m_nWidth != 2 * pixels.m_nHeight || pixels.m_nWidth < 2) {
+            error = scLoadFailed;
+            return false;
+        }
+    } else {
+        // Pictures are shown as their 8-bit values.
+        CCacheColour* colours = reinterpret_cast<CCacheColour*>(pixels.m_pData.get());
+        const size_t count = static_cast<size_t>(pixels.m_nWidth) * pixels.m_nHeight;
+        for (size_t i = 0; i < count; ++i) {
+            CCacheColour& pixel = colours[i];
+            pixel = {To8Bit(pixel.r), To8Bit(pixel.g), To8Bit(pixel.b), To8Bit(pixel.a)};
+        }
     }
     m_cImage.UpdateData(std::move(pixels));
     error.clear();

@@ -330,6 +330,8 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
     if (memory.m_n < 0)
         return fail(std::string("no shared memory for its pixels: ") + std::strerror(errno));
     const CRun run = RunDecoder(file, format, channels, limits, memory.m_n);
+    if (run.m_bHeader && run.m_Header.m_nWidth > 0 && run.m_Header.m_nHeight > 0)
+        header = run.m_Header;
     const std::string tooLarge =
         "it needs more than " + std::to_string(limits.m_nMemoryMegabytes) + " MB to decode";
     if (!run.m_bStarted)
@@ -359,26 +361,31 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
                                                                 : 3;
     if (!run.m_bHeader || told.m_nWidth <= 0 || told.m_nHeight <= 0 ||
         static_cast<unsigned long long>(told.m_nWidth) * told.m_nHeight > g_nLargestImagePixels ||
-        told.m_nChannels != wanted)
+        told.m_nChannels != wanted) {
+        header = CPictureHeader();
         return fail("the image library stopped: the decoder process told no picture");
+    }
     if (wanted > 0) {
         const size_t bytes = static_cast<size_t>(told.m_nWidth) * told.m_nHeight * wanted *
                              sizeof(float);
         struct stat status = {};
         if (::fstat(memory.m_n, &status) != 0 || static_cast<size_t>(status.st_size) != bytes ||
-            ::fcntl(memory.m_n, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+            ::fcntl(memory.m_n, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+            header = CPictureHeader();
             return fail("the image library stopped: its pixels were not all handed over");
+        }
         void* mapped =
             ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory.m_n, 0);
-        if (mapped == MAP_FAILED)
+        if (mapped == MAP_FAILED) {
+            header = CPictureHeader();
             return fail("no memory for its " + std::to_string(told.m_nWidth) + " x " +
                         std::to_string(told.m_nHeight) + " pixels");
+        }
         pixels.m_nWidth = told.m_nWidth;
         pixels.m_nHeight = told.m_nHeight;
         pixels.m_nChannels = wanted;
         pixels.m_pData = std::unique_ptr<float[], CPixelMapping>(static_cast<float*>(mapped),
                                                                  CPixelMapping{bytes});
     }
-    header = told;
     return true;
 }

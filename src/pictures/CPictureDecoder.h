@@ -54,7 +54,8 @@ public:
     // Who is told of waits on the thread that set it (the GUI thread); null for none.
     static void SetWaitObserver(IPictureWait* observer);
 
-    // Opens path and decodes its picture.
+    // Opens path and decodes its picture. On failure pixels is empty and header holds what the
+    // decoder told of the header before it failed (all zero when it told nothing).
     static bool Decode(const std::string& path, ePictureChannels channels, CPictureHeader& header,
                        CImagePixels& pixels, std::string& error);
     // The same for a file the caller opened.

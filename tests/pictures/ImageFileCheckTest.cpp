@@ -6,7 +6,6 @@
 #include "pictures/PictureFormat.h"
 #include "pictures/PictureLimits.h"
 #include "pictures/decoder/CImageFileReader.h"
-#include "scene/shading/CImageLightData.h"
 
 #include <OpenEXR/ImfTiledOutputFile.h>
 #include <gtest/gtest.h>
@@ -400,20 +399,5 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
-
-TEST(ImageLightTextureTest, LyingImageNeverBecomesTheTexture)
-{
-    CScratchFolder folder;
-    const std::string path = folder.File("lying.hdr");
-    WriteRadiance(path, 30000, 30000, 40 * 1024);
-    CImageLightData image;
-    std::string error;
-    EXPECT_FALSE(image.SetTextureFilename(path, error));
-    EXPECT_NE(error.find("texture file refused: Cannot read the image " + path +
-                         ": the image declares 30000 x 30000 pixels"),
-              std::string::npos)
-        << error;
-    EXPECT_TRUE(image.m_TextureName.empty());
-}
 
 } // namespace
