@@ -74,7 +74,7 @@ bool CColorIoControl::ReduceChannelData(CCacheColour* image, unsigned width, uns
 
 bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
                                        const std::string& inputFile,
-                                       const std::string& outputFile)
+                                       const std::string& outputFile, std::string* why)
 {
     if (!processor) {
         qDebug("CColorIoControl::PerformTransform: no transform for %s", inputFile.c_str());
@@ -87,6 +87,8 @@ bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
     std::string error;
     if (!CPictureDecoder::Decode(inputFile, ePictureChannels::RgbAlpha, header, pixels, error)) {
         qDebug("Failed to load image: %s [%s]", inputFile.c_str(), error.c_str());
+        if (why)
+            *why = error;
         return false;
     }
     OIIO::ImageSpec spec(pixels.m_nWidth, pixels.m_nHeight, pixels.m_nChannels,

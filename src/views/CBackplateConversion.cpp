@@ -43,7 +43,7 @@ void CBackplateConversion::CImageConversionChunk::ProcessImageConversionChunk(
     if (chunk)
         chunk->m_bResult =
             CColorIoControl::PerformTransform(chunk->m_pProcessor, chunk->m_strSource,
-                                              chunk->m_strDestination);
+                                              chunk->m_strDestination, &chunk->m_strError);
 }
 
 CBackplateConversion::CBackplateConversion(QWidget* dialogParent, QWidget* messageParent)
@@ -159,7 +159,7 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
     const bool converted = processor && !destination.isEmpty() &&
                            DoAsyncColorConversionWithProgressDlg(
                                processor, project.m_strGlowvexBackplate,
-                               project.m_strGlowvexBackplateConverted);
+                               project.m_strGlowvexBackplateConverted, &reason);
     busy.hide();
 
     if (converted) {
@@ -186,7 +186,7 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
 
 bool CBackplateConversion::DoAsyncColorConversionWithProgressDlg(
     const CColorIoControl::ProcessorPtr& processor, const std::string& source,
-    const std::string& destination)
+    const std::string& destination, std::string* why)
 {
     CImageConversionChunk chunk(processor, source, destination);
     QList<CImageConversionChunk*> work{&chunk};
@@ -201,6 +201,8 @@ bool CBackplateConversion::DoAsyncColorConversionWithProgressDlg(
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     watcher.waitForFinished();
     ThreadHandOff::Receive(&chunk);
+    if (why)
+        *why = chunk.m_strError;
     return chunk.m_bResult;
 }
 

@@ -111,8 +111,10 @@ TEST_F(BackplateTest, RadiancePictureLoadsAtItsOwnWidth)
     CImagePixels read;
     ASSERT_TRUE(CBackplateHelper::LoadBackplateImage(hdr.c_str(), width, read, error)) << error;
     EXPECT_EQ(width, 8);
+    // Within one step of the shared exponent's mantissa: readers differ in where in the step
+    // they place a value.
     EXPECT_NEAR(reinterpret_cast<const CCacheColour*>(read.m_pData.get())[31].g, 0.25f,
-                1.0f / 256);
+                1.0f / 128);
 }
 
 TEST_F(BackplateTest, ErrorTexts)
