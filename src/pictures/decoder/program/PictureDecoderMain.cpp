@@ -73,7 +73,10 @@ bool Limit(unsigned long long memoryMegabytes, unsigned long long seconds)
     if (::getppid() == 1)
         return false;
     const rlimit core = {0, 0};
-    const rlimit cpu = {seconds + 1, seconds + 2};
+    // Processor time of every thread together: a backstop for the studio's own deadline, which
+    // the decoder's threads may together use many times over within it.
+    const rlim_t threads = static_cast<rlim_t>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    const rlimit cpu = {seconds * threads + 1, seconds * threads + 2};
     if (::setrlimit(RLIMIT_CORE, &core) != 0 || ::setrlimit(RLIMIT_CPU, &cpu) != 0)
         return false;
 #if !defined(__SANITIZE_ADDRESS__)
