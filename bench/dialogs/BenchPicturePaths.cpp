@@ -12,6 +12,7 @@
 #include "dialogs/CImageConversionHelperDlg.h"
 #include "glowvex/GlowvexImage.h"
 #include "kit/CDummySettings.h"
+#include "pictures/CImagePixels.h"
 #include "render/CBackplateHelper.h"
 #include "render/CColorIoControl.h"
 #include "scene/shading/CImageLightData.h"
@@ -54,10 +55,8 @@ bool Run(const std::string& kind, const std::string& file, const std::string& fo
     }
     if (kind == "backplate") {
         int width = 0;
-        CCacheColour* pixels = nullptr;
-        const bool ok = CBackplateHelper::LoadBackplateImage(file.c_str(), width, &pixels, error);
-        delete[] pixels;
-        return ok;
+        CImagePixels pixels;
+        return CBackplateHelper::LoadBackplateImage(file.c_str(), width, pixels, error);
     }
     if (kind == "transform") {
         CColorIoControl::ProcessorPtr processor;

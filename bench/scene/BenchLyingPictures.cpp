@@ -19,6 +19,7 @@
 #include "core/CCacheColour.h"
 #include "dialogs/CImageConversionHelperDlg.h"
 #include "kit/CDummySettings.h"
+#include "pictures/CImagePixels.h"
 #include "render/CBackplateHelper.h"
 #include "scene/project/CLightCore.h"
 #include "scene/shading/CImageLightData.h"
@@ -139,9 +140,8 @@ bool AsLight(const std::string& path, std::string& error)
 bool AsBackplate(const std::string& path, std::string& error)
 {
     int width = 0;
-    CCacheColour* data = nullptr;
-    const bool taken = CBackplateHelper::LoadBackplateImage(path.c_str(), width, &data, error);
-    delete[] data;
+    CImagePixels data;
+    const bool taken = CBackplateHelper::LoadBackplateImage(path.c_str(), width, data, error);
     return taken;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CNodeViews.h"
+#include "app/CPictureWaitCursor.h"
 #include "app/CProjectLoadErrors.h"
 #include "app/INodeDialogs.h"
 #include "core/ILiveSettingsCallbacks.h"
@@ -402,6 +403,8 @@ private:
                            unsigned& value) const;
     bool GetCheckedSetting(const char* key, float& value) const;
     void ApplyProxyPowerOfTwo(unsigned& resolution) const;
+    // Hands the picture decoder's memory and time limits, stored or default, to the door.
+    void ApplyPictureDecodeLimits() const;
     void SendStats(CStatsBase& record);
 
     QSettings* m_pSettings;
@@ -1276,6 +1279,8 @@ private:
     std::mutex m_rawFilesMutex;
     // The private folder of the parked host project, made on first use.
     std::unique_ptr<QTemporaryDir> m_pParkingFolder;
+    // The busy cursor while the GUI thread waits for a picture.
+    CPictureWaitCursor m_PictureWait;
 
 };
 

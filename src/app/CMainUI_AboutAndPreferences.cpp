@@ -44,6 +44,7 @@ void CMainUI::ApplyPreferences()
     m_canvasRenderManager.PauseJobManager();
     m_liveRenderManager.PauseJobManager();
     CSharedTextureSystem::UpdateOIIOTextureCacheSize(*this);
+    ApplyPictureDecodeLimits();
     m_core.UpdateOCIOConfig();
     CColorIoControl::UpdateColourTransforms();
     unsigned resolution = 0;

@@ -3,7 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "scene/project/RUZOrAvaruziVazoridu.h"
-#include "scene/shading/ImageFileCheck.h"
+#include "pictures/CPictureDecoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,8 @@ namespace
 bool AcceptHostImage(const char* request, const std::string& path)
 {
     std::string refused;
-    if (CheckImageFile(path, refused))
+    CPictureHeader header;
+    if (CPictureDecoder::ReadHeader(path, header, refused))
         return true;
     qCritical("%s: image refused: %s", request, refused.c_str());
     return false;

@@ -4,6 +4,7 @@
 #include "core/UserFile.h"
 #include "kit/CErrorDialog.h"
 #include "kit/ZarimText.h"
+#include "pictures/CPictureDecoder.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/IGlobalDataController.h"
 
@@ -26,6 +27,11 @@ const char* const scUserPresetKeys[4][3] = {
 // Ranges a stored value must lie in; the cache range is the preferences dialog's.
 constexpr unsigned scMinCacheSize = 1;
 constexpr unsigned scMaxCacheSize = 100000;
+// The picture decoder's limits: megabytes of address space and seconds.
+constexpr unsigned scMinDecodeMemory = 256;
+constexpr unsigned scMaxDecodeMemory = 1u << 20;
+constexpr unsigned scMinDecodeSeconds = 1;
+constexpr unsigned scMaxDecodeSeconds = 3600;
 constexpr unsigned scMinResolution = 1;
 constexpr unsigned scMaxResolution = 16384;
 
@@ -173,6 +179,20 @@ int CMainUI::QueryOIIOImageCacheSize(unsigned& megabytes) const
     if (GetCheckedSetting("oiioimagecachesize", scMinCacheSize, scMaxCacheSize, megabytes))
         return eST_Stored;
     return GetDefaultOIIOImageCacheSize(megabytes);
+}
+
+void CMainUI::ApplyPictureDecodeLimits() const
+{
+    unsigned cache = 0;
+    QueryOIIOImageCacheSize(cache);
+    CPictureDecoder::Limits limits = {CPictureDecoder::DefaultMemoryMegabytes(cache),
+                                      CPictureDecoder::sm_nDefaultSeconds};
+    unsigned stored = 0;
+    if (GetCheckedSetting("PictureDecodeMemory", scMinDecodeMemory, scMaxDecodeMemory, stored))
+        limits.m_nMemoryMegabytes = stored;
+    if (GetCheckedSetting("PictureDecodeSeconds", scMinDecodeSeconds, scMaxDecodeSeconds, stored))
+        limits.m_nSeconds = stored;
+    CPictureDecoder::SetLimits(limits);
 }
 
 int CMainUI::GetDefaultOIIOImageCacheSize(unsigned& megabytes) const

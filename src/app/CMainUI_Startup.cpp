@@ -90,10 +90,13 @@ QWidget* CMainUI::GetMainWindow() const
 void CMainUI::InitialiseTextureSystem()
 {
     CSharedTextureSystem::InitialiseTextureSystem();
+    ApplyPictureDecodeLimits();
+    CPictureDecoder::SetWaitObserver(&m_PictureWait);
 }
 
 void CMainUI::ShutdownTextureSystem()
 {
+    CPictureDecoder::SetWaitObserver(nullptr);
     qDebug("Shutting down texture system");
     CSharedTextureSystem::ShutdownTextureSystem();
 }

@@ -1,11 +1,11 @@
 #include "colour/CColourMatcherImageDlg.h"
 
+#include "core/UserFile.h"
 #include "kit/CButtonsBrowse.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
-#include "render/CBackplateHelper.h"
-#include "scene/shading/CImageFileReader.h"
-#include "scene/shading/ImageFileCheck.h"
+#include "pictures/CPictureDecoder.h"
+#include "pictures/PictureLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,60 +123,53 @@ bool CColourMatcherImageDlg::LoadImageFile(const std::string& path, std::string&
 
 bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string& error)
 {
-    // Special files and impossible claims are told as such before the readers, which read
-    // through a descriptor of their own, open the file.
-    std::string refused;
-    if (!CheckImageFileClaim(path, refused)) {
-        error = std::string(scLoadFailed) + ": " + refused;
-        return false;
-    }
     const std::string suffix = LowerSuffix(path);
-    if (suffix == "exr" || suffix == "hdr") {
-        int width = 0;
-        CCacheColour* pixels = nullptr;
-        std::string loaderError;
-        if (!CBackplateHelper::LoadBackplateImage(path.c_str(), width, &pixels, loaderError) ||
-            !pixels || width < 2) {
-            delete[] pixels;
-            error = loaderError.empty() ? scLoadFailed : loaderError;
-            return false;
-        }
-        m_cImage.UpdateData(pixels, width, width / 2);
-    } else if (suffix == "jpg" || suffix == "bmp" || suffix == "tif") {
-        if (!LoadPicture(path, error))
-            return false;
-    } else {
+    const bool latLong = suffix == "exr" || suffix == "hdr";
+    if (!latLong && suffix != "jpg" && suffix != "bmp" && suffix != "tif") {
         error = "Unhandled file format";
         return false;
     }
-    return true;
-}
-
-bool CColourMatcherImageDlg::LoadPicture(const std::string& path, std::string& error)
-{
-    // The image reader: through one checked descriptor, only the colour channels and alpha,
-    // straight into the float pixels kept.
-    CImageFileReader reader;
-    std::string reason;
-    if (!reader.Open(path, reason)) {
+    // One open per load: special files are told as such, and the decoder process reads the
+    // file opened here.
+    CUserFile file;
+    std::string refused;
+    switch (file.Open(path, g_nLargestImageFileBytes, refused)) {
+    case eUserFile::Refused:
+        error = std::string(scLoadFailed) + ": " + refused;
+        return false;
+    case eUserFile::Missing:
         error = scLoadFailed;
         return false;
+    case eUserFile::Usable:
+        break;
     }
-    const size_t count = static_cast<size_t>(reader.Width()) * reader.Height();
-    std::unique_ptr<CCacheColour[]> pixels(new (std::nothrow) CCacheColour[count]);
-    if (!pixels) {
-        error = std::string(scLoadFailed) + ": not enough memory for " + path;
+    CPictureHeader header;
+    CImagePixels pixels;
+    std::string reason;
+    if (!CPictureDecoder::Decode(file, ePictureChannels::Rgba, header, pixels, reason)) {
+        // A picture whose header was read fails with the reason its pixels did not come.
+        if (latLong)
+            error = "Error processing file: " + reason;
+        else
+            error = header.m_nWidth > 0 ? std::string(scLoadFailed) + ": " + reason
+                                        : std::string(scLoadFailed);
         return false;
     }
-    if (!reader.Read(&pixels[0].r, 4, reason)) {
-        error = std::string(scLoadFailed) + ": " + reason;
-        return false;
+    if (latLong) {
+        if (pixels.m_nWidth != 2 * pixels.m_nHeight || pixels.m_nWidth < 2) {
+            error = scLoadFailed;
+            return false;
+        }
+    } else {
+        // Pictures are shown as their 8-bit values.
+        CCacheColour* colours = reinterpret_cast<CCacheColour*>(pixels.m_pData.get());
+        const size_t count = static_cast<size_t>(pixels.m_nWidth) * pixels.m_nHeight;
+        for (size_t i = 0; i < count; ++i) {
+            CCacheColour& pixel = colours[i];
+            pixel = {To8Bit(pixel.r), To8Bit(pixel.g), To8Bit(pixel.b), To8Bit(pixel.a)};
+        }
     }
-    for (size_t i = 0; i < count; ++i) {
-        CCacheColour& pixel = pixels[i];
-        pixel = {To8Bit(pixel.r), To8Bit(pixel.g), To8Bit(pixel.b), To8Bit(pixel.a)};
-    }
-    m_cImage.UpdateData(pixels.release(), reader.Width(), reader.Height());
+    m_cImage.UpdateData(std::move(pixels));
     error.clear();
     return true;
 }

@@ -48,7 +48,6 @@ protected:
 private:
     // Reads the file's pixels into the image; on failure the image stays as it was.
     bool ReadImageFile(const std::string& path, std::string& error);
-    bool LoadPicture(const std::string& path, std::string& error);
     // Reads the file of the image again after a hiding freed its pixels; when that fails the
     // error is shown and the dialog is left without an image.
     void ReloadImage();

@@ -6,7 +6,7 @@
 #include "kit/CZarimGridLayoutSpacer.h"
 #include "kit/CZarimPushButton.h"
 #include "render/CMipTextureWriter.h"
-#include "scene/shading/CImageFileReader.h"
+#include "pictures/CPictureDecoder.h"
 
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
@@ -23,6 +23,7 @@
 #include <QProgressDialog>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,11 +47,11 @@ QString FileNameOf(const std::string& path)
     return QFileInfo(Utf8(path)).fileName();
 }
 
-// Opens the file's header through the image reader; false with a debug line when it cannot.
-bool OpenHeader(CImageFileReader& reader, const std::string& file)
+// Reads the file's header through the decoder process; false with a debug line when it cannot.
+bool OpenHeader(CPictureHeader& header, const std::string& file)
 {
     std::string error;
-    if (reader.Open(file, error))
+    if (CPictureDecoder::ReadHeader(file, header, error))
         return true;
     qDebug().noquote() << QString("Failed to load image: %1 [%2]").arg(Utf8(file), Utf8(error));
     return false;
@@ -149,15 +150,16 @@ bool CImageConversionHelperDlg::ShouldFileBeConverted(const std::string& file, b
 {
     opened = false;
     try {
-        CImageFileReader reader;
-        if (!OpenHeader(reader, file))
+        CPictureHeader header;
+        if (!OpenHeader(header, file))
             return false;
         opened = true;
-        if (reader.IsMipMappedTexture())
+        if (header.m_bMipMapped)
             return false;
-        return FullImageByteSize(uint64_t(reader.FullWidth()), uint64_t(reader.FullHeight()),
-                                 uint64_t(reader.FileChannels()), reader.FileFormat().size()) >
-               sm_nConversionThreshold;
+        return FullImageByteSize(uint64_t(std::max(header.m_nFullWidth, 0)),
+                                 uint64_t(std::max(header.m_nFullHeight, 0)),
+                                 uint64_t(header.m_nFileChannels),
+                                 uint64_t(header.m_nFileSampleBytes)) > sm_nConversionThreshold;
     } catch (const std::exception&) {
         qDebug().noquote() << "CImageConversionHelperDlg::ShouldFileBeConverted: Error loading file: " +
                                   Utf8(file);
@@ -170,10 +172,10 @@ bool CImageConversionHelperDlg::DoesFileLookLikeLatLongImage(const std::string& 
 {
     latLong = false;
     try {
-        CImageFileReader reader;
-        if (!OpenHeader(reader, file))
+        CPictureHeader header;
+        if (!OpenHeader(header, file))
             return false;
-        latLong = int64_t(reader.Width()) == 2 * int64_t(reader.Height());
+        latLong = int64_t(header.m_nWidth) == 2 * int64_t(header.m_nHeight);
         return true;
     } catch (const std::exception&) {
         qDebug().noquote()
@@ -220,31 +222,23 @@ bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latL
                                   "its source " + Utf8(source);
             return fail("The texture would replace its own source: " + output);
         }
-        // Read by our reader and written by our writer: no library path we do not control
-        // runs on a user's file.
-        CImageFileReader reader;
-        if (!reader.Open(source, reason)) {
+        // Read by the decoder process and written by our writer: no library path we do not
+        // control runs on a user's file in the studio. The picture's own channels only: the
+        // writer gives a texture alpha 1 where it has none.
+        CPictureHeader header;
+        CImagePixels pixels;
+        if (!CPictureDecoder::Decode(source, ePictureChannels::RgbAlpha, header, pixels, reason)) {
             qDebug().noquote() << QString("Failed to load image: %1 [%2]")
                                       .arg(Utf8(source), Utf8(reason));
             return fail(reason);
         }
         OIIO::ImageSpec config;
-        config.set_format(reader.FileFormat().size() <= 2 ? OIIO::TypeDesc::HALF
-                                                          : OIIO::TypeDesc::FLOAT);
+        config.set_format(header.m_nFileSampleBytes <= 2 ? OIIO::TypeDesc::HALF
+                                                         : OIIO::TypeDesc::FLOAT);
         config.tile_width = 64;
         config.tile_height = 64;
         config.tile_depth = 1;
         config.attribute("maketx:nomipmap", 0);
-        // The picture's own channels only: the writer gives a texture alpha 1 where it has none.
-        const int channels = reader.HasAlpha() ? 4 : 3;
-        const size_t count = static_cast<size_t>(reader.Width()) * reader.Height() * channels;
-        std::unique_ptr<float[]> pixels(new (std::nothrow) float[count]);
-        if (!pixels)
-            return fail("Not enough memory to convert " + source);
-        if (!reader.Read(pixels.get(), channels, reason)) {
-            qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: " + Utf8(reason);
-            return fail(reason);
-        }
 
         temporary = ReserveTemporaryName(output);
         if (temporary.empty()) {
@@ -255,13 +249,14 @@ bool CImageConversionHelperDlg::ConvertFile(const std::string& source, bool latL
         }
         CMipTextureWriter writer(config, latLong ? OIIO::ImageBufAlgo::MakeTxEnvLatl
                                                  : OIIO::ImageBufAlgo::MakeTxTexture);
-        if (!writer.Write(pixels.get(), channels, reader.Width(), reader.Height(), temporary)) {
+        if (!writer.Write(pixels.m_pData.get(), pixels.m_nChannels, pixels.m_nWidth,
+                          pixels.m_nHeight, temporary)) {
             reason = writer.GetError();
             qDebug().noquote() << "CImageConversionHelperDlg::ConvertFile: " + Utf8(reason);
             std::remove(temporary.c_str());
             return fail("The texture could not be made: " + reason);
         }
-        pixels.reset();
+        pixels = CImagePixels();
         std::error_code error;
         std::filesystem::permissions(temporary,
                                      std::filesystem::perms::owner_read |

@@ -75,9 +75,9 @@ public:
     static bool PerformTransform(const ProcessorPtr& processor, CCacheColour* image,
                                  unsigned width, unsigned height);
     // Reads the input file, applies the processor and writes the output file; every failure is
-    // logged and gives false.
+    // logged and gives false, and a picture that cannot be read leaves its reason in why.
     static bool PerformTransform(const ProcessorPtr& processor, const std::string& inputFile,
-                                 const std::string& outputFile);
+                                 const std::string& outputFile, std::string* why = nullptr);
     // Converts the image in place to the channel view for hue, saturation, value, hue and
     // saturation, HSV, HSVA and premultiplied RGBA; firstRow is the image's first row within
     // the whole picture. Always true.

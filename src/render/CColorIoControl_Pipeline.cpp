@@ -3,7 +3,7 @@
 
 #include "render/CColourConversionChunk.h"
 #include "render/CColourTransformChunk.h"
-#include "scene/shading/CImageFileReader.h"
+#include "pictures/CPictureDecoder.h"
 
 #include <OpenImageIO/imageio.h>
 #include <QtDebug>
@@ -74,18 +74,21 @@ bool CColorIoControl::ReduceChannelData(CCacheColour* image, unsigned width, uns
 
 bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
                                        const std::string& inputFile,
-                                       const std::string& outputFile)
+                                       const std::string& outputFile, std::string* why)
 {
     if (!processor) {
         qDebug("CColorIoControl::PerformTransform: no transform for %s", inputFile.c_str());
         return false;
     }
-    // Read through the image reader: colour channels only, into the one buffer transformed
+    // Read through the decoder process: colour channels only, into the one buffer transformed
     // and written.
+    CPictureHeader header;
     CImagePixels pixels;
     std::string error;
-    if (!CImageFileReader::ReadFile(inputFile, false, pixels, error)) {
+    if (!CPictureDecoder::Decode(inputFile, ePictureChannels::RgbAlpha, header, pixels, error)) {
         qDebug("Failed to load image: %s [%s]", inputFile.c_str(), error.c_str());
+        if (why)
+            *why = error;
         return false;
     }
     OIIO::ImageSpec spec(pixels.m_nWidth, pixels.m_nHeight, pixels.m_nChannels,

@@ -3,7 +3,7 @@
 
 #include "core/CCacheColour.h"
 #include "render/RgbePixel.h"
-#include "scene/shading/ImageFileCheck.h"
+#include "pictures/PictureLimits.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,6 @@
 
 #include "core/ThreadHandOff.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
-#include "scene/shading/ImageFileCheck.h"
 
 #include <OpenColorIO/OpenColorIO.h>
 
@@ -44,7 +43,7 @@ void CBackplateConversion::CImageConversionChunk::ProcessImageConversionChunk(
     if (chunk)
         chunk->m_bResult =
             CColorIoControl::PerformTransform(chunk->m_pProcessor, chunk->m_strSource,
-                                              chunk->m_strDestination);
+                                              chunk->m_strDestination, &chunk->m_strError);
 }
 
 CBackplateConversion::CBackplateConversion(QWidget* dialogParent, QWidget* messageParent)
@@ -142,14 +141,10 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
         project.m_strGlowvexBackplateConverted = destination.toLocal8Bit().toStdString();
     }
 
-    // A picture that cannot be read is refused before the conversion, with its reason.
+    // The conversion reads the picture once, through the decoder process; a picture it
+    // refuses fails the conversion.
     std::string reason;
-    CColorIoControl::ProcessorPtr processor;
-    if (CheckImageFile(project.m_strGlowvexBackplate, reason))
-        processor = BuildProcessor(colourSpace, reason);
-    else
-        qDebug("Failed to load image: %s [%s]", project.m_strGlowvexBackplate.c_str(),
-               reason.c_str());
+    const CColorIoControl::ProcessorPtr processor = BuildProcessor(colourSpace, reason);
 
     QProgressDialog busy("Converting " + backplate, QString(), 0, 0, m_pDialogParent,
                          Qt::FramelessWindowHint);
@@ -164,7 +159,7 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
     const bool converted = processor && !destination.isEmpty() &&
                            DoAsyncColorConversionWithProgressDlg(
                                processor, project.m_strGlowvexBackplate,
-                               project.m_strGlowvexBackplateConverted);
+                               project.m_strGlowvexBackplateConverted, &reason);
     busy.hide();
 
     if (converted) {
@@ -191,7 +186,7 @@ void CBackplateConversion::UpdateColourCorrectedBackgroundImage(RUZOrAvaruziVazo
 
 bool CBackplateConversion::DoAsyncColorConversionWithProgressDlg(
     const CColorIoControl::ProcessorPtr& processor, const std::string& source,
-    const std::string& destination)
+    const std::string& destination, std::string* why)
 {
     CImageConversionChunk chunk(processor, source, destination);
     QList<CImageConversionChunk*> work{&chunk};
@@ -206,6 +201,8 @@ bool CBackplateConversion::DoAsyncColorConversionWithProgressDlg(
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     watcher.waitForFinished();
     ThreadHandOff::Receive(&chunk);
+    if (why)
+        *why = chunk.m_strError;
     return chunk.m_bResult;
 }
 

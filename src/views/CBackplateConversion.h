@@ -36,6 +36,8 @@ public:
         std::string m_strSource;
         std::string m_strDestination;
         bool m_bResult = false;
+        // Why the picture could not be read, when it could not.
+        std::string m_strError;
     };
 
     // dialogParent: the window the busy dialog belongs to; messageParent: the widget the
@@ -57,7 +59,7 @@ public:
     // paints and queued signals (not user input) until it ends.
     static bool DoAsyncColorConversionWithProgressDlg(
         const CColorIoControl::ProcessorPtr& processor, const std::string& source,
-        const std::string& destination);
+        const std::string& destination, std::string* why = nullptr);
 
     // The private folder (empty before the first conversion) and every file name produced.
     QString GetFolder() const;

@@ -17,8 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstring>
 
 #include <OpenEXR/ImfRgbaFile.h>
 #include <OpenImageIO/imageio.h>
@@ -31,6 +37,29 @@
 #include <fstream>
 #include <memory>
 #include <vector>
+
+// Opens by this process of the path watched (or of any descriptor's name), counted where the C
+// library is entered.
+std::atomic<int> g_nWatchedOpens{0};
+const char* g_szWatched = nullptr;
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    using Open = int (*)(const char*, int, ...);
+    static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    const char* watched = g_szWatched;
+    if (watched &&
+        (std::strcmp(path, watched) == 0 || std::strncmp(path, "/proc/self/fd/", 14) == 0))
+        ++g_nWatchedOpens;
+    return real(path, flags, mode);
+}
 
 namespace {
 
@@ -290,6 +319,23 @@ TEST_F(ImageDlgFixture, FailedLoadsKeepThePreviousImage)
     EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 1);
     EXPECT_EQ(m_dialog->GetDidoWidth(), 64);
     EXPECT_STREQ(m_dialog->GetDidoFilename(), good.c_str());
+}
+
+// Each load opens the file once, whatever its kind; the decoder process reads that descriptor.
+TEST_F(ImageDlgFixture, EachLoadOpensTheFileOnce)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const std::string paths[] = {m_files.Exr("once.exr", 64, 1.0f),
+                                 m_files.Picture("once.jpg", picture),
+                                 m_files.Picture("once.bmp", picture)};
+    for (const std::string& path : paths) {
+        g_nWatchedOpens = 0;
+        g_szWatched = path.c_str();
+        Load(path);
+        g_szWatched = nullptr;
+        EXPECT_EQ(g_nWatchedOpens.load(), 1) << path;
+    }
 }
 
 // A FIFO would block the open, a link to /dev/zero never end: both are refused unopened, as

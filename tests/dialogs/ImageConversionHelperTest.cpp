@@ -278,7 +278,8 @@ TEST_F(ImageConversionHelperTest, FailedConversionsSayWhy)
         std::string why;
     } cases[] = {
         {"truncated source", source, Path("out.tx"),
-         "the image declares 512 x 512 pixels, but its data ends before its pixels do"},
+         "Cannot read the image " + source +
+             ": the image declares 512 x 512 pixels, but its data ends before its pixels do"},
         {"no source", Path("none.exr"), Path("out.tx"), "no such file: " + Path("none.exr")},
         {"no folder", Path("float.exr"), Path("no-such-folder/out.tx"),
          "Cannot write beside " + Path("no-such-folder/out.tx") + ": No such file or directory"},

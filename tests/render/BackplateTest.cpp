@@ -1,5 +1,7 @@
 #include "core/CCacheColour.h"
 #include "render/CBackplateHelper.h"
+
+#include "pictures/CImagePixels.h"
 #include "render/CPicFile.h"
 
 #include <OpenEXR/ImfRgbaFile.h>
@@ -68,15 +70,15 @@ TEST_F(BackplateTest, ExrWithAnOffsetDataWindowLoads)
 {
     const std::string path = WriteExr("offset.Exr", 64, 32, 10, 10);
     int width = 0;
-    CCacheColour* data = new CCacheColour[1]; // freed by the load
+    CImagePixels pixels;
     std::string error;
-    ASSERT_TRUE(CBackplateHelper::LoadBackplateImage(path.c_str(), width, &data, error)) << error;
+    ASSERT_TRUE(CBackplateHelper::LoadBackplateImage(path.c_str(), width, pixels, error)) << error;
+    const CCacheColour* data = reinterpret_cast<const CCacheColour*>(pixels.m_pData.get());
     EXPECT_EQ(width, 64);
     EXPECT_EQ(data[0].r, 0.0f);
     EXPECT_EQ(data[31 * 64 + 63].r, 63.0f);
     EXPECT_EQ(data[31 * 64 + 63].g, 31.0f);
     EXPECT_EQ(data[5].a, 0.5f);
-    delete[] data;
 }
 
 TEST_F(BackplateTest, PicturesThatAreNotTwoToOneFailWithoutText)
@@ -90,9 +92,9 @@ TEST_F(BackplateTest, PicturesThatAreNotTwoToOneFailWithoutText)
                 && writer.WriteData(pixels.data(), error, LFS_RGB) && writer.Close());
     for (const std::string& path : {exr, hdr}) {
         int width = 0;
-        CCacheColour* data = nullptr;
-        EXPECT_FALSE(CBackplateHelper::LoadBackplateImage(path.c_str(), width, &data, error));
-        EXPECT_EQ(data, nullptr);
+        CImagePixels data;
+        EXPECT_FALSE(CBackplateHelper::LoadBackplateImage(path.c_str(), width, data, error));
+        EXPECT_FALSE(data.m_pData);
         EXPECT_EQ(error, "");
     }
 }
@@ -106,30 +108,32 @@ TEST_F(BackplateTest, RadiancePictureLoadsAtItsOwnWidth)
     ASSERT_TRUE(writer.InitialiseForWriting(hdr.c_str(), error) && writer.WriteHeader(8, 4, error)
                 && writer.WriteData(pixels.data(), error, LFS_RGB) && writer.Close());
     int width = 0;
-    CCacheColour* data = nullptr;
-    ASSERT_TRUE(CBackplateHelper::LoadBackplateImage(hdr.c_str(), width, &data, error)) << error;
+    CImagePixels read;
+    ASSERT_TRUE(CBackplateHelper::LoadBackplateImage(hdr.c_str(), width, read, error)) << error;
     EXPECT_EQ(width, 8);
-    EXPECT_NEAR(data[31].g, 0.25f, 1.0f / 256);
-    delete[] data;
+    // Within one step of the shared exponent's mantissa: readers differ in where in the step
+    // they place a value.
+    EXPECT_NEAR(reinterpret_cast<const CCacheColour*>(read.m_pData.get())[31].g, 0.25f,
+                1.0f / 128);
 }
 
 TEST_F(BackplateTest, ErrorTexts)
 {
     int width = 0;
-    CCacheColour* data = nullptr;
+    CImagePixels data;
     std::string error = "before. ";
-    EXPECT_FALSE(CBackplateHelper::LoadBackplateImage("sky", width, &data, error));
+    EXPECT_FALSE(CBackplateHelper::LoadBackplateImage("sky", width, data, error));
     EXPECT_EQ(error, "before. ");
-    EXPECT_FALSE(CBackplateHelper::LoadBackplateImage("sky.tif", width, &data, error));
+    EXPECT_FALSE(CBackplateHelper::LoadBackplateImage("sky.tif", width, data, error));
     EXPECT_EQ(error, "before. File is not in EXR or HDR format.");
     error.clear();
     const std::string broken = m_Dir.filePath("broken.exr").toStdString();
     FILE* file = std::fopen(broken.c_str(), "wb");
     std::fputs("not an exr", file);
     std::fclose(file);
-    EXPECT_FALSE(CBackplateHelper::LoadBackplateImage(broken.c_str(), width, &data, error));
+    EXPECT_FALSE(CBackplateHelper::LoadBackplateImage(broken.c_str(), width, data, error));
     EXPECT_EQ(error.rfind("Error processing file: ", 0), 0u) << error;
-    EXPECT_EQ(data, nullptr);
+    EXPECT_FALSE(data.m_pData);
 }
 
 } // namespace

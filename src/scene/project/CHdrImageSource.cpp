@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
+static_assert(sizeof(CCacheColour) == 4 * sizeof(float), "decoded pixels are RGBA floats");
+
 CHdrImageSource::~CHdrImageSource()
 {
     ClearImageData();
@@ -23,9 +25,24 @@ void CHdrImageSource::UpdateData(const CCacheColour* pixels, int width, int heig
     m_nHeight = height;
 }
 
+void CHdrImageSource::UpdateData(CImagePixels&& pixels)
+{
+    ClearImageData();
+    if (!pixels.m_pData || pixels.m_nChannels != 4 || pixels.m_nWidth <= 0 ||
+        pixels.m_nHeight <= 0)
+        return;
+    m_Mapped = std::move(pixels);
+    m_pPixels = reinterpret_cast<const CCacheColour*>(m_Mapped.m_pData.get());
+    m_nWidth = m_Mapped.m_nWidth;
+    m_nHeight = m_Mapped.m_nHeight;
+}
+
 void CHdrImageSource::ClearImageData()
 {
-    delete[] m_pPixels;
+    if (m_Mapped.m_pData)
+        m_Mapped = CImagePixels();
+    else
+        delete[] m_pPixels;
     m_pPixels = nullptr;
     m_nWidth = 0;
     m_nHeight = 0;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/CCacheColour.h"
+#include "pictures/CImagePixels.h"
 
 #include <Imath/ImathVec.h>
 
 // One high-dynamic-range image held in memory: width x height pixels, row by row from the top.
-// The pixel array is allocated by the caller with array new and owned (and freed) by this object.
+// The pixels are an array the caller allocated with array new, or RGBA pixels the decoder
+// process handed over; either is owned (and freed) by this object.
 class CHdrImageSource
 {
 public:
@@ -17,6 +19,8 @@ public:
     // Frees the current pixels and takes ownership of the given ones. A null array or a size
     // that is not positive in both directions leaves the image empty (the array is still freed).
     void UpdateData(const CCacheColour* pixels, int width, int height);
+    // The same with RGBA pixels from the decoder process; others leave the image empty.
+    void UpdateData(CImagePixels&& pixels);
     void ClearImageData();
 
     // The pixel under the normalised position, 0 <= u < 1 and 0 <= v < 1; positions outside are
@@ -33,6 +37,8 @@ public:
 
 private:
     const CCacheColour* m_pPixels = nullptr;
+    // The decoder's pixels, when m_pPixels points into them.
+    CImagePixels m_Mapped;
     int m_nWidth = 0;
     int m_nHeight = 0;
 };

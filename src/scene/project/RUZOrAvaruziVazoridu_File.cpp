@@ -10,7 +10,6 @@
 #include "scene/lightnode/ILightNotifier.h"
 #include "scene/project/IGuiLoadProject.h"
 #include "scene/project/eRenderViewStyle.h"
-#include "scene/shading/ImageFileCheck.h"
 #include "scene/shading/PackedColour.h"
 
 #include <QtGlobal>
@@ -57,19 +56,16 @@ const char* RecordEnd(const char* cursor, const char* typeStart)
 }
 
 // Tells of the image files of a loaded node that it cannot show, once per file and per
-// refusal: missing and unreadable files (the light keeps their names) and files its records
-// refused (the light is kept without them).
+// refusal: missing files (the light keeps their names) and files its records refused when
+// they were read (the light is kept without them). The files are not opened again here.
 void ReportPictures(const CLightNodeBase& node, IGuiLoadProject& load, std::set<std::string>& told)
 {
     for (const CProjectAsset& asset : node.GetAssetList()) {
         const std::string& path = asset.m_strPath;
         if (path.empty() || !told.insert(path).second)
             continue;
-        if (::access(path.c_str(), F_OK) != 0) {
+        if (::access(path.c_str(), F_OK) != 0)
             load.InternalProjectLoadError(("Image file not found: " + path).c_str());
-        } else if (std::string reason; !CheckImageFile(path, reason)) {
-            load.InternalProjectLoadError(("Image file cannot be read: " + reason).c_str());
-        }
     }
     const auto* light = dynamic_cast<const CLNSuperLight*>(&node);
     if (light == nullptr)

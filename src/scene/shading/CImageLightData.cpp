@@ -1,7 +1,7 @@
 #include "scene/shading/CImageLightData.h"
 
 #include "core/TaggedText.h"
-#include "scene/shading/CImageFileReader.h"
+#include "pictures/CImagePixels.h"
 #include "scene/shading/CSharedTextureSystem.h"
 #include "scene/shading/RecordReading.h"
 

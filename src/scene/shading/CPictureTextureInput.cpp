@@ -1,6 +1,6 @@
 #include "scene/shading/CPictureTextureInput.h"
 
-#include "scene/shading/CPictureLevels.h"
+#include "pictures/CPictureLevels.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
 #include <algorithm>

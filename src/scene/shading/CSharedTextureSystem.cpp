@@ -1,11 +1,11 @@
 #include "scene/shading/CSharedTextureSystem.h"
 
 #include "core/UserFile.h"
-#include "scene/shading/CImageFileReader.h"
-#include "scene/shading/CPictureLevels.h"
+#include "pictures/CPictureDecoder.h"
+#include "pictures/CPictureLevels.h"
+#include "pictures/PictureLimits.h"
 #include "scene/shading/CPictureTextureInput.h"
 #include "scene/shading/IGlobalDataController.h"
-#include "scene/shading/ImageFileCheck.h"
 
 #include <OpenImageIO/imagecache.h>
 #include <OpenImageIO/texture.h>
@@ -164,14 +164,11 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
     if (kind == eUserFile::Refused)
         return false;
     auto levels = std::make_shared<CPictureLevels>();
-    CImageFileReader reader;
-    if (kind == eUserFile::Usable) {
-        if (!reader.Open(std::move(file), error) && !reader.NoReaderTakesIt())
-            return false;
-        if (!reader.NoReaderTakesIt() &&
-            !CImageFileReader::ReadOpen(reader, false, levels->m_Picture, error))
-            return false;
-    }
+    CPictureHeader header;
+    if (kind == eUserFile::Usable &&
+        !CPictureDecoder::Decode(file, ePictureChannels::RgbAlpha, header, levels->m_Picture,
+                                 error))
+        return false;
     const bool read = levels->m_Picture.m_pData != nullptr;
     if (read)
         levels->MakeLevels();

@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         CTaggedTextCase{"LineFeeds", L"\n</node>\n<node>\n", "\n<a>\n</node>\n"}),
     [](const auto& info) { return std::string(info.param.m_szName); });
 
-// Pictures a light cannot show: the light is kept and the user is told why, once per file.
+// Pictures a light cannot show: the light is kept (without a picture that was refused) and
+// the user is told why.
 TEST_F(ProjectFileTest, PicturesThatCannotBeShownAreToldAndTheLightKept)
 {
     std::string folder = (std::filesystem::temp_directory_path() / "pictures.XXXXXX").string();
@@ -201,19 +202,24 @@ TEST_F(ProjectFileTest, PicturesThatCannotBeShownAreToldAndTheLightKept)
         std::string told;
     } cases[] = {
         {L"Lying", lying, false, "Image file not loaded for Lying [Master]: texture file refused: "
-                                 "the image declares 30000 x 30000 pixels"},
-        {L"Empty", empty, true, "Image file cannot be read: not an image that can be read ("},
-        {L"Garbage", garbage, true, "Image file cannot be read: not an image that can be read ("},
+                                 "Cannot read the image " + lying + ": the image declares 30000 x 30000 pixels"},
+        {L"Empty", empty, false, "Image file not loaded for Empty [Master]: texture file refused: "
+                                 "Cannot read the image " + empty + ": the file is empty"},
+        {L"Garbage", garbage, false, "Image file not loaded for Garbage [Master]: texture file refused: "
+                                     "Cannot read the image " + garbage + ": its name says it is PNG"},
         {L"Missing", missing, true, "Image file not found: " + missing},
         {L"Good", good, true, ""},
-        {L"Again", garbage, true, ""}, // told once per file
+        {L"Again", garbage, false, "Image file not loaded for Again [Master]: texture file refused: "},
     };
-    // Each light names its picture; the lying one is written after the name was taken.
-    const std::string bytes = [&] {
-        std::ifstream in(lying, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
-    std::filesystem::remove(lying);
+    // Each light names its picture; the files it cannot show are written after the names were
+    // taken.
+    std::vector<std::pair<std::string, std::string>> refused;
+    for (const std::string& path : {lying, empty, garbage}) {
+        std::ifstream in(path, std::ios::binary);
+        refused.emplace_back(path, std::string(std::istreambuf_iterator<char>(in), {}));
+        in.close();
+        std::filesystem::remove(path);
+    }
     uint32_t id = 1;
     for (const auto& c : cases) {
         CLNSuperLight* light = AddLight(id++, c.light);
@@ -222,7 +228,8 @@ TEST_F(ProjectFileTest, PicturesThatCannotBeShownAreToldAndTheLightKept)
         ASSERT_TRUE(light->m_MasterImageData.SetTextureFilename(c.path, error)) << error;
     }
     const std::string document = ProjectDocument(m_Project);
-    write("lying.hdr", bytes);
+    for (const auto& [path, bytes] : refused)
+        std::ofstream(path, std::ios::binary) << bytes;
 
     ASSERT_EQ(m_Test.Load(document), RUZOrAvaruziVazoridu::eLPR_Success);
     ASSERT_EQ(m_Project.GetLightNodes().size(), std::size(cases));

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/CMipLevelFilter.h"
-#include "scene/shading/CImageFileReader.h"
+#include "pictures/CImagePixels.h"
 
 #include <memory>
 #include <vector>
 
-// A picture the program has read, with what the image cache needs to serve it as a MIP-mapped
+// A picture the program has read (its pixels mapped from the decoder process), with what the image cache needs to serve it as a MIP-mapped
 // texture (CPictureTextureInput): its levels from CMipLevelFilter::sm_nFirstKeptLevel on,
 // filtered from it once and kept (RGBA, at most a 48th of its pixels). The larger levels are
 // filtered from the picture whenever a tile of them is read, so nothing builds or stores them.

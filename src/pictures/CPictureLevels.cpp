@@ -1,4 +1,4 @@
-#include "scene/shading/CPictureLevels.h"
+#include "pictures/CPictureLevels.h"
 
 void CPictureLevels::MakeLevels()
 {

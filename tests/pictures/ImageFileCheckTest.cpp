@@ -1,8 +1,11 @@
 // The size an image declares is checked against the file before any reader believes it.
 #include "TestImages.h"
 
-#include "scene/shading/CImageLightData.h"
-#include "scene/shading/ImageFileCheck.h"
+#include "core/UserFile.h"
+#include "pictures/CPictureDecoder.h"
+#include "pictures/PictureFormat.h"
+#include "pictures/PictureLimits.h"
+#include "pictures/decoder/CImageFileReader.h"
 
 #include <OpenEXR/ImfTiledOutputFile.h>
 #include <gtest/gtest.h>
@@ -19,6 +22,18 @@
 #include <string>
 
 namespace {
+
+// The claim check as the decoder process runs it, here in the test's own process: the format
+// named by the file's bytes, its header read by that format's reader, then the check.
+bool CheckImageFileClaim(const std::string& path, std::string& error)
+{
+    CUserFile file;
+    std::string format;
+    CImageFileReader reader;
+    return file.Open(path, g_nLargestImageFileBytes, error) == eUserFile::Usable &&
+           NamePictureFormat(file, format, error) &&
+           reader.Open(file.Descriptor(), file.Size(), format, path, error);
+}
 
 // A private folder, removed with what it holds.
 class CScratchFolder
@@ -145,7 +160,6 @@ TEST_P(ImageFileCheckTest, ClaimIsCheckedAgainstTheFile)
     EXPECT_EQ(CheckImageFileClaim(path, error), c.accepted) << error;
     if (!c.accepted) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        EXPECT_NE(error.find(path), std::string::npos) << error;
     }
 }
 
@@ -171,9 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                                              [](int, int) { return TestImages::Pixel{1, 1, 1, 1}; });
                   },
                   true, ""},
-        ClaimCase{"missing.hdr", nullptr, true, ""},
+        ClaimCase{"missing.hdr", nullptr, false, "no such file"},
         ClaimCase{"text.hdr",
-                  [](const std::string& p) { std::ofstream(p) << "not an image"; }, true, ""},
+                  [](const std::string& p) { std::ofstream(p) << "not an image"; }, false,
+                  "its name says it is Radiance HDR, but its first bytes say otherwise"},
         ClaimCase{"fifo.hdr", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, false,
                   "not a regular file (a pipe (FIFO))"},
         ClaimCase{"zero-link.exr",
@@ -352,7 +367,8 @@ TEST_P(ImageFileUsableTest, OnlyReadableImagesAreUsable)
     if (c.make)
         c.make(path);
     std::string error;
-    EXPECT_EQ(CheckImageFile(path, error), *c.reason == '\0') << error;
+    CPictureHeader header;
+    EXPECT_EQ(CPictureDecoder::ReadHeader(path, header, error), *c.reason == '\0') << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
 }
 
@@ -368,9 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         UsableCase{"missing.exr", nullptr, "no such file"},
         UsableCase{"text.exr", [](const std::string& p) { std::ofstream(p) << "not an image"; },
-                   "not an image that can be read"},
+                   "its name says it is OpenEXR, but its first bytes say otherwise"},
         UsableCase{"empty.exr", [](const std::string& p) { std::ofstream{p}; },
-                   "not an image that can be read"},
+                   "the file is empty"},
         UsableCase{"fifo.exr", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
                    "not a regular file"},
         UsableCase{"unfinished.exr",
@@ -383,19 +399,5 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
-
-TEST(ImageLightTextureTest, LyingImageNeverBecomesTheTexture)
-{
-    CScratchFolder folder;
-    const std::string path = folder.File("lying.hdr");
-    WriteRadiance(path, 30000, 30000, 40 * 1024);
-    CImageLightData image;
-    std::string error;
-    EXPECT_FALSE(image.SetTextureFilename(path, error));
-    EXPECT_NE(error.find("texture file refused: the image declares 30000 x 30000 pixels"),
-              std::string::npos)
-        << error;
-    EXPECT_TRUE(image.m_TextureName.empty());
-}
 
 } // namespace

@@ -1,10 +1,13 @@
-#include "scene/shading/CImageFileReader.h"
+#include "pictures/decoder/CImageFileReader.h"
 
-#include "scene/shading/ImageFileCheck.h"
+#include "pictures/PictureLimits.h"
+#include "pictures/decoder/CFileBytes.h"
+#include "pictures/decoder/ImageFileCheck.h"
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,33 +25,14 @@ constexpr unsigned long long kChunkBytes = 16ull << 20;
 // Largest tile, every channel as floats, a reader is allowed to decode at once.
 constexpr unsigned long long kLargestTileBytes = 64ull << 20;
 
-// The format the file's extension names, or the descriptor's name for a reader to recognise
-// by content: never the path, which may name another file by now.
-std::string FormatFor(const std::string& path, const CUserFile& file)
-{
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        std::string extension = path.substr(dot + 1);
-        for (char& c : extension)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (const auto& format : OIIO::get_extension_map()) {
-            const std::vector<std::string>& extensions = format.second;
-            if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
-                return format.first;
-        }
-    }
-    return file.DescriptorPath();
-}
-
 } // namespace
 
 // The image library's reads of the open descriptor, at explicit offsets.
 class CImageFileReader::CDescriptorProxy : public OIIO::Filesystem::IOProxy
 {
 public:
-    CDescriptorProxy(const CUserFile& file)
-        : IOProxy(file.Path(), Read), m_nDescriptor(file.Descriptor()), m_nSize(file.Size())
+    CDescriptorProxy(int descriptor, unsigned long long size, const std::string& name)
+        : IOProxy(name, Read), m_nDescriptor(descriptor), m_nSize(size)
     {
     }
     const char* proxytype() const override { return "descriptor"; }
@@ -113,83 +97,59 @@ CImageFileReader::CImageFileReader() = default;
 
 CImageFileReader::~CImageFileReader()
 {
-    // The input reads through the proxy: it goes first.
+    // The input reads through the proxy, and the proxy from the mapping: in that order they go.
     m_pInput.reset();
+    m_pProxy.reset();
 }
 
 bool CImageFileReader::Fail(const std::string& reason, std::string& error)
 {
-    error = "Cannot read the image " + m_cFile.Path() + ": " + reason;
+    error = reason;
     m_pInput.reset();
     m_pProxy.reset();
-    m_cFile.Close();
+    m_pMapped.reset();
     return false;
 }
 
-bool CImageFileReader::Open(const std::string& path, std::string& error)
+void CImageFileReader::CUnmap::operator()(void* mapped) const
 {
-    CUserFile file;
-    if (file.Open(path, g_nLargestImageFileBytes, error) != eUserFile::Usable) {
-        m_pInput.reset();
-        m_pProxy.reset();
-        m_cFile.Close();
-        return false;
-    }
-    return Open(std::move(file), error);
+    ::munmap(mapped, m_nBytes);
 }
 
-bool CImageFileReader::Open(CUserFile&& file, std::string& error)
+bool CImageFileReader::Open(int descriptor, unsigned long long size, const std::string& format,
+                            const std::string& name, std::string& error)
 {
     m_pInput.reset();
     m_pProxy.reset();
-    m_cFile = std::move(file);
+    m_pMapped.reset();
     m_nWidth = m_nHeight = m_nFileChannels = 0;
     m_nAlphaChannel = -1;
-    m_bNoReader = false;
     m_bMipMapped = false;
-    const std::string path = m_cFile.Path();
-    if (!m_cFile.IsOpen())
-        return Fail("it is not open", error);
-    if (!CheckImageFileClaim(m_cFile, error)) {
-        m_cFile.Close();
-        return false;
-    }
     try {
         OIIO::ImageSpec config;
         config.attribute("oiio:UnassociatedAlpha", 1);
+        m_pInput = OIIO::ImageInput::create(format, false, &config);
+        if (!m_pInput)
+            return Fail("no " + format + " reader: " + OIIO::geterror(), error);
+        if (!m_pInput->supports("ioproxy"))
+            return Fail("the " + format + " reader cannot read from the open file", error);
+        // The JPEG reader reads only from memory: it gets the file mapped.
+        if (format == "jpeg") {
+            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+            if (mapped == MAP_FAILED)
+                return Fail(std::string("it cannot be mapped: ") + std::strerror(errno), error);
+            m_pMapped = std::unique_ptr<void, CUnmap>(mapped, CUnmap{size});
+            m_pProxy = std::make_unique<OIIO::Filesystem::IOMemReader>(mapped, size);
+        } else {
+            m_pProxy = std::make_unique<CDescriptorProxy>(descriptor, size, name);
+        }
         OIIO::ImageSpec spec;
-        std::string reason;
-        // The reader the extension names, through the proxy where it takes ours, else through
-        // the descriptor's name; last, a reader that knows the content.
-        const std::string formats[] = {FormatFor(path, m_cFile), FormatFor(path, m_cFile),
-                                       m_cFile.DescriptorPath()};
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            m_pInput = OIIO::ImageInput::create(formats[attempt], false, &config);
-            if (!m_pInput) {
-                OIIO::geterror();
-                continue;
-            }
-            std::string name = m_cFile.DescriptorPath();
-            m_pProxy.reset();
-            if (attempt == 0) {
-                if (!m_pInput->supports("ioproxy"))
-                    continue;
-                m_pProxy = std::make_unique<CDescriptorProxy>(m_cFile);
-                if (!m_pInput->set_ioproxy(m_pProxy.get()))
-                    continue;
-                name = path;
-            }
-            if (m_pInput->open(name, spec, config))
-                break;
+        if (!m_pInput->set_ioproxy(m_pProxy.get()) || !m_pInput->open(name, spec, config)) {
             const std::string why = m_pInput->geterror();
-            if (reason.empty() || attempt == 1)
-                reason = why;
-            m_pInput.reset();
+            return Fail(why.empty() ? "the " + format + " reader does not take it" : why, error);
         }
-        if (!m_pInput) {
-            m_bNoReader = true;
-            return Fail(reason.empty() ? "no image reader knows this file" : reason, error);
-        }
+        if (!CheckImageFileClaim(CFileBytes(descriptor, size), format, spec, name, error))
+            return Fail(error, error);
         if (spec.width <= 0 || spec.height <= 0 || spec.depth != 1 || spec.nchannels <= 0)
             return Fail("the header declares no flat picture", error);
         const unsigned long long width = static_cast<unsigned long long>(spec.width);
@@ -245,7 +205,8 @@ bool CImageFileReader::ReadBand(int y0, int y1, int x0, int x1, int chbegin, int
                                     OIIO::TypeFloat, first, xstride, ystride);
 }
 
-bool CImageFileReader::Read(float* pixels, int channels, std::string& error)
+bool CImageFileReader::Read(float* pixels, int channels,
+                            const std::function<void(int rowsDone)>& rowsDone, std::string& error)
 {
     if (!m_pInput || !pixels || (channels != 3 && channels != 4))
         return Fail("nothing is open to read", error);
@@ -299,38 +260,12 @@ bool CImageFileReader::Read(float* pixels, int channels, std::string& error)
                     }
                 }
             }
+            if (rowsDone)
+                rowsDone(y1);
         }
     } catch (const std::exception& exception) {
         return Fail(exception.what(), error);
     }
     m_pInput->close();
-    return true;
-}
-
-bool CImageFileReader::ReadFile(const std::string& path, bool alwaysAlpha, CImagePixels& pixels,
-                                std::string& error)
-{
-    pixels = CImagePixels();
-    CImageFileReader reader;
-    return reader.Open(path, error) && ReadOpen(reader, alwaysAlpha, pixels, error);
-}
-
-bool CImageFileReader::ReadOpen(CImageFileReader& reader, bool alwaysAlpha, CImagePixels& pixels,
-                                std::string& error)
-{
-    pixels = CImagePixels();
-    const int channels = alwaysAlpha || reader.HasAlpha() ? 4 : 3;
-    const size_t count = static_cast<size_t>(reader.Width()) * reader.Height() * channels;
-    std::unique_ptr<float[]> data(new (std::nothrow) float[count]);
-    if (!data)
-        return reader.Fail("no memory for its " + std::to_string(reader.Width()) + " x " +
-                               std::to_string(reader.Height()) + " pixels",
-                           error);
-    if (!reader.Read(data.get(), channels, error))
-        return false;
-    pixels.m_nWidth = reader.Width();
-    pixels.m_nHeight = reader.Height();
-    pixels.m_nChannels = channels;
-    pixels.m_pData = std::move(data);
     return true;
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/imageio.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// Reads a picture in the decoder process, in memory bounded by what the caller keeps, whatever
+// its header says. The reader is the one the format names (never one that guesses), and every
+// byte comes through the descriptor given; the header claim is checked (CheckImageFileClaim);
+// a picture of more than g_nLargestImagePixels is refused before anything is allocated; only
+// the colour channels are read (RGB, or grey copied to all three, and alpha when asked for), a
+// few megabytes of the file's own pixels at a time, straight into the caller's buffer.
+// Messages are reasons without the file's name: the studio adds it.
+class CImageFileReader
+{
+public:
+    CImageFileReader();
+    ~CImageFileReader();
+    CImageFileReader(const CImageFileReader&) = delete;
+    CImageFileReader& operator=(const CImageFileReader&) = delete;
+
+    // Opens the picture of the named format (NamePictureFormat) on descriptor, a file of size
+    // bytes, and reads its header; name is what the library is told the file is called.
+    bool Open(int descriptor, unsigned long long size, const std::string& format,
+              const std::string& name, std::string& error);
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    bool HasAlpha() const { return m_nAlphaChannel >= 0; }
+    // What the header says: pixel format and channels stored, the display window, and whether
+    // the file is a tiled texture with MIP levels.
+    OIIO::TypeDesc FileFormat() const { return m_FileFormat; }
+    int FileChannels() const { return m_nFileChannels; }
+    int FullWidth() const { return m_nFullWidth; }
+    int FullHeight() const { return m_nFullHeight; }
+    bool IsMipMappedTexture() const { return m_bMipMapped; }
+
+    // Reads the picture into pixels (Width() x Height() x channels floats; channels 3 or 4,
+    // alpha 1 where the file has none), telling rowsDone after each band. A read that fails or
+    // comes up short stops with the reason; what pixels holds then is undefined.
+    bool Read(float* pixels, int channels, const std::function<void(int rowsDone)>& rowsDone,
+              std::string& error);
+
+private:
+    class CDescriptorProxy;
+    struct CUnmap
+    {
+        size_t m_nBytes;
+        void operator()(void* mapped) const;
+    };
+
+    bool Fail(const std::string& reason, std::string& error);
+    bool ReadBand(int y0, int y1, int x0, int x1, int chbegin, int chend, float* out,
+                  int channels);
+
+    std::unique_ptr<void, CUnmap> m_pMapped;
+    std::unique_ptr<OIIO::Filesystem::IOProxy> m_pProxy;
+    std::unique_ptr<OIIO::ImageInput> m_pInput;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nFileChannels = 0;
+    int m_nFullWidth = 0;
+    int m_nFullHeight = 0;
+    int m_nAlphaChannel = -1;
+    OIIO::TypeDesc m_FileFormat;
+    bool m_bMipMapped = false;
+};

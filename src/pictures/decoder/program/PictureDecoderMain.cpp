@@ -1,0 +1,171 @@
+// The picture decoder process: decodes one picture the studio hands over by descriptor, within
+// the memory and time limits it is given, into the shared memory the studio maps. Nothing here
+// trusts the file; whatever the image library does, the studio only sees a refusal.
+#include "pictures/CPictureHeader.h"
+#include "pictures/decoder/CImageFileReader.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+namespace {
+
+using namespace PictureDecoderProcess;
+
+bool WriteAll(const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(kMessageDescriptor, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void Send(ePictureMessage kind, const void* data, uint32_t size)
+{
+    unsigned char head[5] = {static_cast<unsigned char>(kind), static_cast<unsigned char>(size),
+                             static_cast<unsigned char>(size >> 8),
+                             static_cast<unsigned char>(size >> 16),
+                             static_cast<unsigned char>(size >> 24)};
+    if (!WriteAll(head, sizeof head) || (size > 0 && !WriteAll(data, size)))
+        std::_Exit(3);
+}
+
+int Refuse(const std::string& reason)
+{
+    Send(ePictureMessage::Error, reason.data(), static_cast<uint32_t>(std::min<size_t>(reason.size(), 4000)));
+    return 1;
+}
+
+// A failed allocation is told before it is thrown, whoever catches it.
+void NoMemory()
+{
+    Send(ePictureMessage::NoMemory, nullptr, 0);
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+// The limits go first, before anything of the file is read.
+bool Limit(unsigned long long memoryMegabytes, unsigned long long seconds)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1)
+        return false;
+    const rlimit core = {0, 0};
+    // Processor time of every thread together: a backstop for the studio's own deadline, which
+    // the decoder's threads may together use many times over within it.
+    const rlim_t threads = static_cast<rlim_t>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    const rlimit cpu = {seconds * threads + 1, seconds * threads + 2};
+    if (::setrlimit(RLIMIT_CORE, &core) != 0 || ::setrlimit(RLIMIT_CPU, &cpu) != 0)
+        return false;
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's shadow memory does not fit an address-space limit.
+    const rlim_t bytes = static_cast<rlim_t>(memoryMegabytes) << 20;
+    const rlimit memory = {bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &memory) != 0)
+        return false;
+#else
+    (void)memoryMegabytes;
+#endif
+    // Few malloc arenas: each thread's own would reserve address space the limit counts.
+    ::mallopt(M_ARENA_MAX, 2);
+    std::set_new_handler(NoMemory);
+    return true;
+}
+
+int Decode(const std::string& format, const std::string& channelsWanted, const std::string& name)
+{
+    struct stat status = {};
+    if (::fstat(kFileDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return Refuse("it is not a regular file");
+    const unsigned long long size = static_cast<unsigned long long>(status.st_size);
+    CImageFileReader reader;
+    std::string error;
+    if (!reader.Open(kFileDescriptor, size, format, name, error))
+        return Refuse(error);
+    int channels = 0;
+    if (channelsWanted == "rgb")
+        channels = 3;
+    else if (channelsWanted == "rgba")
+        channels = 4;
+    else if (channelsWanted == "rgb-alpha")
+        channels = reader.HasAlpha() ? 4 : 3;
+    else if (channelsWanted != "header")
+        return Refuse("unknown channels " + channelsWanted);
+    CPictureHeader header;
+    header.m_nWidth = reader.Width();
+    header.m_nHeight = reader.Height();
+    header.m_nChannels = channels;
+    header.m_nFileChannels = reader.FileChannels();
+    header.m_nFileSampleBytes = static_cast<int32_t>(reader.FileFormat().size());
+    header.m_nFullWidth = reader.FullWidth();
+    header.m_nFullHeight = reader.FullHeight();
+    header.m_bHasAlpha = reader.HasAlpha();
+    header.m_bMipMapped = reader.IsMipMappedTexture();
+    Send(ePictureMessage::Header, &header, sizeof header);
+    if (channels == 0) {
+        Send(ePictureMessage::Done, nullptr, 0);
+        return 0;
+    }
+    const size_t bytes = static_cast<size_t>(header.m_nWidth) * header.m_nHeight * channels *
+                         sizeof(float);
+    if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0)
+        return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kPixelsDescriptor, 0);
+    if (mapped == MAP_FAILED) {
+        if (errno == ENOMEM)
+            Send(ePictureMessage::NoMemory, nullptr, 0);
+        return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
+    }
+    const auto rows = [](int done) {
+        const uint32_t count = static_cast<uint32_t>(done);
+        Send(ePictureMessage::Rows, &count, sizeof count);
+    };
+    if (!reader.Read(static_cast<float*>(mapped), channels, rows, error))
+        return Refuse(error);
+    ::munmap(mapped, bytes);
+    Send(ePictureMessage::Done, nullptr, 0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != kArguments)
+        return 2;
+    char* end = nullptr;
+    const unsigned long long memory = std::strtoull(argv[3], &end, 10);
+    const unsigned long long seconds = std::strtoull(argv[4], &end, 10);
+    if (!Limit(memory, seconds))
+        return 2;
+    try {
+        return Decode(argv[1], argv[2], argv[5]);
+    } catch (const std::bad_alloc&) {
+        Send(ePictureMessage::NoMemory, nullptr, 0);
+        return Refuse("out of memory");
+    } catch (const std::exception& exception) {
+        return Refuse(std::string("the image library stopped: ") + exception.what());
+    }
+}
