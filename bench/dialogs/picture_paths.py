@@ -72,7 +72,7 @@ def main():
     parser.add_argument("--paths", default=",".join(PATHS))
     parser.add_argument("--folder")
     parser.add_argument("names", nargs="*")
-    arguments = parser.parse_args()
+    arguments = parser.parse_intermixed_args()
     program = os.path.abspath(arguments.program)
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
     names = arguments.names or subprocess.run(

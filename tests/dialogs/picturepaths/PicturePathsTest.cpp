@@ -120,7 +120,7 @@ struct CCase
     bool refused; // no path may take it
 };
 
-// What the issue asks of each: an answer (taken, or refused with its reason) in time, never a
+// What every path owes each file: an answer (taken, or refused with its reason) in time, never a
 // crash; a light that takes a file holds a picture of it; the process stays under 2.5 GB and a
 // light of an honest picture is made and shaded after it.
 const CCase kCases[] = {
@@ -149,13 +149,22 @@ TEST_P(PicturePathsAnswer, EveryPathAnswersInTimeAndStaysUsable)
         const CRun run = RunLimited(
             {BENCH_PICTURE_PATHS, path, picture, folder.Path(), folder.File("small.exr")},
             folder.Path());
-        ASSERT_TRUE(run.finished) << "no answer within " << kDeadlineSeconds << " s";
-        ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
-            << (WIFSIGNALED(run.status) ? "ended by signal " + std::to_string(WTERMSIG(run.status))
-                                        : "exit status " + std::to_string(WEXITSTATUS(run.status)))
-            << "\n" << run.output;
         std::smatch told;
-        ASSERT_TRUE(std::regex_search(run.output, told, answer)) << run.output;
+        if (!run.finished) {
+            ADD_FAILURE() << "no answer within " << kDeadlineSeconds << " s";
+            continue;
+        }
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+            ADD_FAILURE() << (WIFSIGNALED(run.status)
+                                  ? "ended by signal " + std::to_string(WTERMSIG(run.status))
+                                  : "exit status " + std::to_string(WEXITSTATUS(run.status)))
+                          << "\n" << run.output;
+            continue;
+        }
+        if (!std::regex_search(run.output, told, answer)) {
+            ADD_FAILURE() << "no answer told:\n" << run.output;
+            continue;
+        }
         EXPECT_NE(told[1], "no picture") << "taken without a picture: " << told[2];
         if (told[1] == "refused") {
             EXPECT_FALSE(told[2].str().empty()) << "refused without a reason";
