@@ -180,13 +180,16 @@ def jpeg(path, frame, components):
         # A DC table of one code: category 0.
         out += segment(0xC4, b"\x00" + b"\1" + b"\0" * 15 + b"\0")
     scanned = min(components, 4)
+    # Progressive: the first DC scan; sequential: the whole band of coefficients.
+    band = b"\x00\x00\x00" if frame == 0xC2 else b"\x00\x3f\x00"
     out += segment(0xDA, bytes([scanned]) + b"".join(bytes((c + 1, 0)) for c in range(scanned))
-                   + b"\x00\x00\x00")
+                   + band)
     open(path, "wb").write(out + b"\0" * 64 + b"\xff\xd9")
 
 
-def tiles_tiff(path, width, height):
-    """A TIFF of 1 x 1 tiles of 8-bit RGB whose tile tables are zeros (a hole in the file)."""
+def tiles_tiff(path, width, height, honest):
+    """A TIFF of 1 x 1 tiles of 8-bit RGB: every tile the same black pixel when honest, else
+    tile tables of zeros (a hole in the file)."""
     tiles = width * height
     entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 3, None), (259, 3, 1, 1),
                (262, 3, 1, 2), (277, 3, 1, 3), (284, 3, 1, 1), (322, 4, 1, 1), (323, 4, 1, 1),
@@ -202,7 +205,12 @@ def tiles_tiff(path, width, height):
             "<H2x" if kind == 3 else "<I", value)
         out += struct.pack("<HHI", tag, kind, count) + field
     out += struct.pack("<I", 0) + struct.pack("<3H", 8, 8, 8)
-    sparse(path, out, counts + 4 * tiles)
+    if not honest:
+        sparse(path, out, counts + 4 * tiles)
+        return
+    pixel = counts + 4 * tiles
+    out += struct.pack("<I", pixel) * tiles + struct.pack("<I", 3) * tiles + bytes(3)
+    open(path, "wb").write(out)
 
 
 def bigtiff_wrap(path):
@@ -264,9 +272,10 @@ PICTURES = {
     "interlaced.png": ("honest black interlaced 16-bit RGBA PNG, 16384 x 8192", interlaced_png),
     "run-length.tga": ("honest black run-length TGA, 16384 x 8192", rle_tga),
     "black.dds": ("honest black DXT1 DDS, 16384 x 8192", black_dds),
-    "tiles.tif": ("TIFF of 16384 x 8192 tiles of 1 x 1 pixel", lambda p: tiles_tiff(p, WIDE, HIGH)),
-    "small-tiles.tif": ("TIFF of 256 x 128 tiles of 1 x 1 pixel",
-                        lambda p: tiles_tiff(p, 256, 128)),
+    "tiles.tif": ("TIFF of 16384 x 8192 tiles of 1 x 1 pixel, its tile tables zeros",
+                  lambda p: tiles_tiff(p, WIDE, HIGH, False)),
+    "small-tiles.tif": ("honest TIFF of 256 x 128 tiles of 1 x 1 pixel",
+                        lambda p: tiles_tiff(p, 256, 128, True)),
     "lying.bmp": ("run-length BMP claiming 16384 x 8192 in 66 bytes", lying_bmp),
     "bigtiff-wrap.tif": ("BigTIFF whose strip offset count times 8 wraps to 0", bigtiff_wrap),
     "empty.exr": ("an empty file named as OpenEXR", lambda p: open(p, "wb").close()),
