@@ -1,11 +1,17 @@
 // Prints the peak memory of one picture file taken by one of the program's readers: as an image
 // light's picture (then shaded once through the texture system), as a backplate, through the
 // display transform into an OpenEXR file, through the texture conversion, as the render view's
-// backplate, or in the image colour matcher (shown, then read and shown again after a hiding).
+// backplate, in the image colour matcher (shown, then read and shown again after a hiding), or
+// as the picture of an image light in a project that is opened.
 // One file and one path per run, so the peak is that path's alone; run it under
-// /usr/bin/time -v for the same figure from outside.
-// Run: bench_picture_paths light|backplate|transform|convert|glowvex|matcher FILE [OUTPUT_FOLDER]
+// /usr/bin/time -v for the same figure from outside. Given a LIGHT_PICTURE, the same process then
+// makes an image light of it and shades it, and tells whether that still works.
+// A light that takes a file but holds no picture of it is told as such.
+// bench/dialogs/picture_paths.py runs every file of tests/support/make_pictures.py this way.
+// Run: bench_picture_paths light|backplate|transform|convert|glowvex|matcher|project FILE
+//      [OUTPUT_FOLDER [LIGHT_PICTURE]]
 #include "BenchApplication.h"
+#include "ProjectFakes.h"
 #include "QuietMatcherController.h"
 #include "colour/CColourMatcherImageDlg.h"
 #include "core/CCacheColour.h"
@@ -15,6 +21,7 @@
 #include "pictures/CImagePixels.h"
 #include "render/CBackplateHelper.h"
 #include "render/CColorIoControl.h"
+#include "scene/lightnode/CLNSuperLight.h"
 #include "scene/shading/CImageLightData.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
@@ -37,55 +44,117 @@ long PeakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
-bool Run(const std::string& kind, const std::string& file, const std::string& folder,
-         std::string& error)
+enum class eAnswer
 {
-    if (kind == "light") {
-        CSharedTextureSystem::InitialiseTextureSystem();
-        CImageLightData light;
-        if (!light.SetTextureFilename(file, error))
-            return false;
-        OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
-        OIIO::TextureOpt options;
-        float sample[4] = {};
-        for (int i = 0; i < 1000; ++i)
-            textures->texture(light.m_TextureName, options, (i % 37) / 37.0f, (i % 23) / 23.0f,
-                              0.001f, 0, 0, 0.001f, 4, sample);
-        return true;
+    Taken,
+    Refused,
+    NoPicture, // taken by an image light that then holds no picture of it
+};
+
+// Makes an image light of the file and shades it 1000 times: NoPicture when the texture system
+// knows no picture of that name afterwards.
+eAnswer ShadeLight(const std::string& file, std::string& error)
+{
+    CSharedTextureSystem::InitialiseTextureSystem();
+    CImageLightData light;
+    if (!light.SetTextureFilename(file, error))
+        return eAnswer::Refused;
+    OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache();
+    const OIIO::ustring name = light.m_TextureName;
+    int resolution[2] = {};
+    if (!textures->get_texture_info(name, 0, OIIO::ustring("resolution"),
+                                    OIIO::TypeDesc(OIIO::TypeDesc::INT, 2), resolution)) {
+        error = textures->geterror();
+        return eAnswer::NoPicture;
     }
+    OIIO::TextureOpt options;
+    float sample[4] = {};
+    for (int i = 0; i < 1000; ++i) {
+        if (!textures->texture(name, options, (i % 37) / 37.0f, (i % 23) / 23.0f, 0.001f, 0, 0,
+                               0.001f, 4, sample)) {
+            error = textures->geterror();
+            return eAnswer::NoPicture;
+        }
+    }
+    return eAnswer::Taken;
+}
+
+eAnswer Answer(bool taken)
+{
+    return taken ? eAnswer::Taken : eAnswer::Refused;
+}
+
+eAnswer Run(const std::string& kind, const std::string& file, const std::string& folder,
+            std::string& error)
+{
+    if (kind == "light")
+        return ShadeLight(file, error);
     if (kind == "backplate") {
         int width = 0;
         CImagePixels pixels;
-        return CBackplateHelper::LoadBackplateImage(file.c_str(), width, pixels, error);
+        return Answer(CBackplateHelper::LoadBackplateImage(file.c_str(), width, pixels, error));
     }
     if (kind == "transform") {
         CColorIoControl::ProcessorPtr processor;
         CColorIoControl::UpdateColourSpaceTransform(processor, nullptr, nullptr, nullptr, 1.0f,
                                                     nullptr);
         error = "see the debug lines";
-        return CColorIoControl::PerformTransform(processor, file, folder + "/transformed.exr");
+        return Answer(
+            CColorIoControl::PerformTransform(processor, file, folder + "/transformed.exr"));
     }
     if (kind == "convert")
-        return CImageConversionHelperDlg::ConvertFile(file, true, folder + "/converted.tx", &error);
+        return Answer(
+            CImageConversionHelperDlg::ConvertFile(file, true, folder + "/converted.tx", &error));
     if (kind == "glowvex")
-        return GlowvexImage::load(file, error) != nullptr;
+        return Answer(GlowvexImage::load(file, error) != nullptr);
     if (kind == "matcher") {
         const CBenchApplication application("bench_picture_paths");
         CQuietMatcherController controller;
         CDummySettings settings;
         CColourMatcherImageDlg dialog("BENCH", nullptr, settings, controller);
         if (!dialog.Startup() || !dialog.LoadImageFile(file, error))
-            return false;
+            return eAnswer::Refused;
         for (int showing = 0; showing < 2; ++showing) {
             dialog.ShowDlg(true);
             dialog.Refresh();
             dialog.grab();
             dialog.ShowDlg(false);
         }
-        return true;
+        return eAnswer::Taken;
+    }
+    if (kind == "project") {
+        // A saved project of one image light, its picture's name then made the file's.
+        CTestProject saved;
+        auto* light = new CLNSuperLight(eLNT_SuperLight, saved.m_Notifier, saved.m_Controller);
+        light->m_nNodeId = 1;
+        light->m_eMasterShader = eST_Image;
+        saved.m_Project.AddNode(light);
+        std::string document = ProjectDocument(saved.m_Project);
+        const std::string unnamed = "<TextureFilename></TextureFilename>";
+        const size_t at = document.find(unnamed);
+        if (at == std::string::npos) {
+            error = "the saved project names no picture";
+            return eAnswer::Refused;
+        }
+        document.replace(at, unnamed.size(), "<TextureFilename>" + file + "</TextureFilename>");
+        CTestProject opened;
+        if (opened.Load(document) != RUZOrAvaruziVazoridu::eLPR_Success) {
+            error = "the project did not load";
+            return eAnswer::Refused;
+        }
+        if (!opened.m_Gui.m_vecErrors.empty()) {
+            error = opened.m_Gui.m_vecErrors.front();
+            return eAnswer::Refused;
+        }
+        return eAnswer::Taken;
     }
     error = "unknown path " + kind;
-    return false;
+    return eAnswer::Refused;
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
 }
 
 } // namespace
@@ -94,17 +163,28 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fprintf(stderr, "bench_picture_paths light|backplate|transform|convert|glowvex|"
-                             "matcher FILE [OUTPUT_FOLDER]\n");
+                             "matcher|project FILE [OUTPUT_FOLDER [LIGHT_PICTURE]]\n");
         return 2;
     }
 
     const std::string folder = argc > 3 ? argv[3] : "/tmp";
     const auto start = std::chrono::steady_clock::now();
     std::string error;
-    const bool ok = Run(argv[1], argv[2], folder, error);
+    const eAnswer answer = Run(argv[1], argv[2], folder, error);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-9s %s: %s, %.1f s, peak %ld MB\n", argv[1], argv[2],
-                ok ? "taken" : ("refused (" + error + ")").c_str(), seconds, PeakMegabytes());
+    const std::string told = answer == eAnswer::Taken     ? std::string("taken")
+                             : answer == eAnswer::Refused ? "refused (" + FirstLine(error) + ")"
+                                                          : "no picture (" + FirstLine(error) + ")";
+    std::printf("%-9s %s: %s, %.1f s, peak %ld MB\n", argv[1], argv[2], told.c_str(), seconds,
+                PeakMegabytes());
+    if (argc > 4) {
+        std::fflush(stdout);
+        std::string after;
+        const eAnswer light = ShadeLight(argv[4], after);
+        const std::string shaded =
+            light == eAnswer::Taken ? "shaded" : "failed (" + FirstLine(after) + ")";
+        std::printf("then a light of %s: %s\n", argv[4], shaded.c_str());
+    }
     return 0;
 }
