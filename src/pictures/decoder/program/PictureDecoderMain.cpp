@@ -132,7 +132,9 @@ int Decode(const std::string& format, const std::string& channelsWanted, const s
                          sizeof(float);
     if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0)
         return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
-    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kPixelsDescriptor, 0);
+    // Populated at once: far quicker than a fault for every page as the rows come.
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
+                          kPixelsDescriptor, 0);
     if (mapped == MAP_FAILED) {
         if (errno == ENOMEM)
             Send(ePictureMessage::NoMemory, nullptr, 0);
