@@ -1,4 +1,5 @@
 #include "dialogs/CImageConversionHelperDlg.h"
+#include "pictures/CPictureDecoder.h"
 
 #include <gtest/gtest.h>
 #include <OpenImageIO/imagebuf.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -494,6 +496,11 @@ TEST_F(ImageConversionHelperTest, TheLargestRadianceGradientAndATiledFloatTiffCo
 {
     const int width = 16384;
     const int height = 8192;
+    // The largest picture on a loaded machine: the decoder's time limit is not under test here.
+    const CPictureDecoder::Limits limits = CPictureDecoder::GetLimits();
+    CPictureDecoder::SetLimits({limits.m_nMemoryMegabytes, 600});
+    const std::unique_ptr<void, std::function<void(void*)>> restore(
+        this, [limits](void*) { CPictureDecoder::SetLimits(limits); });
     const auto value = [&](int y, int c) {
         return 0.05f + 3.0f * static_cast<float>(y) / height + 0.25f * static_cast<float>(c);
     };

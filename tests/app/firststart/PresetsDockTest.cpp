@@ -280,8 +280,11 @@ TEST_F(PresetsDockTest, AssetEditsMarkTheProjectAndRelinkShowsTheNewPath)
     controller.CreateInitialImageBackground(FilePath("gone/beach.hdr"));
     for (const std::string& name : {PresetsFile("beach.hdr"), FilePath("picked.hdr")})
     {
+        // A one-pixel Radiance picture: a file that holds no picture is refused.
         QFile file(QFile::decodeName(name.c_str()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n");
+        file.write("\x80\x80\x80\x81", 4);
     }
     CProjectAssetsDlg dialog("MW", nullptr, controller, controller, controller);
     ASSERT_TRUE(dialog.Startup());

@@ -912,8 +912,9 @@ TEST_F(HostSessionTest, SpecialFilesAndLyingImagesAreRefusedAndExitStillEnds)
         << text;
     EXPECT_TRUE(ProgramEnds());
     const QByteArray log = Log();
-    EXPECT_TRUE(log.contains("ZARIM_MSG_UPDATE_BACKGROUND: image refused: the image declares "
-                             "30000 x 30000 pixels"))
+    EXPECT_TRUE(log.contains("ZARIM_MSG_UPDATE_BACKGROUND: image refused: Cannot read the image " +
+                             Path("lying.hdr").toUtf8() +
+                             ": the image declares 30000 x 30000 pixels"))
         << log.constData();
     // As a missing model and a missing backplate are.
     EXPECT_TRUE(log.contains("Model load failed: Cannot open " + Path("model.obj").toUtf8()))
@@ -945,7 +946,7 @@ TEST_F(HostSessionTest, RequestsAboutUnusableFilesAnswerFailed)
                {"zero.exr", "not a regular file (a device)"},
                {"folder.exr", "not a regular file (a folder)"},
                {"gone.exr", "no such file"},
-               {"garbage.exr", "not an image that can be read"}};
+               {"garbage.exr", "its name says it is OpenEXR, but its first bytes say otherwise"}};
     QByteArray script = "init 15 TestHost 1.0\nshow\n";
     std::string expected;
     for (const auto& file : bad)
@@ -969,8 +970,11 @@ TEST_F(HostSessionTest, RequestsAboutUnusableFilesAnswerFailed)
     const QByteArray log = Log();
     for (const auto& file : bad)
         for (const char* request : {"ZARIM_MSG_UPDATE_BACKGROUND", "ZARIM_MSG_NEW_PROJECT"})
+            // A file that opens is refused by the picture decoder, which names it first.
             EXPECT_TRUE(log.contains(QByteArray(request) + ": image refused: " +
-                                     file.m_szReason))
+                                     file.m_szReason) ||
+                        log.contains(QByteArray(request) + ": image refused: Cannot read the image " +
+                                     Path(file.m_szName).toUtf8() + ": " + file.m_szReason))
                 << request << " " << file.m_szName << "\n"
                 << log.constData();
     EXPECT_TRUE(log.contains("ZARIM_MSG_LOAD_SCENE_FILE: scene file refused: not a regular file "
