@@ -30,7 +30,8 @@ const char* const kPaths[] = {"light",   "convert",   "backplate", "glowvex",
 // under the default limits are bench/dialogs/picture_paths.py's).
 const int kDeadlineSeconds = 120;
 // The decoder's limits in these runs, small so that a file claiming a large picture is refused
-// by them at once instead of decoded to gigabytes.
+// by them at once instead of decoded to gigabytes (the decoder with its libraries and threads
+// maps about 600 MB before it reads a byte, so less would refuse every picture).
 const char* const kDecodeMegabytes = "1024";
 const char* const kDecodeSeconds = "10";
 // A run may map no more than this, so that a path that holds whole decoded images fails here
