@@ -7,8 +7,11 @@
 // /usr/bin/time -v for the same figure from outside. Given a LIGHT_PICTURE, the same process then
 // makes an image light of it and shades it, and tells whether that still works.
 // A light that takes a file but holds no picture of it is told as such.
+// The decoder process runs within the studio's default limits unless --decode-mb and
+// --decode-seconds set others, as the studio's settings do.
 // bench/dialogs/picture_paths.py runs every file of tests/support/make_pictures.py this way.
-// Run: bench_picture_paths light|backplate|transform|convert|glowvex|matcher|project FILE
+// Run: bench_picture_paths [--decode-mb N] [--decode-seconds S]
+//      light|backplate|transform|convert|glowvex|matcher|project FILE
 //      [OUTPUT_FOLDER [LIGHT_PICTURE]]
 #include "BenchApplication.h"
 #include "ProjectFakes.h"
@@ -19,6 +22,7 @@
 #include "glowvex/GlowvexImage.h"
 #include "kit/CDummySettings.h"
 #include "pictures/CImagePixels.h"
+#include "pictures/CPictureDecoder.h"
 #include "render/CBackplateHelper.h"
 #include "render/CColorIoControl.h"
 #include "scene/lightnode/CLNSuperLight.h"
@@ -29,10 +33,12 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -157,13 +163,48 @@ std::string FirstLine(const std::string& text)
     return text.substr(0, text.find('\n'));
 }
 
+// A whole positive number, as the studio's settings take it.
+bool ParseCount(const char* text, unsigned& count)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || value == 0 ||
+        value > std::numeric_limits<unsigned>::max())
+        return false;
+    count = static_cast<unsigned>(value);
+    return true;
+}
+
+// Takes the leading options into the decoder's limits; false on a bad one.
+bool TakeLimitOptions(int& argc, char**& argv)
+{
+    CPictureDecoder::Limits limits = CPictureDecoder::GetLimits();
+    bool given = false;
+    while (argc > 2 && std::strncmp(argv[1], "--", 2) == 0) {
+        const std::string option = argv[1];
+        unsigned* target = option == "--decode-mb"      ? &limits.m_nMemoryMegabytes
+                           : option == "--decode-seconds" ? &limits.m_nSeconds
+                                                          : nullptr;
+        if (!target || !ParseCount(argv[2], *target))
+            return false;
+        given = true;
+        argc -= 2;
+        argv += 2;
+    }
+    if (given)
+        CPictureDecoder::SetLimits(limits);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "bench_picture_paths light|backplate|transform|convert|glowvex|"
-                             "matcher|project FILE [OUTPUT_FOLDER [LIGHT_PICTURE]]\n");
+    if (!TakeLimitOptions(argc, argv) || argc < 3) {
+        std::fprintf(stderr, "bench_picture_paths [--decode-mb N] [--decode-seconds S] "
+                             "light|backplate|transform|convert|glowvex|matcher|project FILE "
+                             "[OUTPUT_FOLDER [LIGHT_PICTURE]]\n");
         return 2;
     }
 

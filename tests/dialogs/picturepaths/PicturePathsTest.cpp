@@ -26,8 +26,14 @@ namespace {
 
 const char* const kPaths[] = {"light",   "convert",   "backplate", "glowvex",
                               "matcher", "transform", "project"};
-// The studio answers any picture within this time.
-const int kDeadlineSeconds = 60;
+// A run that has not answered by now is stuck: a safety net, not a measurement (the answer times
+// under the default limits are bench/dialogs/picture_paths.py's).
+const int kDeadlineSeconds = 120;
+// The decoder's limits in these runs, small so that a file claiming a large picture is refused
+// by them at once instead of decoded to gigabytes (the decoder with its libraries and threads
+// maps about 600 MB before it reads a byte, so less would refuse every picture).
+const char* const kDecodeMegabytes = "1024";
+const char* const kDecodeSeconds = "10";
 // A run may map no more than this, so that a path that holds whole decoded images fails here
 // instead of taking the machine's memory.
 const rlim_t kAddressSpace = 4ull << 30;
@@ -146,9 +152,10 @@ TEST_P(PicturePathsAnswer, EveryPathAnswersInTimeAndStaysUsable)
         escaped + R"(: (taken|refused|no picture)(?: \((.*)\))?, [\d.]+ s, peak (\d+) MB)");
     for (const char* path : kPaths) {
         SCOPED_TRACE(std::string(path) + " " + c.file);
-        const CRun run = RunLimited(
-            {BENCH_PICTURE_PATHS, path, picture, folder.Path(), folder.File("small.exr")},
-            folder.Path());
+        const CRun run = RunLimited({BENCH_PICTURE_PATHS, "--decode-mb", kDecodeMegabytes,
+                                     "--decode-seconds", kDecodeSeconds, path, picture,
+                                     folder.Path(), folder.File("small.exr")},
+                                    folder.Path());
         std::smatch told;
         if (!run.finished) {
             ADD_FAILURE() << "no answer within " << kDeadlineSeconds << " s";
