@@ -27,8 +27,9 @@ const char* const scUserPresetKeys[4][3] = {
 // Ranges a stored value must lie in; the cache range is the preferences dialog's.
 constexpr unsigned scMinCacheSize = 1;
 constexpr unsigned scMaxCacheSize = 100000;
-// The picture decoder's limits: megabytes of address space and seconds.
-constexpr unsigned scMinDecodeMemory = 256;
+// The picture decoder's limits: megabytes of address space and seconds. Its libraries and
+// threads alone take about half a gigabyte of address space before it reads a byte.
+constexpr unsigned scMinDecodeMemory = 1024;
 constexpr unsigned scMaxDecodeMemory = 1u << 20;
 constexpr unsigned scMinDecodeSeconds = 1;
 constexpr unsigned scMaxDecodeSeconds = 3600;
