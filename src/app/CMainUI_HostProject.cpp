@@ -3,7 +3,7 @@
 #include "app/CMainUI.h"
 
 #include "scene/project/RUZOrAvaruziVazoridu.h"
-#include "pictures/CPictureDecoder.h"
+#include "scene/shading/CSharedTextureSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +14,13 @@
 
 namespace
 {
-// Whether a host's image can be used, said in the log when it cannot.
-bool AcceptHostImage(const char* request, const std::string& path)
+// Reads a host's image, said in the log when it cannot be used. The picture stays read while
+// the caller holds it, so the background made from it opens the file no second time.
+bool AcceptHostImage(const char* request, const std::string& path,
+                     std::shared_ptr<const CImagePixels>& picture)
 {
     std::string refused;
-    CPictureHeader header;
-    if (CPictureDecoder::ReadHeader(path, header, refused))
+    if (CSharedTextureSystem::LoadPicture(path, picture, refused) && picture)
         return true;
     qCritical("%s: image refused: %s", request, refused.c_str());
     return false;
@@ -160,8 +161,9 @@ void CMainUI::slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions op
         return;
     }
     // An image that cannot be used is refused before the project is touched.
+    std::shared_ptr<const CImagePixels> picture;
     if (option == eNewProjectImageBackground && !path->empty() &&
-        !AcceptHostImage("ZARIM_MSG_NEW_PROJECT", *path))
+        !AcceptHostImage("ZARIM_MSG_NEW_PROJECT", *path, picture))
     {
         *result = ZARIM_FAILED;
         return;
@@ -183,7 +185,9 @@ void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR back
         *result = ZARIM_PARAM_ERROR;
         return;
     }
-    if (!backgroundFile->empty() && !AcceptHostImage("ZARIM_MSG_UPDATE_BACKGROUND", *backgroundFile))
+    std::shared_ptr<const CImagePixels> picture;
+    if (!backgroundFile->empty() &&
+        !AcceptHostImage("ZARIM_MSG_UPDATE_BACKGROUND", *backgroundFile, picture))
     {
         *result = ZARIM_FAILED;
         return;

@@ -145,6 +145,19 @@ void CMipLevelFilter::FilteredRow(Level& level, int y, int x0, int x1, CCacheCol
     }
 }
 
+std::vector<std::unique_ptr<CMipLevelFilter::Level>>
+CMipLevelFilter::Chain(const float* pixels, int channels, int width, int height, int most) const
+{
+    std::vector<std::unique_ptr<Level>> levels;
+    levels.push_back(Top(pixels, channels, width, height));
+    while (static_cast<int>(levels.size()) < most &&
+           (levels.back()->m_nWidth > 1 || levels.back()->m_nHeight > 1)) {
+        const bool keep = static_cast<int>(levels.size()) >= sm_nFirstKeptLevel;
+        levels.push_back(Shrink(*levels.back(), keep));
+    }
+    return levels;
+}
+
 std::unique_ptr<CMipLevelFilter::Level> CMipLevelFilter::Shrink(Level& from, bool keep) const
 {
     auto to = std::make_unique<Level>();

@@ -2,6 +2,7 @@
 
 #include "core/CCacheColour.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,11 @@ public:
     // The next smaller level (each side halved, at least 1), made from its parent's rows when
     // they are needed, or kept (then it no longer needs its parent).
     std::unique_ptr<Level> Shrink(Level& from, bool keep) const;
+    // Level 0 on the caller's pixels (as Top) and the smaller levels after it down to 1 x 1,
+    // at most most levels in all: those before sm_nFirstKeptLevel made, the rest kept.
+    std::vector<std::unique_ptr<Level>> Chain(const float* pixels, int channels, int width,
+                                              int height,
+                                              int most = std::numeric_limits<int>::max()) const;
     // Pixels x0 to x1 (not included) of row y of the level as it is served. Rows of a kept
     // level may be asked for from several threads; those of a made level from one at a time.
     void FinalRow(Level& level, int y, int x0, int x1, CCacheColour* row) const;

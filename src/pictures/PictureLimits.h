@@ -9,13 +9,3 @@ constexpr unsigned long long g_nLongestImageSide = 1ull << 16;
 // Largest image file any reader opens: room for the largest image as uncompressed float RGBA
 // with its MIP levels.
 constexpr unsigned long long g_nLargestImageFileBytes = 4ull << 30;
-
-// The fewest bytes any Radiance encoding can spend on a scanline of the given length (at least
-// 1): its first pixel, then one repeat record per byte of the remaining count.
-inline unsigned long long SmallestRadianceScanline(unsigned length)
-{
-    unsigned long long bytes = 4;
-    for (unsigned rest = length > 0 ? length - 1 : 0; rest != 0; rest >>= 8)
-        bytes += 4;
-    return bytes;
-}

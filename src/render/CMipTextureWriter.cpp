@@ -154,26 +154,16 @@ bool CMipTextureWriter::Write(const float* pixels, int channels, int width, int 
         m_strError = "No OpenEXR writer: " + OIIO::geterror();
         return false;
     }
-    std::unique_ptr<Level> level = m_Filter.Top(pixels, channels, width, height);
-    OIIO::ImageSpec spec = FileSpec(*level);
-    if (!out->open(path, spec, OIIO::ImageOutput::Create) || !WriteLevel(*out, *level)) {
-        if (m_strError.empty())
-            m_strError = out->geterror();
-        return false;
-    }
-    // The levels a made level's rows come from.
-    std::vector<std::unique_ptr<Level>> parents;
-    for (int index = 1; m_bMipmap && (level->m_nWidth > 1 || level->m_nHeight > 1); ++index) {
-        std::unique_ptr<Level> next = m_Filter.Shrink(*level, index >= CMipLevelFilter::sm_nFirstKeptLevel);
-        if (next->m_pParent)
-            parents.push_back(std::move(level));
-        else
-            parents.clear();
-        level = std::move(next);
-        spec.width = spec.full_width = level->m_nWidth;
-        spec.height = spec.full_height = level->m_nHeight;
-        if (!out->open(path, spec, OIIO::ImageOutput::AppendMIPLevel)
-            || !WriteLevel(*out, *level)) {
+    std::vector<std::unique_ptr<Level>> levels = m_Filter.Chain(
+        pixels, channels, width, height, m_bMipmap ? std::numeric_limits<int>::max() : 1);
+    OIIO::ImageSpec spec = FileSpec(*levels.front());
+    for (size_t index = 0; index < levels.size(); ++index) {
+        Level& level = *levels[index];
+        spec.width = spec.full_width = level.m_nWidth;
+        spec.height = spec.full_height = level.m_nHeight;
+        if (!out->open(path, spec,
+                       index == 0 ? OIIO::ImageOutput::Create : OIIO::ImageOutput::AppendMIPLevel)
+            || !WriteLevel(*out, level)) {
             if (m_strError.empty())
                 m_strError = out->geterror();
             return false;

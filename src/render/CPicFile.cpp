@@ -2,7 +2,7 @@
 
 #include "core/CCacheColour.h"
 #include "render/CStagedOutputFile.h"
-#include "render/RgbePixel.h"
+#include "pictures/RgbePixel.h"
 
 #include <algorithm>
 #include <cstring>

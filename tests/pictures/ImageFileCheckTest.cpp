@@ -6,6 +6,7 @@
 #include "pictures/PictureFormat.h"
 #include "pictures/PictureLimits.h"
 #include "pictures/decoder/CImageFileReader.h"
+#include "pictures/decoder/CRadianceReader.h"
 
 #include <OpenEXR/ImfTiledOutputFile.h>
 #include <gtest/gtest.h>
@@ -29,10 +30,15 @@ bool CheckImageFileClaim(const std::string& path, std::string& error)
 {
     CUserFile file;
     std::string format;
+    if (file.Open(path, g_nLargestImageFileBytes, error) != eUserFile::Usable ||
+        !NamePictureFormat(file, format, error))
+        return false;
+    if (format == "hdr") {
+        CRadianceReader radiance(CRadianceReader::FromDescriptor(file.Descriptor()), file.Size());
+        return radiance.ReadHeader(error);
+    }
     CImageFileReader reader;
-    return file.Open(path, g_nLargestImageFileBytes, error) == eUserFile::Usable &&
-           NamePictureFormat(file, format, error) &&
-           reader.Open(file.Descriptor(), file.Size(), format, path, error);
+    return reader.Open(file.Descriptor(), file.Size(), format, path, error);
 }
 
 // A private folder, removed with what it holds.

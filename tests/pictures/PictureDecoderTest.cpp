@@ -130,11 +130,16 @@ TEST_P(ImageFileReaderTest, ReadsColourAndAlphaAsTheLibraryDoesAndReportsACutFil
     ASSERT_EQ(pixels.m_nHeight, height);
     ASSERT_EQ(pixels.m_nChannels, 4);
     const bool hasAlpha = fileChannels == 2 || fileChannels == 4;
+    // Our Radiance reader takes each mantissa's midpoint, the library its floor: they differ by
+    // at most half a step of the shared exponent, 1/256 of the largest channel.
+    const bool radiance = path.substr(path.size() - 4) == ".hdr";
     for (size_t p = 0; p < static_cast<size_t>(width) * height; ++p) {
         const float* in = &expected[p * fileChannels];
         const float* out = &pixels.m_pData[p * 4];
+        const float step = radiance ? std::max({in[0], in[1], in[2]}) / 256.0f : 0.0f;
         for (int c = 0; c < 3; ++c)
-            ASSERT_EQ(out[c], in[fileChannels < 3 ? 0 : c]) << "pixel " << p << " channel " << c;
+            ASSERT_NEAR(out[c], in[fileChannels < 3 ? 0 : c], step)
+                << "pixel " << p << " channel " << c;
         ASSERT_EQ(out[3], hasAlpha ? in[fileChannels - 1] : 1.0f) << "pixel " << p;
     }
 

@@ -1,6 +1,6 @@
 #include "core/CCacheColour.h"
 #include "render/CPicFile.h"
-#include "render/RgbePixel.h"
+#include "pictures/RgbePixel.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +114,12 @@ TEST(RgbeDecode, MantissaMidpointsScaledByTheExponent)
     const uint8_t top[4] = {255, 0, 0, 255};
     DecodeRgbe(top, r, g, b);
     EXPECT_FLOAT_EQ(r, 255.5f * std::ldexp(1.0f, 119));
+    // The smallest exponents scale by subnormal powers of two.
+    const uint8_t bottom[4] = {128, 255, 1, 1};
+    DecodeRgbe(bottom, r, g, b);
+    EXPECT_EQ(r, 128.5f * std::ldexp(1.0f, -135));
+    EXPECT_EQ(g, 255.5f * std::ldexp(1.0f, -135));
+    EXPECT_EQ(b, 1.5f * std::ldexp(1.0f, -135));
 }
 
 TEST_F(RadianceTest, WrittenPictureReadsBackWithinOneMantissaStep)
@@ -299,18 +305,17 @@ long long PeakResidentBytes()
     return -1;
 }
 
-// A 150-byte picture claiming one scanline of 111111111 pixels (1.8 GB as floats) whose records
-// fill 65814 of them before the file ends: the reader holds what the records filled, not the claim.
+// A 24800-byte picture claiming 2048 scanlines of 65536 pixels (2 GB as floats) whose records
+// fill 6200 pixels before the file ends: the reader holds what the records filled, not the claim.
 TEST_F(RadianceTest, ClaimTheDataDoesNotFillTakesNoMemory)
 {
     std::ofstream("/proc/self/clear_refs") << "5";
     const long long before = PeakResidentBytes();
     ASSERT_GT(before, 0);
-    const std::string body = Bytes({10, 20, 30, 130}) + Repeat(Bytes({1, 1, 1, 1}), 3) +
-                             Repeat(Bytes({10, 20, 30, 130}), 20) + Bytes({10});
+    const std::string body = Repeat(Bytes({10, 20, 30, 130}), 6200);
     std::vector<CCacheColour> pixels;
     std::string error;
-    EXPECT_FALSE(Load(Picture("-Y 1 +X 111111111", body), pixels, error));
+    EXPECT_FALSE(Load(Picture("-Y 2048 +X 65536", body), pixels, error));
     EXPECT_NE(error.find("Failed to read image into memory ["), std::string::npos) << error;
     EXPECT_LT(PeakResidentBytes() - before, 64ll << 20);
 }

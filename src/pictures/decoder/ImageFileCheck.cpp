@@ -26,11 +26,6 @@ bool CheckImageFileClaim(const CFileBytes& bytes, const std::string& format,
         error = claim + ", more than " + std::to_string(g_nLargestImagePixels);
         return false;
     }
-    if (format == "hdr" &&
-        bytes.Size() / SmallestRadianceScanline(static_cast<unsigned>(width)) < height) {
-        error = claim + ", more than its " + std::to_string(bytes.Size()) + " bytes can hold";
-        return false;
-    }
     std::string reason;
     if (format == "openexr")
         reason = ExrChunksSuffice(bytes, path);

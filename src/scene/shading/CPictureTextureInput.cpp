@@ -23,12 +23,9 @@ bool CPictureTextureInput::open(const std::string& name, OIIO::ImageSpec& spec)
     m_pPicture = picture;
     const CImagePixels& top = picture->m_Picture;
     m_nChannels = top.m_nChannels;
-    m_vLevels.clear();
-    m_vLevels.push_back(
-        m_Filter.Top(top.m_pData.get(), top.m_nChannels, top.m_nWidth, top.m_nHeight));
-    while (static_cast<int>(m_vLevels.size())
-           < std::min(picture->m_nLevels, CMipLevelFilter::sm_nFirstKeptLevel))
-        m_vLevels.push_back(m_Filter.Shrink(*m_vLevels.back(), false));
+    // The picture's made levels; its kept ones follow as they are.
+    m_vLevels = m_Filter.Chain(top.m_pData.get(), top.m_nChannels, top.m_nWidth, top.m_nHeight,
+                               std::min(picture->m_nLevels, CMipLevelFilter::sm_nFirstKeptLevel));
     for (const auto& kept : picture->m_vKept)
         m_vLevels.push_back(m_Filter.Top(kept->m_pPixels, 4, kept->m_nWidth, kept->m_nHeight));
     m_spec = OIIO::ImageSpec(top.m_nWidth, top.m_nHeight, top.m_nChannels, OIIO::TypeFloat);

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -86,14 +87,18 @@ protected:
 
     QString Path(const char* name) const { return m_folder.path() + "/" + name; }
 
-    // Runs the script through hostsim to its end, which must be a clean exit; its output.
-    QByteArray Session(const QByteArray& script)
+    // Runs the script through hostsim to its end, which must be a clean exit; its output. A
+    // tracer, when given, is the program and arguments hostsim runs under.
+    QByteArray Session(const QByteArray& script, const QStringList& tracer = {})
     {
         QProcess host;
         host.setProcessEnvironment(m_environment);
         // Its error output, and the studio's that inherits it, go with the test's.
         host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        host.start(HOSTSIM, {STUDIO_LIBRARY});
+        if (tracer.isEmpty())
+            host.start(HOSTSIM, {STUDIO_LIBRARY});
+        else
+            host.start(tracer.first(), tracer.mid(1) + QStringList{HOSTSIM, STUDIO_LIBRARY});
         EXPECT_TRUE(host.waitForStarted(10000));
         host.write(script);
         host.closeWriteChannel();
@@ -642,6 +647,38 @@ TEST_F(HostSessionTest, ProjectLoadedBeforeTheFirstShowIsOpenAfterIt)
     EXPECT_EQ(after.find("Default Gradient Background"), std::string::npos) << text;
 }
 
+// A host's background image, for a new project or in place of the current background, is
+// opened once per request: the picture that is checked is the one the background shows.
+TEST_F(HostSessionTest, BackgroundImageIsOpenedOncePerRequest)
+{
+    const QString strace = "/usr/bin/strace";
+    if (!QFileInfo(strace).isExecutable() ||
+        QProcess::execute(strace, {"-o", Path("probe"), "/bin/true"}) != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    WriteSmallImage("sky.exr");
+    WriteSmallImage("new.exr");
+    const QByteArray sky = Path("sky.exr").toUtf8();
+    const QByteArray fresh = Path("new.exr").toUtf8();
+    const std::string text = WithoutCallbacks(
+        Session("init 15 TestHost 1.0\nshow\nbackground " + sky + "\nnew 2 " + fresh +
+                    "\nexit\nquit\n",
+                {strace, "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", Path("trace")}));
+    ASSERT_NE(text.find("background -> ZARIM_OK\nnew -> ZARIM_OK\nexit -> ZARIM_OK"),
+              std::string::npos)
+        << text;
+    QFile trace(Path("trace"));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = trace.readAll().split('\n');
+    for (const QByteArray& image : {sky, fresh})
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&image](const QByteArray& line) {
+                                    return line.contains("\"" + image + "\"") &&
+                                           !line.contains(" = -1 ");
+                                }),
+                  1)
+            << image.constData();
+}
+
 // Notifications are built after the request that raised them has been answered.
 TEST_F(HostSessionTest, LoadsNotificationsFollowItsReply)
 {
@@ -913,8 +950,7 @@ TEST_F(HostSessionTest, SpecialFilesAndLyingImagesAreRefusedAndExitStillEnds)
     EXPECT_TRUE(ProgramEnds());
     const QByteArray log = Log();
     EXPECT_TRUE(log.contains("ZARIM_MSG_UPDATE_BACKGROUND: image refused: Cannot read the image " +
-                             Path("lying.hdr").toUtf8() +
-                             ": the image declares 30000 x 30000 pixels"))
+                             Path("lying.hdr").toUtf8() + ": the image declares 30000 x 30000 pixels"))
         << log.constData();
     // As a missing model and a missing backplate are.
     EXPECT_TRUE(log.contains("Model load failed: Cannot open " + Path("model.obj").toUtf8()))
@@ -968,13 +1004,16 @@ TEST_F(HostSessionTest, RequestsAboutUnusableFilesAnswerFailed)
     EXPECT_NE(text.find("Default Gradient Background"), std::string::npos) << text;
     EXPECT_TRUE(ProgramEnds());
     const QByteArray log = Log();
+    const QList<QByteArray> lines = log.split('\n');
     for (const auto& file : bad)
         for (const char* request : {"ZARIM_MSG_UPDATE_BACKGROUND", "ZARIM_MSG_NEW_PROJECT"})
-            // A file that opens is refused by the picture decoder, which names it first.
-            EXPECT_TRUE(log.contains(QByteArray(request) + ": image refused: " +
-                                     file.m_szReason) ||
-                        log.contains(QByteArray(request) + ": image refused: Cannot read the image " +
-                                     Path(file.m_szName).toUtf8() + ": " + file.m_szReason))
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const QByteArray& line) {
+                                        return line.contains(QByteArray(request) +
+                                                             ": image refused: ") &&
+                                               line.contains(file.m_szReason) &&
+                                               line.contains(file.m_szName);
+                                    }))
                 << request << " " << file.m_szName << "\n"
                 << log.constData();
     EXPECT_TRUE(log.contains("ZARIM_MSG_LOAD_SCENE_FILE: scene file refused: not a regular file "

@@ -3,6 +3,7 @@
 // trusts the file; whatever the image library does, the studio only sees a refusal.
 #include "pictures/CPictureHeader.h"
 #include "pictures/decoder/CImageFileReader.h"
+#include "pictures/decoder/CRadianceReader.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -94,24 +95,93 @@ bool Limit(unsigned long long memoryMegabytes, unsigned long long seconds)
     return true;
 }
 
+// The channels the caller asks for: 0 for the header only, -1 when the request is unknown.
+int Channels(const std::string& wanted, bool hasAlpha)
+{
+    if (wanted == "header")
+        return 0;
+    if (wanted == "rgb")
+        return 3;
+    if (wanted == "rgba")
+        return 4;
+    if (wanted == "rgb-alpha")
+        return hasAlpha ? 4 : 3;
+    return -1;
+}
+
+// The shared memory of the pixels the header describes, mapped; null after a refusal.
+float* MapPixels(const CPictureHeader& header, size_t& bytes)
+{
+    bytes = static_cast<size_t>(header.m_nWidth) * header.m_nHeight * header.m_nChannels *
+            sizeof(float);
+    if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0) {
+        Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
+        return nullptr;
+    }
+    // Populated at once: far quicker than a fault for every page as the rows come.
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
+                          kPixelsDescriptor, 0);
+    if (mapped == MAP_FAILED) {
+        if (errno == ENOMEM)
+            Send(ePictureMessage::NoMemory, nullptr, 0);
+        Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
+        return nullptr;
+    }
+    return static_cast<float*>(mapped);
+}
+
+void SendRows(int done)
+{
+    const uint32_t count = static_cast<uint32_t>(done);
+    Send(ePictureMessage::Rows, &count, sizeof count);
+}
+
+// Radiance pictures are read by our own reader, which keeps within the file's bytes.
+int DecodeRadiance(unsigned long long size, const std::string& channelsWanted)
+{
+    CRadianceReader reader(CRadianceReader::FromDescriptor(kFileDescriptor), size);
+    std::string reason;
+    if (!reader.ReadHeader(reason))
+        return Refuse(reason);
+    const int channels = Channels(channelsWanted, false);
+    if (channels < 0)
+        return Refuse("unknown channels " + channelsWanted);
+    CPictureHeader header;
+    header.m_nWidth = reader.Width();
+    header.m_nHeight = reader.Height();
+    header.m_nChannels = channels;
+    header.m_nFileChannels = 3;
+    header.m_nFileSampleBytes = sizeof(float);
+    header.m_nFullWidth = reader.Width();
+    header.m_nFullHeight = reader.Height();
+    Send(ePictureMessage::Header, &header, sizeof header);
+    if (channels > 0) {
+        size_t bytes = 0;
+        float* pixels = MapPixels(header, bytes);
+        if (!pixels)
+            return 1;
+        if (!reader.Read(pixels, channels, SendRows))
+            return Refuse("its Radiance scanlines end early or do not fit their length");
+        ::munmap(pixels, bytes);
+    }
+    Send(ePictureMessage::Done, nullptr, 0);
+    return 0;
+}
+
 int Decode(const std::string& format, const std::string& channelsWanted, const std::string& name)
 {
     struct stat status = {};
     if (::fstat(kFileDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return Refuse("it is not a regular file");
     const unsigned long long size = static_cast<unsigned long long>(status.st_size);
+    if (format == "hdr")
+        return DecodeRadiance(size, channelsWanted);
     CImageFileReader reader;
     std::string error;
     if (!reader.Open(kFileDescriptor, size, format, name, error))
         return Refuse(error);
-    int channels = 0;
-    if (channelsWanted == "rgb")
-        channels = 3;
-    else if (channelsWanted == "rgba")
-        channels = 4;
-    else if (channelsWanted == "rgb-alpha")
-        channels = reader.HasAlpha() ? 4 : 3;
-    else if (channelsWanted != "header")
+    const int channels = Channels(channelsWanted, reader.HasAlpha());
+    if (channels < 0)
         return Refuse("unknown channels " + channelsWanted);
     CPictureHeader header;
     header.m_nWidth = reader.Width();
@@ -128,25 +198,13 @@ int Decode(const std::string& format, const std::string& channelsWanted, const s
         Send(ePictureMessage::Done, nullptr, 0);
         return 0;
     }
-    const size_t bytes = static_cast<size_t>(header.m_nWidth) * header.m_nHeight * channels *
-                         sizeof(float);
-    if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0)
-        return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
-    // Populated at once: far quicker than a fault for every page as the rows come.
-    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                          kPixelsDescriptor, 0);
-    if (mapped == MAP_FAILED) {
-        if (errno == ENOMEM)
-            Send(ePictureMessage::NoMemory, nullptr, 0);
-        return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
-    }
-    const auto rows = [](int done) {
-        const uint32_t count = static_cast<uint32_t>(done);
-        Send(ePictureMessage::Rows, &count, sizeof count);
-    };
-    if (!reader.Read(static_cast<float*>(mapped), channels, rows, error))
+    size_t bytes = 0;
+    float* pixels = MapPixels(header, bytes);
+    if (!pixels)
+        return 1;
+    if (!reader.Read(pixels, channels, SendRows, error))
         return Refuse(error);
-    ::munmap(mapped, bytes);
+    ::munmap(pixels, bytes);
     Send(ePictureMessage::Done, nullptr, 0);
     return 0;
 }

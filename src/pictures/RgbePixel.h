@@ -46,7 +46,12 @@ inline void DecodeRgbe(const uint8_t* bytes, float& r, float& g, float& b)
         r = g = b = 0.0f;
         return;
     }
-    const float f = std::ldexp(1.0f, static_cast<int>(bytes[3]) - 136);
+    // 2^(exponent - 136) from its bits: normal from 2^-126 up, subnormal below.
+    const int power = static_cast<int>(bytes[3]) - 136;
+    const uint32_t bits = power >= -126 ? static_cast<uint32_t>(power + 127) << 23
+                                        : 1u << (power + 149);
+    float f = 0.0f;
+    std::memcpy(&f, &bits, sizeof f);
     r = (static_cast<float>(bytes[0]) + 0.5f) * f;
     g = (static_cast<float>(bytes[1]) + 0.5f) * f;
     b = (static_cast<float>(bytes[2]) + 0.5f) * f;
