@@ -34,7 +34,7 @@ bool CheckImageFileClaim(const std::string& path, std::string& error)
         !NamePictureFormat(file, format, error))
         return false;
     if (format == "hdr") {
-        CRadianceReader radiance(CRadianceReader::FromDescriptor(file.Descriptor()), file.Size());
+        CRadianceReader radiance(CRadianceReader::FromDescriptor(file.Descriptor(), file.Size()), file.Size());
         return radiance.ReadHeader(error);
     }
     CImageFileReader reader;

@@ -72,17 +72,9 @@ private:
 
     size_t ReadAt(char* buffer, size_t size, int64_t offset) const
     {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(m_nDescriptor, buffer + done, size - done,
-                                      static_cast<off_t>(offset + static_cast<int64_t>(done)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        return done;
+        const long long done = CFileBytes(m_nDescriptor, m_nSize)
+                                   .ReadSome(buffer, size, static_cast<unsigned long long>(offset));
+        return static_cast<size_t>(std::max(0ll, done));
     }
 
     int m_nDescriptor;

@@ -2,11 +2,9 @@
 
 #include "pictures/PictureLimits.h"
 #include "pictures/RgbePixel.h"
-
-#include <unistd.h>
+#include "pictures/decoder/CFileBytes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -37,20 +35,11 @@ inline void Store(const uint8_t* record, float* pixel, int channels)
 
 } // namespace
 
-CRadianceReader::ReadAt CRadianceReader::FromDescriptor(int descriptor)
+CRadianceReader::ReadAt CRadianceReader::FromDescriptor(int descriptor, unsigned long long size)
 {
-    return [descriptor](uint8_t* buffer, size_t size, unsigned long long offset) {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(descriptor, buffer + done, size - done,
-                                      static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        return done;
+    return [bytes = CFileBytes(descriptor, size)](uint8_t* buffer, size_t count,
+                                                  unsigned long long offset) {
+        return static_cast<size_t>(std::max(0ll, bytes.ReadSome(buffer, count, offset)));
     };
 }
 

@@ -16,7 +16,7 @@ public:
     using ReadAt = std::function<size_t(uint8_t* buffer, size_t size, unsigned long long offset)>;
 
     // Reads of an open descriptor at explicit offsets, leaving its own offset alone.
-    static ReadAt FromDescriptor(int descriptor);
+    static ReadAt FromDescriptor(int descriptor, unsigned long long size);
 
     // A file of size bytes read through readAt.
     CRadianceReader(ReadAt readAt, unsigned long long size);

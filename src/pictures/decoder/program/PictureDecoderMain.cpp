@@ -139,7 +139,7 @@ void SendRows(int done)
 // Radiance pictures are read by our own reader, which keeps within the file's bytes.
 int DecodeRadiance(unsigned long long size, const std::string& channelsWanted)
 {
-    CRadianceReader reader(CRadianceReader::FromDescriptor(kFileDescriptor), size);
+    CRadianceReader reader(CRadianceReader::FromDescriptor(kFileDescriptor, size), size);
     std::string reason;
     if (!reader.ReadHeader(reason))
         return Refuse(reason);
