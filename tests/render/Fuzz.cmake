@@ -7,4 +7,5 @@ lumerin_fuzz_target(render_rgbe render_rgbe_fuzzer
                     SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RgbeFuzzTarget.cpp"
                             "${CMAKE_SOURCE_DIR}/src/render/CPicFile_Load.cpp"
                             "${CMAKE_SOURCE_DIR}/src/pictures/decoder/CRadianceReader.cpp"
+                            "${CMAKE_SOURCE_DIR}/src/pictures/decoder/CFileBytes.cpp"
                     INCLUDES "${CMAKE_SOURCE_DIR}/src")
