@@ -554,7 +554,12 @@ TEST_F(ImageConversionHelperTest, TheLargestRadianceGradientAndATiledFloatTiffCo
     const std::string texture = Path("gradient.tx");
     std::string why;
     ASSERT_TRUE(Dlg::ConvertFile(source, true, texture, &why)) << why;
-    EXPECT_EQ(corners(texture, 3), expected);
+    // Our Radiance reader takes the middle of each mantissa step, the image library its
+    // bottom: they differ by at most half a step, 1/256 of the pixel's largest channel.
+    const std::vector<float> converted = corners(texture, 3);
+    ASSERT_EQ(converted.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(converted[i], expected[i], expected[i - i % 3 + 2] / 256) << i;
     std::remove(source.c_str());
     std::remove(texture.c_str());
 

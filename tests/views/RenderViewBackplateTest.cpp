@@ -122,7 +122,8 @@ TEST_F(RenderViewBackplateTest, ConvertsExrAndHdrIntoThePrivateFolderAndRemovesI
     Project().m_strGlowvexBackplateColourSpace = "";
     m_pConversion->UpdateColourCorrectedBackgroundImage(Project(), "");
     EXPECT_EQ(ConvertedName(), "sky.hdr.exr");
-    EXPECT_NEAR(FirstValue(Converted()), 0.5f, 1e-3);
+    // A Radiance pixel reads as the middle of its mantissa step: 0.5 is 128.5 / 256.
+    EXPECT_NEAR(FirstValue(Converted()), 0.5f, 0.5f / 128);
 
     const QStringList files = m_pConversion->GetTemporaryFiles();
     ASSERT_EQ(files.size(), 2);
