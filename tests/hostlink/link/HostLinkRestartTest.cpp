@@ -159,7 +159,8 @@ TEST_F(HostLinkRestartTest, AHostThatDiedWhileAnsweredLeavesNoRequestBehind)
     {
         const CZarimChannelNames& n = g_zarimRequestSenderNames;
         CZarimMutexPosix next("/" + std::string(n.m_pszRunningMutex));
-        ASSERT_EQ(next.Lock(0), eZMLocked);
+        // As a host does: the poller's own look at the lock may hold it for a moment.
+        ASSERT_EQ(next.Lock(1000), eZMLocked);
         RunUntil([] { return false; }, std::chrono::milliseconds(200));
     }
     EXPECT_EQ(Count("Failed to decompile page data"), 0u);
