@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -136,6 +137,25 @@ void SendRows(int done)
     Send(ePictureMessage::Rows, &count, sizeof count);
 }
 
+// Sends the header, then, when channels are asked for, the pixels read (read gives the reason it
+// failed, empty on success) into the shared memory, then the end.
+int Deliver(const CPictureHeader& header, const std::function<std::string(float*)>& read)
+{
+    Send(ePictureMessage::Header, &header, sizeof header);
+    if (header.m_nChannels > 0) {
+        size_t bytes = 0;
+        float* pixels = MapPixels(header, bytes);
+        if (!pixels)
+            return 1;
+        const std::string reason = read(pixels);
+        if (!reason.empty())
+            return Refuse(reason);
+        ::munmap(pixels, bytes);
+    }
+    Send(ePictureMessage::Done, nullptr, 0);
+    return 0;
+}
+
 // Radiance pictures are read by our own reader, which keeps within the file's bytes.
 int DecodeRadiance(unsigned long long size, const std::string& channelsWanted)
 {
@@ -154,18 +174,11 @@ int DecodeRadiance(unsigned long long size, const std::string& channelsWanted)
     header.m_nFileSampleBytes = sizeof(float);
     header.m_nFullWidth = reader.Width();
     header.m_nFullHeight = reader.Height();
-    Send(ePictureMessage::Header, &header, sizeof header);
-    if (channels > 0) {
-        size_t bytes = 0;
-        float* pixels = MapPixels(header, bytes);
-        if (!pixels)
-            return 1;
-        if (!reader.Read(pixels, channels, SendRows))
-            return Refuse("its Radiance scanlines end early or do not fit their length");
-        ::munmap(pixels, bytes);
-    }
-    Send(ePictureMessage::Done, nullptr, 0);
-    return 0;
+    return Deliver(header, [&reader, channels](float* pixels) {
+        return reader.Read(pixels, channels, SendRows)
+                   ? std::string()
+                   : std::string("its Radiance scanlines end early or do not fit their length");
+    });
 }
 
 int Decode(const std::string& format, const std::string& channelsWanted, const std::string& name)
@@ -193,20 +206,12 @@ int Decode(const std::string& format, const std::string& channelsWanted, const s
     header.m_nFullHeight = reader.FullHeight();
     header.m_bHasAlpha = reader.HasAlpha();
     header.m_bMipMapped = reader.IsMipMappedTexture();
-    Send(ePictureMessage::Header, &header, sizeof header);
-    if (channels == 0) {
-        Send(ePictureMessage::Done, nullptr, 0);
-        return 0;
-    }
-    size_t bytes = 0;
-    float* pixels = MapPixels(header, bytes);
-    if (!pixels)
-        return 1;
-    if (!reader.Read(pixels, channels, SendRows, error))
-        return Refuse(error);
-    ::munmap(pixels, bytes);
-    Send(ePictureMessage::Done, nullptr, 0);
-    return 0;
+    return Deliver(header, [&reader, channels](float* pixels) {
+        std::string error;
+        if (reader.Read(pixels, channels, SendRows, error))
+            return std::string();
+        return error.empty() ? std::string("its pixels cannot be read") : error;
+    });
 }
 
 } // namespace
