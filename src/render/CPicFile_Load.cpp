@@ -62,7 +62,7 @@ bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheC
     // The records are first only read, the picture taken once they fill every scanline: a
     // claim the data does not fill never holds more than a scanline's planes.
     CCacheColour* image = nullptr;
-    bool ok = reader.Read(nullptr, 4, {});
+    bool ok = reader.Read(4, [](int) -> float* { return nullptr; }, {});
     if (ok) {
         const size_t pixels = static_cast<size_t>(reader.Width()) * reader.Height();
         image = new (std::nothrow) CCacheColour[pixels];
@@ -70,7 +70,8 @@ bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheC
             Fail(error, "Cannot allocate memory to load image [", path);
             return false;
         }
-        ok = reader.Read(&image->r, 4, {});
+        const size_t width = static_cast<size_t>(reader.Width());
+        ok = reader.Read(4, [image, width](int row) { return &image[row * width].r; }, {});
     }
     if (!ok) {
         std::fputs("error reading Radiance picture\n", stderr);

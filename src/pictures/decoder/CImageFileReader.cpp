@@ -20,8 +20,8 @@
 
 namespace {
 
-// The file's own pixels (every channel, as floats) read at a time.
-constexpr unsigned long long kChunkBytes = 16ull << 20;
+// Pixels read at a time: the file's own (every channel, as floats) or those handed on.
+constexpr unsigned long long kChunkBytes = 64ull << 20;
 // Largest tile, every channel as floats, a reader is allowed to decode at once.
 constexpr unsigned long long kLargestTileBytes = 64ull << 20;
 
@@ -182,25 +182,24 @@ bool CImageFileReader::Open(int descriptor, unsigned long long size, const std::
     }
 }
 
-bool CImageFileReader::ReadBand(int y0, int y1, int x0, int x1, int chbegin, int chend,
-                                float* out, int channels)
+bool CImageFileReader::ReadBand(int y0, int y1, int x0, int x1, int chend, float* out,
+                                int channels)
 {
     const OIIO::ImageSpec& spec = m_pInput->spec();
     const OIIO::stride_t xstride = static_cast<OIIO::stride_t>(channels * sizeof(float));
-    const OIIO::stride_t ystride = xstride * m_nWidth;
-    float* first = out + (static_cast<size_t>(y0) * m_nWidth + x0) * channels;
+    const OIIO::stride_t ystride = xstride * (x1 - x0);
     if (spec.tile_width > 0)
         return m_pInput->read_tiles(0, 0, spec.x + x0, spec.x + x1, spec.y + y0, spec.y + y1,
-                                    spec.z, spec.z + 1, chbegin, chend, OIIO::TypeFloat, first,
-                                    xstride, ystride);
-    return m_pInput->read_scanlines(0, 0, spec.y + y0, spec.y + y1, spec.z, chbegin, chend,
-                                    OIIO::TypeFloat, first, xstride, ystride);
+                                    spec.z, spec.z + 1, 0, chend, OIIO::TypeFloat, out, xstride,
+                                    ystride);
+    return m_pInput->read_scanlines(0, 0, spec.y + y0, spec.y + y1, spec.z, 0, chend,
+                                    OIIO::TypeFloat, out, xstride, ystride);
 }
 
-bool CImageFileReader::Read(float* pixels, int channels,
+bool CImageFileReader::Read(int channels, const std::function<bool(const Band&)>& take,
                             const std::function<void(int rowsDone)>& rowsDone, std::string& error)
 {
-    if (!m_pInput || !pixels || (channels != 3 && channels != 4))
+    if (!m_pInput || (channels != 3 && channels != 4))
         return Fail("nothing is open to read", error);
     const OIIO::ImageSpec& spec = m_pInput->spec();
     const bool grey = m_nFileChannels < 3;
@@ -209,7 +208,7 @@ bool CImageFileReader::Read(float* pixels, int channels,
     // RGBA in one range when alpha follows the colour.
     const int chend = alpha ? m_nAlphaChannel + 1 : colourEnd;
     const unsigned long long pixelBytes =
-        static_cast<unsigned long long>(m_nFileChannels) * sizeof(float);
+        static_cast<unsigned long long>(std::max(m_nFileChannels, channels)) * sizeof(float);
 
     // Bands of whole rows, or of tile rows cut into groups of tiles, of about kChunkBytes.
     int bandRows = 0;
@@ -225,12 +224,14 @@ bool CImageFileReader::Read(float* pixels, int channels,
             kChunkBytes / (pixelBytes * m_nWidth), 1, m_nHeight));
     }
     try {
+        std::vector<float> band(static_cast<size_t>(std::min(bandRows, m_nHeight)) *
+                                static_cast<size_t>(bandColumns) * channels);
         for (int y0 = 0; y0 < m_nHeight; y0 += bandRows) {
             const int y1 = std::min(m_nHeight, y0 + bandRows);
             for (int x0 = 0; x0 < m_nWidth; x0 += bandColumns) {
                 const int x1 = std::min(m_nWidth, x0 + bandColumns);
                 // Grey and alpha come in as the first two floats, moved apart below.
-                if (!ReadBand(y0, y1, x0, x1, 0, chend, pixels, channels) ||
+                if (!ReadBand(y0, y1, x0, x1, chend, band.data(), channels) ||
                     m_pInput->has_error()) {
                     const std::string reason = m_pInput->geterror();
                     return Fail((reason.empty() ? std::string("the pixels cannot be decoded")
@@ -239,9 +240,10 @@ bool CImageFileReader::Read(float* pixels, int channels,
                                     std::to_string(y1 - 1) + ")",
                                 error);
                 }
-                for (int y = y0; y < y1; ++y) {
-                    float* p = pixels + (static_cast<size_t>(y) * m_nWidth + x0) * channels;
-                    for (int x = x0; x < x1; ++x, p += channels) {
+                const size_t rowFloats = static_cast<size_t>(x1 - x0) * channels;
+                if (grey || (channels == 4 && !alpha)) {
+                    float* end = band.data() + static_cast<size_t>(y1 - y0) * rowFloats;
+                    for (float* p = band.data(); p < end; p += channels) {
                         if (grey) {
                             if (alpha)
                                 p[3] = p[1];
@@ -251,6 +253,8 @@ bool CImageFileReader::Read(float* pixels, int channels,
                             p[3] = 1.0f;
                     }
                 }
+                if (!take(Band{band.data(), y0, y1, x0, x1, rowFloats}))
+                    return Fail("its pixels cannot be handed over", error);
             }
             if (rowsDone)
                 rowsDone(y1);

@@ -12,7 +12,7 @@
 // byte comes through the descriptor given; the header claim is checked (CheckImageFileClaim);
 // a picture of more than g_nLargestImagePixels is refused before anything is allocated; only
 // the colour channels are read (RGB, or grey copied to all three, and alpha when asked for), a
-// few megabytes of the file's own pixels at a time, straight into the caller's buffer.
+// few tens of megabytes at a time, handed to the caller band by band.
 // Messages are reasons without the file's name: the studio adds it.
 class CImageFileReader
 {
@@ -37,11 +37,19 @@ public:
     int FullHeight() const { return m_nFullHeight; }
     bool IsMipMappedTexture() const { return m_bMipMapped; }
 
-    // Reads the picture into pixels (Width() x Height() x channels floats; channels 3 or 4,
-    // alpha 1 where the file has none), telling rowsDone after each band. A read that fails or
-    // comes up short stops with the reason; what pixels holds then is undefined.
-    bool Read(float* pixels, int channels, const std::function<void(int rowsDone)>& rowsDone,
-              std::string& error);
+    // Pixels x0 to x1 (not included) of rows y0 to y1, channels floats a pixel, a row's first
+    // pixel rowFloats floats after the one before.
+    struct Band
+    {
+        const float* m_pFirst;
+        int m_nY0, m_nY1, m_nX0, m_nX1;
+        size_t m_nRowFloats;
+    };
+    // Reads the picture (channels 3 or 4, alpha 1 where the file has none) band by band, each
+    // handed to take, which answers false when it cannot keep it, and tells rowsDone after each
+    // row of bands. A read that fails or comes up short stops with the reason.
+    bool Read(int channels, const std::function<bool(const Band&)>& take,
+              const std::function<void(int rowsDone)>& rowsDone, std::string& error);
 
 private:
     class CDescriptorProxy;
@@ -52,8 +60,7 @@ private:
     };
 
     bool Fail(const std::string& reason, std::string& error);
-    bool ReadBand(int y0, int y1, int x0, int x1, int chbegin, int chend, float* out,
-                  int channels);
+    bool ReadBand(int y0, int y1, int x0, int x1, int chend, float* out, int channels);
 
     std::unique_ptr<void, CUnmap> m_pMapped;
     std::unique_ptr<OIIO::Filesystem::IOProxy> m_pProxy;

@@ -277,7 +277,7 @@ bool CRadianceReader::ReadScanline(float* line, int channels)
     return true;
 }
 
-bool CRadianceReader::Read(float* pixels, int channels,
+bool CRadianceReader::Read(int channels, const std::function<float*(int row)>& lineFor,
                            const std::function<void(int rowsDone)>& rowsDone)
 {
     if (m_nLength == 0 || (channels != 3 && channels != 4))
@@ -285,9 +285,8 @@ bool CRadianceReader::Read(float* pixels, int channels,
     m_nBufferStart = m_nDataStart;
     m_nPos = m_nEnd = 0;
     m_nPushed = -1;
-    const size_t rowFloats = static_cast<size_t>(m_nLength) * channels;
     for (unsigned row = 0; row < m_nCount; ++row) {
-        if (!ReadScanline(pixels ? pixels + row * rowFloats : nullptr, channels))
+        if (!ReadScanline(lineFor(static_cast<int>(row)), channels))
             return false;
         if (rowsDone && ((row + 1) % kReportRows == 0 || row + 1 == m_nCount))
             rowsDone(static_cast<int>(row + 1));

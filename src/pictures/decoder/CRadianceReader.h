@@ -8,7 +8,7 @@
 
 // Reads a Radiance RGBE picture within bounds: the header is taken only when the file's bytes
 // can hold the scanlines it claims, and every run and record is checked against its scanline.
-// Pixels are decoded straight into the caller's buffer, scanlines in file order.
+// Pixels are decoded straight into the caller's lines, scanlines in file order.
 class CRadianceReader
 {
 public:
@@ -29,10 +29,12 @@ public:
     int Width() const { return static_cast<int>(m_nLength); }
     int Height() const { return static_cast<int>(m_nCount); }
 
-    // Reads every scanline after the header into pixels, channels (3 or 4, alpha 1) floats a
-    // pixel, telling rowsDone now and then; with null pixels only checks that the records fill
-    // them. False when the data ends early or does not fit its scanlines.
-    bool Read(float* pixels, int channels, const std::function<void(int rowsDone)>& rowsDone);
+    // Reads every scanline after the header into the line lineFor gives for its row, channels
+    // (3 or 4, alpha 1) floats a pixel, telling rowsDone now and then; a null line is only
+    // checked to be filled by its records. False when the data ends early or does not fit its
+    // scanlines.
+    bool Read(int channels, const std::function<float*(int row)>& lineFor,
+              const std::function<void(int rowsDone)>& rowsDone);
 
 private:
     int Get();

@@ -8,7 +8,6 @@
 #include <OpenImageIO/imageio.h>
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,6 +23,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +53,9 @@ void Send(ePictureMessage kind, const void* data, uint32_t size)
     if (!WriteAll(head, sizeof head) || (size > 0 && !WriteAll(data, size)))
         std::_Exit(3);
 }
+
+// Floats of a Radiance picture's rows decoded before they are written out.
+constexpr size_t kBandFloats = 4u << 20;
 
 int Refuse(const std::string& reason)
 {
@@ -110,25 +113,46 @@ int Channels(const std::string& wanted, bool hasAlpha)
     return -1;
 }
 
-// The shared memory of the pixels the header describes, mapped; null after a refusal.
-float* MapPixels(const CPictureHeader& header, size_t& bytes)
+// The pixels count against the memory limit as if they were mapped here: what is left of it
+// is for decoding them.
+bool ChargePixels(size_t bytes)
 {
-    bytes = static_cast<size_t>(header.m_nWidth) * header.m_nHeight * header.m_nChannels *
-            sizeof(float);
-    if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0) {
-        Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
-        return nullptr;
+    rlimit memory = {};
+    if (::getrlimit(RLIMIT_AS, &memory) != 0 || memory.rlim_cur == RLIM_INFINITY)
+        return true;
+    if (bytes >= memory.rlim_cur) {
+        Send(ePictureMessage::NoMemory, nullptr, 0);
+        return false;
     }
-    // Populated at once: far quicker than a fault for every page as the rows come.
-    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                          kPixelsDescriptor, 0);
-    if (mapped == MAP_FAILED) {
-        if (errno == ENOMEM)
-            Send(ePictureMessage::NoMemory, nullptr, 0);
-        Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
-        return nullptr;
+    memory.rlim_cur -= bytes;
+    memory.rlim_max = memory.rlim_cur;
+    return ::setrlimit(RLIMIT_AS, &memory) == 0;
+}
+
+// Rows of pixels written into the shared memory at their place, not mapped: the decoder's
+// own pages stay few, and the studio maps them once. False with the reason when the memory
+// takes no more.
+bool WritePixels(const float* data, size_t floats, size_t at, std::string& reason)
+{
+    const char* p = reinterpret_cast<const char*>(data);
+    size_t size = floats * sizeof(float);
+    off_t offset = static_cast<off_t>(at * sizeof(float));
+    while (size > 0) {
+        const ssize_t n = ::pwrite(kPixelsDescriptor, p, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0 && (errno == ENOSPC || errno == ENOMEM))
+                Send(ePictureMessage::NoMemory, nullptr, 0);
+            reason = std::string("no room for its pixels: ") +
+                     std::strerror(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
     }
-    return static_cast<float*>(mapped);
+    return true;
 }
 
 void SendRows(int done)
@@ -137,20 +161,21 @@ void SendRows(int done)
     Send(ePictureMessage::Rows, &count, sizeof count);
 }
 
-// Sends the header, then, when channels are asked for, the pixels read (read gives the reason it
-// failed, empty on success) into the shared memory, then the end.
-int Deliver(const CPictureHeader& header, const std::function<std::string(float*)>& read)
+// Sends the header, then, when channels are asked for, sizes the shared memory for the pixels
+// and reads them into it (read gives the reason it failed, empty on success), then the end.
+int Deliver(const CPictureHeader& header, const std::function<std::string()>& read)
 {
     Send(ePictureMessage::Header, &header, sizeof header);
     if (header.m_nChannels > 0) {
-        size_t bytes = 0;
-        float* pixels = MapPixels(header, bytes);
-        if (!pixels)
-            return 1;
-        const std::string reason = read(pixels);
+        const size_t bytes = static_cast<size_t>(header.m_nWidth) * header.m_nHeight *
+                             header.m_nChannels * sizeof(float);
+        if (!ChargePixels(bytes))
+            return Refuse("its pixels need more memory than the limit leaves");
+        if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0)
+            return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
+        const std::string reason = read();
         if (!reason.empty())
             return Refuse(reason);
-        ::munmap(pixels, bytes);
     }
     Send(ePictureMessage::Done, nullptr, 0);
     return 0;
@@ -174,10 +199,31 @@ int DecodeRadiance(unsigned long long size, const std::string& channelsWanted)
     header.m_nFileSampleBytes = sizeof(float);
     header.m_nFullWidth = reader.Width();
     header.m_nFullHeight = reader.Height();
-    return Deliver(header, [&reader, channels](float* pixels) {
-        return reader.Read(pixels, channels, SendRows)
-                   ? std::string()
-                   : std::string("its Radiance scanlines end early or do not fit their length");
+    // Scanlines are decoded into a band of rows, written out when it is full.
+    return Deliver(header, [&reader, channels]() {
+        const size_t rowFloats = static_cast<size_t>(reader.Width()) * channels;
+        const int bandRows = static_cast<int>(std::max<size_t>(1, kBandFloats / rowFloats));
+        std::vector<float> band(static_cast<size_t>(std::min(bandRows, reader.Height())) *
+                                rowFloats);
+        int first = 0;
+        std::string lost;
+        const auto write = [&](int end) {
+            if (lost.empty())
+                WritePixels(band.data(), static_cast<size_t>(end - first) * rowFloats,
+                            static_cast<size_t>(first) * rowFloats, lost);
+            first = end;
+        };
+        // After a failed write the rest is only checked.
+        const auto lineFor = [&](int row) -> float* {
+            if (row - first == bandRows)
+                write(row);
+            return lost.empty() ? band.data() + static_cast<size_t>(row - first) * rowFloats
+                                : nullptr;
+        };
+        if (!reader.Read(channels, lineFor, SendRows))
+            return std::string("its Radiance scanlines end early or do not fit their length");
+        write(reader.Height());
+        return lost;
     });
 }
 
@@ -206,10 +252,25 @@ int Decode(const std::string& format, const std::string& channelsWanted, const s
     header.m_nFullHeight = reader.FullHeight();
     header.m_bHasAlpha = reader.HasAlpha();
     header.m_bMipMapped = reader.IsMipMappedTexture();
-    return Deliver(header, [&reader, channels](float* pixels) {
-        std::string error;
-        if (reader.Read(pixels, channels, SendRows, error))
+    return Deliver(header, [&reader, &header, channels]() {
+        std::string error, lost;
+        const auto take = [&](const CImageFileReader::Band& band) {
+            const size_t width = static_cast<size_t>(header.m_nWidth);
+            const size_t floats = static_cast<size_t>(band.m_nX1 - band.m_nX0) * channels;
+            // Whole rows go in one write, parts of rows one at a time.
+            if (floats == width * channels)
+                return WritePixels(band.m_pFirst, floats * (band.m_nY1 - band.m_nY0),
+                                   band.m_nY0 * width * channels, lost);
+            for (int y = band.m_nY0; y < band.m_nY1; ++y)
+                if (!WritePixels(band.m_pFirst + (y - band.m_nY0) * band.m_nRowFloats, floats,
+                                 (y * width + band.m_nX0) * channels, lost))
+                    return false;
+            return true;
+        };
+        if (reader.Read(channels, take, SendRows, error))
             return std::string();
+        if (!lost.empty())
+            return lost;
         return error.empty() ? std::string("its pixels cannot be read") : error;
     });
 }
