@@ -260,6 +260,23 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     return run;
 }
 
+// The pixels' pages, made by the decoder, read once by a few threads at a time: far quicker
+// than a fault for each page as the caller first reads them.
+void MapPages(const char* pixels, size_t bytes)
+{
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t part = (bytes / parts + page - 1) / page * page;
+    std::vector<std::thread> threads;
+    for (size_t begin = 0; begin < bytes; begin += part)
+        threads.emplace_back([pixels, begin, end = std::min(begin + part, bytes), page] {
+            for (size_t at = begin; at < end; at += page)
+                static_cast<void>(*static_cast<const volatile char*>(pixels + at));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 } // namespace
 
 void CPictureDecoder::SetLimits(const Limits& limits)
@@ -381,6 +398,7 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
             return fail("no memory for its " + std::to_string(told.m_nWidth) + " x " +
                         std::to_string(told.m_nHeight) + " pixels");
         }
+        MapPages(static_cast<char*>(mapped), bytes);
         pixels.m_nWidth = told.m_nWidth;
         pixels.m_nHeight = told.m_nHeight;
         pixels.m_nChannels = wanted;
