@@ -153,7 +153,7 @@ TEST_F(HostLinkRestartTest, AHostThatDiedWhileAnsweredLeavesNoRequestBehind)
     };
     ASSERT_EQ(write(go[1], "g", 1), 1);
     close(go[1]);
-    ASSERT_TRUE(RunUntil([] { return Count("The host has gone: no answer to message") == 1; },
+    ASSERT_TRUE(RunUntil([] { return Count("The host has gone: no answer to message") > 0; },
                          std::chrono::seconds(30)));
 
     {
@@ -163,6 +163,8 @@ TEST_F(HostLinkRestartTest, AHostThatDiedWhileAnsweredLeavesNoRequestBehind)
         ASSERT_EQ(next.Lock(1000), eZMLocked);
         RunUntil([] { return false; }, std::chrono::milliseconds(200));
     }
+    // The request was handled once.
+    EXPECT_EQ(Count("The host has gone: no answer to message"), 1u);
     EXPECT_EQ(Count("Failed to decompile page data"), 0u);
     EXPECT_EQ(Count("Failed to GetData"), 0u);
     EXPECT_EQ(Count("Failed to send response back"), 0u);
