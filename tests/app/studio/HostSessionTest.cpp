@@ -92,7 +92,14 @@ protected:
     QByteArray Session(const QByteArray& script, const QStringList& tracer = {})
     {
         QProcess host;
-        host.setProcessEnvironment(m_environment);
+        QProcessEnvironment environment = m_environment;
+        // The leak checker of a sanitizer build cannot run under a tracer.
+        if (!tracer.isEmpty()) {
+            const QString options = environment.value("ASAN_OPTIONS");
+            environment.insert("ASAN_OPTIONS", options.isEmpty() ? "detect_leaks=0"
+                                                                 : options + ":detect_leaks=0");
+        }
+        host.setProcessEnvironment(environment);
         // Its error output, and the studio's that inherits it, go with the test's.
         host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (tracer.isEmpty())
