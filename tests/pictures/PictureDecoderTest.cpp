@@ -363,7 +363,7 @@ TEST(PictureLimitTest, MemoryAndTimeLimitsRefuseWithTheirReason)
     CPictureHeader header;
     CImagePixels pixels;
     std::string error;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     {
         const CLimits limits({1024, 60});
         EXPECT_FALSE(CPictureDecoder::Decode(path, ePictureChannels::Rgba, header, pixels, error));

@@ -84,8 +84,8 @@ bool Limit(unsigned long long memoryMegabytes, unsigned long long seconds)
     const rlimit cpu = {seconds * threads + 1, seconds * threads + 2};
     if (::setrlimit(RLIMIT_CORE, &core) != 0 || ::setrlimit(RLIMIT_CPU, &cpu) != 0)
         return false;
-#if !defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer's shadow memory does not fit an address-space limit.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer's shadow memory does not fit an address-space limit.
     const rlim_t bytes = static_cast<rlim_t>(memoryMegabytes) << 20;
     const rlimit memory = {bytes, bytes};
     if (::setrlimit(RLIMIT_AS, &memory) != 0)
