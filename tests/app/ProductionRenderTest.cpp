@@ -187,6 +187,25 @@ public:
 
     std::string MapPath() const { return Path("maps/sky.exr"); }
 
+    // Saves a grab of the main window with the dialog over it, once the dialog has been shown
+    // for a moment, into the test's grab folder for inspection.
+    void SaveGrab(QWidget& dialog, const char* name) const
+    {
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 200)
+            QCoreApplication::processEvents();
+        QWidget* window = m_pController->GetMainWindow();
+        QPixmap studio = window->grab();
+        QPainter painter(&studio);
+        painter.drawPixmap(dialog.geometry().topLeft() - window->geometry().topLeft(),
+                           dialog.grab());
+        painter.end();
+        const QString folder = QString(TEST_OUTPUT_DIR);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(studio.save(folder + "/" + name));
+    }
+
     // The project's stored export settings: a render of 64 pixels to the map path.
     void StoreSettings(unsigned sizeId, bool rendered)
     {
@@ -546,6 +565,8 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
         progress = m_pController->GetProductionProgressDialog()->value();
     });
     probe.start(0);
+    m_pController->ShowWindow(true);
+    m_pController->GetMainWindow()->resize(1400, 900);
     m_pController->slotMenuProjectReRender();
     probe.stop();
     EXPECT_TRUE(probed);
@@ -598,12 +619,15 @@ TEST_F(ProductionRenderTest, ProgressDialogStaysShownUntilTheRenderEnds)
         if (probed || !dialog)
             return;
         probed = true;
+        SaveGrab(*dialog, "production-progress.png");
         QTest::keyClick(dialog, Qt::Key_Escape);
         shownAfterEscape = dialog->isVisible();
         dialog->close();
         shownAfterClose = dialog->isVisible();
     });
     probe.start(0);
+    m_pController->ShowWindow(true);
+    m_pController->GetMainWindow()->resize(1400, 900);
     m_pController->slotMenuProjectReRender();
     probe.stop();
     EXPECT_TRUE(probed);
@@ -646,19 +670,7 @@ TEST_F(ProductionRenderTest, MenuRenderShowsTheDialogOverTheStudio)
     m_driver.m_fnEdit = [&](CProductionRenderDlg& dialog) {
         modal = dialog.isModal() && dialog.parentWidget() == m_pController->GetMainWindow();
         title = dialog.windowTitle();
-        QElapsedTimer shown;
-        shown.start();
-        while (shown.elapsed() < 200)
-            QCoreApplication::processEvents();
-        QWidget* window = m_pController->GetMainWindow();
-        QPixmap studio = window->grab();
-        QPainter painter(&studio);
-        painter.drawPixmap(dialog.geometry().topLeft() - window->geometry().topLeft(),
-                           dialog.grab());
-        painter.end();
-        const QString folder = QString(TEST_OUTPUT_DIR);
-        QDir().mkpath(folder);
-        EXPECT_TRUE(studio.save(folder + "/production-render.png"));
+        SaveGrab(dialog, "production-render.png");
     };
     m_pController->slotMenuProjectRender();
     EXPECT_EQ(m_driver.m_nRuns, 1);

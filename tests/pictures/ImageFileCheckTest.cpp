@@ -1,6 +1,7 @@
 // The size an image declares is checked against the file before any reader believes it.
 #include "TestImages.h"
 
+#include "CScratchFolder.h"
 #include "core/UserFile.h"
 #include "pictures/CPictureDecoder.h"
 #include "pictures/PictureFormat.h"
@@ -40,27 +41,6 @@ bool CheckImageFileClaim(const std::string& path, std::string& error)
     CImageFileReader reader;
     return reader.Open(file.Descriptor(), file.Size(), format, path, error);
 }
-
-// A private folder, removed with what it holds.
-class CScratchFolder
-{
-public:
-    CScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "claim.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_strPath = pattern;
-    }
-    ~CScratchFolder()
-    {
-        if (!m_strPath.empty())
-            std::filesystem::remove_all(m_strPath);
-    }
-    std::string File(const char* name) const { return m_strPath + "/" + name; }
-
-private:
-    std::string m_strPath;
-};
 
 // A Radiance picture whose header declares width x height and that holds body bytes of
 // pixel records after the header.

@@ -1,6 +1,7 @@
 // Pictures come in through the decoder process: from the one descriptor opened, only their
 // colour channels, and a file that ends early, does not decode, is of a format not read or
 // needs more than the limits allow is refused with its reason and its name.
+#include "CScratchFolder.h"
 #include "core/UserFile.h"
 #include "pictures/CPictureDecoder.h"
 #include "pictures/decoder/CFileBytes.h"
@@ -26,26 +27,6 @@
 #include <vector>
 
 namespace {
-
-class CScratch
-{
-public:
-    CScratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "reader.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_strPath = pattern;
-    }
-    ~CScratch()
-    {
-        if (!m_strPath.empty())
-            std::filesystem::remove_all(m_strPath);
-    }
-    std::string File(const std::string& name) const { return m_strPath + "/" + name; }
-
-private:
-    std::string m_strPath;
-};
 
 // A picture of the given channels, pixel format and tiling written by the image library: a
 // gradient on every channel, so rows and channels that move show.
@@ -106,7 +87,7 @@ struct CFormatCase
 class ImageFileReaderTest : public ::testing::TestWithParam<CFormatCase>
 {
 protected:
-    CScratch m_Scratch;
+    CScratchFolder m_Scratch;
 };
 
 TEST_P(ImageFileReaderTest, ReadsColourAndAlphaAsTheLibraryDoesAndReportsACutFile)
@@ -180,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 // file that was checked, and never opens the FIFO (which would block with no writer).
 TEST(ImageFileReaderSwapTest, PathSwappedForAFifoAfterTheCheckDoesNotBlock)
 {
-    CScratch scratch;
+    CScratchFolder scratch;
     for (const char* name : {"swap.exr", "swap.hdr", "swap.tif", "swap.png"}) {
         const std::string path = scratch.File(name);
         ASSERT_TRUE(WritePicture(path, 64, 32, 3, OIIO::TypeFloat));
@@ -272,7 +253,7 @@ struct CRefusalCase
 class PictureRefusalTest : public ::testing::TestWithParam<CRefusalCase>
 {
 protected:
-    CScratch m_Scratch;
+    CScratchFolder m_Scratch;
 };
 
 // Each refusal names the file and says why; nothing is kept.
@@ -330,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The claim check reads a wrapping count as the count it is: the values lie past the file.
 TEST(TiffClaimCheckTest, WrappingBigTiffCountIsNotTakenAsInline)
 {
-    CScratch scratch;
+    CScratchFolder scratch;
     const std::string path = scratch.File("wrap.tif");
     std::ofstream(path, std::ios::binary) << WrappingBigTiff();
     CUserFile file;
@@ -357,7 +338,7 @@ private:
 // limit of 1 GB allows, and more than a second on any machine.
 TEST(PictureLimitTest, MemoryAndTimeLimitsRefuseWithTheirReason)
 {
-    CScratch scratch;
+    CScratchFolder scratch;
     const std::string path = scratch.File("flat.hdr");
     WriteFlatRadiance(path, 16384, 8192);
     CPictureHeader header;
