@@ -24,8 +24,12 @@ bool LoadLatLong(const char* path, int& width, CImagePixels& pixels, std::string
         error += "Error processing file: " + reason;
         return false;
     }
-    if (read.m_nWidth != 2 * read.m_nHeight)
+    if (read.m_nWidth != 2 * read.m_nHeight) {
+        error += "Cannot use the image " + std::string(path) + " as a lat-long image: it is " +
+                 std::to_string(read.m_nWidth) + " x " + std::to_string(read.m_nHeight) +
+                 " pixels, not twice as wide as high";
         return false;
+    }
     width = read.m_nWidth;
     pixels = std::move(read);
     return true;

@@ -62,16 +62,18 @@ bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheC
     // The records are first only read, the picture taken once they fill every scanline: a
     // claim the data does not fill never holds more than a scanline's planes.
     CCacheColour* image = nullptr;
-    bool ok = reader.Read(4, [](int) -> float* { return nullptr; }, {});
+    bool ok = reader.ReadScanlines(4, [](int) -> float* { return nullptr; }, {});
     if (ok) {
-        const size_t pixels = static_cast<size_t>(reader.Width()) * reader.Height();
+        const size_t pixels =
+            static_cast<size_t>(reader.ScanlineLength()) * reader.ScanlineCount();
         image = new (std::nothrow) CCacheColour[pixels];
         if (!image) {
             Fail(error, "Cannot allocate memory to load image [", path);
             return false;
         }
-        const size_t width = static_cast<size_t>(reader.Width());
-        ok = reader.Read(4, [image, width](int row) { return &image[row * width].r; }, {});
+        const size_t width = static_cast<size_t>(reader.ScanlineLength());
+        ok = reader.ReadScanlines(
+            4, [image, width](int row) { return &image[row * width].r; }, {});
     }
     if (!ok) {
         std::fputs("error reading Radiance picture\n", stderr);
@@ -79,8 +81,8 @@ bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheC
         Fail(error, "Failed to read image into memory [", path);
         return false;
     }
-    width = reader.Width();
-    height = reader.Height();
+    width = reader.ScanlineLength();
+    height = reader.ScanlineCount();
     *data = image;
     return true;
 }

@@ -65,8 +65,9 @@ protected:
     QTemporaryDir m_Dir;
 };
 
-// The suffix is compared without regard to case.
-TEST_F(BackplateTest, ExrWithAnOffsetDataWindowLoads)
+// The suffix is compared without regard to case. The display window is the picture: where the
+// data window does not cover it, it is zero.
+TEST_F(BackplateTest, ExrWithAnOffsetDataWindowLoadsAsItsDisplayWindow)
 {
     const std::string path = WriteExr("offset.Exr", 64, 32, 10, 10);
     int width = 0;
@@ -75,13 +76,21 @@ TEST_F(BackplateTest, ExrWithAnOffsetDataWindowLoads)
     ASSERT_TRUE(CBackplateHelper::LoadBackplateImage(path.c_str(), width, pixels, error)) << error;
     const CCacheColour* data = reinterpret_cast<const CCacheColour*>(pixels.m_pData.get());
     EXPECT_EQ(width, 64);
-    EXPECT_EQ(data[0].r, 0.0f);
-    EXPECT_EQ(data[31 * 64 + 63].r, 63.0f);
-    EXPECT_EQ(data[31 * 64 + 63].g, 31.0f);
-    EXPECT_EQ(data[5].a, 0.5f);
+    EXPECT_EQ(pixels.m_nHeight, 32);
+    const auto expect = [data](int x, int y, CCacheColour colour) {
+        const CCacheColour& pixel = data[y * 64 + x];
+        EXPECT_EQ(pixel.r, colour.r) << x << ", " << y;
+        EXPECT_EQ(pixel.g, colour.g) << x << ", " << y;
+        EXPECT_EQ(pixel.b, colour.b) << x << ", " << y;
+        EXPECT_EQ(pixel.a, colour.a) << x << ", " << y;
+    };
+    expect(5, 0, {0, 0, 0, 0});
+    expect(9, 20, {0, 0, 0, 0});
+    expect(10, 10, {0, 0, 1, 0.5f});
+    expect(63, 31, {53, 21, 1, 0.5f});
 }
 
-TEST_F(BackplateTest, PicturesThatAreNotTwoToOneFailWithoutText)
+TEST_F(BackplateTest, PicturesThatAreNotTwoToOneFailSayingWhy)
 {
     const std::string exr = WriteExr("tall.exr", 64, 33, 0, 0);
     std::vector<CCacheColour> pixels(8 * 3, CCacheColour{1, 1, 1, 1});
@@ -90,12 +99,19 @@ TEST_F(BackplateTest, PicturesThatAreNotTwoToOneFailWithoutText)
     CPicFile writer;
     ASSERT_TRUE(writer.InitialiseForWriting(hdr.c_str(), error) && writer.WriteHeader(8, 3, error)
                 && writer.WriteData(pixels.data(), error, LFS_RGB) && writer.Close());
-    for (const std::string& path : {exr, hdr}) {
+    const struct
+    {
+        std::string m_strPath;
+        const char* m_szSize;
+    } cases[] = {{exr, "64 x 33"}, {hdr, "8 x 3"}};
+    for (const auto& c : cases) {
         int width = 0;
         CImagePixels data;
-        EXPECT_FALSE(CBackplateHelper::LoadBackplateImage(path.c_str(), width, data, error));
+        error.clear();
+        EXPECT_FALSE(CBackplateHelper::LoadBackplateImage(c.m_strPath.c_str(), width, data, error));
         EXPECT_FALSE(data.m_pData);
-        EXPECT_EQ(error, "");
+        EXPECT_EQ(error, "Cannot use the image " + c.m_strPath + " as a lat-long image: it is " +
+                             c.m_szSize + " pixels, not twice as wide as high");
     }
 }
 

@@ -140,12 +140,20 @@ bool CImageFileReader::Open(int descriptor, unsigned long long size, const std::
             const std::string why = m_pInput->geterror();
             return Fail(why.empty() ? "the " + format + " reader does not take it" : why, error);
         }
+        if (spec.deep)
+            return Fail("it is a deep image, whose pixels hold many samples each: only flat "
+                        "pictures are read",
+                        error);
         if (!CheckImageFileClaim(CFileBytes(descriptor, size), format, spec, name, error))
             return Fail(error, error);
         if (spec.width <= 0 || spec.height <= 0 || spec.depth != 1 || spec.nchannels <= 0)
             return Fail("the header declares no flat picture", error);
-        const unsigned long long width = static_cast<unsigned long long>(spec.width);
-        const unsigned long long height = static_cast<unsigned long long>(spec.height);
+        // The display window is the picture; a reader that names none shows the data window.
+        const bool windowed = spec.full_width > 0 && spec.full_height > 0;
+        const unsigned long long width =
+            static_cast<unsigned long long>(windowed ? spec.full_width : spec.width);
+        const unsigned long long height =
+            static_cast<unsigned long long>(windowed ? spec.full_height : spec.height);
         if (width > g_nLongestImageSide || height > g_nLongestImageSide ||
             width * height > g_nLargestImagePixels)
             return Fail("a picture of " + std::to_string(width) + " x " +
@@ -160,12 +168,12 @@ bool CImageFileReader::Open(int descriptor, unsigned long long size, const std::
             if (spec.tile_height <= 0 || spec.tile_depth > 1 || tileBytes > kLargestTileBytes)
                 return Fail("its tiles are larger than any reader decodes at once", error);
         }
-        m_nWidth = spec.width;
-        m_nHeight = spec.height;
+        m_nX = windowed ? spec.full_x : spec.x;
+        m_nY = windowed ? spec.full_y : spec.y;
+        m_nWidth = static_cast<int>(width);
+        m_nHeight = static_cast<int>(height);
         m_nFileChannels = spec.nchannels;
         m_FileFormat = spec.format;
-        m_nFullWidth = std::max(spec.full_width, 0);
-        m_nFullHeight = std::max(spec.full_height, 0);
         if (spec.tile_width > 0) {
             OIIO::ImageSpec level;
             m_bMipMapped = m_pInput->seek_subimage(0, 1, level);
@@ -182,21 +190,20 @@ bool CImageFileReader::Open(int descriptor, unsigned long long size, const std::
     }
 }
 
-bool CImageFileReader::ReadBand(int y0, int y1, int x0, int x1, int chend, float* out,
-                                int channels)
+bool CImageFileReader::ReadRegion(int x0, int x1, int y0, int y1, int chend, float* out,
+                                  int channels)
 {
     const OIIO::ImageSpec& spec = m_pInput->spec();
     const OIIO::stride_t xstride = static_cast<OIIO::stride_t>(channels * sizeof(float));
     const OIIO::stride_t ystride = xstride * (x1 - x0);
     if (spec.tile_width > 0)
-        return m_pInput->read_tiles(0, 0, spec.x + x0, spec.x + x1, spec.y + y0, spec.y + y1,
-                                    spec.z, spec.z + 1, 0, chend, OIIO::TypeFloat, out, xstride,
-                                    ystride);
-    return m_pInput->read_scanlines(0, 0, spec.y + y0, spec.y + y1, spec.z, 0, chend,
+        return m_pInput->read_tiles(0, 0, x0, x1, y0, y1, spec.z, spec.z + 1, 0, chend,
                                     OIIO::TypeFloat, out, xstride, ystride);
+    return m_pInput->read_scanlines(0, 0, y0, y1, spec.z, 0, chend, OIIO::TypeFloat, out,
+                                    xstride, ystride);
 }
 
-bool CImageFileReader::Read(int channels, const std::function<bool(const Band&)>& take,
+bool CImageFileReader::Read(int channels, const std::function<bool(const CPictureBand&)>& take,
                             const std::function<void(int rowsDone)>& rowsDone, std::string& error)
 {
     if (!m_pInput || (channels != 3 && channels != 4))
@@ -210,40 +217,57 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const Band&)>
     const unsigned long long pixelBytes =
         static_cast<unsigned long long>(std::max(m_nFileChannels, channels)) * sizeof(float);
 
-    // Bands of whole rows, or of tile rows cut into groups of tiles, of about kChunkBytes.
-    int bandRows = 0;
-    int bandColumns = m_nWidth;
-    if (spec.tile_width > 0) {
-        bandRows = spec.tile_height;
+    // The part of the data window within the picture, in the file's coordinates.
+    const long long dataX1 = static_cast<long long>(spec.x) + spec.width;
+    const long long dataY1 = static_cast<long long>(spec.y) + spec.height;
+    const long long x0 = std::max<long long>(spec.x, m_nX);
+    const long long x1 = std::min<long long>(dataX1, static_cast<long long>(m_nX) + m_nWidth);
+    const long long y0 = std::max<long long>(spec.y, m_nY);
+    const long long y1 = std::min<long long>(dataY1, static_cast<long long>(m_nY) + m_nHeight);
+
+    // Regions read at once, of about kChunkBytes: whole rows of the data window, or rows of
+    // tiles cut into groups of tiles, starting on the tile grid.
+    const bool tiled = spec.tile_width > 0;
+    long long regionRows = 0;
+    long long regionColumns = spec.width;
+    long long firstX = spec.x;
+    long long firstY = y0;
+    if (tiled) {
+        regionRows = spec.tile_height;
         const unsigned long long tileBytes = pixelBytes * spec.tile_width * spec.tile_height;
         const unsigned long long tiles = std::max<unsigned long long>(1, kChunkBytes / tileBytes);
-        bandColumns = static_cast<int>(
-            std::min<unsigned long long>(m_nWidth, tiles * spec.tile_width));
+        regionColumns = static_cast<long long>(
+            std::min<unsigned long long>(spec.width, tiles * spec.tile_width));
+        firstX = spec.x + (x0 - spec.x) / spec.tile_width * spec.tile_width;
+        firstY = spec.y + (y0 - spec.y) / spec.tile_height * spec.tile_height;
     } else {
-        bandRows = static_cast<int>(std::clamp<unsigned long long>(
-            kChunkBytes / (pixelBytes * m_nWidth), 1, m_nHeight));
+        regionRows = static_cast<long long>(std::clamp<unsigned long long>(
+            kChunkBytes / (pixelBytes * spec.width), 1, std::max(1ll, y1 - y0)));
     }
     try {
-        std::vector<float> band(static_cast<size_t>(std::min(bandRows, m_nHeight)) *
-                                static_cast<size_t>(bandColumns) * channels);
-        for (int y0 = 0; y0 < m_nHeight; y0 += bandRows) {
-            const int y1 = std::min(m_nHeight, y0 + bandRows);
-            for (int x0 = 0; x0 < m_nWidth; x0 += bandColumns) {
-                const int x1 = std::min(m_nWidth, x0 + bandColumns);
+        std::vector<float> region;
+        if (x0 < x1 && y0 < y1)
+            region.resize(static_cast<size_t>(regionRows * regionColumns) * channels);
+        for (long long ry = firstY; x0 < x1 && ry < y1; ry += regionRows) {
+            const long long ryEnd = std::min(ry + regionRows, tiled ? dataY1 : y1);
+            for (long long rx = firstX; rx < x1; rx += regionColumns) {
+                const long long rxEnd = std::min(rx + regionColumns, dataX1);
                 // Grey and alpha come in as the first two floats, moved apart below.
-                if (!ReadBand(y0, y1, x0, x1, chend, band.data(), channels) ||
+                if (!ReadRegion(static_cast<int>(rx), static_cast<int>(rxEnd),
+                                static_cast<int>(ry), static_cast<int>(ryEnd), chend,
+                                region.data(), channels) ||
                     m_pInput->has_error()) {
                     const std::string reason = m_pInput->geterror();
                     return Fail((reason.empty() ? std::string("the pixels cannot be decoded")
                                                 : reason) +
-                                    " (rows " + std::to_string(y0) + " to " +
-                                    std::to_string(y1 - 1) + ")",
+                                    " (rows " + std::to_string(ry) + " to " +
+                                    std::to_string(ryEnd - 1) + ")",
                                 error);
                 }
-                const size_t rowFloats = static_cast<size_t>(x1 - x0) * channels;
+                const size_t rowFloats = static_cast<size_t>(rxEnd - rx) * channels;
                 if (grey || (channels == 4 && !alpha)) {
-                    float* end = band.data() + static_cast<size_t>(y1 - y0) * rowFloats;
-                    for (float* p = band.data(); p < end; p += channels) {
+                    float* end = region.data() + static_cast<size_t>(ryEnd - ry) * rowFloats;
+                    for (float* p = region.data(); p < end; p += channels) {
                         if (grey) {
                             if (alpha)
                                 p[3] = p[1];
@@ -253,11 +277,20 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const Band&)>
                             p[3] = 1.0f;
                     }
                 }
-                if (!take(Band{band.data(), y0, y1, x0, x1, rowFloats}))
+                // The region's part within the picture, in the picture's coordinates.
+                const long long bx0 = std::max(rx, x0);
+                const long long bx1 = std::min(rxEnd, x1);
+                const long long by0 = std::max(ry, y0);
+                const long long by1 = std::min(ryEnd, y1);
+                const float* first = region.data() + static_cast<size_t>(by0 - ry) * rowFloats +
+                                     static_cast<size_t>(bx0 - rx) * channels;
+                if (!take(CPictureBand{first, static_cast<int>(by0 - m_nY),
+                                       static_cast<int>(by1 - m_nY), static_cast<int>(bx0 - m_nX),
+                                       static_cast<int>(bx1 - m_nX), rowFloats}))
                     return Fail("its pixels cannot be handed over", error);
             }
             if (rowsDone)
-                rowsDone(y1);
+                rowsDone(static_cast<int>(std::min(ryEnd, y1) - m_nY));
         }
     } catch (const std::exception& exception) {
         return Fail(exception.what(), error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/decoder/CPictureBand.h"
+
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
@@ -10,9 +12,11 @@
 // Reads a picture in the decoder process, in memory bounded by what the caller keeps, whatever
 // its header says. The reader is the one the format names (never one that guesses), and every
 // byte comes through the descriptor given; the header claim is checked (CheckImageFileClaim);
-// a picture of more than g_nLargestImagePixels is refused before anything is allocated; only
-// the colour channels are read (RGB, or grey copied to all three, and alpha when asked for), a
-// few tens of megabytes at a time, handed to the caller band by band.
+// a picture of more than g_nLargestImagePixels is refused before anything is allocated, and a
+// deep one (many samples a pixel) is refused. The picture is the display window: pixels of the
+// data window outside it are not read, and where the data window does not cover it the
+// picture is zero. Only the colour channels are read (RGB, or grey copied to all three, and
+// alpha when asked for), a few tens of megabytes at a time, handed to the caller band by band.
 // Messages are reasons without the file's name: the studio adds it.
 class CImageFileReader
 {
@@ -26,29 +30,21 @@ public:
     // bytes, and reads its header; name is what the library is told the file is called.
     bool Open(int descriptor, unsigned long long size, const std::string& format,
               const std::string& name, std::string& error);
+    // The picture: the display window's size.
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
     bool HasAlpha() const { return m_nAlphaChannel >= 0; }
-    // What the header says: pixel format and channels stored, the display window, and whether
-    // the file is a tiled texture with MIP levels.
+    // What the header says: pixel format and channels stored, and whether the file is a tiled
+    // texture with MIP levels.
     OIIO::TypeDesc FileFormat() const { return m_FileFormat; }
     int FileChannels() const { return m_nFileChannels; }
-    int FullWidth() const { return m_nFullWidth; }
-    int FullHeight() const { return m_nFullHeight; }
     bool IsMipMappedTexture() const { return m_bMipMapped; }
 
-    // Pixels x0 to x1 (not included) of rows y0 to y1, channels floats a pixel, a row's first
-    // pixel rowFloats floats after the one before.
-    struct Band
-    {
-        const float* m_pFirst;
-        int m_nY0, m_nY1, m_nX0, m_nX1;
-        size_t m_nRowFloats;
-    };
     // Reads the picture (channels 3 or 4, alpha 1 where the file has none) band by band, each
     // handed to take, which answers false when it cannot keep it, and tells rowsDone after each
-    // row of bands. A read that fails or comes up short stops with the reason.
-    bool Read(int channels, const std::function<bool(const Band&)>& take,
+    // row of bands. Pixels of the picture outside the data window are never handed over: they
+    // are the caller's zero. A read that fails or comes up short stops with the reason.
+    bool Read(int channels, const std::function<bool(const CPictureBand&)>& take,
               const std::function<void(int rowsDone)>& rowsDone, std::string& error);
 
 private:
@@ -60,16 +56,17 @@ private:
     };
 
     bool Fail(const std::string& reason, std::string& error);
-    bool ReadBand(int y0, int y1, int x0, int x1, int chend, float* out, int channels);
+    bool ReadRegion(int x0, int x1, int y0, int y1, int chend, float* out, int channels);
 
     std::unique_ptr<void, CUnmap> m_pMapped;
     std::unique_ptr<OIIO::Filesystem::IOProxy> m_pProxy;
     std::unique_ptr<OIIO::ImageInput> m_pInput;
+    // The display window.
+    int m_nX = 0;
+    int m_nY = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nFileChannels = 0;
-    int m_nFullWidth = 0;
-    int m_nFullHeight = 0;
     int m_nAlphaChannel = -1;
     OIIO::TypeDesc m_FileFormat;
     bool m_bMipMapped = false;

@@ -15,6 +15,8 @@ namespace {
 constexpr size_t kBufferBytes = 1 << 20;
 // Scanlines decoded between two reports.
 constexpr unsigned kReportRows = 64;
+// Floats of the picture decoded before they are handed over as a band.
+constexpr size_t kBandFloats = 16u << 20;
 
 // The fewest bytes any Radiance encoding can spend on a scanline of the given length (at least
 // 1): its first pixel, then one repeat record per byte of the remaining count.
@@ -107,18 +109,31 @@ bool CRadianceReader::ReadHeaderLine(std::string& line)
     }
 }
 
+void CRadianceReader::Rewind()
+{
+    m_nBufferStart = m_nDataStart;
+    m_nPos = m_nEnd = 0;
+    m_nPushed = -1;
+}
+
 bool CRadianceReader::ReadHeader(std::string& reason)
 {
     reason = "its Radiance header is not one this program reads";
     m_nBufferStart = m_nPos = m_nEnd = 0;
     m_nPushed = -1;
     m_nLength = m_nCount = 0;
+    const std::string tooLong = "its Radiance header is longer than " +
+                                std::to_string(sm_nLongestHeader >> 20) + " MB";
     std::string line;
     std::string format;
     bool hasFormat = false;
     for (;;) {
         if (!ReadHeaderLine(line))
             return false;
+        if (m_nBufferStart + m_nPos > sm_nLongestHeader) {
+            reason = tooLong;
+            return false;
+        }
         if (line == "\n")
             break;
         if (line.compare(0, 7, "FORMAT=") == 0) {
@@ -145,6 +160,10 @@ bool CRadianceReader::ReadHeader(std::string& reason)
         if (c == '\n')
             break;
     }
+    if (m_nBufferStart + m_nPos > sm_nLongestHeader) {
+        reason = tooLong;
+        return false;
+    }
     const size_t x = resolution.rfind('X');
     const size_t y = resolution.rfind('Y');
     if (x == std::string::npos || y == std::string::npos)
@@ -159,6 +178,8 @@ bool CRadianceReader::ReadHeader(std::string& reason)
     const long yValue = number(y);
     if (xValue <= 0 || yValue <= 0)
         return false;
+    // "-Y 4 +X 8": 4 rows of 8 from the top, each left to right; "+X 8 +Y 4": 8 columns of 4
+    // from the left, each bottom-up.
     const bool yMajor = y < x;
     const unsigned length = static_cast<unsigned>(yMajor ? xValue : yValue);
     const unsigned count = static_cast<unsigned>(yMajor ? yValue : xValue);
@@ -181,6 +202,9 @@ bool CRadianceReader::ReadHeader(std::string& reason)
     reason.clear();
     m_nLength = length;
     m_nCount = count;
+    m_bYMajor = yMajor;
+    m_bXDecreasing = x > 0 && resolution[x - 1] == '-';
+    m_bYDecreasing = y > 0 && resolution[y - 1] == '-';
     m_nDataStart = here;
     return true;
 }
@@ -277,19 +301,72 @@ bool CRadianceReader::ReadScanline(float* line, int channels)
     return true;
 }
 
-bool CRadianceReader::Read(int channels, const std::function<float*(int row)>& lineFor,
+bool CRadianceReader::ReadScanlines(int channels,
+                                    const std::function<float*(int scanline)>& lineFor,
+                                    const std::function<void(int scanlinesDone)>& scanlinesDone)
+{
+    if (m_nLength == 0 || (channels != 3 && channels != 4))
+        return false;
+    Rewind();
+    for (unsigned scanline = 0; scanline < m_nCount; ++scanline) {
+        if (!ReadScanline(lineFor(static_cast<int>(scanline)), channels))
+            return false;
+        if (scanlinesDone && ((scanline + 1) % kReportRows == 0 || scanline + 1 == m_nCount))
+            scanlinesDone(static_cast<int>(scanline + 1));
+    }
+    return true;
+}
+
+// Scanlines are gathered into a band of rows (or of columns) of the picture as shown, each put
+// at its place: rows bottom-up fill the band from its end, pixels stored right to left or
+// scanlines that are columns go through a line of their own first.
+bool CRadianceReader::Read(int channels, const std::function<bool(const CPictureBand&)>& take,
                            const std::function<void(int rowsDone)>& rowsDone)
 {
     if (m_nLength == 0 || (channels != 3 && channels != 4))
         return false;
-    m_nBufferStart = m_nDataStart;
-    m_nPos = m_nEnd = 0;
-    m_nPushed = -1;
-    for (unsigned row = 0; row < m_nCount; ++row) {
-        if (!ReadScanline(lineFor(static_cast<int>(row)), channels))
+    Rewind();
+    const size_t lineFloats = static_cast<size_t>(m_nLength) * channels;
+    const unsigned perBand =
+        static_cast<unsigned>(std::clamp<size_t>(kBandFloats / lineFloats, 1, m_nCount));
+    std::vector<float> band(perBand * lineFloats);
+    std::vector<float> line(m_bYMajor && !m_bXDecreasing ? 0 : lineFloats);
+    const bool reversed = m_bYMajor ? !m_bYDecreasing : m_bXDecreasing;
+    const bool flipped = m_bYMajor ? m_bXDecreasing : !m_bYDecreasing;
+    const int width = Width();
+    const int height = Height();
+    for (unsigned first = 0; first < m_nCount; first += perBand) {
+        const unsigned count = std::min(perBand, m_nCount - first);
+        for (unsigned k = 0; k < count; ++k) {
+            // The scanline's row (or column) in the band, and where its first pixel goes.
+            const size_t at = reversed ? count - 1 - k : k;
+            const size_t pixelStep = m_bYMajor ? 1 : perBand;
+            float* place = band.data() + at * (m_bYMajor ? m_nLength : 1) * channels;
+            if (line.empty()) {
+                if (!ReadScanline(place, channels))
+                    return false;
+            } else {
+                if (!ReadScanline(line.data(), channels))
+                    return false;
+                for (unsigned p = 0; p < m_nLength; ++p) {
+                    const size_t to = flipped ? m_nLength - 1 - p : p;
+                    std::copy_n(line.data() + static_cast<size_t>(p) * channels, channels,
+                                place + to * pixelStep * channels);
+                }
+            }
+            const unsigned done = first + k + 1;
+            if (rowsDone && (done % kReportRows == 0 || done == m_nCount))
+                rowsDone(static_cast<int>(static_cast<unsigned long long>(done) * height /
+                                          m_nCount));
+        }
+        const int start = static_cast<int>(reversed ? m_nCount - first - count : first);
+        const int end = start + static_cast<int>(count);
+        const CPictureBand shown =
+            m_bYMajor ? CPictureBand{band.data(), start, end, 0, width, lineFloats}
+                      : CPictureBand{band.data(), 0, height, start, end,
+                                     static_cast<size_t>(perBand) * channels};
+        if (!take(shown))
             return false;
-        if (rowsDone && ((row + 1) % kReportRows == 0 || row + 1 == m_nCount))
-            rowsDone(static_cast<int>(row + 1));
     }
     return true;
 }

@@ -23,7 +23,6 @@
 #include <functional>
 #include <new>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -53,9 +52,6 @@ void Send(ePictureMessage kind, const void* data, uint32_t size)
     if (!WriteAll(head, sizeof head) || (size > 0 && !WriteAll(data, size)))
         std::_Exit(3);
 }
-
-// Floats of a Radiance picture's rows decoded before they are written out.
-constexpr size_t kBandFloats = 4u << 20;
 
 int Refuse(const std::string& reason)
 {
@@ -114,7 +110,8 @@ int Channels(const std::string& wanted, bool hasAlpha)
 }
 
 // The pixels count against the memory limit as if they were mapped here: what is left of it
-// is for decoding them.
+// is for decoding them. They count as the picture holds them (RGB, RGBA where it has alpha),
+// whatever channels the caller takes: a picture gets one answer from every caller.
 bool ChargePixels(size_t bytes)
 {
     rlimit memory = {};
@@ -155,6 +152,21 @@ bool WritePixels(const float* data, size_t floats, size_t at, std::string& reaso
     return true;
 }
 
+// A band of the picture written at its place: whole rows in one write, parts of rows one at a
+// time.
+bool WriteBand(const CPictureBand& band, size_t width, int channels, std::string& lost)
+{
+    const size_t floats = static_cast<size_t>(band.m_nX1 - band.m_nX0) * channels;
+    if (floats == width * channels && band.m_nRowFloats == floats)
+        return WritePixels(band.m_pFirst, floats * (band.m_nY1 - band.m_nY0),
+                           band.m_nY0 * width * channels, lost);
+    for (int y = band.m_nY0; y < band.m_nY1; ++y)
+        if (!WritePixels(band.m_pFirst + (y - band.m_nY0) * band.m_nRowFloats, floats,
+                         (y * width + band.m_nX0) * channels, lost))
+            return false;
+    return true;
+}
+
 void SendRows(int done)
 {
     const uint32_t count = static_cast<uint32_t>(done);
@@ -167,9 +179,9 @@ int Deliver(const CPictureHeader& header, const std::function<std::string()>& re
 {
     Send(ePictureMessage::Header, &header, sizeof header);
     if (header.m_nChannels > 0) {
-        const size_t bytes = static_cast<size_t>(header.m_nWidth) * header.m_nHeight *
-                             header.m_nChannels * sizeof(float);
-        if (!ChargePixels(bytes))
+        const size_t pixels = static_cast<size_t>(header.m_nWidth) * header.m_nHeight;
+        const size_t bytes = pixels * header.m_nChannels * sizeof(float);
+        if (!ChargePixels(pixels * (header.m_bHasAlpha ? 4 : 3) * sizeof(float)))
             return Refuse("its pixels need more memory than the limit leaves");
         if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0)
             return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
@@ -199,31 +211,16 @@ int DecodeRadiance(unsigned long long size, const std::string& channelsWanted)
     header.m_nFileSampleBytes = sizeof(float);
     header.m_nFullWidth = reader.Width();
     header.m_nFullHeight = reader.Height();
-    // Scanlines are decoded into a band of rows, written out when it is full.
-    return Deliver(header, [&reader, channels]() {
-        const size_t rowFloats = static_cast<size_t>(reader.Width()) * channels;
-        const int bandRows = static_cast<int>(std::max<size_t>(1, kBandFloats / rowFloats));
-        std::vector<float> band(static_cast<size_t>(std::min(bandRows, reader.Height())) *
-                                rowFloats);
-        int first = 0;
+    return Deliver(header, [&reader, &header, channels]() {
         std::string lost;
-        const auto write = [&](int end) {
-            if (lost.empty())
-                WritePixels(band.data(), static_cast<size_t>(end - first) * rowFloats,
-                            static_cast<size_t>(first) * rowFloats, lost);
-            first = end;
+        const auto take = [&](const CPictureBand& band) {
+            return WriteBand(band, static_cast<size_t>(header.m_nWidth), channels, lost);
         };
-        // After a failed write the rest is only checked.
-        const auto lineFor = [&](int row) -> float* {
-            if (row - first == bandRows)
-                write(row);
-            return lost.empty() ? band.data() + static_cast<size_t>(row - first) * rowFloats
-                                : nullptr;
-        };
-        if (!reader.Read(channels, lineFor, SendRows))
-            return std::string("its Radiance scanlines end early or do not fit their length");
-        write(reader.Height());
-        return lost;
+        if (reader.Read(channels, take, SendRows))
+            return std::string();
+        if (!lost.empty())
+            return lost;
+        return std::string("its Radiance scanlines end early or do not fit their length");
     });
 }
 
@@ -248,24 +245,14 @@ int Decode(const std::string& format, const std::string& channelsWanted, const s
     header.m_nChannels = channels;
     header.m_nFileChannels = reader.FileChannels();
     header.m_nFileSampleBytes = static_cast<int32_t>(reader.FileFormat().size());
-    header.m_nFullWidth = reader.FullWidth();
-    header.m_nFullHeight = reader.FullHeight();
+    header.m_nFullWidth = reader.Width();
+    header.m_nFullHeight = reader.Height();
     header.m_bHasAlpha = reader.HasAlpha();
     header.m_bMipMapped = reader.IsMipMappedTexture();
     return Deliver(header, [&reader, &header, channels]() {
         std::string error, lost;
-        const auto take = [&](const CImageFileReader::Band& band) {
-            const size_t width = static_cast<size_t>(header.m_nWidth);
-            const size_t floats = static_cast<size_t>(band.m_nX1 - band.m_nX0) * channels;
-            // Whole rows go in one write, parts of rows one at a time.
-            if (floats == width * channels)
-                return WritePixels(band.m_pFirst, floats * (band.m_nY1 - band.m_nY0),
-                                   band.m_nY0 * width * channels, lost);
-            for (int y = band.m_nY0; y < band.m_nY1; ++y)
-                if (!WritePixels(band.m_pFirst + (y - band.m_nY0) * band.m_nRowFloats, floats,
-                                 (y * width + band.m_nX0) * channels, lost))
-                    return false;
-            return true;
+        const auto take = [&](const CPictureBand& band) {
+            return WriteBand(band, static_cast<size_t>(header.m_nWidth), channels, lost);
         };
         if (reader.Read(channels, take, SendRows, error))
             return std::string();
