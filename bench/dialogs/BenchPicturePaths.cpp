@@ -1,8 +1,10 @@
 // Prints the peak memory of one picture file taken by one of the program's readers: as an image
-// light's picture (then shaded once through the texture system), as a backplate, through the
-// display transform into an OpenEXR file, through the texture conversion, as the render view's
-// backplate, in the image colour matcher (shown, then read and shown again after a hiding), or
-// as the picture of an image light in a project that is opened.
+// light's picture (then shaded once through the texture system), as the render view's backplate
+// (converted to scene-linear into a file of its own that the renderer loads, or, when the
+// conversion fails, the file itself, as the render view falls back), through the display
+// transform into an OpenEXR file, through the texture conversion, by the renderer alone, in the
+// image colour matcher (shown, then read and shown again after a hiding), or as the picture of
+// an image light in a project that is opened.
 // One file and one path per run, so the peak is that path's alone; run it under
 // /usr/bin/time -v for the same figure from outside. Given a LIGHT_PICTURE, the same process then
 // makes an image light of it and shades it, and tells whether that still works.
@@ -21,13 +23,14 @@
 #include "dialogs/CImageConversionHelperDlg.h"
 #include "glowvex/GlowvexImage.h"
 #include "kit/CDummySettings.h"
-#include "pictures/CImagePixels.h"
 #include "pictures/CPictureDecoder.h"
-#include "render/CBackplateHelper.h"
 #include "render/CColorIoControl.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/shading/CImageLightData.h"
 #include "scene/shading/CSharedTextureSystem.h"
+#include "views/CBackplateConversion.h"
+
+#include <OpenColorIO/OpenColorIO.h>
 
 #include <OpenImageIO/texture.h>
 
@@ -96,9 +99,15 @@ eAnswer Run(const std::string& kind, const std::string& file, const std::string&
     if (kind == "light")
         return ShadeLight(file, error);
     if (kind == "backplate") {
-        int width = 0;
-        CImagePixels pixels;
-        return Answer(CBackplateHelper::LoadBackplateImage(file.c_str(), width, pixels, error));
+        const CBenchApplication application("bench_picture_paths");
+        // The conversion of a backplate without a colour profile.
+        const CColorIoControl::ProcessorPtr identity =
+            OCIO_NAMESPACE::GetCurrentConfig()->getProcessor(
+                OCIO_NAMESPACE::GroupTransform::Create());
+        const std::string converted = folder + "/backplate.exr";
+        const bool done = CBackplateConversion::DoAsyncColorConversionWithProgressDlg(
+            identity, file, converted, &error);
+        return Answer(GlowvexImage::load(done ? converted : file, error) != nullptr);
     }
     if (kind == "transform") {
         CColorIoControl::ProcessorPtr processor;

@@ -1,11 +1,10 @@
 #include "colour/CColourMatcherImageDlg.h"
 
-#include "core/UserFile.h"
 #include "kit/CButtonsBrowse.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
 #include "pictures/CPictureDecoder.h"
-#include "pictures/PictureLimits.h"
+#include "render/CBackplateHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,38 +128,21 @@ bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string&
         error = "Unhandled file format";
         return false;
     }
-    // One open per load: special files are told as such, and the decoder process reads the
-    // file opened here.
-    CUserFile file;
-    std::string refused;
-    switch (file.Open(path, g_nLargestImageFileBytes, refused)) {
-    case eUserFile::Refused:
-        error = std::string(scLoadFailed) + ": " + refused;
-        return false;
-    case eUserFile::Missing:
-        error = scLoadFailed;
-        return false;
-    case eUserFile::Usable:
-        break;
-    }
-    CPictureHeader header;
+    // Every picture comes through the decoder process, which says why one is refused.
     CImagePixels pixels;
     std::string reason;
-    if (!CPictureDecoder::Decode(file, ePictureChannels::Rgba, header, pixels, reason)) {
-        // A picture whose header was read fails with the reason its pixels did not come.
-        if (latLong)
-            error = "Error processing file: " + reason;
-        else
-            error = header.m_nWidth > 0 ? std::string(scLoadFailed) + ": " + reason
-                                        : std::string(scLoadFailed);
-        return false;
-    }
     if (latLong) {
-        if (pixels.m_nWidth != 2 * pixels.m_nHeight || pixels.m_nWidth < 2) {
-            error = scLoadFailed;
+        int width = 0;
+        if (!CBackplateHelper::LoadBackplateImage(path.c_str(), width, pixels, reason)) {
+            error = reason;
             return false;
         }
     } else {
+        CPictureHeader header;
+        if (!CPictureDecoder::Decode(path, ePictureChannels::Rgba, header, pixels, reason)) {
+            error = std::string(scLoadFailed) + ": " + reason;
+            return false;
+        }
         // Pictures are shown as their 8-bit values.
         CCacheColour* colours = reinterpret_cast<CCacheColour*>(pixels.m_pData.get());
         const size_t count = static_cast<size_t>(pixels.m_nWidth) * pixels.m_nHeight;

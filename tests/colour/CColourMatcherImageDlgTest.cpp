@@ -15,6 +15,7 @@
 #include "kit/CSingleToggleButtonStrip.h"
 #include "kit/CSliderSet.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -27,6 +28,8 @@
 #include <cstring>
 
 #include <OpenEXR/ImfRgbaFile.h>
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 
 #include <QFile>
@@ -62,6 +65,8 @@ extern "C" int open(const char* path, int flags, ...)
 }
 
 namespace {
+
+using ::testing::StartsWith;
 
 // Pictures written at run time into a private folder.
 class TestFiles
@@ -276,8 +281,12 @@ TEST_F(ImageDlgFixture, FailedLoadsKeepThePreviousImage)
     EXPECT_EQ(Fail(png), "Unhandled file format");
     EXPECT_EQ(Fail(m_files.Picture("red.jpeg", picture)), "Unhandled file format");
     EXPECT_EQ(Fail(m_files.Path("noextension")), "Unhandled file format");
-    EXPECT_EQ(Fail(m_files.Bytes("broken.bmp", "BM not a picture")), "Failed to load image");
-    EXPECT_EQ(Fail(m_files.Path("missing.tif")), "Failed to load image");
+    // Each refusal says why, naming the file.
+    const std::string broken = m_files.Bytes("broken.bmp", "BM not a picture");
+    EXPECT_THAT(Fail(broken), StartsWith("Failed to load image: Cannot read the image " +
+                                         broken + ": "));
+    const std::string missing = m_files.Path("missing.tif");
+    EXPECT_EQ(Fail(missing), "Failed to load image: no such file: " + missing);
     // A bitmap header that claims 100000 x 100000 pixels is refused before anything is read.
     std::string header("BM", 2);
     auto put32 = [&header](uint32_t v) { header.append(reinterpret_cast<const char*>(&v), 4); };
@@ -293,10 +302,18 @@ TEST_F(ImageDlgFixture, FailedLoadsKeepThePreviousImage)
     for (int i = 0; i < 6; ++i)
         put32(0);
     header.append(16, '\0');
-    EXPECT_EQ(Fail(m_files.Bytes("huge.bmp", header)), "Failed to load image");
-    const std::string exrError = Fail(m_files.Bytes("broken.exr", "not an exr file at all"));
-    EXPECT_FALSE(exrError.empty());
-    EXPECT_EQ(Fail(m_files.Bytes("broken.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 99999999 +X 99999999\n")).empty(), false);
+    const std::string huge = m_files.Bytes("huge.bmp", header);
+    EXPECT_EQ(Fail(huge), "Failed to load image: Cannot read the image " + huge +
+                              ": Invalid image size 100000 x 100000 (3 chans, uint8), is likely "
+                              "corrupted");
+    const std::string brokenExr = m_files.Bytes("broken.exr", "not an exr file at all");
+    EXPECT_THAT(Fail(brokenExr),
+                StartsWith("Error processing file: Cannot read the image " + brokenExr + ": "));
+    const std::string brokenHdr = m_files.Bytes(
+        "broken.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 99999999 +X 99999999\n");
+    EXPECT_EQ(Fail(brokenHdr), "Error processing file: Cannot read the image " + brokenHdr +
+                                   ": the image declares 99999999 x 99999999 pixels, a side "
+                                   "longer than 65536");
     // Files cut short.
     auto truncated = [this](const std::string& whole, const QString& name) {
         QFile file(QFile::decodeName(whole.c_str()));
@@ -304,17 +321,30 @@ TEST_F(ImageDlgFixture, FailedLoadsKeepThePreviousImage)
         const QByteArray bytes = file.readAll();
         return m_files.Bytes(name, bytes.left(bytes.size() / 2).toStdString());
     };
-    EXPECT_FALSE(Fail(truncated(m_files.Exr("whole.exr", 256, 1.0f), "cut.exr")).empty());
+    const std::string cutExr = truncated(m_files.Exr("whole.exr", 256, 1.0f), "cut.exr");
+    EXPECT_THAT(Fail(cutExr),
+                StartsWith("Error processing file: Cannot read the image " + cutExr + ": "));
     QImage photo(64, 64, QImage::Format_RGB32);
     photo.fill(QColor(10, 200, 30));
-    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.jpg", photo), "cut.jpg"))
-                  .rfind("Failed to load image", 0),
-              0u);
-    EXPECT_EQ(Fail(truncated(m_files.Picture("whole.bmp", photo), "cut.bmp"))
-                  .rfind("Failed to load image", 0),
-              0u);
-    // A picture that is not a lat-long map is not a map.
-    EXPECT_FALSE(Fail(m_files.Hdr("square.hdr", 16, 16, 1, 1, 1)).empty());
+    for (const QString& name : {QString("jpg"), QString("bmp")}) {
+        const std::string cut = truncated(m_files.Picture("whole." + name, photo), "cut." + name);
+        EXPECT_THAT(Fail(cut),
+                    StartsWith("Failed to load image: Cannot read the image " + cut + ": "));
+    }
+    // A picture that is not a lat-long map is not a map, and the message says so.
+    const std::string square = m_files.Hdr("square.hdr", 16, 16, 1, 1, 1);
+    EXPECT_EQ(Fail(square), "Cannot use the image " + square +
+                                " as a lat-long image: it is 16 x 16 pixels, not twice as wide "
+                                "as high");
+    // A deep OpenEXR map: refused as deep.
+    OIIO::ImageBuf flat(OIIO::ImageSpec(64, 32, 4, OIIO::TypeDesc::FLOAT));
+    const float colour[4] = {1, 1, 1, 1};
+    OIIO::ImageBufAlgo::fill(flat, colour);
+    const std::string deep = m_files.Path("deep.exr");
+    ASSERT_TRUE(OIIO::ImageBufAlgo::deepen(flat).write(deep));
+    EXPECT_EQ(Fail(deep), "Error processing file: Cannot read the image " + deep +
+                              ": it is a deep image, whose pixels hold many samples each: only "
+                              "flat pictures are read");
 
     EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 1);
     EXPECT_EQ(m_dialog->GetDidoWidth(), 64);
@@ -358,9 +388,12 @@ TEST_F(ImageDlgFixture, SpecialFilesAreRefusedUnopened)
         const char* m_szKind;
     } cases[] = {{fifo, "a pipe (FIFO)"}, {zeroTiff, "a device"}, {zeroHdr, "a device"},
                  {folder, "a folder"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(Fail(c.m_strPath), std::string("Failed to load image: not a regular file (") +
-                                         c.m_szKind + "): " + c.m_strPath);
+    for (const auto& c : cases) {
+        const bool latLong = c.m_strPath.find(".tif") == std::string::npos;
+        EXPECT_EQ(Fail(c.m_strPath),
+                  std::string(latLong ? "Error processing file" : "Failed to load image") +
+                      ": not a regular file (" + c.m_szKind + "): " + c.m_strPath);
+    }
     EXPECT_STREQ(m_dialog->GetDidoFilename(), good.c_str());
 }
 
@@ -393,7 +426,7 @@ TEST_F(ImageDlgFixture, BrowseLoadsUtf8PathsAndShowsErrors)
     chosen = bad;
     m_dialog->GetBrowseButton()->click();
     EXPECT_EQ(answer.Answered(), 3);
-    EXPECT_EQ(message, "Failed to load image");
+    EXPECT_THAT(message, StartsWith("Failed to load image: Cannot read the image " + bad + ": "));
     EXPECT_EQ(m_dialog->GetDidoDataUniqueId(), 1);
 }
 

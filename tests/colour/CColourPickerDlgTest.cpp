@@ -345,7 +345,7 @@ TEST_F(ImageMatcherFixture, APictureGoneWhileClosedIsReportedOnReopening)
     ASSERT_TRUE(QFile::remove(QFile::decodeName(m_path.c_str())));
     m_dialog->slotMatcherImageClicked();
     ASSERT_EQ(m_vecErrors.size(), 1u);
-    EXPECT_EQ(m_vecErrors[0], "Failed to load image: " + m_path);
+    EXPECT_EQ(m_vecErrors[0], "Failed to load image: no such file: " + m_path);
     EXPECT_EQ(m_nFileDialogs, 1);
     ExpectHeld(false);
     EXPECT_EQ(m_pImage->windowTitle(), QStringLiteral("Image Color Matching Tool []"));
