@@ -355,14 +355,17 @@ void GlowvexObject::setShowEnvironment(bool show, bool, const QColor& colour)
     });
 }
 
-bool GlowvexObject::openBackgroundFile(const QString& file)
+bool GlowvexObject::openBackgroundFile(const QString& file, QString& error)
 {
+    error.clear();
     std::shared_ptr<const GlowvexImage> image;
     if (!file.isEmpty()) {
-        std::string error;
-        std::unique_ptr<GlowvexImage> loaded = GlowvexImage::load(file.toStdString(), error);
-        if (!loaded)
+        std::string reason;
+        std::unique_ptr<GlowvexImage> loaded = GlowvexImage::load(file.toStdString(), reason);
+        if (!loaded) {
+            error = QString::fromStdString(reason);
             return false;
+        }
         image = std::move(loaded);
     }
     m_renderer->update([&](GlowvexFrame& frame) { frame.backplate = image; });

@@ -79,8 +79,9 @@ public:
     void setShowFloor(bool visible, int mode, float visibility);
     // show: the map behind the model; otherwise the colour. A backplate, when open, comes first.
     void setShowEnvironment(bool show, bool second, const QColor& colour);
-    // An empty name removes the backplate.
-    bool openBackgroundFile(const QString& file);
+    // An empty name removes the backplate; a file that does not load changes nothing and
+    // error says why.
+    bool openBackgroundFile(const QString& file, QString& error);
     bool setTraceOptions(int reflection, int refraction, int shadow);
     bool getTraceOptions(int& reflection, int& refraction, int& shadow) const;
     void setMaxPasses(unsigned int passes);

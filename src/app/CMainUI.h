@@ -648,6 +648,8 @@ public:
     void NotifySceneChange() override;
     // Only logs the text.
     void ShowError(const std::string& text) override;
+    // The error box, once the controller's call has returned.
+    void ShowBackplateFailure(const std::string& file, const std::string& reason) override;
     bool GetWindowSize(int& width, int& height) override;
     void InitialiseUpVector(eUpVector up) override;
     bool UpdateRenderView(eRenderViewStyle style, unsigned width, unsigned height) override;

@@ -231,6 +231,15 @@ void CMainUI::NotifySceneChange()
     SyncGlowvexImageView();
 }
 
+void CMainUI::ShowBackplateFailure(const std::string& file, const std::string& reason)
+{
+    const std::string text = "Failed to load backplate\n\n [" + ZarimEscaped(file) + "]\n\n" +
+                             ZarimEscaped(reason);
+    // Queued: the renderer's settings are being changed, and never wait on the box.
+    QMetaObject::invokeMethod(
+        this, [this, text] { ShowError(text.c_str()); }, Qt::QueuedConnection);
+}
+
 bool CMainUI::GetWindowSize(int& width, int& height)
 {
     return m_pRenderView && m_pRenderView->GetGlowvexViewSize(width, height);

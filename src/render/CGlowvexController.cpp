@@ -583,9 +583,21 @@ bool CGlowvexController::InitialiseBackplate(const char* file)
 {
     if (!m_bStarted || !file)
         return false;
-    m_bBackplateLoaded = m_rComms.RequestBackplateLoad(file);
-    if (!m_bBackplateLoaded)
-        Error("Could not initialise a backplate.");
+    std::string reason;
+    m_bBackplateLoaded = m_rComms.RequestBackplateLoad(file, reason);
+    if (m_bBackplateLoaded) {
+        m_strRefusedBackplate.clear();
+        return true;
+    }
+    Error("Could not initialise a backplate.");
+    // Every settings change loads the backplate again: a file is reported once, by the name
+    // the user gave it.
+    if (m_strRefusedBackplate != file) {
+        m_strRefusedBackplate = file;
+        const bool converted = !m_rProject.m_strGlowvexBackplateConverted.empty() &&
+                               m_rProject.m_strGlowvexBackplateConverted == file;
+        m_rGui.ShowBackplateFailure(converted ? m_rProject.m_strGlowvexBackplate : file, reason);
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <string>
 
 class IFunctionalGlowvex;
 class IGlobalData;
@@ -183,6 +184,8 @@ private:
     bool m_bLastModelLoadSucceeded = true;
     bool m_bModelLoadInitiated = false;
     bool m_bBackplateLoaded = false;
+    // The backplate file last reported as not loaded, until one loads.
+    std::string m_strRefusedBackplate;
     bool m_bPaused = false;
     bool m_bRememberedPause = false;
     bool m_bShownBefore = false;

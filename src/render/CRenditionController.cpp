@@ -306,12 +306,15 @@ bool CRenditionController::RequestStartRendering()
     return true;
 }
 
-bool CRenditionController::RequestBackplateLoad(const char* file)
+bool CRenditionController::RequestBackplateLoad(const char* file, std::string& reason)
 {
     if (!m_pGlowvex)
         return false;
     Verbose("RequestBackplateLoad");
-    return m_pGlowvex->openBackgroundFile(QString(file));
+    QString error;
+    const bool loaded = m_pGlowvex->openBackgroundFile(QString(file), error);
+    reason = error.toStdString();
+    return loaded;
 }
 
 bool CRenditionController::RequestChangeProperties(int a, int b, int c, int d)

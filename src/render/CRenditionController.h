@@ -56,7 +56,7 @@ public:
     bool RequestGetCameraDetails(int& count, CGlowvexCamera** cameras, int reserved) override;
     bool RequestStopRendering() override;
     bool RequestStartRendering() override;
-    bool RequestBackplateLoad(const char* file) override;
+    bool RequestBackplateLoad(const char* file, std::string& reason) override;
     bool RequestChangeProperties(int a, int b, int c, int d) override;
     bool RequestSetLightPaintMode(bool on) override;
     bool RequestSetGlowvexWindowState(bool state) override;

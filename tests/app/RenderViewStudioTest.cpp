@@ -15,8 +15,12 @@
 
 #include <Imath/ImathMatrix.h>
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 
 #include <cmath>
@@ -199,6 +203,88 @@ TEST_F(RenderViewStudioTest, LightPlacedThroughTheLightCamLandsWhereTheCameraLoo
     Project().m_nGlowvexLightCamMode = 1;
     controller.UpdateLightCam(node);
     EXPECT_NEAR((Look() - look).length(), 0.0f, 1e-3f);
+}
+
+// A backplate chosen in the render settings that the decoder refuses: the conversion says so,
+// and the render view says it shows no backplate, with the decoder's reason, once however often
+// the settings change after, and again when the image is asked for again; a backplate that
+// loads is then taken without a word.
+TEST_F(RenderViewStudioTest, BackplateThatDoesNotLoadIsReportedWithItsReason)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDefaultModel());
+    CMainUI& controller = Controller();
+    CZarimComboBox* background = nullptr;
+    for (auto* list : controller.GetDock("Render Settings")->findChildren<CZarimComboBox*>())
+        if (list->toolTip() == "Set the background style of the render.")
+            background = list;
+    ASSERT_NE(background, nullptr);
+    const auto choose = [background](const char* text) {
+        for (QAction* action : background->m_pMenu->actions())
+            if (action->text() == text)
+                action->trigger();
+    };
+    // The conversion's message boxes, read and closed.
+    std::vector<QString> conversions;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&conversions] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                conversions.push_back(box->text() + "\n" + box->informativeText());
+                box->done(QMessageBox::Ok);
+            }
+    });
+    boxes.start(5);
+
+    const std::string plate = FilePath("plate.exr");
+    {
+        QFile file(QString::fromStdString(plate));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an OpenEXR file at all");
+    }
+    const std::string reason = "Cannot read the image " + plate +
+                               ": its name says it is OpenEXR, but its first bytes say otherwise";
+    CDialogScript script;
+    script.File(QString::fromStdString(plate));
+    choose("Image File");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !script.m_vecMessages.empty(); }, 60000));
+    ASSERT_EQ(conversions.size(), 1u);
+    EXPECT_TRUE(conversions[0].contains(QString::fromStdString(reason)))
+        << conversions[0].toStdString();
+    EXPECT_EQ(script.m_vecMessages[0],
+              "Failed to load backplate\n\n [" + plate + "]\n\n" + reason);
+    EXPECT_EQ(Project().m_strGlowvexBackplate, plate);
+
+    // Every change of the settings loads the backplate again: the reason is not told again.
+    QCheckBox* floor = nullptr;
+    for (auto* box : controller.GetDock("Render Settings")->findChildren<QCheckBox*>())
+        if (box->toolTip() == "Show synthetic floor plane in Render View")
+            floor = box;
+    ASSERT_NE(floor, nullptr);
+    floor->click();
+    floor->click();
+    QTest::qWait(200);
+    EXPECT_EQ(script.m_vecMessages.size(), 1u);
+    // Asked for again, after another background, it is told again.
+    choose("Solid Color");
+    choose("Image File");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.m_vecMessages.size() == 2; }, 60000));
+
+    // A backplate that loads.
+    const std::string good = FilePath("good.hdr");
+    {
+        auto out = OIIO::ImageOutput::create(good);
+        ASSERT_TRUE(out && out->open(good, OIIO::ImageSpec(64, 32, 3, OIIO::TypeDesc::FLOAT)));
+        const std::vector<float> grey(64 * 32 * 3, 0.5f);
+        ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, grey.data()));
+        out->close();
+    }
+    script.File(QString::fromStdString(good));
+    choose("Image File");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Project().m_strGlowvexBackplate == good; }, 60000));
+    QTest::qWait(200);
+    EXPECT_EQ(script.m_vecMessages.size(), 2u);
+    EXPECT_EQ(conversions.size(), 1u);
+    EXPECT_EQ(script.m_nUnexpected, 0);
 }
 
 TEST_F(RenderViewStudioTest, ChoosingTheLightCamAimsItAtTheCurrentLight)

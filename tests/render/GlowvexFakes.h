@@ -111,7 +111,7 @@ public:
     }
     bool RequestStopRendering() override { return Record("Stop"); }
     bool RequestStartRendering() override { return Record("Start"); }
-    bool RequestBackplateLoad(const char* file) override
+    bool RequestBackplateLoad(const char* file, std::string&) override
     {
         m_strBackplate = file;
         return Record("BackplateLoad");
@@ -199,6 +199,10 @@ public:
     void SyncCanvasData() override { m_vecCalls.push_back("SyncCanvasData"); }
     void NotifySceneChange() override { m_vecCalls.push_back("NotifySceneChange"); }
     void ShowError(const std::string& text) override { m_vecErrors.push_back(text); }
+    void ShowBackplateFailure(const std::string& file, const std::string& reason) override
+    {
+        m_vecErrors.push_back(file + ": " + reason);
+    }
     bool GetWindowSize(int& width, int& height) override
     {
         width = m_nWidth;

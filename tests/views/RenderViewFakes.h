@@ -203,7 +203,7 @@ public:
         return Record("EnvironmentVisibility");
     }
     bool RequestSetEnvironmentMatrix(const float*) override { return Record("EnvironmentMatrix"); }
-    bool RequestBackplateLoad(const char* file) override
+    bool RequestBackplateLoad(const char* file, std::string&) override
     {
         return Record(std::string("BackplateLoad(") + (file ? file : "") + ")");
     }
@@ -312,6 +312,10 @@ public:
             m_pPage->NotifySceneChange();
     }
     void ShowError(const std::string& text) override { m_vecErrors.push_back(text); }
+    void ShowBackplateFailure(const std::string& file, const std::string& reason) override
+    {
+        m_vecErrors.push_back(file + ": " + reason);
+    }
     bool GetWindowSize(int& width, int& height) override
     {
         return m_pPage && m_pPage->GetGlowvexViewSize(width, height);

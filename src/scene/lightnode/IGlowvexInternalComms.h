@@ -3,6 +3,8 @@
 #include <Imath/ImathMatrix.h>
 #include <Imath/ImathVec.h>
 
+#include <string>
+
 class CGlowvexCamera;
 class CGlowvexShader;
 class CLightPaintData;
@@ -35,7 +37,8 @@ public:
     virtual bool RequestGetCameraDetails(int&, CGlowvexCamera**, int) { return false; }
     virtual bool RequestStopRendering() { return false; }
     virtual bool RequestStartRendering() { return false; }
-    virtual bool RequestBackplateLoad(const char*) { return false; }
+    // A file that does not load leaves the backplate as it was, with the reason.
+    virtual bool RequestBackplateLoad(const char*, std::string&) { return false; }
     virtual bool RequestChangeProperties(int, int, int, int) { return false; }
     virtual bool RequestSetLightPaintMode(bool) { return false; }
     virtual bool RequestSetGlowvexWindowState(bool) { return false; }
