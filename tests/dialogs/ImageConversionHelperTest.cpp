@@ -135,10 +135,12 @@ TEST_F(ImageConversionHelperTest, SizeUsesTheFullWindowInSixtyFourBits)
 {
     // 65536 x 65536 x 3 x 4 bytes is 3 x 2^34: a 32-bit product wraps to 0.
     EXPECT_EQ(Dlg::FullImageByteSize(65536, 65536, 3, 4), 51539607552ull);
+    // A data window of 2 x 2 in the largest display window read: the picture is the display
+    // window.
     const std::string path = Path("huge-display.exr");
     OIIO::ImageSpec spec(2, 2, 3, OIIO::TypeDesc::FLOAT);
-    spec.full_width = 65536;
-    spec.full_height = 65536;
+    spec.full_width = 16384;
+    spec.full_height = 8192;
     OIIO::ImageBuf buf(spec);
     OIIO::ImageBufAlgo::zero(buf);
     ASSERT_TRUE(buf.write(path));

@@ -1,13 +1,52 @@
-// Feeds arbitrary bytes to the Radiance picture reader. Built as a libFuzzer target with clang
-// and, in every build, into the corpus replay test.
+// Feeds arbitrary bytes to the Radiance picture reader, scanlines in file order (LoadHDR) and the
+// picture as shown, in bands. Built as a libFuzzer target with clang and, in every build, into
+// the corpus replay test.
 
 #include "core/CCacheColour.h"
+#include "pictures/decoder/CRadianceReader.h"
 #include "render/CPicFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+namespace {
+
+// Every band lies within the picture, its pixels readable, alpha 1.
+void ReadAsShown(const uint8_t* data, size_t size)
+{
+    CRadianceReader reader(
+        [data, size](uint8_t* buffer, size_t count, unsigned long long offset) -> size_t {
+            if (offset >= size)
+                return 0;
+            const size_t n = std::min<size_t>(count, size - offset);
+            std::memcpy(buffer, data + offset, n);
+            return n;
+        },
+        size);
+    std::string reason;
+    if (!reader.ReadHeader(reason))
+        return;
+    const auto take = [&reader](const CPictureBand& band) {
+        if (band.m_nX0 < 0 || band.m_nY0 < 0 || band.m_nX0 >= band.m_nX1 ||
+            band.m_nY0 >= band.m_nY1 || band.m_nX1 > reader.Width() ||
+            band.m_nY1 > reader.Height())
+            __builtin_trap();
+        for (int y = band.m_nY0; y < band.m_nY1; ++y) {
+            const float* row = band.m_pFirst + (y - band.m_nY0) * band.m_nRowFloats;
+            for (int x = 0; x < band.m_nX1 - band.m_nX0; ++x)
+                if (row[x * 4 + 3] != 1.0f)
+                    __builtin_trap();
+        }
+        return true;
+    };
+    reader.Read(4, take, {});
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     }
     std::fclose(file);
+    ReadAsShown(data, size);
     return 0;
 }
