@@ -187,6 +187,21 @@ def jpeg(path, frame, components):
     open(path, "wb").write(out + b"\0" * 64 + b"\xff\xd9")
 
 
+def four_component_jpeg(path):
+    """A progressive CMYK JPEG of 16384 x 8192 whose one scan holds every block's DC term, all
+    zero (one bit a block): dense enough for the claim check, a gigabyte of coefficients."""
+    def segment(marker, body):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(body) + 2) + body
+
+    out = b"\xff\xd8" + segment(0xDB, b"\0" + b"\1" * 64)
+    out += segment(0xC2, struct.pack(">BHHB", 8, HIGH, WIDE, 4)
+                   + b"".join(bytes((c + 1, 0x11, 0)) for c in range(4)))
+    out += segment(0xC4, b"\x00" + b"\1" + b"\0" * 15 + b"\0")
+    out += segment(0xDA, bytes([4]) + b"".join(bytes((c + 1, 0)) for c in range(4)) + b"\0\0\0")
+    blocks = (WIDE // 8) * (HIGH // 8) * 4
+    open(path, "wb").write(out + b"\0" * ((blocks + 7) // 8) + b"\xff\xd9")
+
+
 def tiles_tiff(path, width, height, honest):
     """A TIFF of 1 x 1 tiles of 8-bit RGB: every tile the same black pixel when honest, else
     tile tables of zeros (a hole in the file)."""
@@ -269,6 +284,8 @@ PICTURES = {
                          lambda p: jpeg(p, 0xC9, 4)),
     "arithmetic-10.jpg": ("arithmetic-coded JPEG, 10 components, claiming 16384 x 8192",
                           lambda p: jpeg(p, 0xC9, 10)),
+    "four-component.jpg": ("honest progressive CMYK JPEG, 16384 x 8192, DC terms only",
+                           four_component_jpeg),
     "interlaced.png": ("honest black interlaced 16-bit RGBA PNG, 16384 x 8192", interlaced_png),
     "run-length.tga": ("honest black run-length TGA, 16384 x 8192", rle_tga),
     "black.dds": ("honest black DXT1 DDS, 16384 x 8192", black_dds),
