@@ -1,6 +1,6 @@
 // Starts the studio with one light whose master content is the given kind (bulb, image or sky),
-// and optionally its Brightness in percent, shows the main window and saves a grab of it once
-// the panels have settled: "lightproperties_grab OUTPUT.png KIND [WIDTH HEIGHT [BRIGHTNESS]]".
+// or the light's Brightness in percent, shows the main window and saves a grab of it once the
+// panels have settled: "lightproperties_grab OUTPUT.png KIND [WIDTH HEIGHT [BRIGHTNESS]]".
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
@@ -60,6 +60,9 @@ int main(int argc, char** argv)
                     pending = panel.GetSkyPanel(0);
                 else
                     pending = panel.GetBulbPanel(0);
+                // With a brightness the dock stays at its top, where the Brightness row is.
+                if (brightnessGiven)
+                    pending = nullptr;
             }
         }
         QElapsedTimer clock;
