@@ -40,11 +40,10 @@ const double g_dMaxOverrun = 16777216.0;
 int32_t PositionPastTheEnd(const CSlider& slider, float value)
 {
     const double length = static_cast<double>(slider.m_nTrackEnd) - slider.m_nTrackStart;
-    const double upper = slider.m_bSplitRange ? slider.m_fUpperValue : slider.m_fMaxValue;
+    const double max = slider.m_fMaxValue;
+    const double upper = slider.m_bSplitRange ? slider.m_fUpperValue : max;
     // What a track's length past its end adds to the value.
-    const double span = slider.m_bSplitRange
-                            ? (static_cast<double>(slider.m_fUpperValue) - slider.m_fMaxValue) * 10.0
-                            : static_cast<double>(slider.m_fMaxValue) - slider.m_fMinValue;
+    const double span = slider.m_bSplitRange ? (upper - max) * 10.0 : max - slider.m_fMinValue;
     double pixels = 1.0;
     if (length > 0.0 && span > 0.0)
         pixels = std::min(std::max(std::ceil((value - upper) * length / span), 1.0), g_dMaxOverrun);
