@@ -529,7 +529,9 @@ TEST_F(LightPropertiesControllerTest, ABrightnessAboveTheTrackIsShownAndEditedFr
     for (const SWay& way : ways) {
         SCOPED_TRACE(way.name);
         Controller().ShowWindow(true);
+        Controller().GetMainWindow()->resize(1600, 1000);
         Controller().slotMenuCreateNewRoundLight();
+        QApplication::processEvents();
         CSliderSet& set = *Panel().GetMasterVisibilitySliders()->GetSliderSet();
         TypeInto(*set.m_ppEditBoxes[0], "100000");
         ASSERT_FLOAT_EQ(Node().m_RenderableNodeData.m_fValueMultiplier, 1000.0f);
@@ -549,7 +551,8 @@ TEST_F(LightPropertiesControllerTest, ABrightnessAboveTheTrackIsShownAndEditedFr
         EXPECT_EQ(set.grab().toImage().pixelColor(left - 1, row.m_nScreenY + 5),
                   QColor(191, 92, 0));
 
-        // An arrow step: 100000 / 100 x 10 more.
+        // An arrow step in the field: 100000 / 100 x 10 more.
+        field.setFocus();
         QTest::keyClick(&field, Qt::Key_Up);
         QTest::keyClick(&field, Qt::Key_Return);
         EXPECT_FLOAT_EQ(Node().m_RenderableNodeData.m_fValueMultiplier, 1100.0f);
@@ -562,6 +565,7 @@ TEST_F(LightPropertiesControllerTest, ABrightnessAboveTheTrackIsShownAndEditedFr
         EXPECT_FLOAT_EQ(Node().m_RenderableNodeData.m_fValueMultiplier, 1100.0f);
         SendMouse(set, QEvent::MouseMove, handle - QPointF(10, 0));
         SendMouse(set, QEvent::MouseButtonRelease, handle - QPointF(10, 0));
+        EXPECT_GT(row.m_nTrackEnd - row.m_nTrackStart, 100);
         EXPECT_NEAR(Node().m_RenderableNodeData.m_fValueMultiplier,
                     (110000.0f - 10.0f * pixel) / 100.0f, pixel / 100.0f);
         EXPECT_FLOAT_EQ(set.GetSliderPos(0), Node().m_RenderableNodeData.m_fValueMultiplier * 100);
