@@ -30,6 +30,25 @@ const int g_nMinimumTrack = 20;
 const QColor g_colBackground(30, 30, 30);
 const QColor g_colTick(85, 85, 85);
 const QColor g_colHandle(191, 92, 0);
+// How far past the end of its track a handle may stand: up to here a position read in single
+// precision stays within about a pixel.
+const double g_dMaxOverrun = 16777216.0;
+
+// The handle position past the end of the track that a drag there would have read as the value
+// (the inverse of CSlider::UpdateCurrentValueViaCurrentScreenPos), at least one pixel past the
+// end and at most g_dMaxOverrun.
+int32_t PositionPastTheEnd(const CSlider& slider, float value)
+{
+    const double length = static_cast<double>(slider.m_nTrackEnd) - slider.m_nTrackStart;
+    const double max = slider.m_fMaxValue;
+    const double upper = slider.m_bSplitRange ? slider.m_fUpperValue : max;
+    // What a track's length past its end adds to the value.
+    const double span = slider.m_bSplitRange ? (upper - max) * 10.0 : max - slider.m_fMinValue;
+    double pixels = 1.0;
+    if (length > 0.0 && span > 0.0)
+        pixels = std::min(std::max(std::ceil((value - upper) * length / span), 1.0), g_dMaxOverrun);
+    return slider.m_nTrackEnd + static_cast<int32_t>(pixels);
+}
 
 } // namespace
 
@@ -43,6 +62,7 @@ CSliderSet::CSliderSet(QWidget* parent, const QPoint& position, CSlider* sliders
     , m_ppLabels(nullptr)
     , m_ppEditBoxes(nullptr)
     , m_pDragSlider(nullptr)
+    , m_nDragOffset(0)
     , m_nTrackLeft(0)
     , m_colBackground(background)
     , m_pHandler(&handler)
@@ -147,7 +167,7 @@ void CSliderSet::Initialise(unsigned row, float value)
     if (row < m_nSliderCount) {
         CSlider& slider = m_pSliders[row];
         if (value != slider.m_fCurrentValue)
-            slider.UpdateCurrentValueAndScreenPosition(value);
+            PlaceValue(row, value);
         UpdateEditControl(row);
     }
     update();
@@ -191,11 +211,20 @@ void CSliderSet::AllowOverMaxValues(unsigned row, float limit)
     }
 }
 
+void CSliderSet::PlaceValue(unsigned row, float value)
+{
+    m_pSliders[row].UpdateCurrentValueAndScreenPosition(value);
+    KeepOverMaxValue(row, value);
+}
+
 void CSliderSet::KeepOverMaxValue(unsigned row, float value)
 {
     CSlider& slider = m_pSliders[row];
-    if (m_pbAllowOverMax[row] && value > slider.m_fCurrentValue)
-        slider.m_fCurrentValue = value;
+    // Placing clamped the value: it lay past the upper end when it is larger than the result.
+    if (!m_pbAllowOverMax[row] || !std::isfinite(value) || value <= slider.m_fCurrentValue)
+        return;
+    slider.m_fCurrentValue = value;
+    slider.m_nScreenX = PositionPastTheEnd(slider, value);
 }
 
 void CSliderSet::SetStepSizeToBeDynamic(unsigned row)
@@ -246,6 +275,11 @@ unsigned CSliderSet::IndexOf(const CSlider* slider) const
     return static_cast<unsigned>(slider - m_pSliders);
 }
 
+bool CSliderSet::PastTheEnd(const CSlider& slider) const
+{
+    return m_pbAllowOverMax[IndexOf(&slider)] && slider.m_nScreenX > slider.m_nTrackEnd;
+}
+
 bool CSliderSet::InBand(const CSlider& slider, int y) const
 {
     return slider.m_nScreenY < y && y < slider.m_nScreenY + slider.m_nHandleHeight;
@@ -253,9 +287,10 @@ bool CSliderSet::InBand(const CSlider& slider, int y) const
 
 bool CSliderSet::OnHandle(const CSlider& slider, const QPoint& point) const
 {
+    // Where the handle is drawn: a handle past the end of the track stands at its end.
+    const int handleX = std::min(slider.m_nScreenX, slider.m_nTrackEnd);
     const int x = point.x() - m_nTrackLeft + slider.m_nHandleWidth / 2;
-    return InBand(slider, point.y()) && slider.m_nScreenX < x &&
-           x < slider.m_nScreenX + slider.m_nHandleWidth;
+    return InBand(slider, point.y()) && handleX < x && x < handleX + slider.m_nHandleWidth;
 }
 
 CSlider* CSliderSet::AccessCurrentItem(const QPoint& point, unsigned& index) const
@@ -308,18 +343,24 @@ void CSliderSet::mousePressEvent(QMouseEvent* event)
             trackX > slider.m_nTrackEnd)
             continue;
         m_pHandler->SliderInitialiseUndo(UT_NODE_CHANGE);
+        m_nLastMouseX = point.x();
+        m_nLastMouseY = point.y();
+        // A handle past the end is taken where it stands, so that a drag goes on from the
+        // row's value instead of the end of the track.
+        if (PastTheEnd(slider) && OnHandle(slider, point))
+            break;
         slider.m_nScreenX = trackX;
         slider.UpdateCurrentValueViaCurrentScreenPos();
         UpdateEditControl(i);
-        m_nLastMouseX = point.x();
-        m_nLastMouseY = point.y();
         m_pHandler->SliderPropertyChanged(PCO_SLIDER_DRAG, slider.m_bPropertyChangeFlag);
         update();
         break;
     }
     for (unsigned i = 0; i < m_nSliderCount; ++i) {
-        if (!m_pbDisabled[i] && OnHandle(m_pSliders[i], point)) {
-            m_pDragSlider = &m_pSliders[i];
+        CSlider& slider = m_pSliders[i];
+        if (!m_pbDisabled[i] && OnHandle(slider, point)) {
+            m_pDragSlider = &slider;
+            m_nDragOffset = PastTheEnd(slider) ? slider.m_nScreenX - trackX : 0;
             break;
         }
     }
@@ -331,7 +372,7 @@ void CSliderSet::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint point = ZarimAdjustedPosition(event->localPos());
     CSlider& slider = *m_pDragSlider;
-    slider.m_nScreenX = point.x() - m_nTrackLeft;
+    slider.m_nScreenX = point.x() - m_nTrackLeft + m_nDragOffset;
     ClampSliderPos();
     slider.UpdateCurrentValueViaCurrentScreenPos();
     UpdateEditControl(IndexOf(&slider));
@@ -367,7 +408,7 @@ void CSliderSet::mouseDoubleClickEvent(QMouseEvent* event)
         if (!InBand(slider, point.y()))
             continue;
         m_pHandler->SliderInitialiseUndo(UT_NODE_CHANGE);
-        slider.UpdateCurrentValueAndScreenPosition(slider.m_fDefaultValue);
+        PlaceValue(i, slider.m_fDefaultValue);
         UpdateEditControl(i);
         m_pHandler->SliderPropertyChanged(PCO_SLIDER_DRAG, slider.m_bPropertyChangeFlag);
         m_pHandler->SliderPropertyChanged(PCO_SLIDER_RELEASE, slider.m_bPropertyChangeFlag);
@@ -392,8 +433,7 @@ void CSliderSet::EditBoxModified()
         const auto smallest = static_cast<float>(1.0 / std::pow(10.0, slider.m_nDecimals));
         if (std::fabs(slider.m_fCurrentValue - value) >= smallest) {
             m_pHandler->SliderInitialiseUndo(UT_NODE_CHANGE);
-            slider.UpdateCurrentValueAndScreenPosition(value);
-            KeepOverMaxValue(i, value);
+            PlaceValue(i, value);
             m_pHandler->StartRefresh();
             m_pHandler->SliderPropertyChanged(PCO_EDIT_BOX, slider.m_bPropertyChangeFlag);
             update();
@@ -476,7 +516,7 @@ void CSliderSet::PaintRow(QPainter& painter, unsigned row)
     const int xl = std::min(slider.m_nScreenX, end) - w / 2 + m_nTrackLeft;
     painter.setPen(Qt::black);
     painter.setBrush(g_colHandle);
-    if (m_pbAllowOverMax[row] && slider.m_nScreenX > end) {
+    if (PastTheEnd(slider)) {
         const QPoint triangle[] = {{xl - 2, y - 1}, {xl + w, y + h / 2}, {xl - 2, y + h}};
         painter.drawPolygon(triangle, 3);
     } else {

@@ -39,7 +39,8 @@ public:
     float GetSliderMaxValue(unsigned row) const;
     // A disabled row draws no handle and takes no mouse input on its track.
     void DisableSlider(unsigned row, bool disable);
-    // Lets a drag past the end of the track extrapolate, and typed values reach limit.
+    // Lets a drag past the end of the track extrapolate, and typed values reach limit. A value
+    // above the track, however it comes, stays the row's value; its handle is drawn at the end.
     void AllowOverMaxValues(unsigned row, float limit);
     // The edit box steps by m_fStepSize percent of the value, at least 1.
     void SetStepSizeToBeDynamic(unsigned row);
@@ -59,6 +60,9 @@ public:
     QLabel** m_ppLabels;
     CFloatingPointEditBox** m_ppEditBoxes;
     CSlider* m_pDragSlider;
+    // Added to the pointer's track position while dragging: how far past the end of the track
+    // the dragged handle stood under the pointer when it was taken.
+    int32_t m_nDragOffset;
     int32_t m_nTrackLeft;
     QColor m_colBackground;
     ISliderSetHandler* m_pHandler;
@@ -91,9 +95,14 @@ private:
     bool InBand(const CSlider& slider, int y) const;
     bool OnHandle(const CSlider& slider, const QPoint& point) const;
     unsigned IndexOf(const CSlider* slider) const;
+    // An over-maximum row whose handle lies past the end of its track, drawn at the end.
+    bool PastTheEnd(const CSlider& slider) const;
     void SetDynamicStep(unsigned row, float value);
-    // On a row that allows over-maximum values, a value the track cannot show (typed, or kept
-    // through a resize) stays the row's value; the handle stays at the end of the track.
+    // Places the value on the row and keeps it there when it lies past the track.
+    void PlaceValue(unsigned row, float value);
+    // After the row placed the value, clamped: on a row that allows over-maximum values a
+    // finite value above the track stays the row's value, and its handle goes past the end as
+    // far as a drag there would have taken it, so that a drag from it goes on from the value.
     void KeepOverMaxValue(unsigned row, float value);
     void PaintRow(QPainter& painter, unsigned row);
 };

@@ -6,7 +6,6 @@
 #include "panels/ProjectionPropsCommon.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 using namespace ProjectionProps;
@@ -173,12 +172,6 @@ void CSLWorldProjectionProps::SetDolly(float dolly)
 void CSLWorldProjectionProps::SetDAScaler(float scaler)
 {
     SetRow(m_pSmartDollySet, 0, scaler);
-    // The track ends at its over-maximum, but a larger scaler stays the row's value, so that
-    // the next write-back keeps it.
-    if (m_pSmartDolly && std::isfinite(scaler) && scaler > m_pSmartDolly->GetCurrentValue()) {
-        m_pSmartDolly->m_fCurrentValue = scaler;
-        m_pSmartDollySet->UpdateEditControl(0);
-    }
 }
 
 void CSLWorldProjectionProps::SetActive(bool active)

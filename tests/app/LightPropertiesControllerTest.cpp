@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -109,6 +110,12 @@ protected:
     CLNSuperLight& Node()
     {
         return *dynamic_cast<CLNSuperLight*>(Controller().GetCurrentNode());
+    }
+
+    CSuperLightProperties& Panel()
+    {
+        return *dynamic_cast<CSuperLightNodeGuiHandler&>(*Controller().GetNodeGuiHandler())
+                    .GetPanel();
     }
 };
 
@@ -449,4 +456,119 @@ TEST_F(LightPropertiesControllerTest, ALightMadeCurrentDuringAnEditsRenderKeepsT
     QCoreApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitFor(idle, 20000));
     EXPECT_EQ(preview->GetNode(), other);
+}
+
+namespace
+{
+void TypeInto(CFloatingPointEditBox& box, const QString& text)
+{
+    box.setFocus();
+    box.selectAll();
+    QTest::keyClicks(&box, text);
+    QTest::keyClick(&box, Qt::Key_Return);
+}
+
+CLNSuperLight* LightWithBrightness(RUZOrAvaruziVazoridu& project, float multiplier)
+{
+    for (CLightNodeBase* node : project.GetLightNodes()) {
+        auto* light = dynamic_cast<CLNSuperLight*>(node);
+        if (light && light->m_RenderableNodeData.m_fValueMultiplier == multiplier)
+            return light;
+    }
+    return nullptr;
+}
+} // namespace
+
+// A Brightness typed above the track's 2000 (a multiplier of 1000) comes back into the panel by
+// every way the panel is filled: the field shows it, the handle is drawn at the end of the
+// track, and an arrow step or a drag of that handle changes the light from its value.
+TEST_F(LightPropertiesControllerTest, ABrightnessAboveTheTrackIsShownAndEditedFromItself)
+{
+    struct SWay
+    {
+        const char* name;
+        std::function<void(CLNSuperLight&)> comeBack;
+    };
+    const SWay ways[] = {
+        {"typed", [](CLNSuperLight&) {}},
+        {"another light selected and this one again",
+         [this](CLNSuperLight& light) {
+             Controller().slotMenuCreateNewRoundLight();
+             ASSERT_NE(Controller().GetCurrentNode(), &light);
+             Controller().UpdateCurrentlySelectedNode(&light);
+         }},
+        {"undo and redo",
+         [this](CLNSuperLight&) {
+             Controller().slotMenuEditUndo();
+             CSliderSet& set = *Panel().GetMasterVisibilitySliders()->GetSliderSet();
+             EXPECT_EQ(set.m_ppEditBoxes[0]->text(), "100");
+             Controller().slotMenuEditRedo();
+         }},
+        {"loaded by the host",
+         [this](CLNSuperLight&) {
+             std::string text;
+             eDllReturn result = ZARIM_FAILED;
+             Controller().slotZARIM_MSG_SAVE_PROJECT(&result, &text);
+             ASSERT_EQ(result, ZARIM_OK);
+             Controller().slotZARIM_MSG_LOAD_PROJECT(&result, &text);
+             ASSERT_EQ(result, ZARIM_OK);
+             CLNSuperLight* loaded = LightWithBrightness(Project(), 1000.0f);
+             ASSERT_NE(loaded, nullptr);
+             Controller().UpdateCurrentlySelectedNode(loaded);
+         }},
+        {"project opened",
+         [this](CLNSuperLight&) {
+             const std::string path = FilePath("held.Qmb");
+             ASSERT_TRUE(Controller().SaveProject(path));
+             Controller().LoadProject(path);
+             CLNSuperLight* loaded = LightWithBrightness(Project(), 1000.0f);
+             ASSERT_NE(loaded, nullptr);
+             Controller().UpdateCurrentlySelectedNode(loaded);
+         }},
+    };
+    for (const SWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        Controller().ShowWindow(true);
+        Controller().GetMainWindow()->resize(1600, 1000);
+        Controller().slotMenuCreateNewRoundLight();
+        QApplication::processEvents();
+        CSliderSet& set = *Panel().GetMasterVisibilitySliders()->GetSliderSet();
+        TypeInto(*set.m_ppEditBoxes[0], "100000");
+        ASSERT_FLOAT_EQ(Node().m_RenderableNodeData.m_fValueMultiplier, 1000.0f);
+        way.comeBack(Node());
+        if (HasFatalFailure())
+            return;
+        ASSERT_FLOAT_EQ(Node().m_RenderableNodeData.m_fValueMultiplier, 1000.0f);
+
+        CFloatingPointEditBox& field = *set.m_ppEditBoxes[0];
+        EXPECT_EQ(field.text(), "100000");
+        EXPECT_FLOAT_EQ(set.GetSliderPos(0), 100000.0f);
+        // The handle is the triangle at the end of the track: the pixel left of where a
+        // rectangle there would begin is the handle's colour.
+        const CSlider& row = set.m_pSliders[0];
+        EXPECT_GT(row.m_nScreenX, row.m_nTrackEnd);
+        const int left = set.m_nTrackLeft + row.m_nTrackEnd - row.m_nHandleWidth / 2;
+        EXPECT_EQ(set.grab().toImage().pixelColor(left - 1, row.m_nScreenY + 5),
+                  QColor(191, 92, 0));
+
+        // An arrow step in the field: 100000 / 100 x 10 more.
+        field.setFocus();
+        QTest::keyClick(&field, Qt::Key_Up);
+        QTest::keyClick(&field, Qt::Key_Return);
+        EXPECT_FLOAT_EQ(Node().m_RenderableNodeData.m_fValueMultiplier, 1100.0f);
+
+        // A drag 10 pixels left from the handle at the end: each pixel past the end is worth
+        // (2000 - 100) x 10 over the track's length, in percent.
+        const float pixel = 19000.0f / static_cast<float>(row.m_nTrackEnd - row.m_nTrackStart);
+        const QPointF handle(set.m_nTrackLeft + row.m_nTrackEnd + 1, row.m_nScreenY + 8);
+        SendMouse(set, QEvent::MouseButtonPress, handle);
+        EXPECT_FLOAT_EQ(Node().m_RenderableNodeData.m_fValueMultiplier, 1100.0f);
+        SendMouse(set, QEvent::MouseMove, handle - QPointF(10, 0));
+        SendMouse(set, QEvent::MouseButtonRelease, handle - QPointF(10, 0));
+        EXPECT_GT(row.m_nTrackEnd - row.m_nTrackStart, 100);
+        EXPECT_NEAR(Node().m_RenderableNodeData.m_fValueMultiplier,
+                    (110000.0f - 10.0f * pixel) / 100.0f, pixel / 100.0f);
+        EXPECT_FLOAT_EQ(set.GetSliderPos(0), Node().m_RenderableNodeData.m_fValueMultiplier * 100);
+        m_controller.reset();
+    }
 }

@@ -17,6 +17,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -328,10 +329,113 @@ TEST_F(SliderSetFixture, OverMaxRowExtrapolatesAndDrawsATriangle)
     EXPECT_EQ(ColourAt(m_set.get(), QPoint(309, 9)), handle);
     EXPECT_NE(ColourAt(m_set.get(), QPoint(313, 5)), handle);
 
-    // Placing the value clamps it to the upper end again.
+    // Placed again, the value stays, with the handle where the drag had left it.
+    m_set->Initialise(0, 60);
     m_set->Initialise(0, 180);
+    EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 180);
+    EXPECT_FLOAT_EQ(Box(0)->GetValue(), 180);
+    EXPECT_EQ(m_rows[0].m_nScreenX, 156);
+    // Infinity and NaN are no values to hold.
+    m_set->Initialise(0, std::numeric_limits<float>::infinity());
     EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 100);
-    EXPECT_EQ(m_rows[0].m_nScreenX, 142);
+    m_set->Initialise(0, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 1);
+}
+
+// However a value above the track reaches an over-maximum row, the box shows it, the handle is
+// the triangle at the end of the track, and an arrow step or a drag of that handle changes the
+// value from there. On the 2..142 track of a split row from 20 to 100 a pixel past the end adds
+// 80 x 10 / 140; 500 lies 70 pixels out.
+TEST_F(SliderSetFixture, HeldValuesAboveTheTrackAreShownAndEditedFromThemselves)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrive;
+    };
+    const Case cases[] = {
+        {"typed", [this] { Box(0)->setValue(500); }},
+        {"placed by the owner", [this] { m_set->Initialise(0, 500); }},
+        {"placed, then resized",
+         [this] {
+             m_set->Initialise(0, 500);
+             m_set->resize(500, 25);
+             m_set->resize(316, 25);
+         }},
+        {"dragged past the end",
+         [this] {
+             QTest::mousePress(m_set.get(), Qt::LeftButton, Qt::NoModifier, At(72));
+             SendMouseMove(m_set.get(), At(212), Qt::LeftButton);
+             QTest::mouseRelease(m_set.get(), Qt::LeftButton, Qt::NoModifier, At(212));
+         }},
+    };
+    const float pixel = 80.0f * 10.0f / 140.0f;
+    const QColor handle(191, 92, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build({Row(20, 1, 20, true, 100), Row(20, 1, 20, true, 100)});
+        m_set->AllowOverMaxValues(0, 1e8f);
+        c.arrive();
+        EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 500);
+        EXPECT_FLOAT_EQ(Box(0)->GetValue(), 500);
+        EXPECT_EQ(ColourAt(m_set.get(), QPoint(309, 9)), handle);
+        EXPECT_NE(ColourAt(m_set.get(), QPoint(313, 5)), handle);
+        m_handler.Take();
+
+        // The handle, drawn at the end, is taken where it stands: no jump to the track's end.
+        QTest::mousePress(m_set.get(), Qt::LeftButton, Qt::NoModifier, At(142));
+        EXPECT_EQ(m_handler.Take(), (Calls{"undo 0"}));
+        EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 500);
+        SendMouseMove(m_set.get(), At(132), Qt::LeftButton);
+        EXPECT_EQ(m_handler.Take(), (Calls{"changed 3 1"}));
+        EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 500 - 10 * pixel);
+        // The box shows two decimals.
+        EXPECT_NEAR(Box(0)->GetValue(), 500 - 10 * pixel, 0.005);
+        SendMouseMove(m_set.get(), At(152), Qt::LeftButton);
+        EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 500 + 10 * pixel);
+        // Far enough back, the handle comes onto the track and reads it as ever.
+        SendMouseMove(m_set.get(), At(37), Qt::LeftButton);
+        EXPECT_EQ(m_rows[0].m_nScreenX, 107);
+        EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 60);
+        QTest::mouseRelease(m_set.get(), Qt::LeftButton, Qt::NoModifier, At(37));
+        EXPECT_EQ(m_handler.Take(), (Calls{"changed 3 1", "changed 3 1", "stop"}));
+
+        // An arrow step of the box goes from the value held.
+        c.arrive();
+        m_handler.Take();
+        QTest::keyClick(Box(0), Qt::Key_Up);
+        EXPECT_EQ(m_handler.Take(), (Calls{"undo 0", "start", "changed 2 1"}));
+        EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 501);
+        EXPECT_FLOAT_EQ(Box(0)->GetValue(), 501);
+        QTest::keyClick(Box(0), Qt::Key_Down);
+        QTest::keyClick(Box(0), Qt::Key_Down);
+        EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 499);
+        EXPECT_GT(m_rows[0].m_nScreenX, m_rows[0].m_nTrackEnd);
+
+        // The row without over-maximum values still clamps.
+        m_set->Initialise(1, 500);
+        EXPECT_FLOAT_EQ(m_set->GetSliderPos(1), 100);
+        EXPECT_FLOAT_EQ(Box(1)->GetValue(), 100);
+        EXPECT_EQ(m_rows[1].m_nScreenX, 142);
+    }
+}
+
+// Held farther out than a handle can stand (2^24 pixels past the end), a value is still shown
+// and drawn at the end; a drag from it starts at that farthest position.
+TEST_F(SliderSetFixture, HugeHeldValuesKeepTheHandleBounded)
+{
+    Build({Row(20, 1, 20, true, 100)});
+    m_set->AllowOverMaxValues(0, std::numeric_limits<float>::max());
+    m_set->Initialise(0, 1e30f);
+    EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 1e30f);
+    EXPECT_FLOAT_EQ(Box(0)->GetValue(), 1e30f);
+    EXPECT_EQ(m_rows[0].m_nScreenX, 142 + 16777216);
+    EXPECT_EQ(ColourAt(m_set.get(), QPoint(309, 9)), QColor(191, 92, 0));
+    QTest::mousePress(m_set.get(), Qt::LeftButton, Qt::NoModifier, At(142));
+    SendMouseMove(m_set.get(), At(141), Qt::LeftButton);
+    QTest::mouseRelease(m_set.get(), Qt::LeftButton, Qt::NoModifier, At(141));
+    // 100 + (16777215 pixels) x 80 x 10 / 140, to single precision.
+    EXPECT_NEAR(m_set->GetSliderPos(0), 100.0 + 16777215.0 * 800.0 / 140.0, 20.0);
 }
 
 TEST_F(SliderSetFixture, DoubleClickOnTheLabelColumnRestoresTheDefault)
@@ -381,7 +485,7 @@ TEST_F(SliderSetFixture, TypedValuesAboveTheTrackAreKeptUpToTheRowsLimit)
     Box(0)->setValue(500);
     EXPECT_EQ(m_handler.Take(), (Calls{"undo 0", "start", "changed 2 1"}));
     EXPECT_FLOAT_EQ(m_set->GetSliderPos(0), 500);
-    EXPECT_EQ(m_rows[0].m_nScreenX, m_rows[0].m_nTrackEnd);
+    EXPECT_GT(m_rows[0].m_nScreenX, m_rows[0].m_nTrackEnd);
     Box(0)->setValue(500);
     QTest::keyClick(Box(0), Qt::Key_Return);
     EXPECT_EQ(m_handler.Take(), (Calls{"stop"}));

@@ -267,20 +267,22 @@ TEST_F(LightPropertiesEditTest, SlotsWithoutTheirSenderOrNodeChangeNothing)
     EXPECT_EQ(m_Fake.m_nMaxUndoDepth, 0);
 }
 
-// Brightness typed past the track's end is kept by the node while other rows are edited.
+// Brightness past the track's end is shown as it is; an opacity past its row's end is shown
+// clamped and still kept by the node while other rows are edited.
 TEST_F(LightPropertiesEditTest, ValuesShownByTheProgramDoNotChangeTheNode)
 {
     m_pNode->m_RenderableNodeData.m_fValueMultiplier = 50.0f;
-    m_pNode->m_RenderableNodeData.m_fAlphaMultiplier = 0.3f;
+    m_pNode->m_RenderableNodeData.m_fAlphaMultiplier = 3.0f;
     m_pHandler->UpdateProperties();
-    EXPECT_LT(Panel().GetMasterVisibilitySliders()->GetMasterValue(), 50.0f);
+    EXPECT_FLOAT_EQ(Panel().GetMasterVisibilitySliders()->GetMasterValue(), 50.0f);
+    EXPECT_FLOAT_EQ(Panel().GetMasterVisibilitySliders()->GetMasterAlpha(), 1.0f);
     m_pHandler->SliderPropertyChanged(PCO_SLIDER_RELEASE, true);
     EXPECT_EQ(m_pNode->m_RenderableNodeData.m_fValueMultiplier, 50.0f);
-    EXPECT_EQ(m_pNode->m_RenderableNodeData.m_fAlphaMultiplier, 0.3f);
-    Panel().GetMasterVisibilitySliders()->SetMasterAlpha(0.5f);
+    EXPECT_EQ(m_pNode->m_RenderableNodeData.m_fAlphaMultiplier, 3.0f);
+    Panel().GetMasterVisibilitySliders()->SetMasterValue(40.0f);
     m_pHandler->SliderPropertyChanged(PCO_SLIDER_RELEASE, true);
-    EXPECT_EQ(m_pNode->m_RenderableNodeData.m_fValueMultiplier, 50.0f);
-    EXPECT_FLOAT_EQ(m_pNode->m_RenderableNodeData.m_fAlphaMultiplier, 0.5f);
+    EXPECT_FLOAT_EQ(m_pNode->m_RenderableNodeData.m_fValueMultiplier, 40.0f);
+    EXPECT_EQ(m_pNode->m_RenderableNodeData.m_fAlphaMultiplier, 3.0f);
 }
 
 // The same for the content rows of the master and of an override channel.

@@ -85,6 +85,11 @@ TEST_F(MasterSlidersFixture, ValuesSetByTheProgramMoveTheHandlesWithoutAReport)
     m_Sliders.SetMasterValue(20.0f);
     EXPECT_EQ(brightness.m_nScreenX, brightness.m_nTrackEnd);
     EXPECT_FLOAT_EQ(m_Sliders.GetMasterValue(), 20.0f);
+    // Above the track the value stays and the field shows it; the handle stands past the end.
+    m_Sliders.SetMasterValue(1000.0f);
+    EXPECT_FLOAT_EQ(m_Sliders.GetMasterValue(), 1000.0f);
+    EXPECT_EQ(Set().m_ppEditBoxes[0]->text(), "100000");
+    EXPECT_GT(brightness.m_nScreenX, brightness.m_nTrackEnd);
     m_Sliders.SetMasterAlpha(0.25f);
     EXPECT_FLOAT_EQ(m_Sliders.GetMasterAlpha(), 0.25f);
     EXPECT_FLOAT_EQ(Set().m_ppEditBoxes[1]->GetValue(), 0.25f);

@@ -352,7 +352,8 @@ TEST_F(ProjectionPropsTest, SplitRowsReachTheirOverMaximumOnTheRightHalf)
 }
 
 // Smart Dolly goes past its track: dragged beyond the end, typed, or pushed from the node,
-// where a value above the track is kept so that the next write-back does not lose it.
+// where a value above the track is kept so that the next write-back does not lose it and a
+// drag goes on from it.
 TEST_F(ProjectionPropsTest, SmartDollyGoesBeyondItsTrack)
 {
     CSliderSet& set = *m_World.GetSmartDollySet();
@@ -376,6 +377,21 @@ TEST_F(ProjectionPropsTest, SmartDollyGoesBeyondItsTrack)
     m_World.SetDAScaler(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(m_World.GetDAScaler(), 0.01f);
     EXPECT_TRUE(m_Fake.m_vecCalls.empty());
+
+    // Held past the track, the handle is drawn at its end and a drag of it goes on from the
+    // value: a pixel there is worth (1000 - 50) x 10 over the track's length.
+    m_World.SetDAScaler(250000.0f);
+    const CSlider& row = set.m_pSliders[0];
+    EXPECT_GT(row.m_nScreenX, row.m_nTrackEnd);
+    const QPoint end(set.m_nTrackLeft + row.m_nTrackEnd + 1, 12);
+    QTest::mousePress(&set, Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_FLOAT_EQ(m_World.GetDAScaler(), 250000.0f);
+    DragTo(set, end - QPoint(1, 0));
+    QTest::mouseRelease(&set, Qt::LeftButton, Qt::NoModifier, end - QPoint(1, 0));
+    const float pixel = 9500.0f / static_cast<float>(row.m_nTrackEnd - row.m_nTrackStart);
+    EXPECT_NEAR(m_World.GetDAScaler(), 250000.0f - pixel, pixel);
+    EXPECT_EQ(m_Fake.m_nUndoDepth, 0);
+    EXPECT_EQ(m_Fake.m_nUndoStepsClosed, 1);
 }
 
 TEST_F(ProjectionPropsTest, RowStatesFollowTheProperties)

@@ -1,6 +1,6 @@
 // Starts the studio with one light whose master content is the given kind (bulb, image or sky),
-// shows the main window and saves a grab of it once the panels have settled:
-// "lightproperties_grab OUTPUT.png KIND [WIDTH HEIGHT]".
+// or the light's Brightness in percent, shows the main window and saves a grab of it once the
+// panels have settled: "lightproperties_grab OUTPUT.png KIND [WIDTH HEIGHT [BRIGHTNESS]]".
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
@@ -31,6 +31,8 @@ int main(int argc, char** argv)
                                                                     : eST_Bulb;
     const int width = argc > 4 ? QString(argv[3]).toInt() : 1600;
     const int height = argc > 4 ? QString(argv[4]).toInt() : 1000;
+    bool brightnessGiven = false;
+    const float brightness = argc > 5 ? QString(argv[5]).toFloat(&brightnessGiven) : 0.0f;
     auto* controller = new CMainUI();
     auto* application = new CMainApplication(argc, argv, controller);
     int result = 1;
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
         if (auto* light = dynamic_cast<CLNSuperLight*>(controller->GetCurrentNode()))
         {
             light->m_eMasterShader = shader;
+            if (brightnessGiven)
+                light->m_RenderableNodeData.m_fValueMultiplier = brightness / 100.0f;
             if (handler && handler->GetPanel())
             {
                 handler->UpdateProperties();
@@ -56,6 +60,9 @@ int main(int argc, char** argv)
                     pending = panel.GetSkyPanel(0);
                 else
                     pending = panel.GetBulbPanel(0);
+                // With a brightness the dock stays at its top, where the Brightness row is.
+                if (brightnessGiven)
+                    pending = nullptr;
             }
         }
         QElapsedTimer clock;
