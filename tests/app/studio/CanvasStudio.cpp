@@ -23,6 +23,7 @@
 //   busy MS            the GUI thread does nothing else for MS milliseconds (logged as it
 //                      begins and ends)
 //   renderdialog       a click on Render in the production render dialog once it is open
+//   renderdialogup     logged once the production render dialog is open
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "dialogs/CProductionRenderDlg.h"
@@ -142,8 +143,8 @@ private:
         return true;
     }
 
-    // Waits up to 30 seconds for the production render dialog and presses its Render button.
-    void PressRenderInDialog()
+    // Waits up to 30 seconds for the production render dialog; null when none opened.
+    static CProductionRenderDlg* AwaitRenderDialog()
     {
         QElapsedTimer clock;
         clock.start();
@@ -151,6 +152,13 @@ private:
         while (!(dialog = qobject_cast<CProductionRenderDlg*>(QApplication::activeModalWidget())) &&
                clock.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return dialog;
+    }
+
+    // Presses the Render button of the production render dialog once it is open.
+    void PressRenderInDialog()
+    {
+        CProductionRenderDlg* dialog = AwaitRenderDialog();
         CButtonsRender* button = dialog ? dialog->findChild<CButtonsRender*>() : nullptr;
         if (!button || !button->isVisible())
         {
@@ -233,6 +241,9 @@ private:
         }
         else if (command == "renderdialog")
             PressRenderInDialog();
+        else if (command == "renderdialogup")
+            qDebug(AwaitRenderDialog() ? "CanvasStudio: render dialog up"
+                                       : "CanvasStudio: no render dialog");
         else if (command == "brightness")
         {
             std::string phase;

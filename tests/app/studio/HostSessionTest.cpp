@@ -1321,27 +1321,86 @@ TEST_F(HostSessionTest, RenderOfAHostKilledWhileTheGuiIsBusyStopsAtOnce)
     EXPECT_EQ(FilesStartingWith("busy"), QStringList());
 }
 
-// A host that leaves while its render dialog is open: the Render button the user presses
-// afterwards renders nothing for it, and the next host's render is answered.
-TEST_F(HostSessionTest, HostThatLeavesWhileTheRenderDialogIsOpenGetsNoRender)
+// A host killed while the render dialog it opened is up: the dialog closes as cancelled, the
+// request ends unanswered, and the next host's Initialise is answered at once instead of never.
+TEST_F(HostSessionTest, RenderDialogOfAKilledHostClosesAndTheNextHostIsAnswered)
 {
     QProcess dying;
     StartRender(dying, Path("left.exr").toUtf8(), 256, "renderdlg");
     ASSERT_TRUE(WaitForLogLines({"ZARIM_MSG_SHOW_RENDER_DIALOG"}, 1, 60000)) << Log().constData();
+    Canvas("renderdialogup");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: render dialog up"}, 1, 60000)) << Log().constData();
     dying.kill();
     ASSERT_TRUE(dying.waitForFinished(10000));
-    ASSERT_TRUE(WaitForLogLines({"The host that sent the request being answered has gone"}, 1,
-                                30000))
+    ASSERT_TRUE(WaitForLogLines({"The host has gone: no answer to message"}, 1, 30000))
         << Log().constData();
-    Canvas("renderdialog");
-    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: Render pressed"}, 1, 60000)) << Log().constData();
+    EXPECT_EQ(CountLogLines({"closing", "of the host that has gone"}), 1) << Log().constData();
 
-    const QByteArray text = SmallRender(Path("small.exr").toUtf8());
-    EXPECT_NE(WithoutCallbacks(text).find("render -> ZARIM_OK\nexit -> ZARIM_OK"),
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray output = Session("init 15 TestHost 1.0\necho initialised\nexit\nquit\n");
+    EXPECT_NE(WithoutCallbacks(output).find("init -> ZARIM_OK\ninitialised\nexit -> ZARIM_OK"),
               std::string::npos)
-        << text.constData();
+        << output.constData();
+    // Far more than it takes even on a loaded machine; the studio stayed, its window shown.
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_TRUE(ProgramEnds());
     EXPECT_EQ(FilesStartingWith("left"), QStringList());
-    // One map was rendered: the next host's.
-    EXPECT_EQ(CountLogLines({"running job", "Production Render"}), 1) << Log().constData();
+    EXPECT_EQ(CountLogLines({"running job", "Production Render"}), 0) << Log().constData();
+    QFile library(Path("program.log.Live.log"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_EQ(library.readAll().count("Starting process:"), 1);
+}
+
+// A studio whose host has gone while its window is hidden serves no one and quits on its own:
+// a host killed a second into its Initialise, and one killed after it showed and hid the
+// window. A studio whose window is shown stays (the render tests above).
+TEST_F(HostSessionTest, HiddenStudioOfAKilledHostQuits)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray script;
+        int killAfterMs;
+    } cases[] = {
+        {"killed during Initialise", "init 15 TestHost 1.0\n", 1000},
+        {"killed with the window hidden", "init 15 TestHost 1.0\nshow\nhide\necho hidden\n", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each studio's log on its own.
+        QFile::remove(Path("program.log"));
+        QProcess host;
+        host.setProcessEnvironment(m_environment);
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(HOSTSIM, {STUDIO_LIBRARY});
+        ASSERT_TRUE(host.waitForStarted(10000));
+        host.write(c.script);
+        ASSERT_TRUE(host.waitForBytesWritten(10000));
+        if (c.killAfterMs > 0)
+        {
+            // Counted from the studio's start, which a loaded machine may delay.
+            QElapsedTimer clock;
+            clock.start();
+            while (ProgramId() == 0 && clock.elapsed() < 60000)
+                QThread::msleep(20);
+            ASSERT_NE(ProgramId(), 0);
+            QThread::msleep(static_cast<unsigned long>(c.killAfterMs));
+        }
+        else
+        {
+            QByteArray output;
+            while (!output.contains("\nhidden\n") && host.waitForReadyRead(60000))
+                output += host.readAllStandardOutput();
+            ASSERT_TRUE(output.contains("hide -> ZARIM_OK")) << output.constData();
+        }
+        host.kill();
+        ASSERT_TRUE(host.waitForFinished(10000));
+        // Within a few seconds of finding no host; far more is allowed on a loaded machine.
+        EXPECT_TRUE(WaitForLogLines({"the host has gone while the window is hidden: quitting"}, 1,
+                                    30000))
+            << Log().constData();
+        EXPECT_TRUE(ProgramEnds());
+    }
 }
