@@ -116,8 +116,7 @@ void CMainUI::CloseHostRenderDialogs()
     for (QWidget* modal = QApplication::activeModalWidget();
          modal && modal != m_pHostRenderOuterModal;)
     {
-        qDebug("CMainUI: closing \"%s\" of the host that has gone",
-               qUtf8Printable(modal->windowTitle()));
+        const QString title = modal->windowTitle();
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
         else
@@ -125,6 +124,8 @@ void CMainUI::CloseHostRenderDialogs()
         QWidget* const next = QApplication::activeModalWidget();
         if (next == modal)
             break;
+        qDebug("CMainUI: \"%s\" of the host that has gone closed as cancelled",
+               qUtf8Printable(title));
         modal = next;
     }
 }

@@ -156,6 +156,45 @@ protected:
         return 0;
     }
 
+    // The running studio programs of this test (a zombie has no environment left to read).
+    int ProgramCount() const
+    {
+        const QByteArray mark = "LUMERIN_CANVAS_CONTROL=" + Path("canvas").toLocal8Bit();
+        int count = 0;
+        QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext())
+        {
+            const QString folder = processes.next();
+            QFile environment(folder + "/environ");
+            QFile name(folder + "/comm");
+            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Lumerin5" &&
+                environment.open(QIODevice::ReadOnly) &&
+                environment.readAll().split('\0').contains(mark))
+                ++count;
+        }
+        return count;
+    }
+
+    // The child processes of a process, as "pid state", zombies included.
+    static QStringList Children(qint64 parent)
+    {
+        QStringList children;
+        QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext())
+        {
+            const QString folder = processes.next();
+            QFile file(folder + "/stat");
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray stat = file.readAll();
+            // After the name in brackets: state, then the parent's id.
+            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toLongLong() == parent)
+                children << processes.fileName() + " " + QString::fromLatin1(fields[0]);
+        }
+        return children;
+    }
+
     // Waits up to 20 seconds for the program to end; whether it did.
     bool ProgramEnds() const
     {
@@ -1334,7 +1373,8 @@ TEST_F(HostSessionTest, RenderDialogOfAKilledHostClosesAndTheNextHostIsAnswered)
     ASSERT_TRUE(dying.waitForFinished(10000));
     ASSERT_TRUE(WaitForLogLines({"The host has gone: no answer to message"}, 1, 30000))
         << Log().constData();
-    EXPECT_EQ(CountLogLines({"closing", "of the host that has gone"}), 1) << Log().constData();
+    EXPECT_EQ(CountLogLines({"of the host that has gone closed as cancelled"}), 1)
+        << Log().constData();
 
     QElapsedTimer clock;
     clock.start();
@@ -1403,4 +1443,41 @@ TEST_F(HostSessionTest, HiddenStudioOfAKilledHostQuits)
             << Log().constData();
         EXPECT_TRUE(ProgramEnds());
     }
+}
+
+// One host that initialises and exits again and again: every studio it started is reaped while
+// the host lives on, and a start waits for the studio still closing, so no two ever run at once.
+TEST_F(HostSessionTest, InitialiseExitCyclesLeaveNoZombieAndOneStudioAtATime)
+{
+    const int cycles = 8;
+    QProcess host;
+    host.setProcessEnvironment(m_environment);
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(HOSTSIM, {STUDIO_LIBRARY});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    QByteArray script;
+    for (int cycle = 0; cycle < cycles; ++cycle)
+        script += "init 15 TestHost 1.0\nshow\nexit\n";
+    host.write(script + "echo cycles\n");
+    QByteArray output;
+    int most = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("\ncycles\n") && clock.elapsed() < 600000)
+    {
+        most = std::max(most, ProgramCount());
+        host.waitForReadyRead(20);
+        output += host.readAllStandardOutput();
+    }
+    EXPECT_EQ(output.count("init -> ZARIM_OK"), cycles) << output.constData();
+    EXPECT_EQ(output.count("exit -> ZARIM_OK"), cycles) << output.constData();
+    EXPECT_EQ(most, 1);
+    // The last studio closes and is reaped by the library, not by the host's end.
+    clock.restart();
+    while (!Children(host.processId()).isEmpty() && clock.elapsed() < 60000)
+        QThread::msleep(50);
+    EXPECT_EQ(Children(host.processId()), QStringList());
+    host.write("quit\n");
+    host.closeWriteChannel();
+    EXPECT_TRUE(host.waitForFinished(60000));
 }
