@@ -24,9 +24,12 @@
 //                      begins and ends)
 //   renderdialog       a click on Render in the production render dialog once it is open
 //   renderdialogup     logged once the production render dialog is open
+//   renderdialogbrowse a click on Browse in the production render dialog once it is open: the
+//                      file dialog it opens is logged from inside that dialog's loop
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "dialogs/CProductionRenderDlg.h"
+#include "kit/CButtonsBrowse.h"
 #include "kit/CButtonsRender.h"
 #include "kit/CSlider.h"
 #include "kit/CSliderSet.h"
@@ -45,10 +48,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -171,6 +176,28 @@ private:
         qDebug("CanvasStudio: Render pressed");
     }
 
+    // Presses the Browse button of the production render dialog once it is open; returns when
+    // the file dialog it opened has closed.
+    void PressBrowseInDialog()
+    {
+        CProductionRenderDlg* dialog = AwaitRenderDialog();
+        CButtonsBrowse* button = dialog ? dialog->findChild<CButtonsBrowse*>() : nullptr;
+        if (!button || !button->isVisible())
+        {
+            qDebug("CanvasStudio: no Browse button to press");
+            return;
+        }
+        QTimer::singleShot(0, [] {
+            qDebug(qobject_cast<QFileDialog*>(QApplication::activeModalWidget())
+                       ? "CanvasStudio: file dialog up"
+                       : "CanvasStudio: no file dialog");
+        });
+        const QPointF middle(button->width() / 2.0, button->height() / 2.0);
+        SendMouse(*button, QEvent::MouseButtonPress, middle);
+        SendMouse(*button, QEvent::MouseButtonRelease, middle);
+        qDebug("CanvasStudio: Browse returned");
+    }
+
     void CanvasDrag()
     {
         CCanvasView* view = m_rController.GetCanvasView();
@@ -241,6 +268,8 @@ private:
         }
         else if (command == "renderdialog")
             PressRenderInDialog();
+        else if (command == "renderdialogbrowse")
+            PressBrowseInDialog();
         else if (command == "renderdialogup")
             qDebug(AwaitRenderDialog() ? "CanvasStudio: render dialog up"
                                        : "CanvasStudio: no render dialog");

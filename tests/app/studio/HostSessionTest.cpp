@@ -1360,20 +1360,22 @@ TEST_F(HostSessionTest, RenderOfAHostKilledWhileTheGuiIsBusyStopsAtOnce)
     EXPECT_EQ(FilesStartingWith("busy"), QStringList());
 }
 
-// A host killed while the render dialog it opened is up: the dialog closes as cancelled, the
-// request ends unanswered, and the next host's Initialise is answered at once instead of never.
+// A host killed while the render dialog it opened is up, with the file dialog of its Browse
+// button over it: both close as cancelled, the request ends unanswered, and the next host's
+// Initialise is answered at once instead of never.
 TEST_F(HostSessionTest, RenderDialogOfAKilledHostClosesAndTheNextHostIsAnswered)
 {
     QProcess dying;
     StartRender(dying, Path("left.exr").toUtf8(), 256, "renderdlg");
     ASSERT_TRUE(WaitForLogLines({"ZARIM_MSG_SHOW_RENDER_DIALOG"}, 1, 60000)) << Log().constData();
-    Canvas("renderdialogup");
-    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: render dialog up"}, 1, 60000)) << Log().constData();
+    Canvas("renderdialogbrowse");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: file dialog up"}, 1, 60000)) << Log().constData();
     dying.kill();
     ASSERT_TRUE(dying.waitForFinished(10000));
     ASSERT_TRUE(WaitForLogLines({"The host has gone: no answer to message"}, 1, 30000))
         << Log().constData();
-    EXPECT_EQ(CountLogLines({"of the host that has gone closed as cancelled"}), 1)
+    EXPECT_EQ(CountLogLines({"CanvasStudio: Browse returned"}), 1) << Log().constData();
+    EXPECT_EQ(CountLogLines({"of the host that has gone closed as cancelled"}), 2)
         << Log().constData();
 
     QElapsedTimer clock;
