@@ -9,6 +9,7 @@
 #include "core/LogExcerpt.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,15 @@ constexpr int kStartPingIntervalMs = 999;
 constexpr size_t kMaxHostNameLength = 255;
 constexpr int kReapStepMs = 20;
 constexpr int kReapWaitMs = 2000;
+// How long a start waits for a program still there: longer than a program told to exit takes
+// at most to end.
+constexpr auto kProgramGoneWait = std::chrono::seconds(15);
+constexpr auto kProgramGoneStep = std::chrono::milliseconds(100);
+// How long a program given SIGTERM has before SIGKILL, and a killed one to be reaped.
+constexpr int kTermWaitMs = 2000;
+constexpr int kKillWaitMs = 5000;
+// Tells the program that a library started it for its host.
+const char* const kStartedByHostVariable = "ZARIM_STARTED_BY_HOST=1";
 const char* const kResultIndent = "            ";
 
 template <typename End>
@@ -222,6 +232,31 @@ bool CMainUIGateway::EnsureZarimProcessIsRunning(eDllReturn& code)
         return false;
     }
 
+    // A program still closing, or still starting for another host, is waited for: a new one
+    // never runs beside it. One that comes to answer is taken over.
+    const auto deadline = std::chrono::steady_clock::now() + kProgramGoneWait;
+    while (ProgramStillThere() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kProgramGoneStep);
+        code = ping();
+        if (code == ZARIM_OK) {
+            section.Log(indent + "RetVal: Lumerin appear to be running already");
+            return true;
+        }
+        if (code != ZARIM_COMMS_ERROR) {
+            section.Log(indent + "RetVal: Got a COMMS error back ...");
+            return false;
+        }
+    }
+    if (m_bChildToldToExit && !ReapProgram(0)) {
+        section.Log(indent + "The program told to exit has not ended: ending it");
+        EndProgram(section);
+    }
+    if (!ReapProgram(0)) {
+        section.Log(indent + "RetVal: Failed to start process, the previous one has not ended.");
+        code = ZARIM_CANNOT_START_PROCESS;
+        return false;
+    }
+
     const std::string path = ProgramPath();
     if (path.empty() || access(path.c_str(), R_OK | X_OK) != 0) {
         const int err = path.empty() ? ENOENT : errno;
@@ -275,8 +310,14 @@ bool CMainUIGateway::StartProcess(const char* path, const char* directory, int& 
     posix_spawn_file_actions_addchdir_np(&actions, directory);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     char* const argv[] = {const_cast<char*>(path), const_cast<char*>("live"), nullptr};
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(kStartedByHostVariable));
+    environment.push_back(nullptr);
     pid_t child = 0;
-    error = posix_spawn(&child, path, &actions, nullptr, argv, environ);
+    const std::lock_guard<std::mutex> lock(m_childLock);
+    error = posix_spawn(&child, path, &actions, nullptr, argv, environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         std::printf("Failed to start [%s]: error %d\n", path, error);
@@ -285,24 +326,58 @@ bool CMainUIGateway::StartProcess(const char* path, const char* directory, int& 
     std::printf("Started [%s] in [%s]\n", path, directory);
     std::fflush(stdout);
     m_childPid = child;
+    m_bChildToldToExit = false;
     return true;
 }
 
 bool CMainUIGateway::ReapProgram(int waitMs)
 {
-    pid_t child = m_childPid;
-    if (child <= 0)
-        return true;
     for (int waited = 0;; waited += kReapStepMs) {
-        const pid_t done = waitpid(child, nullptr, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR)) {
-            m_childPid.compare_exchange_strong(child, 0);
-            return true;
+        {
+            const std::lock_guard<std::mutex> lock(m_childLock);
+            if (m_childPid <= 0)
+                return true;
+            const pid_t done = waitpid(m_childPid, nullptr, WNOHANG);
+            if (done == m_childPid || (done < 0 && errno != EINTR)) {
+                m_childPid = 0;
+                return true;
+            }
         }
         if (waited >= waitMs)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kReapStepMs));
     }
+}
+
+void CMainUIGateway::EndProgram(const CLogSection& section)
+{
+    const auto signal = [this](int number) {
+        const std::lock_guard<std::mutex> lock(m_childLock);
+        if (m_childPid > 0)
+            kill(m_childPid, number);
+    };
+    if (ReapProgram(0))
+        return;
+    section.Log("   Ending the started program");
+    signal(SIGTERM);
+    if (ReapProgram(kTermWaitMs))
+        return;
+    signal(SIGKILL);
+    if (!ReapProgram(kKillWaitMs))
+        section.Log("   The started program did not end");
+}
+
+bool CMainUIGateway::ProgramStillThere()
+{
+    if (!ReapProgram(0))
+        return true;
+    for (const char* name : {g_zarimRequestSenderNames.m_pszOtherRunningMutex,
+                             g_zarimNotificationReceiverNames.m_pszOtherRunningMutex}) {
+        CZarimMutexPosix probe(std::string("/") + name);
+        if (probe.IsInitialised() && probe.Lock(0) == eZMTimedOut)
+            return true;
+    }
+    return false;
 }
 
 void CMainUIGateway::FlagSharedMemoryManagerExit()
@@ -435,7 +510,14 @@ eDllReturn CMainUIGateway::MsgExit()
         if (suspended)
             ShutdownReceivingSharedMemoryManager();
         ShutdownSendingSharedMemoryManager();
-        ReapProgram(kReapWaitMs);
+        // A program told to exit ends on its own (what is left of it is reaped by the listening
+        // thread or the next start); one that could not be told serves no one and is ended.
+        if (code == ZARIM_OK)
+            m_bChildToldToExit = true;
+        if (m_bChildToldToExit)
+            ReapProgram(kReapWaitMs);
+        else
+            EndProgram(section);
     }
     return Finish(section, code);
 }

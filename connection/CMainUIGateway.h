@@ -103,6 +103,11 @@ private:
     // waited for through SIGCHLD, which belongs to the host. Host threads and the listening
     // thread (which looks now and then, so a program killed by anyone leaves no zombie) call it.
     bool ReapProgram(int waitMs);
+    // Ends the started program, which was never told to exit, and reaps it.
+    void EndProgram(const CLogSection& section);
+    // A program is still there: the one this library started and has not reaped, or one that
+    // holds its end of either channel (still closing, or still starting).
+    bool ProgramStillThere();
     void FlagSharedMemoryManagerExit();
     void ShutdownSendingSharedMemoryManager();
     void ShutdownReceivingSharedMemoryManager();
@@ -168,7 +173,12 @@ private:
     std::atomic<bool> m_bConnected{false};
     std::atomic<bool> m_bLetGo{false};
 
-    std::atomic<pid_t> m_childPid{0};
+    // The program this library started and has not reaped yet; a pid is only signalled under
+    // the lock, before it is reaped, so that it is never one the system gave out again.
+    std::mutex m_childLock;
+    pid_t m_childPid = 0;
+    // The started program was told to exit and ends on its own.
+    bool m_bChildToldToExit = false;
     std::atomic<unsigned> m_nHostApiVersion{0};
     std::string m_strHost;
     std::string m_strPluginVersion;

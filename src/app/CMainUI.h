@@ -373,11 +373,17 @@ public slots:
     void slotZARIM_MSG_ENABLE(RETVAL_PTR result);
     void slotZARIM_MSG_DISABLE(RETVAL_PTR result);
     void slotZARIM_MSG_EXIT(RETVAL_PTR result);
+    // No host holds the link any more: a live program whose window is hidden serves no one and
+    // quits as the close request does when the host has gone.
+    void slotZARIM_HostGone();
 
 signals:
     eDllReturn signalZARIM_Pingback();
 
 private:
+    // The close request's end when the host has gone: the dialogs hide, the program quits and
+    // nothing asks to save.
+    void QuitWithoutHost();
     void InitialiseRenderManagers();
     void ShutdownRenderManagers();
     void InitialiseTextureSystem();
@@ -783,7 +789,8 @@ public slots:
     void slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR sceneFile,
                                        const bool tempFile);
     // The host whose request is being answered has gone: a render it started is cancelled
-    // (its job stops, nothing is written under the final name) and the request ends.
+    // (its job stops, nothing is written under the final name), the dialogs and boxes it
+    // opened close as cancelled, and the request ends.
     void slotZARIM_RequesterGone();
     void slotUpdateProductionRenderProgressBar(float delta);
     void slotUpdateProductionRenderProgressBarText(QString text);
@@ -825,6 +832,9 @@ private:
     eDllReturn RunHostRender(bool repeat, std::string& renderedFile);
     // The host that asked for the running render has gone: nothing more is queued for it.
     bool HostRenderCancelled() const;
+    // Closes, as cancelled and innermost first, the modal windows opened since the host render
+    // began; one that will not close (the progress dialog) stops it.
+    void CloseHostRenderDialogs();
     bool SettleProductionRenderWidth(bool repeat, unsigned& width);
     // "sizeID" of the export sizes, or "customwidth" for 5; false when it indexes no size.
     bool StoredProductionRenderWidth(unsigned& width);
@@ -846,8 +856,9 @@ private:
     // that job's report ends the wait: a cancelled job reports to no one.
     unsigned m_nAwaitedProductionJob = 0;
     bool m_bProductionRenderRunning = false;
-    // A host request's render runs.
+    // A host request's render runs, and the modal window that was active when it began.
     bool m_bHostRenderRunning = false;
+    QPointer<QWidget> m_pHostRenderOuterModal;
     // The progress steps the bands added since the GUI thread last took them, and the timer
     // that takes them while the progress dialog is open.
     std::mutex m_ProgressMutex;

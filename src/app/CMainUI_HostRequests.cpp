@@ -53,6 +53,16 @@ void CMainUI::ShowHostLinkError(const std::string& message)
     });
 }
 
+void CMainUI::slotZARIM_HostGone()
+{
+    // A host may have taken the link again since; a window in sight may hold the user's work.
+    if (m_eStartUpMode != eSUM_Live || (m_pApiInterface && !m_pApiInterface->HasHostGone()) ||
+        (m_pMainWindow && m_pMainWindow->isVisible()))
+        return;
+    qDebug("CMainUI: the host has gone while the window is hidden: quitting");
+    QuitWithoutHost();
+}
+
 void CMainUI::slotZARIM_MSG_INIT(RETVAL_PTR result, const unsigned int version, std::string host)
 {
     if (!result)

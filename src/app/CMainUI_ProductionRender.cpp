@@ -387,6 +387,12 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
     }
     const CRunningFlag running(m_bProductionRenderRunning);
     m_bProductionCancelled = false;
+    // A host that went before its request was taken up gets no dialog.
+    if (HostRenderCancelled())
+    {
+        qDebug("CMainUI::Render: the host that asked for the render has gone: not rendered");
+        return false;
+    }
     unsigned width = 0;
     std::string output;
     // Each job of the render takes its own copy of these.

@@ -342,8 +342,7 @@ void CMainUI::slotMenuProjectExit()
             emit signalZARIM_NOTIF_HIDE_CLOSE();
             return;
         }
-        CZarimDlg::HideAll();
-        QCoreApplication::quit();
+        QuitWithoutHost();
         return;
     }
     if (!CheckAndSaveForModifiedProject())
@@ -352,6 +351,12 @@ void CMainUI::slotMenuProjectExit()
         m_pZarimMainWindow->SaveGeometryAndState();
     if (OIIO::TextureSystem* textures = CSharedTextureSystem::AccessTextureCache())
         qWarning("%s", textures->getstats(5, true).c_str());
+    CZarimDlg::HideAll();
+    QCoreApplication::quit();
+}
+
+void CMainUI::QuitWithoutHost()
+{
     CZarimDlg::HideAll();
     QCoreApplication::quit();
 }

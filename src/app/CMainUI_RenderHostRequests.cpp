@@ -7,7 +7,8 @@
 #include "render/CRenderJob.h"
 #include "render/CRenderManager.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QThread>
 
@@ -28,7 +29,9 @@ bool CMainUI::ConnectProductionRenderRequests(CZarimApiInterface& api)
            connect(&api, &CZarimApiInterface::signalZARIM_MSG_LOAD_SCENE_FILE, this,
                    &CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE) &&
            connect(&api, &CZarimApiInterface::signalZARIM_RequesterGone, this,
-                   &CMainUI::slotZARIM_RequesterGone, Qt::QueuedConnection);
+                   &CMainUI::slotZARIM_RequesterGone, Qt::QueuedConnection) &&
+           connect(&api, &CZarimApiInterface::signalZARIM_HostGone, this,
+                   &CMainUI::slotZARIM_HostGone, Qt::QueuedConnection);
 }
 
 eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)
@@ -42,6 +45,7 @@ eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)
         return ZARIM_CANNOT_DO_FUNCTION_NOW;
     }
     m_bHostRenderRunning = true;
+    m_pHostRenderOuterModal = QApplication::activeModalWidget();
     {
         const std::lock_guard<std::mutex> lock(m_HostRenderCancelMutex);
         m_pHostRenderCancel = std::make_shared<std::atomic<bool>>(false);
@@ -55,6 +59,7 @@ eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)
         m_pHostRenderCancel.reset();
     }
     m_bHostRenderRunning = false;
+    m_pHostRenderOuterModal = nullptr;
     m_core.SetForceRenderState(true);
     return rendered ? ZARIM_OK : ZARIM_FAILED;
 }
@@ -96,6 +101,7 @@ void CMainUI::slotZARIM_RequesterGone()
     // Noticed between two jobs too: the flow starts none after this.
     m_bProductionCancelled = true;
     m_bProductionRenderSuccess = false;
+    CloseHostRenderDialogs();
     // The flow stops waiting first, so the job's report, now or later, reaches no one.
     const unsigned job = std::exchange(m_nAwaitedProductionJob, 0u);
     if (job == 0)
@@ -103,6 +109,25 @@ void CMainUI::slotZARIM_RequesterGone()
     m_mainRenderManager.CancelJob(job);
     m_liveRenderManager.CancelJob(job);
     emit itemProductionRenderComplete();
+}
+
+void CMainUI::CloseHostRenderDialogs()
+{
+    for (QWidget* modal = QApplication::activeModalWidget();
+         modal && modal != m_pHostRenderOuterModal;)
+    {
+        const QString title = modal->windowTitle();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QWidget* const next = QApplication::activeModalWidget();
+        if (next == modal)
+            break;
+        qDebug("CMainUI: \"%s\" of the host that has gone closed as cancelled",
+               qUtf8Printable(title));
+        modal = next;
+    }
 }
 
 void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR sceneFile,

@@ -14,6 +14,7 @@ namespace {
 constexpr unsigned kPollWaitUs = 10000;
 constexpr std::chrono::microseconds kPollPeriod(kPollWaitUs);
 constexpr auto kRequesterWatch = std::chrono::milliseconds(250);
+constexpr auto kHostWatch = std::chrono::milliseconds(250);
 
 } // namespace
 
@@ -29,8 +30,13 @@ void CSharedMemoryManagerThread::run()
     if (!m_pReceiver)
         return;
     bool running = m_pReceiver->MarkRunning();
+    auto nextHostWatch = std::chrono::steady_clock::now();
     while (!m_bStop) {
         const auto polled = std::chrono::steady_clock::now();
+        if (running && m_pLink && polled >= nextHostWatch) {
+            m_pLink->WatchHost(m_pReceiver->CheckRunning());
+            nextHostWatch = polled + kHostWatch;
+        }
         // A running lock still held when this end starts (a previous program closing) is
         // taken once it is let go: until then no host can reach this program.
         if (!running) {

@@ -14,8 +14,9 @@ class CZarimSharedMemoryReceiver;
 // channel for requests (a request wakes it; it looks at least every 10 ms) and hands each
 // complete request to the host link object on the GUI thread, waiting until it has been
 // answered; meanwhile it has the link look every 250 ms whether the request's host still waits,
-// which no work of the GUI thread can delay. The request goes over under a mutex, not as an
-// argument of the signal.
+// which no work of the GUI thread can delay. Between requests it has the link look every 250 ms
+// whether a host holds the link. The request goes over under a mutex, not as an argument of the
+// signal.
 class CSharedMemoryManagerThread : public QThread
 {
     Q_OBJECT

@@ -23,6 +23,10 @@ namespace {
 
 // How long the program may take to shut down once the host has asked it to exit.
 constexpr auto kExitGrace = std::chrono::seconds(10);
+// How long no host holds the link before the program counts its host as gone.
+constexpr auto kHostGoneAfter = std::chrono::seconds(2);
+// Set by the connection library in the environment of a program it starts.
+const char* const kStartedByHostVariable = "ZARIM_STARTED_BY_HOST";
 
 template <typename End>
 std::unique_ptr<End> MakeEnd(const CZarimChannelNames& names, ILoggingRedirector* log,
@@ -84,6 +88,7 @@ bool CZarimApiInterface::Startup()
         return true;
     if (!m_pSender->Initialise() || !m_pReceiver->Initialise())
         return false;
+    m_bStartedByHost = qEnvironmentVariableIsSet(kStartedByHostVariable);
     const bool connected = connect(
         &m_pollingThread, &CSharedMemoryManagerThread::DataReceived, this,
         [this] {
@@ -220,6 +225,22 @@ void CZarimApiInterface::WatchRequester()
     if (m_pCanceller)
         m_pCanceller->CancelHostRequest();
     emit signalZARIM_RequesterGone();
+}
+
+void CZarimApiInterface::WatchHost(bool present)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (present || m_lastHostSeen == std::chrono::steady_clock::time_point{}) {
+        m_bHostSeen = m_bHostSeen || present;
+        m_lastHostSeen = now;
+        m_bHostGone = false;
+        return;
+    }
+    if (m_bHostGone || !(m_bHostSeen || m_bStartedByHost) || now - m_lastHostSeen < kHostGoneAfter)
+        return;
+    m_bHostGone = true;
+    OutputToLog("No host has held the link for two seconds: the host has gone");
+    emit signalZARIM_HostGone();
 }
 
 void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)

@@ -14,6 +14,7 @@
 #include <QQueue>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,12 @@ public:
     // is told and signalZARIM_RequesterGone raised, once per request).
     void RequestArrived();
     void WatchRequester();
+    // For the polling thread, now and then: whether a host holds the link. A program that a
+    // host's library started, or that has had a host, raises signalZARIM_HostGone once no host
+    // has held the link for a while (again after a host came and went again).
+    void WatchHost(bool present);
+    // No host has held the link since signalZARIM_HostGone was raised (from any thread).
+    bool HasHostGone() const { return m_bHostGone; }
 
     void OutputToLog(const char* text) const override;
     void OutputToLogVerbose(const char* text) const override;
@@ -169,6 +176,8 @@ signals:
     // Raised at most once per request, on the polling thread while the request is handled,
     // when its host has gone or no longer waits for the answer.
     void signalZARIM_RequesterGone();
+    // Raised on the polling thread (see WatchHost).
+    void signalZARIM_HostGone();
     void signalZARIM_MSG_GET_CURRENT_NODE_POSITION(RETVAL_PTR, FLOAT_PTR pfU, FLOAT_PTR pfV);
     void signalZARIM_MSG_GET_HOSTRENDERER_SETTINGS(RETVAL_PTR, const STDSTR_PTR host,
                                                    const STDSTR_PTR renderer, BOOL_PTR pbFlip,
@@ -215,4 +224,9 @@ private:
     mutable std::mutex m_answerMutex;
     bool m_bAwaitingAnswer = false;
     bool m_bRequesterGone = false;
+    // The host watch, on the polling thread.
+    bool m_bStartedByHost = false;
+    bool m_bHostSeen = false;
+    std::chrono::steady_clock::time_point m_lastHostSeen{};
+    std::atomic<bool> m_bHostGone{false};
 };

@@ -3,8 +3,10 @@
 // ("request <hex frame>", "notify-reply <hex>", "fds <numbers>" for the descriptors the peer
 // was started with, "host-gone" when the requester's running lock goes); ZARIM_PEER_CONTROL names a FIFO of commands
 // ("send <hex notification>", "raw <width> <height>", "die"); ZARIM_PEER_OPTIONS holds
-// "delay=<ms>" (answer nothing before), "die-on=<id>" (exit instead of answering that request)
-// and "bad-reply-on=<id>" (answer that request with a reply of the wrong size).
+// "delay=<ms>" (answer nothing before), "die-on=<id>" (exit instead of answering that request),
+// "bad-reply-on=<id>" (answer that request with a reply of the wrong size) and "linger=<ms>"
+// (after the exit request, let go of the channels and live on that long, as a program closing).
+// "started-by-host" is logged when the library marked the start as its own.
 
 #include "core/ZarimDllTypes.h"
 #include "core/CZarimChannelNames.h"
@@ -127,9 +129,12 @@ int main()
     const std::string options = std::getenv("ZARIM_PEER_OPTIONS") ? std::getenv("ZARIM_PEER_OPTIONS") : "";
     const uint32_t dieOn = Option(options, "die-on");
     const uint32_t badReplyOn = Option(options, "bad-reply-on");
-    std::this_thread::sleep_for(std::chrono::milliseconds(Option(options, "delay")));
+    const uint32_t linger = Option(options, "linger");
     Event("pid " + std::to_string(getpid()));
     Event("fds " + inherited);
+    if (const char* started = std::getenv("ZARIM_STARTED_BY_HOST"))
+        Event(std::string("started-by-host ") + started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(Option(options, "delay")));
 
     const CZarimChannelNames& in = g_zarimRequestReceiverNames;
     const CZarimChannelNames& out = g_zarimNotificationSenderNames;
@@ -193,6 +198,9 @@ int main()
             receiver.SendResponse(reply.data(), static_cast<unsigned>(reply.size()));
             if (id == ZARIM_MSG_EXIT) {
                 Event("exit");
+                receiver.Shutdown();
+                sender.Shutdown();
+                std::this_thread::sleep_for(std::chrono::milliseconds(linger));
                 return 0;
             }
             continue;

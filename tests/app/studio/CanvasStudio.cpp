@@ -23,9 +23,13 @@
 //   busy MS            the GUI thread does nothing else for MS milliseconds (logged as it
 //                      begins and ends)
 //   renderdialog       a click on Render in the production render dialog once it is open
+//   renderdialogup     logged once the production render dialog is open
+//   renderdialogbrowse a click on Browse in the production render dialog once it is open: the
+//                      file dialog it opens is logged from inside that dialog's loop
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "dialogs/CProductionRenderDlg.h"
+#include "kit/CButtonsBrowse.h"
 #include "kit/CButtonsRender.h"
 #include "kit/CSlider.h"
 #include "kit/CSliderSet.h"
@@ -44,10 +48,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -142,8 +148,8 @@ private:
         return true;
     }
 
-    // Waits up to 30 seconds for the production render dialog and presses its Render button.
-    void PressRenderInDialog()
+    // Waits up to 30 seconds for the production render dialog; null when none opened.
+    static CProductionRenderDlg* AwaitRenderDialog()
     {
         QElapsedTimer clock;
         clock.start();
@@ -151,6 +157,13 @@ private:
         while (!(dialog = qobject_cast<CProductionRenderDlg*>(QApplication::activeModalWidget())) &&
                clock.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return dialog;
+    }
+
+    // Presses the Render button of the production render dialog once it is open.
+    void PressRenderInDialog()
+    {
+        CProductionRenderDlg* dialog = AwaitRenderDialog();
         CButtonsRender* button = dialog ? dialog->findChild<CButtonsRender*>() : nullptr;
         if (!button || !button->isVisible())
         {
@@ -161,6 +174,28 @@ private:
         SendMouse(*button, QEvent::MouseButtonPress, middle);
         SendMouse(*button, QEvent::MouseButtonRelease, middle);
         qDebug("CanvasStudio: Render pressed");
+    }
+
+    // Presses the Browse button of the production render dialog once it is open; returns when
+    // the file dialog it opened has closed.
+    void PressBrowseInDialog()
+    {
+        CProductionRenderDlg* dialog = AwaitRenderDialog();
+        CButtonsBrowse* button = dialog ? dialog->findChild<CButtonsBrowse*>() : nullptr;
+        if (!button || !button->isVisible())
+        {
+            qDebug("CanvasStudio: no Browse button to press");
+            return;
+        }
+        QTimer::singleShot(0, [] {
+            qDebug(qobject_cast<QFileDialog*>(QApplication::activeModalWidget())
+                       ? "CanvasStudio: file dialog up"
+                       : "CanvasStudio: no file dialog");
+        });
+        const QPointF middle(button->width() / 2.0, button->height() / 2.0);
+        SendMouse(*button, QEvent::MouseButtonPress, middle);
+        SendMouse(*button, QEvent::MouseButtonRelease, middle);
+        qDebug("CanvasStudio: Browse returned");
     }
 
     void CanvasDrag()
@@ -233,6 +268,11 @@ private:
         }
         else if (command == "renderdialog")
             PressRenderInDialog();
+        else if (command == "renderdialogbrowse")
+            PressBrowseInDialog();
+        else if (command == "renderdialogup")
+            qDebug(AwaitRenderDialog() ? "CanvasStudio: render dialog up"
+                                       : "CanvasStudio: no render dialog");
         else if (command == "brightness")
         {
             std::string phase;

@@ -156,6 +156,45 @@ protected:
         return 0;
     }
 
+    // The running studio programs of this test (a zombie has no environment left to read).
+    int ProgramCount() const
+    {
+        const QByteArray mark = "LUMERIN_CANVAS_CONTROL=" + Path("canvas").toLocal8Bit();
+        int count = 0;
+        QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext())
+        {
+            const QString folder = processes.next();
+            QFile environment(folder + "/environ");
+            QFile name(folder + "/comm");
+            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Lumerin5" &&
+                environment.open(QIODevice::ReadOnly) &&
+                environment.readAll().split('\0').contains(mark))
+                ++count;
+        }
+        return count;
+    }
+
+    // The child processes of a process, as "pid state", zombies included.
+    static QStringList Children(qint64 parent)
+    {
+        QStringList children;
+        QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext())
+        {
+            const QString folder = processes.next();
+            QFile file(folder + "/stat");
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray stat = file.readAll();
+            // After the name in brackets: state, then the parent's id.
+            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toLongLong() == parent)
+                children << processes.fileName() + " " + QString::fromLatin1(fields[0]);
+        }
+        return children;
+    }
+
     // Waits up to 20 seconds for the program to end; whether it did.
     bool ProgramEnds() const
     {
@@ -1321,27 +1360,126 @@ TEST_F(HostSessionTest, RenderOfAHostKilledWhileTheGuiIsBusyStopsAtOnce)
     EXPECT_EQ(FilesStartingWith("busy"), QStringList());
 }
 
-// A host that leaves while its render dialog is open: the Render button the user presses
-// afterwards renders nothing for it, and the next host's render is answered.
-TEST_F(HostSessionTest, HostThatLeavesWhileTheRenderDialogIsOpenGetsNoRender)
+// A host killed while the render dialog it opened is up, with the file dialog of its Browse
+// button over it: both close as cancelled, the request ends unanswered, and the next host's
+// Initialise is answered at once instead of never.
+TEST_F(HostSessionTest, RenderDialogOfAKilledHostClosesAndTheNextHostIsAnswered)
 {
     QProcess dying;
     StartRender(dying, Path("left.exr").toUtf8(), 256, "renderdlg");
     ASSERT_TRUE(WaitForLogLines({"ZARIM_MSG_SHOW_RENDER_DIALOG"}, 1, 60000)) << Log().constData();
+    Canvas("renderdialogbrowse");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: file dialog up"}, 1, 60000)) << Log().constData();
     dying.kill();
     ASSERT_TRUE(dying.waitForFinished(10000));
-    ASSERT_TRUE(WaitForLogLines({"The host that sent the request being answered has gone"}, 1,
-                                30000))
+    ASSERT_TRUE(WaitForLogLines({"The host has gone: no answer to message"}, 1, 30000))
         << Log().constData();
-    Canvas("renderdialog");
-    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: Render pressed"}, 1, 60000)) << Log().constData();
+    EXPECT_EQ(CountLogLines({"CanvasStudio: Browse returned"}), 1) << Log().constData();
+    EXPECT_EQ(CountLogLines({"of the host that has gone closed as cancelled"}), 2)
+        << Log().constData();
 
-    const QByteArray text = SmallRender(Path("small.exr").toUtf8());
-    EXPECT_NE(WithoutCallbacks(text).find("render -> ZARIM_OK\nexit -> ZARIM_OK"),
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray output = Session("init 15 TestHost 1.0\necho initialised\nexit\nquit\n");
+    EXPECT_NE(WithoutCallbacks(output).find("init -> ZARIM_OK\ninitialised\nexit -> ZARIM_OK"),
               std::string::npos)
-        << text.constData();
+        << output.constData();
+    // Far more than it takes even on a loaded machine; the studio stayed, its window shown.
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_TRUE(ProgramEnds());
     EXPECT_EQ(FilesStartingWith("left"), QStringList());
-    // One map was rendered: the next host's.
-    EXPECT_EQ(CountLogLines({"running job", "Production Render"}), 1) << Log().constData();
+    EXPECT_EQ(CountLogLines({"running job", "Production Render"}), 0) << Log().constData();
+    QFile library(Path("program.log.Live.log"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_EQ(library.readAll().count("Starting process:"), 1);
+}
+
+// A studio whose host has gone while its window is hidden serves no one and quits on its own:
+// a host killed a second into its Initialise, and one killed after it showed and hid the
+// window. A studio whose window is shown stays (the render tests above).
+TEST_F(HostSessionTest, HiddenStudioOfAKilledHostQuits)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray script;
+        int killAfterMs;
+    } cases[] = {
+        {"killed during Initialise", "init 15 TestHost 1.0\n", 1000},
+        {"killed with the window hidden", "init 15 TestHost 1.0\nshow\nhide\necho hidden\n", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each studio's log on its own.
+        QFile::remove(Path("program.log"));
+        QProcess host;
+        host.setProcessEnvironment(m_environment);
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(HOSTSIM, {STUDIO_LIBRARY});
+        ASSERT_TRUE(host.waitForStarted(10000));
+        host.write(c.script);
+        ASSERT_TRUE(host.waitForBytesWritten(10000));
+        if (c.killAfterMs > 0)
+        {
+            // Counted from the studio's start, which a loaded machine may delay.
+            QElapsedTimer clock;
+            clock.start();
+            while (ProgramId() == 0 && clock.elapsed() < 60000)
+                QThread::msleep(20);
+            ASSERT_NE(ProgramId(), 0);
+            QThread::msleep(static_cast<unsigned long>(c.killAfterMs));
+        }
+        else
+        {
+            QByteArray output;
+            while (!output.contains("\nhidden\n") && host.waitForReadyRead(60000))
+                output += host.readAllStandardOutput();
+            ASSERT_TRUE(output.contains("hide -> ZARIM_OK")) << output.constData();
+        }
+        host.kill();
+        ASSERT_TRUE(host.waitForFinished(10000));
+        // Within a few seconds of finding no host; far more is allowed on a loaded machine.
+        EXPECT_TRUE(WaitForLogLines({"the host has gone while the window is hidden: quitting"}, 1,
+                                    30000))
+            << Log().constData();
+        EXPECT_TRUE(ProgramEnds());
+    }
+}
+
+// One host that initialises and exits again and again: every studio it started is reaped while
+// the host lives on, and a start waits for the studio still closing, so no two ever run at once.
+TEST_F(HostSessionTest, InitialiseExitCyclesLeaveNoZombieAndOneStudioAtATime)
+{
+    const int cycles = 8;
+    QProcess host;
+    host.setProcessEnvironment(m_environment);
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(HOSTSIM, {STUDIO_LIBRARY});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    QByteArray script;
+    for (int cycle = 0; cycle < cycles; ++cycle)
+        script += "init 15 TestHost 1.0\nshow\nexit\n";
+    host.write(script + "echo cycles\n");
+    QByteArray output;
+    int most = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("\ncycles\n") && clock.elapsed() < 600000)
+    {
+        most = std::max(most, ProgramCount());
+        host.waitForReadyRead(20);
+        output += host.readAllStandardOutput();
+    }
+    EXPECT_EQ(output.count("init -> ZARIM_OK"), cycles) << output.constData();
+    EXPECT_EQ(output.count("exit -> ZARIM_OK"), cycles) << output.constData();
+    EXPECT_EQ(most, 1);
+    // The last studio closes and is reaped by the library, not by the host's end.
+    clock.restart();
+    while (!Children(host.processId()).isEmpty() && clock.elapsed() < 60000)
+        QThread::msleep(50);
+    EXPECT_EQ(Children(host.processId()), QStringList());
+    host.write("quit\n");
+    host.closeWriteChannel();
+    EXPECT_TRUE(host.waitForFinished(60000));
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -426,6 +428,80 @@ TEST_F(LinkTest, ProgramKilledByAnotherIsReapedWithoutAHostCall)
     for (int tries = 0; tries < 200 && stat(process.c_str(), &st) == 0; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_NE(stat(process.c_str(), &st), 0) << "the killed program is still a zombie";
+}
+
+// The state letter of a process ('Z' for a zombie); 0 when it is gone.
+char ProcessState(pid_t pid)
+{
+    const std::vector<std::string> lines = ReadLines("/proc/" + std::to_string(pid) + "/stat");
+    if (lines.empty())
+        return 0;
+    const size_t at = lines[0].rfind(") ");
+    return at == std::string::npos || at + 2 >= lines[0].size() ? 0 : lines[0][at + 2];
+}
+
+// A host that initialises and exits again and again while each program takes seconds to close:
+// every program it started is reaped, and a start waits for the one still closing, so no two
+// ever run at once.
+TEST_F(LinkTest, InitialiseExitCyclesLeaveNoZombieAndNeverTwoPrograms)
+{
+    const int cycles = 8;
+    HostSim host(ZARIM_HOST_LIBRARY, m_dir, {"ZARIM_PEER_OPTIONS=linger=2500"});
+    ASSERT_EQ(host.Expect("loaded"), "loaded");
+    const auto running = [&host] {
+        int count = 0;
+        for (const std::string& pid : host.PeerEvents("pid ")) {
+            const char state = ProcessState(std::atoi(pid.c_str()));
+            count += state != 0 && state != 'Z' ? 1 : 0;
+        }
+        return count;
+    };
+    std::atomic<bool> done{false};
+    std::atomic<int> most{0};
+    std::thread watch([&] {
+        while (!done) {
+            most = std::max(most.load(), running());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        host.Send("init 15 maya");
+        EXPECT_EQ(host.Expect("init -> ", 60000), "init -> ZARIM_OK");
+        EXPECT_EQ(host.Run("exit"), "exit -> ZARIM_OK");
+    }
+    // The host lives on: the last program closes and is reaped by the library.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto left = [&host] {
+        std::vector<std::string> states;
+        for (const std::string& pid : host.PeerEvents("pid "))
+            if (const char state = ProcessState(std::atoi(pid.c_str())))
+                states.push_back(pid + " " + state);
+        return states;
+    };
+    while (!left().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = true;
+    watch.join();
+    EXPECT_EQ(host.PeerEvents("pid ").size(), static_cast<size_t>(cycles));
+    EXPECT_EQ(most, 1);
+    const std::vector<std::string> states = left();
+    EXPECT_TRUE(states.empty()) << states.front();
+}
+
+// A program that never answers: the handshake gives up, and the library ends the program it
+// started and reaps it before Initialise returns.
+TEST_F(LinkTest, InitialiseThatGivesUpEndsTheProgramItStarted)
+{
+    HostSim host(ZARIM_HOST_LIBRARY, m_dir, {"ZARIM_PEER_OPTIONS=delay=600000"});
+    ASSERT_EQ(host.Expect("loaded"), "loaded");
+    host.Send("init 15 maya");
+    EXPECT_EQ(host.Expect("init -> ", 120000), "init -> ZARIM_COMMS_ERROR");
+    const std::vector<std::string> pids = host.PeerEvents("pid ");
+    ASSERT_EQ(pids.size(), 1u);
+    EXPECT_EQ(ProcessState(std::atoi(pids[0].c_str())), 0);
+    // The program was told that a host's library started it.
+    EXPECT_EQ(host.PeerEvents("started-by-host "), std::vector<std::string>{"1"});
 }
 
 // A host that forks a worker without exec, as scripting hosts start theirs, and then dies: the
