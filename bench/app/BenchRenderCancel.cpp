@@ -7,7 +7,7 @@
 //
 // With --write the map is written as well: first a whole render to its file, with the GUI
 // thread's longest stall over it and how long it took; then a second render whose host is
-// killed while the map is written (once the temporary file holds 64 MB), with how long after
+// killed while the map is written (once the temporary file holds 1 MB), with how long after
 // the kill the job was freed, the GUI thread's longest stall, whether any file of the map was
 // left, and the next host's Initialise.
 //
@@ -35,8 +35,8 @@
 namespace
 {
 constexpr int kSampleMs = 10;
-// The temporary file holds this much of the map once its write is under way.
-constexpr qint64 kWriteUnderWayBytes = qint64{64} << 20;
+// The temporary file holds more than its header once its write is under way.
+constexpr qint64 kWriteUnderWayBytes = qint64{1} << 20;
 
 // Whether a thread sleeps (waits for an event) now, from its stat file.
 bool Sleeps(const QString& path)
@@ -166,6 +166,7 @@ public:
     // Whether the host has printed the answer to its render request, which it reads meanwhile.
     bool Rendered()
     {
+        m_Host.waitForReadyRead(0);
         m_Output += m_Host.readAllStandardOutput();
         return m_Output.contains("render -> ");
     }
@@ -294,11 +295,17 @@ int KillDuringWrite(int width, const QString& hostsim, const QString& library)
         CStudioRun run(hostsim, library);
         if (!run.Start(width))
             return 1;
-        double now = 0.0;
+        double now = 0.0, writing = -1.0;
         while (!run.Rendered() && now < 1800.0)
+        {
             now = run.Sample();
-        std::printf("  whole render:  %7.2f s (%s), map files left %d\n", now,
-                    run.RenderAnswer().constData(), MapFiles(run.Folder()));
+            if (writing < 0.0 && FileSize(run.Folder(), "PD-TMP.exr") >= kWriteUnderWayBytes)
+                writing = now;
+        }
+        std::printf("  whole render:  %7.2f s (%s), the write from the temporary file's first "
+                    "rows %.2f s, map files %d\n",
+                    now, run.RenderAnswer().constData(), writing < 0.0 ? -1.0 : now - writing,
+                    MapFiles(run.Folder()));
         std::printf("  GUI thread's longest stall over it, write included: %7.2f s\n",
                     run.LongestStall());
         run.Finish();
