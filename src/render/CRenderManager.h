@@ -86,9 +86,10 @@ public:
     // (CRenderJob::MakeOutput), where its size cannot hold up the GUI thread.
     void PrepareOutput(CRenderJob& job);
     bool PrepareFileBasedOutput(CRenderJob& job);
-    // On the job's thread: writes the temporary file, the final files and the thumbnail, the
-    // last two under staged names; a cancel stops it between rows and leaves no file. False when
-    // a file could not be written or the job was cancelled or failed.
+    // On the job's thread: writes the temporary file, then the final map and the thumbnail
+    // under staged names (a card's files as its conversion writes them); a cancel stops it
+    // between rows and leaves no file. False when a file could not be written or the job was
+    // cancelled or failed.
     bool PerformPostRenderOperations(CRenderJob* job);
     // On the GUI thread once the job's thread has ended: moves the staged files of a file job
     // whose post-render operations succeeded into place. False when there are none to move or
@@ -105,8 +106,8 @@ public:
     void JobFinished(CRenderJob& job);
     void JobCanceled(CRenderJob& job);
 
-    // Final files of a file-output job, made from its temporary file (the EXR map from the
-    // job's image while it still holds one); a cancelled job writes none and fails.
+    // Final files of a file-output job, made on its thread from its temporary file (the EXR
+    // map from the job's image while it still holds one); a cancelled job writes none and fails.
     virtual bool ConvertJobToEXR(const CRenderJob& job, const std::string* outputPath);
     virtual bool ConvertJobToHDR(const CRenderJob& job, const std::string* outputPath);
     virtual bool ConvertCardRenderJob(CRenderJob& job);

@@ -74,8 +74,9 @@ bool CRenderManager::PrepareFileBasedOutput(CRenderJob& job)
 bool CRenderManager::WriteTemporaryFile(CRenderJob& job)
 {
     const int height = static_cast<int>(job.GetRenderHeight());
-    const size_t rowBytes = static_cast<size_t>(job.GetRenderWidth()) * sizeof(CCacheColour);
-    const int rows = static_cast<int>(std::max<size_t>(kTemporaryWriteBytes / rowBytes / kZipRows, 1))
+    const size_t rowBytes =
+        std::max<size_t>(job.GetRenderWidth(), 1) * sizeof(CCacheColour) * kZipRows;
+    const int rows = static_cast<int>(std::max<size_t>(kTemporaryWriteBytes / rowBytes, 1))
                    * kZipRows;
     for (int written = 0; written < height;) {
         if (job.IsCancelled())

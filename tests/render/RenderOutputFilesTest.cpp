@@ -652,11 +652,17 @@ public:
 };
 
 // The map written on the job's threads holds what its bands rendered, row for row, as the
-// image library reads it back.
+// image library reads it back: exactly as an OpenEXR float texture, within the 8-bit mantissa
+// shared by the colour channels of a Radiance file.
 TEST_F(JobConversionTest, WrittenMapHoldsTheRenderedPixels)
 {
-    QTemporaryDir work;
-    SetOutput("map.exr");
+    struct CFormat
+    {
+        const char* m_szName;
+        unsigned m_nFileType;
+        int m_nChannels;
+        float m_fTolerance;
+    };
     m_Parameters.m_nTextureOptions = 4;
     m_Parameters.m_nFinalImageFormat = 2;
     m_Manager.m_bWriteFiles = true;
@@ -664,26 +670,37 @@ TEST_F(JobConversionTest, WrittenMapHoldsTheRenderedPixels)
     light->SetToLightOn(true);
     m_Test.m_Project.AddNode(light);
     const unsigned width = 96;
-    ASSERT_TRUE(m_Manager.AddRenderJob(NewProduction(m_Parameters, work.path().toStdString(), width)));
-    ASSERT_TRUE(WaitForEvents(1));
-    ASSERT_EQ(m_Requester.Kinds(), "C");
-    CReadBack map;
-    ASSERT_TRUE(Read(m_Dir.filePath("map.exr").toStdString(), map));
-    ASSERT_EQ(map.m_Spec.width, static_cast<int>(width));
-    ASSERT_EQ(map.m_Spec.height, static_cast<int>(width / 2));
-    ASSERT_EQ(map.m_Spec.nchannels, 4);
-    for (unsigned y = 0; y < width / 2; ++y)
-        for (unsigned x = 0; x < width; ++x) {
-            const float* pixel = &map.m_vValues[(static_cast<size_t>(y) * width + x) * 4];
-            ASSERT_FLOAT_EQ(pixel[0], static_cast<float>(x) / width) << x << ", " << y;
-            ASSERT_FLOAT_EQ(pixel[1], static_cast<float>(y) / (width / 2)) << x << ", " << y;
-            ASSERT_FLOAT_EQ(pixel[2], 0.25f);
-            ASSERT_FLOAT_EQ(pixel[3], 1.0f);
-        }
-    EXPECT_FALSE(QFile::exists(work.filePath("PD-TMP.exr")));
+    const unsigned height = width / 2;
+    for (const CFormat& format :
+         {CFormat{"map.exr", 0, 4, 0.0f}, CFormat{"map.hdr", 1, 3, 1.0f / 128}}) {
+        SCOPED_TRACE(format.m_szName);
+        QTemporaryDir work;
+        SetOutput(format.m_szName);
+        m_Parameters.m_nOutputFileType = format.m_nFileType;
+        m_Requester.m_vEvents.clear();
+        ASSERT_TRUE(
+            m_Manager.AddRenderJob(NewProduction(m_Parameters, work.path().toStdString(), width)));
+        ASSERT_TRUE(WaitForEvents(1));
+        ASSERT_EQ(m_Requester.Kinds(), "C");
+        CReadBack map;
+        ASSERT_TRUE(Read(m_Dir.filePath(format.m_szName).toStdString(), map));
+        ASSERT_EQ(map.m_Spec.width, static_cast<int>(width));
+        ASSERT_EQ(map.m_Spec.height, static_cast<int>(height));
+        ASSERT_EQ(map.m_Spec.nchannels, format.m_nChannels);
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x) {
+                const float expected[4] = {static_cast<float>(x) / width,
+                                           static_cast<float>(y) / height, 0.25f, 1.0f};
+                const size_t at = (static_cast<size_t>(y) * width + x) * format.m_nChannels;
+                for (int c = 0; c < format.m_nChannels; ++c)
+                    ASSERT_NEAR(map.m_vValues[at + c], expected[c], format.m_fTolerance)
+                        << "pixel " << x << ", " << y << " channel " << c;
+            }
+        EXPECT_FALSE(QFile::exists(work.filePath("PD-TMP.exr")));
+    }
 }
 
-// The post-render step writes the thumbnail from the temporary file and announces it.
+// The post-render step writes the thumbnail from the rendered image and announces it.
 TEST_F(JobConversionTest, ProductionThumbnail)
 {
     QTemporaryDir work;
