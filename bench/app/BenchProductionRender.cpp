@@ -190,10 +190,13 @@ int main(int argc, char** argv)
         job.m_pProductionParameters = std::make_shared<CProductionRenderParameters>(fileParameters);
         job.m_strRawTempFolder = folder + "/proxy";
         job.m_ppOutputImage = &pixels;
+        job.m_nFileType = fileParameters.m_nOutputFileType;
         CRenderManager& manager = controller.GetMainRenderManager();
         const CMeasure write = Measure([&] {
-            return pixels && manager.PrepareFileBasedOutput(job) &&
-                   manager.PerformPostRenderOperations(&job);
+            if (!pixels || !manager.PrepareFileBasedOutput(job))
+                return false;
+            job.m_bFilesWritten = manager.PerformPostRenderOperations(&job);
+            return manager.CommitJobFiles(job);
         });
         // For reference: the same texture made straight from the map in memory.
         const CMeasure texture = Measure([&] {

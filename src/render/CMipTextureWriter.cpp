@@ -105,6 +105,10 @@ bool CMipTextureWriter::WriteLevel(OIIO::ImageOutput& out, Level& level)
 {
     std::vector<CCacheColour> strip(static_cast<size_t>(level.m_nWidth) * m_nTileHeight);
     for (int top = 0; top < level.m_nHeight; top += m_nTileHeight) {
+        if (m_Stop && m_Stop()) {
+            m_strError = "The write was stopped";
+            return false;
+        }
         const int bottom = std::min(top + m_nTileHeight, level.m_nHeight);
         const auto fill = [&](int y) {
             m_Filter.FinalRow(level, y, 0, level.m_nWidth,

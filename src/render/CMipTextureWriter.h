@@ -4,8 +4,10 @@
 
 #include <OpenImageIO/imagebufalgo.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CCacheColour;
@@ -32,6 +34,8 @@ public:
     bool Write(const float* pixels, int channels, int width, int height, const std::string& path);
     bool Write(const CCacheColour* pixels, int width, int height, const std::string& path);
     const std::string& GetError() const { return m_strError; }
+    // Asked before every row of tiles: a write it stops fails with the file half written.
+    void StopWhen(std::function<bool()> stop) { m_Stop = std::move(stop); }
 
 private:
     using Level = CMipLevelFilter::Level;
@@ -47,5 +51,6 @@ private:
     bool m_bLatLong = false;
     bool m_bSupported = true;
     CMipLevelFilter m_Filter;
+    std::function<bool()> m_Stop;
     std::string m_strError;
 };

@@ -7,6 +7,7 @@
 #include "render/CColourConversionChunk.h"
 #include "render/CColourTransformChunk.h"
 #include "render/CRenderManager.h"
+#include "render/CStagedOutputFile.h"
 #include "render/IRenderRequester.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
@@ -313,6 +314,15 @@ void CRenderJob::RenderJobBlocking(CRenderJob* job)
     // An image no pass has cleared (no light rendered into it) is cleared all the same.
     if (job->m_bClearOutput && job->GetOutputImage() && !job->IsCancelled() && !job->HasFailed())
         job->ClearOutput();
+    if (job->m_nOutputKind == sm_nOutputFile && job->m_pManager) {
+        job->m_bFilesWritten = job->m_pManager->PerformPostRenderOperations(job);
+        // Nothing reads a file job's own image once its files are written; freeing a large
+        // map here spares the GUI thread the unmapping.
+        if (job->m_ppOutputImage == &job->m_pOwnImage) {
+            delete[] job->m_pOwnImage;
+            job->m_pOwnImage = nullptr;
+        }
+    }
     ThreadHandOff::Send(job);
 }
 

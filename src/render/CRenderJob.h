@@ -21,6 +21,7 @@
 class CLiveRenderDataBase;
 class CRenderJobChunk;
 class CRenderManager;
+class CStagedOutputFile;
 class IRenderRequester;
 
 // One request for pixels: a light's preview or list thumbnail, the canvas (every light as its
@@ -64,7 +65,8 @@ public:
     // largest float for a non-inverted low pass, 1 for multiply; otherwise the image is left.
     static void FillNeutralBlendValue(CCacheColour* image, size_t count,
                                       const CLightNodeBase& node);
-    // The whole job, as one task on its manager's own thread.
+    // The whole job, as one task on its manager's own thread: its passes, then a file job's
+    // files (CRenderManager::PerformPostRenderOperations).
     static void RenderJobBlocking(CRenderJob* job);
     // One pass over the current node in row bands; false when the job was cancelled meanwhile.
     static bool ProcessJob(CRenderJob* job);
@@ -158,6 +160,14 @@ public:
     mutable std::string m_strFailure;
     // The job's own settings: a cancelled job may run on after the render that asked for it.
     std::shared_ptr<CProductionRenderParameters> m_pProductionParameters;
+    // The file type of a file-output job (a live project's proxy format settled), fixed on the
+    // GUI thread as the job starts.
+    unsigned m_nFileType = sm_nUnset;
+    // A file-output job's files, written under staged names on its thread and moved into place
+    // on the GUI thread once the job has ended uncancelled; dropped with the job otherwise.
+    bool m_bFilesWritten = false;
+    std::unique_ptr<CStagedOutputFile> m_pStagedOutput;
+    std::unique_ptr<CStagedOutputFile> m_pStagedThumbnail;
     CLiveRenderDataBase* m_pTargetRenderData = nullptr;
     bool m_bOwnsTarget = false;
     bool m_bForRenderer = false;

@@ -7,6 +7,8 @@
 #include "render/IRenderRequester.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
+#include "scene/lightnode/CProductionRenderParameters.h"
+#include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -232,6 +234,12 @@ void CRenderManager::ProcessJob(CRenderJob* job)
             job->m_pFrame = target->GetFrame();
     // Likewise it renders its lights as they are now, whatever the GUI does to them meanwhile.
     job->TakeLightSnapshots();
+    // Its files are written in the proxy format the project has now.
+    if (const CProductionRenderParameters* parameters = job->m_pProductionParameters.get()) {
+        job->m_nFileType = parameters->m_nOutputFileType;
+        if (job->m_nFileType == eEFT_Live)
+            job->m_nFileType = static_cast<unsigned>(m_pProjectSettings->m_eProxyImageFormat);
+    }
     ++job->m_nRunCount;
     LogJobLine(*job, "%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued",
                m_strName.c_str(), job->m_nUniqueId, text.c_str(), job->GetRenderWidth(),
@@ -327,7 +335,7 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
             job.m_pRequester->RenderFailed(&job);
         else
             job.m_pRequester->RenderSkipped(&job);
-    } else if (PerformPostRenderOperations(&job)) {
+    } else if (CommitJobFiles(job)) {
         job.m_pRequester->RenderComplete(&job);
     } else {
         qDebug(" Post render operations failed pInFile final image conversion");

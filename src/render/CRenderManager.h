@@ -33,8 +33,9 @@ class RUZOrAvaruziVazoridu;
 // mutex, replaces queued jobs that a newer one makes redundant and cancels a running one, runs
 // the head job on a thread of its own (its bands go to the worker pool), and afterwards writes
 // its files, tells its requester the outcome on the GUI thread, frees it and starts the next.
-// Every operation runs on the GUI thread but PrepareFileBasedOutput, which the job's thread
-// calls once it has made the job's image.
+// Every operation runs on the GUI thread but those the job's thread calls: PrepareFileBasedOutput
+// once it has made the job's image, and PerformPostRenderOperations with the conversions and
+// thumbnail it runs once the passes are done.
 class CRenderManager : public QObject
 {
     Q_OBJECT
@@ -85,7 +86,15 @@ public:
     // (CRenderJob::MakeOutput), where its size cannot hold up the GUI thread.
     void PrepareOutput(CRenderJob& job);
     bool PrepareFileBasedOutput(CRenderJob& job);
+    // On the job's thread: writes the temporary file, then the final map and the thumbnail
+    // under staged names (a card's files as its conversion writes them); a cancel stops it
+    // between rows and leaves no file. False when a file could not be written or the job was
+    // cancelled or failed.
     bool PerformPostRenderOperations(CRenderJob* job);
+    // On the GUI thread once the job's thread has ended: moves the staged files of a file job
+    // whose post-render operations succeeded into place. False when there are none to move or
+    // the final file cannot be replaced; other jobs succeed at once.
+    bool CommitJobFiles(CRenderJob& job);
 
     // The band rule on the job's render height.
     static void GetIdealChunking(CRenderJob& job, int& bandCount, int& rowsPerBand,
@@ -97,8 +106,8 @@ public:
     void JobFinished(CRenderJob& job);
     void JobCanceled(CRenderJob& job);
 
-    // Final files of a file-output job, made from its temporary file (the EXR map from the
-    // job's image while it still holds one); a cancelled job writes none and fails.
+    // Final files of a file-output job, made on its thread from its temporary file (the EXR
+    // map from the job's image while it still holds one); a cancelled job writes none and fails.
     virtual bool ConvertJobToEXR(const CRenderJob& job, const std::string* outputPath);
     virtual bool ConvertJobToHDR(const CRenderJob& job, const std::string* outputPath);
     virtual bool ConvertCardRenderJob(CRenderJob& job);
@@ -170,8 +179,13 @@ private:
     // The requester hears RenderFailed when nothing else will reach it: for production jobs
     // that are dropped unrun.
     void DropJob(CRenderJob* job);
-    // Writes the PNG thumbnail of a production job from its read-back image and announces it.
-    void WriteThumbnail(const CRenderJob& job, const CCacheColour* image);
+    // Writes the PNG thumbnail of a production job under a staged name (the job's thread);
+    // announced by AnnounceThumbnail once moved into place (the GUI thread).
+    static void WriteThumbnail(CRenderJob& job, const CCacheColour* image);
+    void AnnounceThumbnail(const CRenderJob& job);
+    // Writes the job's image into its temporary file a few rows at a time, stopping between
+    // them when the job is cancelled; closes the file when all rows are written.
+    static bool WriteTemporaryFile(CRenderJob& job);
     // Closes a file-output job's temporary file unwritten and removes it.
     static void DiscardTemporaryFile(CRenderJob& job);
 

@@ -127,6 +127,7 @@ bool CRenderManager::ConvertJobToEXR(const CRenderJob& job, const std::string* o
         }
         CStagedOutputFile staged(path);
         CMipTextureWriter writer(config, mode);
+        writer.StopWhen([&job] { return job.IsCancelled(); });
         if (writer.Write(pixels, width, height, staged.GetTemporaryPath()))
             return staged.Commit();
         job.m_strFailure = writer.GetError();
@@ -351,7 +352,7 @@ bool CRenderManager::GetImageDataFromProductionRenderJob(const CRenderJob& job, 
     return false;
 }
 
-void CRenderManager::WriteThumbnail(const CRenderJob& job, const CCacheColour* image)
+void CRenderManager::WriteThumbnail(CRenderJob& job, const CCacheColour* image)
 {
     const CProductionRenderParameters& parameters = *job.m_pProductionParameters;
     const bool card = job.m_eJobType == JT_AREA_LIGHT_RENDER;
@@ -360,17 +361,24 @@ void CRenderManager::WriteThumbnail(const CRenderJob& job, const CCacheColour* i
     const QString folder = QString::fromStdString(parameters.m_strThumbnailFolder);
     if (!QDir().mkpath(folder))
         qCritical("Cannot create the thumbnail folder [%s]", qUtf8Printable(folder));
-    const std::string path =
-        (folder + QDir::separator() + BaseName(source) + "_thumb.png").toStdString();
+    job.m_pStagedThumbnail = std::make_unique<CStagedOutputFile>(
+        (folder + QDir::separator() + BaseName(source) + "_thumb.png").toStdString());
     const float scale = parameters.m_nMapWidth
                             ? static_cast<float>(parameters.m_nThumbnailSize)
                                   / static_cast<float>(parameters.m_nMapWidth)
                             : 0.0f;
-    if (!SaveCacheColourToPng(path, static_cast<int>(job.GetRenderWidth()),
+    if (!SaveCacheColourToPng(job.m_pStagedThumbnail->GetTemporaryPath(),
+                              static_cast<int>(job.GetRenderWidth()),
                               static_cast<int>(job.GetRenderHeight()), image, scale))
-        qDebug("Failed to save thumbnail [%s]", path.c_str());
+        qDebug("Failed to save thumbnail [%s]", job.m_pStagedThumbnail->GetFinalPath().c_str());
+}
+
+void CRenderManager::AnnounceThumbnail(const CRenderJob& job)
+{
+    const bool card = job.m_eJobType == JT_AREA_LIGHT_RENDER;
     const unsigned lightId =
         card ? (job.m_pNode ? job.m_pNode->m_nNodeId : ZARIM_NO_LIGHT_ID) : ZARIM_NO_LIGHT_ID;
-    emit signalZARIM_NOTIF_THUMBNAIL(
-        lightId, card ? eZARIMThumbnailAreaLight : eZARIMThumbnailEnvironment, path);
+    emit signalZARIM_NOTIF_THUMBNAIL(lightId,
+                                     card ? eZARIMThumbnailAreaLight : eZARIMThumbnailEnvironment,
+                                     job.m_pStagedThumbnail->GetFinalPath());
 }

@@ -3,6 +3,7 @@
 
 #include "core/CCacheColour.h"
 #include "render/CRenderJob.h"
+#include "render/CStagedOutputFile.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
 #include "scene/lightnode/IProgressCallback.h"
@@ -16,7 +17,21 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// ZIP compresses 16 rows a block; the temporary file is written about 32 MB of rows at a time,
+// so that a cancel stops its write within one such call.
+constexpr int kZipRows = 16;
+constexpr size_t kTemporaryWriteBytes = size_t{32} << 20;
+
+} // namespace
 
 bool CRenderManager::PrepareFileBasedOutput(CRenderJob& job)
 {
@@ -56,21 +71,43 @@ bool CRenderManager::PrepareFileBasedOutput(CRenderJob& job)
     return false;
 }
 
+bool CRenderManager::WriteTemporaryFile(CRenderJob& job)
+{
+    const int height = static_cast<int>(job.GetRenderHeight());
+    const size_t rowBytes =
+        std::max<size_t>(job.GetRenderWidth(), 1) * sizeof(CCacheColour) * kZipRows;
+    const int rows = static_cast<int>(std::max<size_t>(kTemporaryWriteBytes / rowBytes, 1))
+                   * kZipRows;
+    for (int written = 0; written < height;) {
+        if (job.IsCancelled())
+            return false;
+        const int count = std::min(rows, height - written);
+        job.m_pOutputFile->writePixels(count);
+        written += count;
+    }
+    job.m_pOutputFile.reset();
+    return true;
+}
+
 bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
 {
-    if (!job || job->IsCancelled()) {
+    if (!job || job->IsCancelled() || job->HasFailed()) {
         if (job)
             DiscardTemporaryFile(*job);
         return false;
     }
     if (job->m_nOutputKind != CRenderJob::sm_nOutputFile)
         return true;
-    const QString temporary = QString::fromLatin1(job->m_strTempOutputFile.c_str());
     if (!job->m_pOutputFile)
         return false;
+    CProductionRenderParameters* parameters = job->m_pProductionParameters.get();
+    if (parameters && parameters->m_pProgressCallback)
+        parameters->m_pProgressCallback->SetProgressBarText("Writing file ....");
     try {
-        job->m_pOutputFile->writePixels(static_cast<int>(job->GetRenderHeight()));
-        job->m_pOutputFile.reset();
+        if (!WriteTemporaryFile(*job)) {
+            DiscardTemporaryFile(*job);
+            return false;
+        }
     } catch (const std::exception& exception) {
         qDebug("Error writing the temporary output file %s: %s", job->m_strTempOutputFile.c_str(),
                exception.what());
@@ -79,33 +116,62 @@ bool CRenderManager::PerformPostRenderOperations(CRenderJob* job)
         return false;
     }
 
-    CProductionRenderParameters* parameters = job->m_pProductionParameters.get();
-    if (parameters && parameters->m_pProgressCallback)
-        parameters->m_pProgressCallback->SetProgressBarText("Writing file ....");
-
     bool ok = false;
     job->m_strFailure.clear();
     if (job->m_eJobType == JT_AREA_LIGHT_RENDER) {
         ok = ConvertCardRenderJob(*job);
-    } else if (parameters) {
-        unsigned type = parameters->m_nOutputFileType;
-        if (type == eEFT_Live)
-            type = static_cast<unsigned>(m_pProjectSettings->m_eProxyImageFormat);
-        if (type == eEFT_OpenEXR)
-            ok = ConvertJobToEXR(*job, nullptr);
-        else if (type == eEFT_RadianceHDR)
-            ok = ConvertJobToHDR(*job, nullptr);
+    } else if (parameters && (job->m_nFileType == eEFT_OpenEXR
+                              || job->m_nFileType == eEFT_RadianceHDR)) {
+        job->m_pStagedOutput = std::make_unique<CStagedOutputFile>(
+            std::string(parameters->m_szOutputPath,
+                        strnlen(parameters->m_szOutputPath, sizeof parameters->m_szOutputPath)));
+        const std::string& staged = job->m_pStagedOutput->GetTemporaryPath();
+        ok = job->m_nFileType == eEFT_OpenEXR ? ConvertJobToEXR(*job, &staged)
+                                              : ConvertJobToHDR(*job, &staged);
     }
 
     if (job->m_nPurpose == CRenderJob::sm_nPurposeProduction && parameters
-        && parameters->m_bThumbnails) {
-        CCacheColour* image = nullptr;
-        if (!GetImageDataFromProductionRenderJob(*job, &image))
-            return false;
+        && parameters->m_bThumbnails && !job->IsCancelled()) {
+        // The rendered image when the job still holds it, its temporary file otherwise.
+        std::unique_ptr<CCacheColour[]> read;
+        const CCacheColour* image = job->GetOutputImage();
+        if (!image) {
+            CCacheColour* pixels = nullptr;
+            if (!GetImageDataFromProductionRenderJob(*job, &pixels))
+                return false;
+            read.reset(pixels);
+            image = pixels;
+        }
         WriteThumbnail(*job, image);
-        delete[] image;
     }
-    QFile::remove(temporary);
+    QFile::remove(QString::fromLatin1(job->m_strTempOutputFile.c_str()));
+    return ok && !job->IsCancelled();
+}
+
+bool CRenderManager::CommitJobFiles(CRenderJob& job)
+{
+    if (job.m_nOutputKind != CRenderJob::sm_nOutputFile)
+        return true;
+    if (!job.m_bFilesWritten)
+        return false;
+    bool ok = true;
+    // A conversion that writes nothing (no texture option) leaves the final file as it was.
+    if (job.m_pStagedOutput
+        && std::filesystem::exists(job.m_pStagedOutput->GetTemporaryPath())
+        && !job.m_pStagedOutput->Commit()) {
+        job.m_strFailure = "The file " + job.m_pStagedOutput->GetFinalPath()
+                         + " could not be replaced.";
+        qDebug("%s", job.m_strFailure.c_str());
+        ok = false;
+    }
+    // A thumbnail that could not be written or moved is logged and announced all the same.
+    if (job.m_pStagedThumbnail) {
+        if (std::filesystem::exists(job.m_pStagedThumbnail->GetTemporaryPath())
+            && !job.m_pStagedThumbnail->Commit())
+            qDebug("Failed to save thumbnail [%s]",
+                   job.m_pStagedThumbnail->GetFinalPath().c_str());
+        AnnounceThumbnail(job);
+    }
     return ok;
 }
 

@@ -212,4 +212,28 @@ TEST(MipTextureWriter, RefusesWhatItCannotWrite)
     EXPECT_TRUE(writer.Write(pixels.data(), 4, 2, path)) << writer.GetError();
 }
 
+// A stop asked for between two rows of tiles ends the write there, with an error; a writer
+// that is never told to stop asks once a row of tiles.
+TEST(MipTextureWriter, StopsBetweenRowsOfTiles)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("map.exr").toStdString();
+    const std::vector<CCacheColour> pixels = Noise(16, 8);
+    OIIO::ImageSpec config;
+    config.set_format(OIIO::TypeDesc::FLOAT);
+    config.tile_width = config.tile_height = 2;
+    config.attribute("maketx:nomipmap", 1);
+    CMipTextureWriter writer(config, OIIO::ImageBufAlgo::MakeTxTexture);
+    int asked = 0;
+    writer.StopWhen([&asked] { return ++asked > 2; });
+    EXPECT_FALSE(writer.Write(pixels.data(), 16, 8, path));
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(writer.GetError().empty());
+
+    asked = 0;
+    writer.StopWhen([&asked] { return ++asked > 100; });
+    EXPECT_TRUE(writer.Write(pixels.data(), 16, 8, path)) << writer.GetError();
+    EXPECT_EQ(asked, 4);
+}
+
 } // namespace

@@ -191,21 +191,26 @@ inline bool BuildExposureProcessor(OCIO_NAMESPACE::ConstProcessorRcPtr& out, con
     return true;
 }
 
-// Records the final-file conversions instead of writing them.
+// Records the final-file conversions (on the job's thread) instead of writing them, or writes
+// them as well when asked to.
 class CRecordingManager : public CRenderManager
 {
 public:
     using CRenderManager::CRenderManager;
 
-    bool ConvertJobToEXR(const CRenderJob&, const std::string*) override
+    bool ConvertJobToEXR(const CRenderJob& job, const std::string* path) override
     {
         m_strCalls += "EXR;";
-        return m_bConversionResult;
+        if (m_OnConvert)
+            m_OnConvert();
+        return m_bWriteFiles ? CRenderManager::ConvertJobToEXR(job, path) : m_bConversionResult;
     }
-    bool ConvertJobToHDR(const CRenderJob&, const std::string*) override
+    bool ConvertJobToHDR(const CRenderJob& job, const std::string* path) override
     {
         m_strCalls += "HDR;";
-        return m_bConversionResult;
+        if (m_OnConvert)
+            m_OnConvert();
+        return m_bWriteFiles ? CRenderManager::ConvertJobToHDR(job, path) : m_bConversionResult;
     }
     bool ConvertCardRenderJob(CRenderJob&) override
     {
@@ -215,6 +220,9 @@ public:
 
     std::string m_strCalls;
     bool m_bConversionResult = true;
+    bool m_bWriteFiles = false;
+    // Called as a map's conversion begins.
+    std::function<void()> m_OnConvert;
 };
 
 // Processes GUI events until the predicate holds; false after ten seconds.

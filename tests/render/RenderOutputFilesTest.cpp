@@ -6,17 +6,20 @@
 #include "render/RenderTextureMode.h"
 #include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
 #include "scene/lightnode/CProductionRenderParameters.h"
+#include "scene/lightnode/IProgressCallback.h"
 
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imageio.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -552,12 +555,152 @@ TEST_F(JobConversionTest, CancelledProductionJobsWriteNoFile)
     m_Manager.CancelJob(map->m_nUniqueId);
     ASSERT_TRUE(WaitForEvents(2));
     EXPECT_EQ(m_Requester.Kinds(), "FF");
-    EXPECT_EQ(m_Manager.m_strCalls, "");
     EXPECT_FALSE(QFile::exists(work.filePath("PD-TMP.exr")));
     EXPECT_FALSE(QFile::exists(QString::fromLatin1(m_Parameters.m_szOutputPath)));
+    EXPECT_EQ(FileCount(m_Dir), 1u); // the fixture's temporary file: no staged map is left
 }
 
-// The post-render step writes the thumbnail from the temporary file and announces it.
+// Withdraws the job it serves as the job's files begin to be written, as a host that dies then.
+class CWithdrawingProgress : public IProgressCallback
+{
+public:
+    void SetProgressBarTitle(const char*) override {}
+    void SetProgressBarText(const char* text) override
+    {
+        if (std::strcmp(text, "Writing file ....") == 0)
+            *m_pWithdrawn = true;
+    }
+    void UpdateProgressBar(float) override {}
+    void HideProgressBar() override {}
+    void CloseProgressBar() override {}
+
+    std::shared_ptr<std::atomic<bool>> m_pWithdrawn = std::make_shared<std::atomic<bool>>(false);
+};
+
+// A render withdrawn while its temporary file or its map is being written stops the write,
+// leaves no file and is reported failed.
+TEST_F(JobConversionTest, RenderWithdrawnDuringTheWriteLeavesNoFile)
+{
+    for (const bool duringTexture : {false, true}) {
+        SCOPED_TRACE(duringTexture ? "map" : "temporary file");
+        QTemporaryDir work;
+        SetOutput("map.exr");
+        m_Manager.m_bWriteFiles = true;
+        m_Manager.m_strCalls.clear();
+        m_Requester.m_vEvents.clear();
+        CWithdrawingProgress progress;
+        m_Parameters.m_pProgressCallback = duringTexture ? nullptr : &progress;
+        m_Manager.m_OnConvert = [&] {
+            if (duringTexture)
+                *progress.m_pWithdrawn = true;
+        };
+        if (m_vLights.empty())
+            AddLight({0.5f, 0.5f, 0.5f, 1});
+        CRenderJob* map = NewProduction(m_Parameters, work.path().toStdString(), 64);
+        map->m_pRequesterCancel = progress.m_pWithdrawn;
+        ASSERT_TRUE(m_Manager.AddRenderJob(map));
+        ASSERT_TRUE(WaitForEvents(1));
+        EXPECT_EQ(m_Requester.Kinds(), "F");
+        EXPECT_EQ(m_Manager.m_strCalls, duringTexture ? "EXR;" : "");
+        EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(FileCount(m_Dir), 1u);
+    }
+}
+
+// A map that cannot be written, or cannot replace what stands at its path, fails the render.
+TEST_F(JobConversionTest, MapThatCannotBeWrittenFailsTheRender)
+{
+    ASSERT_TRUE(QDir(m_Dir.path()).mkdir("folder"));
+    m_Manager.m_bWriteFiles = true;
+    AddLight({0.5f, 0.5f, 0.5f, 1});
+    for (const char* output : {"no/such/folder/map.exr", "folder"}) {
+        SCOPED_TRACE(output);
+        QTemporaryDir work;
+        SetOutput(output);
+        m_Requester.m_vEvents.clear();
+        ASSERT_TRUE(m_Manager.AddRenderJob(NewProduction(m_Parameters, work.path().toStdString())));
+        ASSERT_TRUE(WaitForEvents(1));
+        EXPECT_EQ(m_Requester.Kinds(), "F");
+        EXPECT_TRUE(QFileInfo(m_Dir.filePath("folder")).isDir());
+        EXPECT_EQ(FileCount(m_Dir), 1u);
+        EXPECT_FALSE(QFile::exists(work.filePath("PD-TMP.exr")));
+    }
+}
+
+// Paints pixel (x, y) of a production map with (x / width, y / height, 0.25, 1).
+class CGradientLight : public CScriptedLight
+{
+public:
+    using CScriptedLight::CScriptedLight;
+
+    std::unique_ptr<CLightNodeBase> CreateRenderSnapshot() override
+    {
+        return std::make_unique<CGradientLight>(m_rNotifier, AccessGlobalDataController(),
+                                                m_nNodeId, m_Colour);
+    }
+    bool RenderProductionChunk(const CRenderJobChunk& band, CThreadState&, std::string&) override
+    {
+        const IRenderJob* job = band.GetJob();
+        const unsigned width = job->GetRenderWidth();
+        const unsigned height = job->GetRenderHeight();
+        for (unsigned y = band.GetFirstRow(); y < band.GetEndRow(); ++y)
+            for (unsigned x = 0; x < width; ++x)
+                job->GetOutputImage()[static_cast<size_t>(y) * width + x] = {
+                    static_cast<float>(x) / width, static_cast<float>(y) / height, 0.25f, 1.0f};
+        return true;
+    }
+};
+
+// The map written on the job's threads holds what its bands rendered, row for row, as the
+// image library reads it back: exactly as an OpenEXR float texture, within the 8-bit mantissa
+// shared by the colour channels of a Radiance file.
+TEST_F(JobConversionTest, WrittenMapHoldsTheRenderedPixels)
+{
+    struct CFormat
+    {
+        const char* m_szName;
+        unsigned m_nFileType;
+        int m_nChannels;
+        float m_fTolerance;
+    };
+    m_Parameters.m_nTextureOptions = 4;
+    m_Parameters.m_nFinalImageFormat = 2;
+    m_Manager.m_bWriteFiles = true;
+    auto* light = new CGradientLight(m_Test.m_Notifier, m_Test.m_Controller, 7, CCacheColour{});
+    light->SetToLightOn(true);
+    m_Test.m_Project.AddNode(light);
+    const unsigned width = 96;
+    const unsigned height = width / 2;
+    for (const CFormat& format :
+         {CFormat{"map.exr", 0, 4, 0.0f}, CFormat{"map.hdr", 1, 3, 1.0f / 128}}) {
+        SCOPED_TRACE(format.m_szName);
+        QTemporaryDir work;
+        SetOutput(format.m_szName);
+        m_Parameters.m_nOutputFileType = format.m_nFileType;
+        m_Requester.m_vEvents.clear();
+        ASSERT_TRUE(
+            m_Manager.AddRenderJob(NewProduction(m_Parameters, work.path().toStdString(), width)));
+        ASSERT_TRUE(WaitForEvents(1));
+        ASSERT_EQ(m_Requester.Kinds(), "C");
+        CReadBack map;
+        ASSERT_TRUE(Read(m_Dir.filePath(format.m_szName).toStdString(), map));
+        ASSERT_EQ(map.m_Spec.width, static_cast<int>(width));
+        ASSERT_EQ(map.m_Spec.height, static_cast<int>(height));
+        ASSERT_EQ(map.m_Spec.nchannels, format.m_nChannels);
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x) {
+                const float expected[4] = {static_cast<float>(x) / width,
+                                           static_cast<float>(y) / height, 0.25f, 1.0f};
+                const size_t at = (static_cast<size_t>(y) * width + x) * format.m_nChannels;
+                for (int c = 0; c < format.m_nChannels; ++c)
+                    ASSERT_NEAR(map.m_vValues[at + c], expected[c], format.m_fTolerance)
+                        << "pixel " << x << ", " << y << " channel " << c;
+            }
+        EXPECT_FALSE(QFile::exists(work.filePath("PD-TMP.exr")));
+    }
+}
+
+// The post-render step writes the thumbnail from the rendered image and announces it.
 TEST_F(JobConversionTest, ProductionThumbnail)
 {
     QTemporaryDir work;
