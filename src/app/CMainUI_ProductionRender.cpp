@@ -8,6 +8,7 @@
 #include "dialogs/CInitialSettings.h"
 #include "dialogs/CProductionProgressDialog.h"
 #include "kit/CErrorDialog.h"
+#include "kit/CHostRequestHold.h"
 #include "kit/ZarimText.h"
 #include "render/CRenderJob.h"
 #include "render/CRenderManager.h"
@@ -386,6 +387,9 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
         return false;
     }
     const CRunningFlag running(m_bProductionRenderRunning);
+    // The dialog and the waits for the jobs run event loops; the render reads the project
+    // throughout, so host requests wait for its end.
+    const CHostRequestHold renderReadsTheProject;
     m_bProductionCancelled = false;
     unsigned width = 0;
     std::string output;
