@@ -1,5 +1,7 @@
 #include "kit/CHostRequestHold.h"
 
+#include "kit/CErrorDialog.h"
+
 #include <QPointer>
 
 namespace {
@@ -17,10 +19,13 @@ CHostRequestHold::CHostRequestHold()
 
 CHostRequestHold::~CHostRequestHold()
 {
-    if (--g_nHolds != 0 || !g_pContext || !g_fnReleased)
+    if (--g_nHolds != 0)
         return;
-    // Posted: the code that ended the hold finishes before any request runs.
-    QMetaObject::invokeMethod(g_pContext, g_fnReleased, Qt::QueuedConnection);
+    // Posted: the code that ended the hold finishes before any request runs. The host's
+    // request is answered before a box that waits for a click opens.
+    if (g_pContext && g_fnReleased)
+        QMetaObject::invokeMethod(g_pContext, g_fnReleased, Qt::QueuedConnection);
+    CErrorDialog::ScheduleQueued();
 }
 
 bool CHostRequestHold::IsHeld()
