@@ -1576,6 +1576,7 @@ TEST_F(SlaveStartTest, RequestsDuringTheStartComeAfterIt)
     EXPECT_TRUE(m_program.waitForFinished(30000));
     const QByteArray log = Log();
     EXPECT_FALSE(log.contains("Invalid LightID")) << log.constData();
+    EXPECT_EQ(log.count("Starting Up Glowvex"), 1) << log.constData();
     // The start-up project, then the host's.
     EXPECT_EQ(log.count("Project Dump"), 2) << log.constData();
 }
