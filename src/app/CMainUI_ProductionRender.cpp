@@ -8,6 +8,7 @@
 #include "dialogs/CInitialSettings.h"
 #include "dialogs/CProductionProgressDialog.h"
 #include "kit/CErrorDialog.h"
+#include "kit/CHostRequestHold.h"
 #include "kit/ZarimText.h"
 #include "render/CRenderJob.h"
 #include "render/CRenderManager.h"
@@ -38,6 +39,15 @@ namespace
 const unsigned kCustomSizeId = 5;
 // How often the GUI thread takes in the bands' progress steps.
 const int kProgressPollMs = 50;
+
+// An error of the render itself: queued, so that it opens once the render has let go of the
+// project and the host requests it held are answered, not while they wait for its click.
+void ShowRenderError(QWidget* parent, const std::string& text,
+                     CErrorDialog::eErrorDialogFlags flags)
+{
+    const CErrorDialog::CDeferScope afterTheRender;
+    CErrorDialog::ShowError(parent, text, flags);
+}
 
 // Copies text into a 260-character field; false, leaving the field, when it does not fit.
 template <size_t N> bool CopyToField(const std::string& text, char (&field)[N])
@@ -164,7 +174,7 @@ bool CMainUI::SettleProductionRenderWidth(bool repeat, unsigned& width)
     if (reason.empty())
         return true;
     qCritical("CMainUI::Render: %s", reason.c_str());
-    CErrorDialog::ShowError(m_pMainWindow, reason, CErrorDialog::EDF_CENTRE);
+    ShowRenderError(m_pMainWindow, reason, CErrorDialog::EDF_CENTRE);
     return false;
 }
 
@@ -256,21 +266,21 @@ bool CMainUI::FillProductionRenderParameters(CProductionRenderParameters& parame
     std::string reason;
     if (project.m_nTypeID != eEFT_Live && !CheckRenderOutputDoesNotOverrideAssets(output, reason))
     {
-        CErrorDialog::ShowError(m_pMainWindow,
-                                "<p>The render would overwrite a file of the project:\n" +
-                                    ZarimEscaped(output) + "\n\n" + ZarimEscaped(reason) +
-                                    "\n\nChoose another output file.</p>",
-                                CErrorDialog::EDF_LEFT);
+        ShowRenderError(m_pMainWindow,
+                        "<p>The render would overwrite a file of the project:\n" +
+                            ZarimEscaped(output) + "\n\n" + ZarimEscaped(reason) +
+                            "\n\nChoose another output file.</p>",
+                        CErrorDialog::EDF_LEFT);
         return false;
     }
     if (!CopyToField(output, parameters.m_szOutputPath))
     {
-        CErrorDialog::ShowError(m_pMainWindow,
-                                "<p>The output file name is too long:\n" + ZarimEscaped(output) +
-                                    "\n\nIt may have at most " +
-                                    std::to_string(sizeof parameters.m_szOutputPath - 1) +
-                                    " characters.</p>",
-                                CErrorDialog::EDF_LEFT);
+        ShowRenderError(m_pMainWindow,
+                        "<p>The output file name is too long:\n" + ZarimEscaped(output) +
+                            "\n\nIt may have at most " +
+                            std::to_string(sizeof parameters.m_szOutputPath - 1) +
+                            " characters.</p>",
+                        CErrorDialog::EDF_LEFT);
         return false;
     }
     return true;
@@ -386,6 +396,9 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
         return false;
     }
     const CRunningFlag running(m_bProductionRenderRunning);
+    // The dialog and the waits for the jobs run event loops; the render reads the project
+    // throughout, so host requests wait for its end.
+    const CHostRequestHold renderReadsTheProject;
     m_bProductionCancelled = false;
     // A host that went before its request was taken up gets no dialog.
     if (HostRenderCancelled())
@@ -493,7 +506,7 @@ void CMainUI::ShowProductionRenderFailure(const std::string& output)
                 "application</blockquote></p>";
     }
     qCritical("CMainUI::Render Failed: Failed to write file %s", output.c_str());
-    CErrorDialog::ShowError(m_pMainWindow, text, CErrorDialog::EDF_LEFT);
+    ShowRenderError(m_pMainWindow, text, CErrorDialog::EDF_LEFT);
 }
 
 void CMainUI::slotMenuProjectRender()

@@ -10,6 +10,7 @@
 #include "hostlink/CCommsCRCManager.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
+#include "kit/CHostRequestHold.h"
 #include "kit/CZarimDlg.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimMainWindow.h"
@@ -56,6 +57,8 @@ bool CMainUI::CheckAndSaveForModifiedProject()
 {
     if (!m_core.IsProjectModified())
         return true;
+    // The answer is about the project the user sees: no host request replaces it meanwhile.
+    const CHostRequestHold sameProject;
     switch (CErrorDialog::ShowYesNoCancel(
         m_pMainWindow, "Your project has been modified\nWould you like to save your changes?",
         CErrorDialog::EDF_CENTRE))
@@ -99,6 +102,10 @@ void CMainUI::LoadProject(std::string path)
 {
     if (path.empty())
         return;
+    // The load is whole before anything else runs: its errors are shown once it is done, and
+    // host requests wait for it.
+    const CHostRequestHold wholeLoad;
+    const CErrorDialog::CDeferScope boxesAfterLoad;
     std::string refused;
     CUserFile file;
     const eUserFile verdict = file.Open(path, kLargestProjectBytes, refused);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QThread>
 
 #include <limits>
@@ -173,9 +174,11 @@ void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR 
             return;
         }
     }
+    // Keeps the windows painted; the user's input waits, and no other host request comes
+    // while this one is answered.
     while (loading())
     {
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(kModelLoadPollMs);
     }
     *result = hostScene && !m_pGlowvexController->DidLastModelLoadSucceed() ? ZARIM_FAILED

@@ -5,11 +5,10 @@
 
 void CPictureWaitCursor::Waiting(double, double)
 {
-    if (!m_bShown) {
-        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-        m_bShown = true;
-    }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_bShown)
+        return;
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    m_bShown = true;
 }
 
 void CPictureWaitCursor::Finished()

@@ -2,8 +2,8 @@
 
 #include "pictures/CPictureDecoder.h"
 
-// Shows the busy cursor while the GUI thread waits for a picture from the decoder process, and
-// keeps the windows painted meanwhile (no user input is taken until the wait is over).
+// Shows the busy cursor while the GUI thread waits for a picture from the decoder process. The
+// wait runs no event loop: nothing else runs on the GUI thread until the picture is in.
 class CPictureWaitCursor : public IPictureWait
 {
 public:

@@ -1,6 +1,7 @@
 #include "dialogs/CImageConversionHelperDlg.h"
 
 #include "kit/CFileHelper.h"
+#include "kit/CHostRequestHold.h"
 #include "kit/CZarimGridLayout.h"
 #include "kit/CZarimGridLayoutPadding.h"
 #include "kit/CZarimGridLayoutSpacer.h"
@@ -191,6 +192,8 @@ bool CImageConversionHelperDlg::DoConversion(const std::string& source, const st
     QFutureWatcher<void> watcher;
     auto* chunk = new CImageConversionChunk(source, output, latLong);
     QList<CImageConversionChunk*> chunks{chunk};
+    // A picture operation waits here: host requests wait with it.
+    const CHostRequestHold pictureOperation;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(

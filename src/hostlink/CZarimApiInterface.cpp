@@ -10,6 +10,7 @@
 #include "core/CZarimSharedMemorySender.h"
 #include "core/ThreadHandOff.h"
 #include "kit/CErrorDialog.h"
+#include "kit/CHostRequestHold.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -92,13 +93,11 @@ bool CZarimApiInterface::Startup()
     const bool connected = connect(
         &m_pollingThread, &CSharedMemoryManagerThread::DataReceived, this,
         [this] {
-            unsigned size = 0;
-            std::unique_ptr<char[]> request = m_pollingThread.TakeRequest(size);
-            if (request)
-                DataReceived(request.release(), size);
-            m_pollingThread.RequestDone();
+            m_bRequestWaiting = true;
+            AnswerWaitingRequest();
         },
         Qt::QueuedConnection);
+    CHostRequestHold::CallWhenReleased(this, [this] { AnswerWaitingRequest(); });
     m_outboundThread.start(QThread::InheritPriority);
     m_pollingThread.SetupObject(this, m_pReceiver.get());
     m_pollingThread.start(QThread::InheritPriority);
@@ -263,6 +262,19 @@ void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
     else
         EmitListeningError("Failed to send response back to host for message [" +
                            std::to_string(id) + "]");
+}
+
+void CZarimApiInterface::AnswerWaitingRequest()
+{
+    // The polling thread hands over one request at a time and waits for its answer.
+    if (!m_bRequestWaiting || CHostRequestHold::IsHeld())
+        return;
+    m_bRequestWaiting = false;
+    unsigned size = 0;
+    std::unique_ptr<char[]> request = m_pollingThread.TakeRequest(size);
+    if (request)
+        DataReceived(request.release(), size);
+    m_pollingThread.RequestDone();
 }
 
 void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)

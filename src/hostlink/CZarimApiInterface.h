@@ -199,6 +199,9 @@ private:
                             std::string host, std::string plugin);
     void SendReply(uint32_t id, const std::vector<char>& reply);
     void FinishExit();
+    // Answers the request the polling thread handed over, unless a CHostRequestHold holds it:
+    // then it waits for the hold's end.
+    void AnswerWaitingRequest();
 
     IApiOutboundCommsCallbacks& m_rCallbacks;
     IGlobalDataController& m_rGlobalData;
@@ -207,6 +210,8 @@ private:
     std::atomic<bool> m_bInitialised{false};
     bool m_bShuttingDown = false;
     bool m_bExitRequested = false;
+    // The polling thread handed over a request not yet answered.
+    bool m_bRequestWaiting = false;
     std::string m_strHost;
     int m_nHostApiVersion = -1;
     std::string m_strPluginVersion;

@@ -5,6 +5,7 @@
 #include "kit/CButtonsOK.h"
 #include "kit/CButtonsYes.h"
 #include "kit/CDummySettings.h"
+#include "kit/CHostRequestHold.h"
 #include "kit/CZarimGridLayout.h"
 #include "kit/CZarimGridLayoutPadding.h"
 #include "kit/CZarimGridLayoutSpacer.h"
@@ -281,14 +282,16 @@ void CErrorDialog::RunOrQueue(QWidget* parent, const std::string& message, eErro
 
 void CErrorDialog::ScheduleQueued()
 {
-    if (g_bQueueScheduled || g_queuedBoxes.empty() || g_nDeferScopes != 0 || g_nRunningBoxes != 0)
+    if (g_bQueueScheduled || g_queuedBoxes.empty() || g_nDeferScopes != 0 ||
+        g_nRunningBoxes != 0 || CHostRequestHold::IsHeld())
         return;
     // From the event loop, never from inside a box's own: a box closed by the application's
     // quit does not open the next.
     g_bQueueScheduled = true;
     QTimer::singleShot(0, [] {
         g_bQueueScheduled = false;
-        if (g_queuedBoxes.empty() || g_nDeferScopes != 0 || g_nRunningBoxes != 0)
+        if (g_queuedBoxes.empty() || g_nDeferScopes != 0 || g_nRunningBoxes != 0 ||
+            CHostRequestHold::IsHeld())
             return;
         const CQueuedBox next = g_queuedBoxes.front();
         g_queuedBoxes.pop_front();

@@ -16,7 +16,9 @@ class IZarimSettings;
 //
 // Error and warning boxes never nest: one raised while another box runs waits for it, and one
 // raised while a CDeferScope lives (a host request being answered) waits until the scope ends,
-// so that the request's reply never waits for a click. Questions always run at once.
+// so that the request's reply never waits for a click. A queued box is not shown while a
+// CHostRequestHold lives either: the held work's own loop never opens one. Questions always run
+// at once.
 //
 // The message is rich text ("\n" breaks lines, links open in the browser): text from files,
 // hosts or users goes in through ZarimEscaped (kit/ZarimText.h).
@@ -64,6 +66,9 @@ public:
     static void ShowWarning(QWidget* parent, const std::string& message, eErrorDialogFlags flags);
     // Boxes waiting to be shown.
     static size_t QueuedBoxCount();
+    // Shows the first queued box from the event loop when nothing holds it back: another box,
+    // a CDeferScope or a CHostRequestHold (whose work waits in a loop of its own).
+    static void ScheduleQueued();
     // True when the user ticked "Don't show this message again" and pressed OK.
     static bool ShowWarningWithDontShowMeAgainOption(QWidget* parent, const std::string& message,
                                                      eErrorDialogFlags flags);
@@ -99,8 +104,6 @@ private:
                            eErrorDialogFlags flags, const std::function<void()>& closed);
     static void RunMessage(QWidget* parent, const std::string& message, eErrorType type,
                          eErrorDialogFlags flags);
-    // Shows the first queued box from the event loop when nothing holds it back.
-    static void ScheduleQueued();
 
     QCheckBox* m_pDontShowAgain;
 };

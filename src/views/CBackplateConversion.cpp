@@ -1,6 +1,7 @@
 #include "views/CBackplateConversion.h"
 
 #include "core/ThreadHandOff.h"
+#include "kit/CHostRequestHold.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 
 #include <OpenColorIO/OpenColorIO.h>
@@ -191,6 +192,8 @@ bool CBackplateConversion::DoAsyncColorConversionWithProgressDlg(
     CImageConversionChunk chunk(processor, source, destination);
     QList<CImageConversionChunk*> work{&chunk};
     QFutureWatcher<void> watcher;
+    // The caller writes the outcome into the project: no host request replaces it meanwhile.
+    const CHostRequestHold projectKept;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     ThreadHandOff::Send(&chunk);

@@ -283,7 +283,7 @@ TEST_F(ProductionRenderTest, WritesTheMapItsCardsTheSnapshotAndTheProjectCopy)
               std::make_pair(Project().m_nRenderViewWidth, Project().m_nRenderViewHeight));
     EXPECT_GT(QFileInfo(QString::fromStdString(Path("maps/sky.Qmb"))).size(), 0);
     EXPECT_TRUE(RawFolderIsEmpty());
-    EXPECT_TRUE(m_errors.m_vMessages.empty());
+    EXPECT_TRUE(m_errors.Shown().empty());
     EXPECT_EQ(m_pController->GetProductionProgressDialog(), nullptr);
     EXPECT_FALSE(m_pController->IsProductionRenderRunning());
 
@@ -356,7 +356,7 @@ TEST_F(ProductionRenderTest, WidthBelowTwoIsRefusedInTheDialog)
     std::string rendered = "before";
     EXPECT_FALSE(m_pController->Render(false, rendered));
     EXPECT_EQ(rendered, "before");
-    EXPECT_EQ(m_errors.m_vMessages,
+    EXPECT_EQ(m_errors.Shown(),
               std::vector<std::string>{"A map 1 pixels wide cannot be rendered: the width must "
                                        "be at least 2 pixels."});
     EXPECT_TRUE(m_vMaps.empty());
@@ -376,8 +376,8 @@ TEST_F(ProductionRenderTest, NeverWritesOverAnImageTheProjectUses)
     light->m_eMasterShader = eST_Image;
     light->m_MasterImageData.m_TextureName = OIIO::ustring(Path("maps/../maps/./sky.exr"));
     EXPECT_FALSE(m_pController->Render(false));
-    ASSERT_EQ(m_errors.m_vMessages.size(), 1u);
-    EXPECT_NE(m_errors.m_vMessages[0].find("overwrite"), std::string::npos);
+    ASSERT_EQ(m_errors.Shown().size(), 1u);
+    EXPECT_NE(m_errors.Shown()[0].find("overwrite"), std::string::npos);
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     EXPECT_EQ(image.readAll(), QByteArray("texture"));
     EXPECT_FALSE(Project().m_bCanQuickRender);
@@ -390,7 +390,7 @@ TEST_F(ProductionRenderTest, RenderIsNotOfferedWithoutAnOutputFile)
     EXPECT_FALSE(m_pController->Render(false));
     EXPECT_EQ(m_driver.m_nRuns, 1);
     EXPECT_FALSE(m_driver.m_bRenderOffered);
-    EXPECT_TRUE(m_errors.m_vMessages.empty());
+    EXPECT_TRUE(m_errors.Shown().empty());
     EXPECT_TRUE(RawFolderIsEmpty());
 }
 
@@ -414,7 +414,7 @@ TEST_F(ProductionRenderTest, DialogClosedWithoutRenderingRendersNothing)
     EXPECT_EQ(Project().m_nCustomWidth, 96u);
     EXPECT_TRUE(m_pController->IsProjectModified());
     EXPECT_FALSE(Exists(MapPath()));
-    EXPECT_TRUE(m_errors.m_vMessages.empty());
+    EXPECT_TRUE(m_errors.Shown().empty());
 }
 
 // How the width is settled: from the stored settings, or the dialog when they do not serve.
@@ -448,7 +448,7 @@ TEST_P(ProductionWidthTest, SettlesTheWidth)
     EXPECT_EQ(ImageSize(MapPath()), std::make_pair(c.m_nWidth, c.m_nWidth / 2));
     const std::vector<std::string> errors =
         c.m_szError ? std::vector<std::string>{c.m_szError} : std::vector<std::string>{};
-    EXPECT_EQ(m_errors.m_vMessages, errors);
+    EXPECT_EQ(m_errors.Shown(), errors);
 }
 
 const char* const kZeroWide =
@@ -541,7 +541,7 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
     m_pController->slotZARIM_MSG_FORCE_RENDER(&result);
     EXPECT_EQ(result, ZARIM_FAILED);
     EXPECT_EQ(m_driver.m_nRuns, 1);
-    EXPECT_EQ(m_errors.m_vMessages, std::vector<std::string>{kOneWide});
+    EXPECT_EQ(m_errors.Shown(), std::vector<std::string>{kOneWide});
 
     // A menu render: the host's requests are turned away while it waits for a card.
     Project().m_nCustomWidth = 64;
@@ -586,7 +586,7 @@ TEST_F(ProductionRenderTest, HostRequestsAndTimersDuringTheCardStage)
         EXPECT_TRUE(Exists(MapPath()));
     }
     EXPECT_EQ(m_driver.m_nRuns, 1);
-    EXPECT_EQ(m_errors.m_vMessages, std::vector<std::string>{kOneWide});
+    EXPECT_EQ(m_errors.Shown(), std::vector<std::string>{kOneWide});
 
     // An empty scene file shows the render view, once the model loading in the background is in.
     QElapsedTimer waited;

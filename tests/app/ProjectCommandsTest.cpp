@@ -128,6 +128,7 @@ TEST_F(ProjectCommandsTest, NewThenOpenThroughTheMenuRestoresTheSavedProject)
     CDialogScript open;
     open.File(QFile::decodeName(path.c_str()));
     controller.slotMenuProjectLoad();
+    open.ShowQueuedBoxes();
     EXPECT_EQ(open.m_vecCaptions, std::vector<QString>{"Open Project"});
     // The picture's file does not exist: the user is told so, and the light keeps its name.
     EXPECT_EQ(open.m_vecMessages,
@@ -255,6 +256,7 @@ TEST_F(ProjectCommandsTest, ManyBrokenRecordsRaiseOneMessage)
 
     CDialogScript script;
     controller.LoadProject(path);
+    script.ShowQueuedBoxes();
     ASSERT_EQ(script.m_vecMessages.size(), 1u);
     const std::string& message = script.m_vecMessages.front();
     EXPECT_NE(message.find("Failed to load light node"), std::string::npos) << message;
@@ -273,10 +275,12 @@ TEST_F(ProjectCommandsTest, FifoIsRefusedAsAProject)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     CDialogScript script;
     controller.LoadProject(fifo);
+    script.ShowQueuedBoxes();
     EXPECT_EQ(script.m_vecMessages,
               std::vector<std::string>{"Failed to load project.\nnot a regular file (a pipe "
                                                    "(FIFO)): " + fifo});
     controller.LoadProject(m_files.path().toStdString());
+    script.ShowQueuedBoxes();
     EXPECT_EQ(script.m_vecMessages.size(), 2u);
 }
 
@@ -315,6 +319,7 @@ TEST_P(BadProjectFileTest, ShowsItsErrorAndKeepsOrEmptiesTheProject)
 
     CDialogScript script;
     controller.LoadProject(bad);
+    script.ShowQueuedBoxes();
     EXPECT_EQ(script.m_vecMessages, std::vector<std::string>{c.message});
     if (c.projectKept)
     {

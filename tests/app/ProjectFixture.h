@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -36,6 +37,16 @@ public:
 
     void Button(const char* buttonClass) { m_answers.push_back({true, buttonClass, QString()}); }
     void File(const QString& path) { m_answers.push_back({false, "", path}); }
+
+    // Lets the event loop show the boxes queued so far (a project load shows its errors once it
+    // is done), each answered as above.
+    static void ShowQueuedBoxes()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (CErrorDialog::QueuedBoxCount() != 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 
     std::vector<std::string> m_vecMessages;
     std::vector<QString> m_vecCaptions;

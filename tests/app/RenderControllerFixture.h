@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,6 +52,17 @@ public:
             }
         });
         m_Timer.start(5);
+    }
+
+    // The texts of the boxes shown so far, once the event loop has shown those queued (the
+    // render's own errors open after it).
+    const std::vector<std::string>& Shown()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (CErrorDialog::QueuedBoxCount() != 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return m_vMessages;
     }
 
     std::vector<std::string> m_vMessages;

@@ -21,5 +21,6 @@ if(TARGET hostsim AND TARGET Lumerin5Connection)
     HOSTSIM="$<TARGET_FILE:hostsim>"
     STUDIO_LIBRARY="${_studio_root}/lib/libLumerin5Connection.so.1"
     LUMERIN5_PROGRAM="$<TARGET_FILE:Lumerin5>"
+    PICTURE_DECODER="$<TARGET_FILE:lumerin5-picture-decoder>"
     PROJECT_CORPUS="${CMAKE_SOURCE_DIR}/tests/scene/project/corpus")
 endif()

@@ -4,6 +4,7 @@
 #include "kit/CButtonsYes.h"
 #include "kit/CDummySettings.h"
 #include "kit/CErrorDialog.h"
+#include "kit/CHostRequestHold.h"
 #include "kit/ZarimText.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
@@ -381,6 +383,49 @@ TEST(ErrorDialogTest, DeferredBoxesComeAfterTheScopeOneAtATime)
     EXPECT_EQ(mostOpen, 1);
     EXPECT_TRUE(closedCalled);
     EXPECT_EQ(CErrorDialog::QueuedBoxCount(), 0u);
+}
+
+// Work that holds host requests waits in a loop of its own: a box queued before it does not
+// open there, and comes once the last hold has ended, when the hold's receiver hears of the end
+// too, from the event loop.
+TEST(ErrorDialogTest, QueuedBoxWaitsForTheEndOfHeldWork)
+{
+    QWidget parent;
+    parent.show();
+    QObject receiver;
+    std::vector<std::string> seen;
+    CHostRequestHold::CallWhenReleased(&receiver, [&] { seen.push_back("released"); });
+    {
+        const CHostRequestHold work;
+        {
+            const CHostRequestHold nested;
+            const CErrorDialog::CDeferScope request;
+            CErrorDialog::ShowError(&parent, "queued", g_eCentre);
+        }
+        EXPECT_TRUE(CHostRequestHold::IsHeld());
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_EQ(ShownBox(), nullptr);
+        EXPECT_EQ(CErrorDialog::QueuedBoxCount(), 1u);
+    }
+    EXPECT_FALSE(CHostRequestHold::IsHeld());
+    EXPECT_TRUE(seen.empty());
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (CErrorDialog* box = ShownBox()) {
+            seen.push_back(box->m_strMessage);
+            Click(box, "CButtonsOK");
+        }
+    });
+    poll.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    while (seen.size() < 2 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"queued", "released"}));
+    CHostRequestHold::CallWhenReleased(nullptr, {});
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // then the event loop.
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
+#include "kit/CErrorDialog.h"
+#include "kit/CHostRequestHold.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,15 +72,21 @@ int main(int argc, char** argv)
     else if (!first.empty())
         mainUI->SetStartupProject(first);
 
-    if (!mainUI->Startup(mode))
     {
-        qDebug("MainUI Startup Failed, shutting down");
-        CMainApplication::ShutdownLogging();
-        delete mainUI;
-        return -1;
+        // Until the event loop runs, host requests wait (an exit too, whose quit needs the loop)
+        // and message boxes are only collected: nothing enters the start-up.
+        const CHostRequestHold startingUp;
+        const CErrorDialog::CDeferScope boxesAfterStartup;
+        if (!mainUI->Startup(mode))
+        {
+            qDebug("MainUI Startup Failed, shutting down");
+            CMainApplication::ShutdownLogging();
+            delete mainUI;
+            return -1;
+        }
+        if (mode != eSUM_Live)
+            mainUI->StartupGui();
     }
-    if (mode != eSUM_Live)
-        mainUI->StartupGui();
 
     const int result = QApplication::exec();
     CMainApplication::ShutdownLogging();

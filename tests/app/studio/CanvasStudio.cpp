@@ -26,11 +26,15 @@
 //   renderdialogup     logged once the production render dialog is open
 //   renderdialogbrowse a click on Browse in the production render dialog once it is open: the
 //                      file dialog it opens is logged from inside that dialog's loop
+//   open PATH          the project opened as Project > Open does once its file is chosen
+//   image PATH         the picture chosen for the current light's image, as the light
+//                      properties panel's path field does
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "dialogs/CProductionRenderDlg.h"
 #include "kit/CButtonsBrowse.h"
 #include "kit/CButtonsRender.h"
+#include "kit/CZarimTexturePath.h"
 #include "kit/CSlider.h"
 #include "kit/CSliderSet.h"
 #include "panels/CSLMasterVisibilitySliders.h"
@@ -273,6 +277,28 @@ private:
         else if (command == "renderdialogup")
             qDebug(AwaitRenderDialog() ? "CanvasStudio: render dialog up"
                                        : "CanvasStudio: no render dialog");
+        else if (command == "open")
+        {
+            std::string path;
+            std::getline(in >> std::ws, path);
+            qDebug("CanvasStudio: open begins");
+            m_rController.LoadProject(path);
+            qDebug("CanvasStudio: open done");
+        }
+        else if (command == "image")
+        {
+            std::string path;
+            std::getline(in >> std::ws, path);
+            auto* handler =
+                dynamic_cast<CSuperLightNodeGuiHandler*>(m_rController.GetNodeGuiHandler());
+            auto* field = handler && handler->GetPanel()
+                              ? handler->GetPanel()->findChild<CZarimTexturePath*>()
+                              : nullptr;
+            qDebug("CanvasStudio: image begins");
+            if (field)
+                emit field->itemTexturePathChanged(QString::fromStdString(path));
+            qDebug("CanvasStudio: image %s", field ? "done" : "not chosen: no path field");
+        }
         else if (command == "brightness")
         {
             std::string phase;

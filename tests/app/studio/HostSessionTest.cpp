@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,9 +105,9 @@ protected:
         // Its error output, and the studio's that inherits it, go with the test's.
         host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (tracer.isEmpty())
-            host.start(HOSTSIM, {STUDIO_LIBRARY});
+            host.start(HOSTSIM, {m_strLibrary});
         else
-            host.start(tracer.first(), tracer.mid(1) + QStringList{HOSTSIM, STUDIO_LIBRARY});
+            host.start(tracer.first(), tracer.mid(1) + QStringList{HOSTSIM, m_strLibrary});
         EXPECT_TRUE(host.waitForStarted(10000));
         host.write(script);
         host.closeWriteChannel();
@@ -358,8 +360,82 @@ protected:
         return target.fileName();
     }
 
+    // A copy of the studio in the folder "slow": bin/ holds links to the files of the folder
+    // given (the canvas studio's by default) and lib/ the connection library, whose sessions
+    // from now on start that copy. Its picture decoder waits 3 seconds before each picture
+    // whose path holds "slow", then hands it to the real one.
+    void LaySlowStudio(QString programFolder = QString())
+    {
+        if (programFolder.isEmpty())
+            programFolder = QFileInfo(STUDIO_LIBRARY).absolutePath() + "/../bin";
+        ASSERT_TRUE(QDir().mkpath(Path("slow/lib")));
+        ASSERT_EQ(QProcess::execute("cp", {"-al", QDir(programFolder).canonicalPath(),
+                                           Path("slow/bin")}),
+                  0);
+        ASSERT_EQ(QProcess::execute("cp", {"-l", STUDIO_LIBRARY, Path("slow/lib/")}), 0);
+        QFile decoder(Path("slow/bin/lumerin5-picture-decoder"));
+        decoder.remove();
+        ASSERT_TRUE(decoder.open(QIODevice::WriteOnly));
+        decoder.write("#!/bin/sh\n"
+                      "case \"$(readlink /proc/self/fd/3)\" in *slow*) sleep 3 ;; esac\n"
+                      "exec '" PICTURE_DECODER "' \"$@\"\n");
+        decoder.close();
+        ASSERT_TRUE(decoder.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        m_strLibrary = Path("slow/lib/libLumerin5Connection.so.1");
+    }
+
+    // A project whose background is the picture, as a host's new project makes it; its path.
+    QString ImageProject(const char* name, const QByteArray& picture)
+    {
+        const QByteArray made = Session("init 15 TestHost 1.0\n"
+                                        "show\n"
+                                        "new 2 " + picture + "\n"
+                                        "save\n"
+                                        "exit\n"
+                                        "quit\n");
+        EXPECT_TRUE(ProgramEnds());
+        const QByteArray text = SavedProject(made);
+        EXPECT_TRUE(text.contains(picture)) << made.constData();
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    }
+
+    // The project text of the last "save" of a session's output.
+    static QByteArray SavedProject(const QByteArray& output)
+    {
+        const QByteArray start = "save -> ZARIM_OK [";
+        const QByteArray end = "</ZARIMProject>";
+        const int from = output.lastIndexOf(start);
+        const int to = output.indexOf(end, from);
+        if (from < 0 || to < 0)
+            return QByteArray();
+        return output.mid(from + start.size(), to + end.size() - from - start.size());
+    }
+
+    // Whether the log shows the request handled after the canvas command's work, not inside it:
+    // the work is logged as "CanvasStudio: WORK begins" and "CanvasStudio: WORK done".
+    bool RequestAfter(const char* work, const QByteArray& request) const
+    {
+        const QByteArray log = Log();
+        const int begins = log.indexOf("CanvasStudio: " + QByteArray(work) + " begins");
+        const int done = log.indexOf("CanvasStudio: " + QByteArray(work) + " done", begins);
+        const int handled = log.indexOf("[AD]" + request, begins);
+        return begins >= 0 && done > begins && handled > done;
+    }
+
+    // The number of light nodes a project text says it holds.
+    static int NodeCount(const QByteArray& text)
+    {
+        const QByteArray tag = "<nodecount>";
+        const int at = text.indexOf(tag);
+        return at < 0 ? -1 : text.mid(at + tag.size()).split('<').front().toInt();
+    }
+
     QTemporaryDir m_folder;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    QString m_strLibrary = STUDIO_LIBRARY;
 };
 
 // A settings text cut off in its last setting, refused whole through both interfaces.
@@ -1483,3 +1559,183 @@ TEST_F(HostSessionTest, InitialiseExitCyclesLeaveNoZombieAndOneStudioAtATime)
     host.closeWriteChannel();
     EXPECT_TRUE(host.waitForFinished(60000));
 }
+
+// While the studio waits for a picture, nothing else runs: a host request that arrives meanwhile
+// is answered after the work that waits, in order, and changes nothing under it.
+namespace
+{
+// A picture for a light, then the host's new project while the picture is read: the studio goes
+// on, the host is answered in order, and the project is the new one.
+TEST_F(HostSessionTest, PictureChosenForALightWhileTheHostStartsANewProject)
+{
+    WriteSmallImage("slow.exr");
+    LaySlowStudio();
+    const QByteArray output = Session("init 15 TestHost 1.0\n"
+                                      "show\n"
+                                      "canvas lights 1\n"
+                                      "canvas image " + Path("slow.exr").toUtf8() + "\n"
+                                      "sleep 1000\n"
+                                      "new 1\n"
+                                      "running\n"
+                                      "save\n"
+                                      "exit\n"
+                                      "quit\n");
+    const std::string text = WithoutCallbacks(output);
+    EXPECT_NE(text.find("new -> ZARIM_OK\nrunning -> ZARIM_OK true\nsave -> ZARIM_OK ["),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(SavedProject(output).contains("slow.exr")) << text;
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_TRUE(RequestAfter("image", "ZARIM_MSG_NEW_PROJECT")) << Log().constData();
+}
+
+struct OpenCase
+{
+    const char* name;
+    // The host's request while the project opens, its name in the log, and what the project
+    // then holds.
+    const char* request;
+    const char* logged;
+    bool hostsTwoLights;
+};
+
+class OpenWhileTheHostAsksTest : public HostSessionTest,
+                                 public ::testing::WithParamInterface<OpenCase>
+{
+};
+
+// The user opens a project whose picture is slow to read; the host's request that arrives
+// meanwhile comes after the open: the project is the one asked last and whole, the opened file
+// keeps its lights, and no light is lost to an id error.
+TEST_P(OpenWhileTheHostAsksTest, TheProjectIsTheOneAskedLastAndWhole)
+{
+    WriteSmallImage("slow.exr");
+    const QString opened = ImageProject("opened.qmb", Path("slow.exr").toUtf8());
+    QFile file(opened);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QString two = ProjectFile("two.qmb", {});
+    LaySlowStudio();
+    const QByteArray request =
+        QByteArray(GetParam().request).replace("TWO", two.toUtf8());
+    const QByteArray output = Session("init 15 TestHost 1.0\n"
+                                      "show\n"
+                                      "canvas open " + opened.toUtf8() + "\n"
+                                      "sleep 1000\n" +
+                                      request + "\n"
+                                      "save\n"
+                                      "exit\n"
+                                      "quit\n");
+    const QByteArray saved = SavedProject(output);
+    ASSERT_FALSE(saved.isEmpty()) << output.constData();
+    EXPECT_FALSE(saved.contains("slow.exr")) << saved.constData();
+    QFile twoFile(two);
+    ASSERT_TRUE(twoFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(NodeCount(saved), GetParam().hostsTwoLights ? NodeCount(twoFile.readAll()) : 1)
+        << saved.constData();
+    EXPECT_TRUE(ProgramEnds());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    const QByteArray log = Log();
+    EXPECT_FALSE(log.contains("Invalid LightID")) << log.constData();
+    EXPECT_TRUE(RequestAfter("open", GetParam().logged)) << log.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, OpenWhileTheHostAsksTest,
+    ::testing::Values(OpenCase{"NewProject", "new 1", "ZARIM_MSG_NEW_PROJECT", false},
+                      OpenCase{"LoadProject", "load-file TWO", "ZARIM_MSG_LOAD_PROJECT", true}),
+    [](const ::testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
+
+class SlaveStartTest : public HostSessionTest
+{
+protected:
+    // Starts the studio program in slave mode on a project whose background is slow to read,
+    // from a copy whose temporary folder is "tmp", and waits until its request end runs.
+    void StartSlave()
+    {
+        WriteSmallImage("slow.exr");
+        const QString project = ImageProject("slave.qmb", Path("slow.exr").toUtf8());
+        LaySlowStudio(QFileInfo(LUMERIN5_PROGRAM).path());
+        ASSERT_TRUE(QDir().mkpath(Path("tmp")));
+        QProcessEnvironment environment = m_environment;
+        environment.insert("TMPDIR", Path("tmp"));
+        // The canvas control pipe names the program to the fixture, which ends it after a
+        // failure.
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_program.start(Path("slow/bin/Lumerin5"), {"slave", project});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+        const QString lock = QProcessEnvironment::systemEnvironment().value("XDG_RUNTIME_DIR") +
+                             "/ZARIMSharedMemoryRunningMutexR2";
+        QElapsedTimer clock;
+        clock.start();
+        while (!LockHeld(lock) && clock.elapsed() < 60000)
+            QThread::msleep(20);
+        ASSERT_TRUE(LockHeld(lock));
+    }
+
+    static bool LockHeld(const QString& path)
+    {
+        const int fd = open(path.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        return held;
+    }
+
+    QProcess m_program;
+};
+
+// Show, a new project and a project load sent while the slave program starts are answered once
+// it has started, in order: the start-up project loads once, no light is lost to an id error,
+// and the project saved is the one loaded last.
+TEST_F(SlaveStartTest, RequestsDuringTheStartComeAfterIt)
+{
+    StartSlave();
+    const QString two = ProjectFile("two.qmb", {});
+    const QByteArray output = Session("init 15 TestHost 1.0\n"
+                                      "show\n"
+                                      "new 1\n"
+                                      "load-file " + two.toUtf8() + "\n"
+                                      "save\n"
+                                      "exit\n"
+                                      "quit\n");
+    const std::string text = WithoutCallbacks(output);
+    EXPECT_NE(text.find("init -> ZARIM_OK\nshow -> ZARIM_OK\nnew -> ZARIM_OK\n"
+                        "load-file -> ZARIM_OK\nsave -> ZARIM_OK ["),
+              std::string::npos)
+        << text;
+    QFile twoFile(two);
+    ASSERT_TRUE(twoFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(NodeCount(SavedProject(output)), NodeCount(twoFile.readAll())) << text;
+    EXPECT_TRUE(m_program.waitForFinished(30000));
+    const QByteArray log = Log();
+    EXPECT_FALSE(log.contains("Invalid LightID")) << log.constData();
+    EXPECT_EQ(log.count("Starting Up Glowvex"), 1) << log.constData();
+    // The start-up project, then the host's.
+    EXPECT_EQ(log.count("Project Dump"), 2) << log.constData();
+}
+
+// The host's exit during the slave start ends the program as soon as the start is over, by its
+// own shut-down, not the exit's grace time; no folder for a parked project is left behind.
+TEST_F(SlaveStartTest, ExitDuringTheStartEndsTheProgramPromptly)
+{
+    StartSlave();
+    const QString two = ProjectFile("two.qmb", {});
+    const QByteArray output = Session("init 15 TestHost 1.0\n"
+                                      "load-file " + two.toUtf8() + "\n"
+                                      "exit\n"
+                                      "quit\n");
+    EXPECT_TRUE(output.contains("exit -> ZARIM_OK")) << output.constData();
+    ASSERT_TRUE(m_program.waitForFinished(30000));
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+    // Not cut short by the exit's grace time.
+    const QByteArray errors = m_program.readAllStandardError();
+    EXPECT_FALSE(errors.contains("Shut-down did not end in time")) << errors.constData();
+    EXPECT_EQ(QDir(Path("tmp")).entryList({"Lumerin5-*"}, QDir::Dirs), QStringList());
+}
+} // namespace
