@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QCursor>
 
-void CPictureWaitCursor::Waiting(double, double)
+bool CPictureWaitCursor::Waiting(double, double)
 {
+    if (m_Gone && m_Gone())
+        return false;
     if (!m_bShown) {
         QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
         m_bShown = true;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
 }
 
 void CPictureWaitCursor::Finished()

@@ -355,7 +355,8 @@ TEST(PictureLimitTest, MemoryAndTimeLimitsRefuseWithTheirReason)
         const CLimits limits({CPictureDecoder::DefaultMemoryMegabytes(1024), 1});
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(CPictureDecoder::Decode(path, ePictureChannels::Rgba, header, pixels, error));
-        EXPECT_NE(error.find("decoding it took longer than 1 s"), std::string::npos) << error;
+        EXPECT_NE(error.find("decoding it took more than 1 s of processor time"), std::string::npos)
+            << error;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }
     // The header alone is quick and small.

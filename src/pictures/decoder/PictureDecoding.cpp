@@ -1,0 +1,268 @@
+// Decoding one picture in a decoding process: from its descriptors into the shared memory,
+// with its messages on the pipe. Nothing here trusts the file; whatever the image library does,
+// the studio only sees a refusal.
+#include "pictures/decoder/PictureDecoding.h"
+
+#include "pictures/decoder/CImageFileReader.h"
+#include "pictures/decoder/CRadianceReader.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace PictureDecoderProcess;
+
+namespace {
+
+bool WriteAll(const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(kMessageDescriptor, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void SendPictureMessage(ePictureMessage kind, const void* data, uint32_t size)
+{
+    unsigned char head[5] = {static_cast<unsigned char>(kind), static_cast<unsigned char>(size),
+                             static_cast<unsigned char>(size >> 8),
+                             static_cast<unsigned char>(size >> 16),
+                             static_cast<unsigned char>(size >> 24)};
+    if (!WriteAll(head, sizeof head) || (size > 0 && !WriteAll(data, size)))
+        std::_Exit(3);
+}
+
+namespace {
+
+// Floats of a Radiance picture's rows decoded before they are written out.
+constexpr size_t kBandFloats = 4u << 20;
+
+int Refuse(const std::string& reason)
+{
+    SendPictureMessage(ePictureMessage::Error, reason.data(), static_cast<uint32_t>(std::min<size_t>(reason.size(), 4000)));
+    return 1;
+}
+
+// A failed allocation is told before it is thrown, whoever catches it.
+void NoMemory()
+{
+    SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+// The channels the caller asks for: 0 for the header only, -1 when the request is unknown.
+int Channels(const std::string& wanted, bool hasAlpha)
+{
+    if (wanted == "header")
+        return 0;
+    if (wanted == "rgb")
+        return 3;
+    if (wanted == "rgba")
+        return 4;
+    if (wanted == "rgb-alpha")
+        return hasAlpha ? 4 : 3;
+    return -1;
+}
+
+// The pixels count against the memory limit as if they were mapped here: what is left of it
+// is for decoding them.
+bool ChargePixels(size_t bytes)
+{
+    rlimit memory = {};
+    if (::getrlimit(RLIMIT_AS, &memory) != 0 || memory.rlim_cur == RLIM_INFINITY)
+        return true;
+    if (bytes >= memory.rlim_cur) {
+        SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
+        return false;
+    }
+    memory.rlim_cur -= bytes;
+    memory.rlim_max = memory.rlim_cur;
+    return ::setrlimit(RLIMIT_AS, &memory) == 0;
+}
+
+// Rows of pixels written into the shared memory at their place, not mapped: the decoder's
+// own pages stay few, and the studio maps them once. False with the reason when the memory
+// takes no more.
+bool WritePixels(const float* data, size_t floats, size_t at, std::string& reason)
+{
+    const char* p = reinterpret_cast<const char*>(data);
+    size_t size = floats * sizeof(float);
+    off_t offset = static_cast<off_t>(at * sizeof(float));
+    while (size > 0) {
+        const ssize_t n = ::pwrite(kPixelsDescriptor, p, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0 && (errno == ENOSPC || errno == ENOMEM))
+                SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
+            reason = std::string("no room for its pixels: ") +
+                     std::strerror(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+void SendRows(int done)
+{
+    const uint32_t count = static_cast<uint32_t>(done);
+    SendPictureMessage(ePictureMessage::Rows, &count, sizeof count);
+}
+
+// Sends the header, then, when channels are asked for, sizes the shared memory for the pixels
+// and reads them into it (read gives the reason it failed, empty on success), then the end.
+int Deliver(const CPictureHeader& header, const std::function<std::string()>& read)
+{
+    SendPictureMessage(ePictureMessage::Header, &header, sizeof header);
+    if (header.m_nChannels > 0) {
+        const size_t bytes = static_cast<size_t>(header.m_nWidth) * header.m_nHeight *
+                             header.m_nChannels * sizeof(float);
+        if (!ChargePixels(bytes))
+            return Refuse("its pixels need more memory than the limit leaves");
+        // Sized once and sealed: the memory neither grows nor shrinks from here on.
+        if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0)
+            return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
+        if (::fcntl(kPixelsDescriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0)
+            return Refuse(std::string("its pixels cannot be sealed: ") + std::strerror(errno));
+        const std::string reason = read();
+        if (!reason.empty())
+            return Refuse(reason);
+    }
+    SendPictureMessage(ePictureMessage::Done, nullptr, 0);
+    return 0;
+}
+
+// Radiance pictures are read by our own reader, which keeps within the file's bytes.
+int DecodeRadiance(unsigned long long size, const std::string& channelsWanted)
+{
+    CRadianceReader reader(CRadianceReader::FromDescriptor(kFileDescriptor, size), size);
+    std::string reason;
+    if (!reader.ReadHeader(reason))
+        return Refuse(reason);
+    const int channels = Channels(channelsWanted, false);
+    if (channels < 0)
+        return Refuse("unknown channels " + channelsWanted);
+    CPictureHeader header;
+    header.m_nWidth = reader.Width();
+    header.m_nHeight = reader.Height();
+    header.m_nChannels = channels;
+    header.m_nFileChannels = 3;
+    header.m_nFileSampleBytes = sizeof(float);
+    header.m_nFullWidth = reader.Width();
+    header.m_nFullHeight = reader.Height();
+    // Scanlines are decoded into a band of rows, written out when it is full.
+    return Deliver(header, [&reader, channels]() {
+        const size_t rowFloats = static_cast<size_t>(reader.Width()) * channels;
+        const int bandRows = static_cast<int>(std::max<size_t>(1, kBandFloats / rowFloats));
+        std::vector<float> band(static_cast<size_t>(std::min(bandRows, reader.Height())) *
+                                rowFloats);
+        int first = 0;
+        std::string lost;
+        const auto write = [&](int end) {
+            if (lost.empty())
+                WritePixels(band.data(), static_cast<size_t>(end - first) * rowFloats,
+                            static_cast<size_t>(first) * rowFloats, lost);
+            first = end;
+        };
+        // After a failed write the rest is only checked.
+        const auto lineFor = [&](int row) -> float* {
+            if (row - first == bandRows)
+                write(row);
+            return lost.empty() ? band.data() + static_cast<size_t>(row - first) * rowFloats
+                                : nullptr;
+        };
+        if (!reader.Read(channels, lineFor, SendRows))
+            return std::string("its Radiance scanlines end early or do not fit their length");
+        write(reader.Height());
+        return lost;
+    });
+}
+
+int Decode(const std::string& format, const std::string& channelsWanted, const std::string& name)
+{
+    struct stat status = {};
+    if (::fstat(kFileDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return Refuse("it is not a regular file");
+    const unsigned long long size = static_cast<unsigned long long>(status.st_size);
+    if (format == "hdr")
+        return DecodeRadiance(size, channelsWanted);
+    CImageFileReader reader;
+    std::string error;
+    if (!reader.Open(kFileDescriptor, size, format, name, error))
+        return Refuse(error);
+    const int channels = Channels(channelsWanted, reader.HasAlpha());
+    if (channels < 0)
+        return Refuse("unknown channels " + channelsWanted);
+    CPictureHeader header;
+    header.m_nWidth = reader.Width();
+    header.m_nHeight = reader.Height();
+    header.m_nChannels = channels;
+    header.m_nFileChannels = reader.FileChannels();
+    header.m_nFileSampleBytes = static_cast<int32_t>(reader.FileFormat().size());
+    header.m_nFullWidth = reader.FullWidth();
+    header.m_nFullHeight = reader.FullHeight();
+    header.m_bHasAlpha = reader.HasAlpha();
+    header.m_bMipMapped = reader.IsMipMappedTexture();
+    return Deliver(header, [&reader, &header, channels]() {
+        std::string error, lost;
+        const auto take = [&](const CImageFileReader::Band& band) {
+            const size_t width = static_cast<size_t>(header.m_nWidth);
+            const size_t floats = static_cast<size_t>(band.m_nX1 - band.m_nX0) * channels;
+            // Whole rows go in one write, parts of rows one at a time.
+            if (floats == width * channels)
+                return WritePixels(band.m_pFirst, floats * (band.m_nY1 - band.m_nY0),
+                                   band.m_nY0 * width * channels, lost);
+            for (int y = band.m_nY0; y < band.m_nY1; ++y)
+                if (!WritePixels(band.m_pFirst + (y - band.m_nY0) * band.m_nRowFloats, floats,
+                                 (y * width + band.m_nX0) * channels, lost))
+                    return false;
+            return true;
+        };
+        if (reader.Read(channels, take, SendRows, error))
+            return std::string();
+        if (!lost.empty())
+            return lost;
+        return error.empty() ? std::string("its pixels cannot be read") : error;
+    });
+}
+
+} // namespace
+
+int DecodePicture(const std::string& format, const std::string& channelsWanted,
+                  const std::string& name)
+{
+    std::set_new_handler(NoMemory);
+    try {
+        return Decode(format, channelsWanted, name);
+    } catch (const std::bad_alloc&) {
+        SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
+        return Refuse("out of memory");
+    } catch (const std::exception& exception) {
+        return Refuse(std::string("the image library stopped: ") + exception.what());
+    }
+}
