@@ -56,14 +56,18 @@ unsigned long long InheritedLimit(int resource, unsigned shift)
     return static_cast<unsigned long long>(limit.rlim_max) >> shift;
 }
 
-// The limit in force, asked or inherited, as a refusal names it.
-std::string LimitText(unsigned long long asked, unsigned long long inherited, const char* unit,
-                      const char* inheritedName)
+// The limit in force, asked or inherited, and a note that names the inherited one.
+std::string LimitText(unsigned long long asked, unsigned long long inherited, const char* unit)
 {
-    if (inherited >= asked)
-        return std::to_string(asked) + unit;
-    return std::to_string(inherited) + unit + " (the " + inheritedName +
-           " the program was started with)";
+    return std::to_string(std::min(asked, inherited)) + unit;
+}
+
+std::string InheritedNote(unsigned long long asked, unsigned long long inherited,
+                          const char* command)
+{
+    return inherited < asked
+               ? std::string(" (the limit the program was started with: ") + command + ")"
+               : std::string();
 }
 
 std::atomic<unsigned> g_nMemoryMegabytes{0};
@@ -426,10 +430,8 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
     const unsigned long long inheritedMemory = InheritedLimit(RLIMIT_AS, 20);
 #endif
     const std::string tooLarge =
-        "it needs more than " +
-        LimitText(limits.m_nMemoryMegabytes, inheritedMemory, " MB",
-                  "address-space limit (ulimit -v)") +
-        " to decode";
+        "it needs more than " + LimitText(limits.m_nMemoryMegabytes, inheritedMemory, " MB") +
+        " to decode" + InheritedNote(limits.m_nMemoryMegabytes, inheritedMemory, "ulimit -v");
     if (!run.m_bStarted)
         return fail(run.m_strError.empty() ? "the decoder process cannot start" : run.m_strError);
     if (run.m_bCancelled)
@@ -446,13 +448,14 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
     if (signal == SIGXCPU ||
         (signal == SIGKILL && run.m_nProcessorMicroseconds >= secondsInForce * 1000000u))
         return fail("decoding it took more than " +
-                    LimitText(limits.m_nSeconds, inheritedSeconds, " s",
-                              "processor-time limit (ulimit -t)") +
-                    " of processor time");
+                    LimitText(limits.m_nSeconds, inheritedSeconds, " s") + " of processor time" +
+                    InheritedNote(limits.m_nSeconds, inheritedSeconds, "ulimit -t"));
+    const unsigned long long inheritedFileMegabytes = InheritedLimit(RLIMIT_FSIZE, 20);
     if (signal == SIGXFSZ)
         return fail("its pixels need more than " +
-                    LimitText(limits.m_nMemoryMegabytes, InheritedLimit(RLIMIT_FSIZE, 20), " MB",
-                              "file-size limit (ulimit -f)"));
+                    LimitText(limits.m_nMemoryMegabytes, inheritedFileMegabytes, " MB") +
+                    InheritedNote(limits.m_nMemoryMegabytes, inheritedFileMegabytes,
+                                  "ulimit -f"));
     if (run.m_bGarbled)
         return fail("the image library stopped: the decoder process sent no sense");
     if (signal != 0)

@@ -6,6 +6,9 @@
 #include "pictures/decoder/CImageFileReader.h"
 #include "pictures/decoder/CRadianceReader.h"
 
+#include <OpenImageIO/imageio.h>
+
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -265,4 +268,15 @@ int DecodePicture(const std::string& format, const std::string& channelsWanted,
     } catch (const std::exception& exception) {
         return Refuse(std::string("the image library stopped: ") + exception.what());
     }
+}
+
+void PreparePictureReaders()
+{
+    for (const char* format : {"openexr", "tiff", "jpeg", "png", "bmp", "targa", "psd", "dds"})
+        OIIO::ImageInput::create(format);
+    // log4cplus::shutdownThreadPool(), looked up as the library is not ours to link.
+    using ShutDown = void (*)();
+    if (const auto shutDown = reinterpret_cast<ShutDown>(
+            ::dlsym(RTLD_DEFAULT, "_ZN9log4cplus18shutdownThreadPoolEv")))
+        shutDown();
 }

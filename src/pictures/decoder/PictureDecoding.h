@@ -13,3 +13,8 @@ int DecodePicture(const std::string& format, const std::string& channels,
 
 // One message on the pipe; a pipe that takes no more ends the process.
 void SendPictureMessage(ePictureMessage kind, const void* data, uint32_t size);
+
+// Sets the readers up once, in the prepared process, before it forks any decoding process; and
+// leaves it with its one thread: the logging library the image library's medical reader pulls
+// in starts a pool of threads as it is loaded, which a fork would leave half behind.
+void PreparePictureReaders();

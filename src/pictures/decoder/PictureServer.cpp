@@ -116,8 +116,9 @@ bool TakeLimits(const CDecodeRequest& request)
 }
 
 // Once the decoding process has ended (its pidfd told so), and while it is still a zombie, so
-// that its group's number is not taken by another: the group is killed, the process reaped and
-// the studio told.
+// that its group's number is not taken by another: the group is killed, the process reaped,
+// then every process of its group, which came to this one as their subreaper, and the studio
+// told.
 void Finish(const CDecoding& decoding)
 {
     siginfo_t info = {};
@@ -128,6 +129,10 @@ void Finish(const CDecoding& decoding)
     int status = 0;
     rusage usage = {};
     while (::wait4(decoding.m_nPid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    for (;;) {
+        if (::waitpid(-decoding.m_nPid, nullptr, 0) < 0 && errno != EINTR)
+            break;
     }
     CDecodeEnded ended;
     ended.m_nStatus = status;
@@ -211,14 +216,32 @@ bool TakeRequest(std::vector<CDecoding>& running,
     return true;
 }
 
+// Processes that left a decoding's group and have ended since: reaped, leaving the decodings
+// under way to their own pidfds.
+void ReapStrays(const std::vector<CDecoding>& running)
+{
+    for (;;) {
+        siginfo_t info = {};
+        if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
+            return;
+        for (const CDecoding& decoding : running)
+            if (decoding.m_nPid == info.si_pid)
+                return;
+        ::waitpid(info.si_pid, nullptr, 0);
+    }
+}
+
 } // namespace
 
 int ServePictures(const std::function<int(const CPictureRequest&)>& decode)
 {
+    // What a decoding forks comes here when its parent ends, to be reaped with its group.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::vector<CDecoding> running;
     std::vector<pollfd> waits;
     bool serving = true;
     while (serving) {
+        ReapStrays(running);
         waits.assign(1, pollfd{kServerDescriptor, POLLIN, 0});
         for (const CDecoding& decoding : running)
             waits.push_back(pollfd{decoding.m_nPidfd, POLLIN, 0});

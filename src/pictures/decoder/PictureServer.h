@@ -14,6 +14,6 @@ struct CPictureRequest
 // The prepared decoder process (see PictureDecoderProcess): serves the studio's requests on
 // kServerDescriptor until the studio closes its end. For each request it forks a decoding
 // process in a process group of its own, which takes the request's limits (clamped to the hard
-// limits it inherited) before decode runs; once that process ends, its whole group is killed,
-// and the studio is told how it ended. Returns the program's exit code.
+// limits it inherited) before decode runs; once that process ends, its whole group is killed
+// and reaped, and the studio is told how it ended. Returns the program's exit code.
 int ServePictures(const std::function<int(const CPictureRequest&)>& decode);

@@ -5,16 +5,13 @@
 #include "pictures/decoder/PictureDecoding.h"
 #include "pictures/decoder/PictureServer.h"
 
-#include <OpenImageIO/imageio.h>
-
 #include <cstring>
 
 int main(int argc, char** argv)
 {
     if (argc != 2 || std::strcmp(argv[1], PictureDecoderProcess::kServeArgument) != 0)
         return 2;
-    for (const char* format : {"openexr", "tiff", "jpeg", "png", "bmp", "targa", "psd", "dds"})
-        OIIO::ImageInput::create(format);
+    PreparePictureReaders();
     return ServePictures([](const CPictureRequest& request) {
         return DecodePicture(request.m_strFormat, request.m_strChannels, request.m_strName);
     });
