@@ -285,6 +285,19 @@ INSTANTIATE_TEST_SUITE_P(
                          std::ofstream(p, std::ios::binary) << std::string(4096, '\0');
                      },
                      "its name says it is OpenEXR, but its first bytes say otherwise"},
+        CRefusalCase{"amiga.iff",
+                     [](const std::string& p) {
+                         std::ofstream(p, std::ios::binary)
+                             << std::string("FORM\0\0\0\x40ILBMBMHD", 16) << std::string(64, '\0');
+                     },
+                     "IFF files are not read as pictures"},
+        // A Radiance file without its first line begins "FORM" as IFF files do, but is none.
+        CRefusalCase{"headless.hdr",
+                     [](const std::string& p) {
+                         std::ofstream(p, std::ios::binary)
+                             << "FORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2\n" << std::string(16, 'x');
+                     },
+                     "its name says it is Radiance HDR, but its first bytes say otherwise"},
         CRefusalCase{"notes.txt",
                      [](const std::string& p) { std::ofstream(p) << "plain words"; },
                      "it is not a picture in a format this program reads"},

@@ -1,6 +1,7 @@
 // A picture decoder taken over by a hostile file: the prepared process and its limits are the
 // real ones, but the decoding process misbehaves as the picture's name says, after the limits
-// were taken. Any other name is decoded as the real decoder does.
+// were taken. Any other name is decoded as the real decoder does. The one that goes quiet tells
+// its process id in a file beside the picture.
 #include "pictures/CPictureHeader.h"
 #include "pictures/decoder/PictureDecoding.h"
 #include "pictures/decoder/PictureServer.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +76,7 @@ int Misbehave(const CPictureRequest& request)
         return ::fcntl(kPixelsDescriptor, F_ADD_SEALS, F_SEAL_WRITE) == 0 ? code : 1;
     }
     if (how == "quiet") {
+        std::ofstream(request.m_strName + ".pid") << ::getpid() << '\n';
         ::close(kMessageDescriptor);
         for (;;)
             ::pause();

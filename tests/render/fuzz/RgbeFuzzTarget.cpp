@@ -1,8 +1,7 @@
 // Feeds arbitrary bytes to the Radiance picture reader. Built as a libFuzzer target with clang
 // and, in every build, into the corpus replay test.
 
-#include "core/CCacheColour.h"
-#include "render/CPicFile.h"
+#include "RadianceLoad.h"
 
 #include <cstddef>
 #include <cstdint>
