@@ -6,7 +6,8 @@
    that build's own libraries, beside that build's decoder): the first decode of each run, and
    the median of the others;
 2. a host (hostsim through the build's connection library and studio) replacing its background
-   with 20 small Radiance pictures, 5 rounds: milliseconds per request, median and mean;
+   with 20 small Radiance pictures, 5 rounds of pictures not seen before: milliseconds per
+   request, median and mean;
 3. the honest 16384 x 8192 OpenEXR and Radiance pictures of tests/support/make_pictures.py as an
    image light through bench_picture_paths: seconds and the process's peak memory.
 Run it on a quiet machine; the builds take turns, one process at a time."""
@@ -61,8 +62,8 @@ def host_backgrounds(build, pictures):
     env = dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
     host = subprocess.Popen([os.path.join(build, "tools", "hostsim", "hostsim"),
                              os.path.join(build, "lib", "libLumerin5Connection.so.1")],
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env,
-                            bufsize=1)
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True, env=env, bufsize=1)
 
     def ask(command, answer):
         host.stdin.write(command + "\n")
@@ -76,9 +77,9 @@ def host_backgrounds(build, pictures):
     if ask("init 15 bench 1.0", "init -> ") != "init -> ZARIM_OK":
         sys.exit("the studio of %s did not start" % build)
     rounds = []
-    for _ in range(5):
+    for run in range(5):
         times = []
-        for picture in pictures:
+        for picture in pictures[run * 20:(run + 1) * 20]:
             start = time.perf_counter()
             answer = ask("background " + picture, "background -> ")
             times.append((time.perf_counter() - start) * 1000)
@@ -106,9 +107,9 @@ def main():
     scratch = tempfile.mkdtemp(prefix="lumerin-picture-starts-")
     try:
         pictures = []
-        for index in range(20):
-            pictures.append(os.path.join(scratch, "background%02d.hdr" % index))
-            write_radiance(pictures[-1], 40 + 8 * index)
+        for index in range(100):
+            pictures.append(os.path.join(scratch, "background%03d.hdr" % index))
+            write_radiance(pictures[-1], 40 + 2 * index)
         subprocess.run([sys.executable, MAKE, scratch, "small.exr", "honest.exr", "honest.hdr"],
                        check=True)
         output = os.path.join(scratch, "output")
