@@ -62,7 +62,8 @@ int main(int argc, char** argv)
                 std::printf("refused: %s\n", error.c_str());
                 ++failed;
             }
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const auto took = Clock::now() - start;
+            times.push_back(std::chrono::duration<double, std::milli>(took).count());
         }
         const double first = times.front();
         std::vector<double> rest(times.begin() + 1, times.end());

@@ -259,13 +259,13 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     bool piping = true;
     bool dropped = false;
     std::optional<Clock::time_point> killed;
-    const auto kill = [&] {
+    const auto end = [&] {
         if (!killed)
             killed = Clock::now();
         if (process.m_n >= 0)
             ::syscall(SYS_pidfd_send_signal, process.m_n, SIGKILL, nullptr, 0);
     };
-    const auto read = [&] {
+    const auto take = [&] {
         char chunk[1 << 14];
         const ssize_t got = ::read(reading.m_n, chunk, sizeof chunk);
         if (got > 0) {
@@ -286,15 +286,16 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
         if (!killed && now >= backstop)
             run.m_bTimedOut = true;
         if (!killed && (run.m_bTimedOut || run.m_bGarbled))
-            kill();
+            end();
         pollfd waits[2] = {{answers.m_n, POLLIN, 0}, {piping ? reading.m_n : -1, POLLIN, 0}};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             (killed ? *killed + kKillGrace : backstop) - now);
-        const int ready = ::poll(waits, 2, static_cast<int>(std::clamp<long long>(left.count() + 1, 0, 100)));
+        const int ready =
+            ::poll(waits, 2, static_cast<int>(std::clamp<long long>(left.count() + 1, 0, 100)));
         if (ready < 0 && errno != EINTR)
             break;
         if (ready > 0 && waits[1].revents != 0)
-            read();
+            take();
         if (ready > 0 && waits[0].revents != 0) {
             CDecodeEnded ended;
             const ssize_t got = ReceiveAnswer(answers.m_n, &ended, sizeof ended, process);
@@ -302,7 +303,7 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
                 process.m_n >= 0) {
                 run.m_bStarted = true;
                 if (killed)
-                    kill();
+                    end();
             } else if (got == static_cast<ssize_t>(sizeof ended) && run.m_bStarted) {
                 run.m_bEnded = true;
                 run.m_nStatus = ended.m_nStatus;
@@ -318,13 +319,13 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
             told = true;
             if (!observer->Waiting(waited, done) && !killed) {
                 run.m_bCancelled = true;
-                kill();
+                end();
             }
         }
     }
     // What the process wrote before it ended is all in the pipe: its group is gone.
     if (run.m_bEnded && ::fcntl(reading.m_n, F_SETFL, O_NONBLOCK) == 0)
-        while (piping && read()) {
+        while (piping && take()) {
         }
     if (dropped && !run.m_bStarted) {
         const std::string ended = prepared.Ended();

@@ -57,8 +57,11 @@ CRun RunLimited(const std::vector<std::string>& arguments, const std::string& fo
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // A sanitizer's shadow memory does not fit an address-space limit.
         const struct rlimit limit = {kAddressSpace, kAddressSpace};
         setrlimit(RLIMIT_AS, &limit);
+#endif
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int none = open("/dev/null", O_WRONLY);
         if (out < 0 || none < 0 || dup2(out, 1) < 0 || dup2(none, 2) < 0)
