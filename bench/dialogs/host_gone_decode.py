@@ -36,6 +36,26 @@ def name(pid):
         return ""
 
 
+def started(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        return int(stat.read().rsplit(")", 1)[1].split()[19])
+
+
+def studio_of(build, host_pid):
+    """The build's studio that started after the host: the library starts it on its own."""
+    program = os.path.join(build, "bin", "Lumerin5")
+    after = started(host_pid)
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.readlink("/proc/%s/exe" % entry) == program and started(int(entry)) >= after:
+                    found.append(int(entry))
+            except OSError:
+                pass
+    return max(found, key=started)
+
+
 def decoding(studio):
     """The decoder processes furthest down under the studio: those that decode."""
     level, found = [studio], []
@@ -67,7 +87,7 @@ def one_run(build, picture):
     dying = host(build)
     if ask(dying, "init 15 bench 1.0", "init -> ") != "init -> ZARIM_OK":
         sys.exit("the studio of %s did not start" % build)
-    studio = [child for child in children(dying.pid) if name(child) == "Lumerin5"][0]
+    studio = studio_of(build, dying.pid)
     dying.stdin.write("background %s\n" % picture)
     dying.stdin.flush()
     started = time.monotonic()
