@@ -227,6 +227,11 @@ TEST_P(PicturePathsOpen, OpensTheUsersFileOncePerLoad)
     const CRun probe = RunLimited({strace, "-o", trace, "/bin/true"}, folder.Path());
     if (!probe.finished || !WIFEXITED(probe.status) || WEXITSTATUS(probe.status) != 0)
         GTEST_SKIP() << "strace cannot trace here (ptrace refused?)";
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+#endif
     // The matcher's bench shows the picture, hides it and shows it again: two loads.
     const std::string path = GetParam();
     const int loads = path == "matcher" ? 2 : 1;
