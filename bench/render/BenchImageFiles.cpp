@@ -8,6 +8,7 @@
 #include "CNoOutputConversion.h"
 
 #include "core/CCacheColour.h"
+#include "RadianceLoad.h"
 #include "render/CPicFile.h"
 #include "render/CRenderJob.h"
 #include "render/CRenderManager.h"

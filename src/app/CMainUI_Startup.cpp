@@ -91,6 +91,9 @@ void CMainUI::InitialiseTextureSystem()
 {
     CSharedTextureSystem::InitialiseTextureSystem();
     ApplyPictureDecodeLimits();
+    // A picture a host's request asked for is given up when that host goes.
+    m_PictureWait.GiveUpWhen(
+        [this] { return m_pApiInterface && m_pApiInterface->IsRequesterGone(); });
     CPictureDecoder::SetWaitObserver(&m_PictureWait);
 }
 

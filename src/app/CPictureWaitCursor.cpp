@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCursor>
 
-void CPictureWaitCursor::Waiting(double, double)
+bool CPictureWaitCursor::Waiting(double, double)
 {
-    if (m_bShown)
-        return;
-    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    m_bShown = true;
+    if (m_Gone && m_Gone())
+        return false;
+    if (!m_bShown) {
+        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        m_bShown = true;
+    }
+    return true;
 }
 
 void CPictureWaitCursor::Finished()

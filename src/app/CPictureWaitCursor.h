@@ -2,14 +2,20 @@
 
 #include "pictures/CPictureDecoder.h"
 
+#include <functional>
+#include <utility>
+
 // Shows the busy cursor while the GUI thread waits for a picture from the decoder process. The
 // wait runs no event loop: nothing else runs on the GUI thread until the picture is in.
 class CPictureWaitCursor : public IPictureWait
 {
 public:
-    void Waiting(double seconds, double done) override;
+    // Waits are given up once gone says that whoever they are for has gone (set from any thread).
+    void GiveUpWhen(std::function<bool()> gone) { m_Gone = std::move(gone); }
+    bool Waiting(double seconds, double done) override;
     void Finished() override;
 
 private:
+    std::function<bool()> m_Gone;
     bool m_bShown = false;
 };

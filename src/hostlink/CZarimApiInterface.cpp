@@ -201,7 +201,7 @@ void CZarimApiInterface::EmitListeningError(const std::string& text)
 bool CZarimApiInterface::IsRequesterGone() const
 {
     const std::lock_guard<std::mutex> lock(m_answerMutex);
-    return m_bRequesterGone;
+    return m_bAwaitingAnswer && m_bRequesterGone;
 }
 
 void CZarimApiInterface::RequestArrived()

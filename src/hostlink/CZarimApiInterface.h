@@ -51,7 +51,8 @@ public:
     // Before Startup: told on the polling thread when the host of the request being answered
     // has gone.
     void SetRequestCanceller(IHostRequestCanceller* canceller) { m_pCanceller = canceller; }
-    // The host of the request being answered has gone (from any thread).
+    // The host of the request being answered has gone (from any thread; false once it is
+    // answered).
     bool IsRequesterGone() const;
     // For the polling thread: a request was collected and is handed over; and, while it waits
     // for the answer, whether the request's host still waits for it (when not, the canceller

@@ -1,12 +1,15 @@
 #include "pictures/CPictureDecoder.h"
 
 #include "core/UserFile.h"
+#include "pictures/CPreparedDecoder.h"
 #include "pictures/PictureFormat.h"
 #include "pictures/PictureLimits.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,20 +24,51 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using namespace PictureDecoderProcess;
 
-constexpr const char* kProgramName = "lumerin5-picture-decoder";
 // Longest message the decoder process may send.
 constexpr uint32_t kLongestMessage = 8192;
 // A wait shorter than this is not shown.
 constexpr double kShownAfterSeconds = 0.25;
+// How long the prepared process may take to tell that a killed decoding process has ended.
+constexpr auto kKillGrace = std::chrono::seconds(5);
+
+// The wall-clock backstop of a decoding process whose limit is its processor time: well above
+// it, for a process that waits without using any.
+std::chrono::seconds Backstop(unsigned seconds)
+{
+    return std::chrono::seconds(3ull * seconds + 5);
+}
+
+// The hard limit of a resource the program was started with (the decoding processes inherit
+// it), in the given unit; ULLONG_MAX when there is none.
+unsigned long long InheritedLimit(int resource, unsigned shift)
+{
+    rlimit limit = {};
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_max == RLIM_INFINITY)
+        return ULLONG_MAX;
+    return static_cast<unsigned long long>(limit.rlim_max) >> shift;
+}
+
+// The limit in force, asked or inherited, and a note that names the inherited one.
+std::string LimitText(unsigned long long asked, unsigned long long inherited, const char* unit)
+{
+    return std::to_string(std::min(asked, inherited)) + unit;
+}
+
+std::string InheritedNote(unsigned long long asked, unsigned long long inherited,
+                          const char* command)
+{
+    return inherited < asked
+               ? std::string(" (the limit the program was started with: ") + command + ")"
+               : std::string();
+}
 
 std::atomic<unsigned> g_nMemoryMegabytes{0};
 std::atomic<unsigned> g_nSeconds{CPictureDecoder::sm_nDefaultSeconds};
@@ -42,23 +76,6 @@ std::atomic<unsigned> g_nSeconds{CPictureDecoder::sm_nDefaultSeconds};
 std::mutex g_ObserverMutex;
 IPictureWait* g_pObserver = nullptr;
 std::thread::id g_ObserverThread;
-
-// The decoder beside the running program, else the build's own.
-const std::string& DecoderProgram()
-{
-    static const std::string program = [] {
-        std::vector<char> self(PATH_MAX + 1);
-        const ssize_t length = ::readlink("/proc/self/exe", self.data(), PATH_MAX);
-        if (length > 0) {
-            std::string path(self.data(), static_cast<size_t>(length));
-            path = path.substr(0, path.rfind('/') + 1) + kProgramName;
-            if (::access(path.c_str(), X_OK) == 0)
-                return path;
-        }
-        return std::string(LUMERIN_PICTURE_DECODER_BUILD_PATH);
-    }();
-    return program;
-}
 
 const char* ChannelsArgument(ePictureChannels channels)
 {
@@ -97,7 +114,12 @@ struct CDescriptor
 struct CRun
 {
     bool m_bStarted = false;
+    // Ended by the prepared process's word; else killed at the backstop, cancelled, or left
+    // without a word.
+    bool m_bEnded = false;
     bool m_bTimedOut = false;
+    bool m_bCancelled = false;
+    uint64_t m_nProcessorMicroseconds = 0;
     bool m_bHeader = false;
     bool m_bDone = false;
     bool m_bNoMemory = false;
@@ -156,7 +178,41 @@ void TakeMessages(std::string& buffer, CRun& run, double& done)
     buffer.erase(0, at);
 }
 
-// Starts the decoder on the file and waits for it, to the deadline at most.
+// One answer of the prepared process, with the descriptor it carries, if any. The size of the
+// answer; 0 when the process has closed the socket, -1 when nothing came.
+ssize_t ReceiveAnswer(int socket, void* data, size_t size, CDescriptor& carried)
+{
+    iovec part = {data, size};
+    msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); got >= 0 && header;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
+            header->cmsg_len == CMSG_LEN(sizeof(int))) {
+            int descriptor = -1;
+            std::memcpy(&descriptor, CMSG_DATA(header), sizeof(int));
+            if (carried.m_n >= 0)
+                ::close(carried.m_n);
+            carried.m_n = descriptor;
+        }
+    }
+    return got;
+}
+
+void CopyText(char* to, size_t size, const std::string& text)
+{
+    std::strncpy(to, text.c_str(), size - 1);
+    to[size - 1] = '\0';
+}
+
+// Hands the file to the prepared decoder process and waits for the decoding process it starts:
+// until that process and its group have ended, its processor time runs out, the backstop, or
+// the observer gives up.
 CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChannels channels,
                 const CPictureDecoder::Limits& limits, int pixels)
 {
@@ -166,49 +222,26 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
         return run;
     CDescriptor reading{channel[0]};
     CDescriptor writing{channel[1]};
-    // Copies above the numbers the child gets, so that no dup2 overwrites a source.
-    CDescriptor sources[3] = {{::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 10)},
-                              {::fcntl(pixels, F_DUPFD_CLOEXEC, 10)},
-                              {::fcntl(writing.m_n, F_DUPFD_CLOEXEC, 10)}};
-    for (const CDescriptor& source : sources)
-        if (source.m_n < 0)
-            return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawnattr_init(&attributes);
-    ::posix_spawn_file_actions_adddup2(&actions, sources[0].m_n, kFileDescriptor);
-    ::posix_spawn_file_actions_adddup2(&actions, sources[1].m_n, kPixelsDescriptor);
-    ::posix_spawn_file_actions_adddup2(&actions, sources[2].m_n, kMessageDescriptor);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, kMessageDescriptor + 1);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setsigdefault(&attributes, &all);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const std::string memory = std::to_string(limits.m_nMemoryMegabytes);
-    const std::string seconds = std::to_string(limits.m_nSeconds);
-    const std::string& program = DecoderProgram();
-    const char* arguments[kArguments + 1] = {program.c_str(), format.c_str(),
-                                             ChannelsArgument(channels), memory.c_str(),
-                                             seconds.c_str(), file.Path().c_str(), nullptr};
-    pid_t child = -1;
-    const int started = ::posix_spawn(&child, program.c_str(), &actions, &attributes,
-                                      const_cast<char* const*>(arguments), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
-    for (CDescriptor& source : sources) {
-        ::close(source.m_n);
-        source.m_n = -1;
-    }
+    int answer[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, answer) != 0)
+        return run;
+    CDescriptor answers{answer[0]};
+    CDescriptor answering{answer[1]};
+    CDecodeRequest request;
+    request.m_nMemoryMegabytes = limits.m_nMemoryMegabytes;
+    request.m_nSeconds = limits.m_nSeconds;
+    CopyText(request.m_szFormat, sizeof request.m_szFormat, format);
+    CopyText(request.m_szChannels, sizeof request.m_szChannels, ChannelsArgument(channels));
+    CopyText(request.m_szName, sizeof request.m_szName, file.Path());
+    const int descriptors[kRequestDescriptors] = {file.Descriptor(), pixels, writing.m_n,
+                                                  answering.m_n};
+    CPreparedDecoder& prepared = CPreparedDecoder::Instance();
+    if (!prepared.Send(request, descriptors, run.m_strError))
+        return run;
     ::close(writing.m_n);
     writing.m_n = -1;
-    if (started != 0) {
-        run.m_strError = std::string("the decoder process cannot start: ") + std::strerror(started);
-        return run;
-    }
-    run.m_bStarted = true;
+    ::close(answering.m_n);
+    answering.m_n = -1;
 
     IPictureWait* observer = nullptr;
     {
@@ -216,44 +249,87 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
         if (g_ObserverThread == std::this_thread::get_id())
             observer = g_pObserver;
     }
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::seconds(limits.m_nSeconds);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto backstop = start + Backstop(limits.m_nSeconds);
+    CDescriptor process;
     std::string buffer;
     double done = 0.0;
     bool told = false;
-    bool ended = false;
-    while (!ended && !run.m_bGarbled) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            run.m_bTimedOut = true;
+    bool piping = true;
+    bool dropped = false;
+    std::optional<Clock::time_point> killed;
+    const auto end = [&] {
+        if (!killed)
+            killed = Clock::now();
+        if (process.m_n >= 0)
+            ::syscall(SYS_pidfd_send_signal, process.m_n, SIGKILL, nullptr, 0);
+    };
+    const auto take = [&] {
+        char chunk[1 << 14];
+        const ssize_t got = ::read(reading.m_n, chunk, sizeof chunk);
+        if (got > 0) {
+            buffer.append(chunk, static_cast<size_t>(got));
+            TakeMessages(buffer, run, done);
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            piping = false;
+        }
+        return got > 0;
+    };
+    while (!run.m_bEnded && !dropped) {
+        const auto now = Clock::now();
+        if (killed && now >= *killed + kKillGrace) {
+            // The prepared process does not answer: it goes, and the next picture starts another.
+            prepared.Abandon();
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        pollfd wait = {reading.m_n, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left.count() + 1, 100)));
+        if (!killed && now >= backstop)
+            run.m_bTimedOut = true;
+        if (!killed && (run.m_bTimedOut || run.m_bGarbled))
+            end();
+        pollfd waits[2] = {{answers.m_n, POLLIN, 0}, {piping ? reading.m_n : -1, POLLIN, 0}};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            (killed ? *killed + kKillGrace : backstop) - now);
+        const int ready =
+            ::poll(waits, 2, static_cast<int>(std::clamp<long long>(left.count() + 1, 0, 100)));
         if (ready < 0 && errno != EINTR)
             break;
-        if (ready > 0) {
-            char chunk[1 << 14];
-            const ssize_t got = ::read(reading.m_n, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                ended = true;
-            else
-                buffer.append(chunk, static_cast<size_t>(got));
-            TakeMessages(buffer, run, done);
+        if (ready > 0 && waits[1].revents != 0)
+            take();
+        if (ready > 0 && waits[0].revents != 0) {
+            CDecodeEnded ended;
+            const ssize_t got = ReceiveAnswer(answers.m_n, &ended, sizeof ended, process);
+            if (got == static_cast<ssize_t>(sizeof(CDecodeStarted)) && !run.m_bStarted &&
+                process.m_n >= 0) {
+                run.m_bStarted = true;
+                if (killed)
+                    end();
+            } else if (got == static_cast<ssize_t>(sizeof ended) && run.m_bStarted) {
+                run.m_bEnded = true;
+                run.m_nStatus = ended.m_nStatus;
+                run.m_nProcessorMicroseconds = ended.m_nProcessorMicroseconds;
+            } else if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+                dropped = true;
+            } else if (got > 0) {
+                run.m_bGarbled = true;
+            }
         }
-        const double waited =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (observer && waited >= kShownAfterSeconds) {
-            observer->Waiting(waited, done);
+        const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+        if (observer && waited >= kShownAfterSeconds && !run.m_bEnded) {
             told = true;
+            if (!observer->Waiting(waited, done) && !killed) {
+                run.m_bCancelled = true;
+                end();
+            }
         }
     }
-    if (!ended)
-        ::kill(child, SIGKILL);
-    while (::waitpid(child, &run.m_nStatus, 0) < 0 && errno == EINTR) {
+    // What the process wrote before it ended is all in the pipe: its group is gone.
+    if (run.m_bEnded && ::fcntl(reading.m_n, F_SETFL, O_NONBLOCK) == 0)
+        while (piping && take()) {
+        }
+    if (dropped && !run.m_bStarted) {
+        const std::string ended = prepared.Ended();
+        run.m_strError = ended.empty() ? "the decoder process did not start decoding" : ended;
     }
     if (told)
         observer->Finished();
@@ -349,19 +425,44 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
     const CRun run = RunDecoder(file, format, channels, limits, memory.m_n);
     if (run.m_bHeader && run.m_Header.m_nWidth > 0 && run.m_Header.m_nHeight > 0)
         header = run.m_Header;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const unsigned long long inheritedMemory = ULLONG_MAX;
+#else
+    const unsigned long long inheritedMemory = InheritedLimit(RLIMIT_AS, 20);
+#endif
     const std::string tooLarge =
-        "it needs more than " + std::to_string(limits.m_nMemoryMegabytes) + " MB to decode";
+        "it needs more than " + LimitText(limits.m_nMemoryMegabytes, inheritedMemory, " MB") +
+        " to decode" + InheritedNote(limits.m_nMemoryMegabytes, inheritedMemory, "ulimit -v");
     if (!run.m_bStarted)
         return fail(run.m_strError.empty() ? "the decoder process cannot start" : run.m_strError);
-    if (run.m_bTimedOut ||
-        (WIFSIGNALED(run.m_nStatus) && WTERMSIG(run.m_nStatus) == SIGXCPU))
-        return fail("decoding it took longer than " + std::to_string(limits.m_nSeconds) + " s");
+    if (run.m_bCancelled)
+        return fail("the wait for it was given up");
+    if (run.m_bTimedOut)
+        return fail("decoding it did not end within " +
+                    std::to_string(Backstop(limits.m_nSeconds).count()) + " s");
+    if (!run.m_bEnded)
+        return fail("the image library stopped: the decoder process stopped answering");
+    const int signal = WIFSIGNALED(run.m_nStatus) ? WTERMSIG(run.m_nStatus) : 0;
+    const unsigned long long inheritedSeconds = InheritedLimit(RLIMIT_CPU, 0);
+    const unsigned long long secondsInForce =
+        std::min<unsigned long long>(limits.m_nSeconds, inheritedSeconds);
+    if (signal == SIGXCPU ||
+        (signal == SIGKILL && run.m_nProcessorMicroseconds >= secondsInForce * 1000000u))
+        return fail("decoding it took more than " +
+                    LimitText(limits.m_nSeconds, inheritedSeconds, " s") + " of processor time" +
+                    InheritedNote(limits.m_nSeconds, inheritedSeconds, "ulimit -t"));
+    const unsigned long long inheritedFileMegabytes = InheritedLimit(RLIMIT_FSIZE, 20);
+    if (signal == SIGXFSZ)
+        return fail("its pixels need more than " +
+                    LimitText(limits.m_nMemoryMegabytes, inheritedFileMegabytes, " MB") +
+                    InheritedNote(limits.m_nMemoryMegabytes, inheritedFileMegabytes,
+                                  "ulimit -f"));
     if (run.m_bGarbled)
         return fail("the image library stopped: the decoder process sent no sense");
-    if (WIFSIGNALED(run.m_nStatus))
+    if (signal != 0)
         return fail(run.m_bNoMemory ? tooLarge
                                     : std::string("the image library stopped: ") +
-                                          strsignal(WTERMSIG(run.m_nStatus)));
+                                          strsignal(signal));
     if (!WIFEXITED(run.m_nStatus) || WEXITSTATUS(run.m_nStatus) != 0 || !run.m_bDone) {
         if (run.m_bNoMemory || MentionsMemory(run.m_strError))
             return fail(tooLarge);
@@ -385,19 +486,27 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
     if (wanted > 0) {
         const size_t bytes = static_cast<size_t>(told.m_nWidth) * told.m_nHeight * wanted *
                              sizeof(float);
+        // Sealed first, then sized: a size checked before the seals could change before the
+        // pages are read (and fault the studio). No seal is added after this one.
+        const int wantedSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+        ::fcntl(memory.m_n, F_ADD_SEALS, F_SEAL_SEAL);
+        const int seals = ::fcntl(memory.m_n, F_GET_SEALS);
         struct stat status = {};
-        if (::fstat(memory.m_n, &status) != 0 || static_cast<size_t>(status.st_size) != bytes ||
-            ::fcntl(memory.m_n, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        const auto refuse = [&](const std::string& reason) {
             header = CPictureHeader();
-            return fail("the image library stopped: its pixels were not all handed over");
-        }
+            return fail(reason);
+        };
+        if (seals < 0 || (seals & wantedSeals) != wantedSeals)
+            return refuse("the image library stopped: its pixels were not sealed");
+        if ((seals & (F_SEAL_WRITE | F_SEAL_FUTURE_WRITE)) != 0)
+            return refuse("the image library stopped: its pixels were sealed against writing");
+        if (::fstat(memory.m_n, &status) != 0 || static_cast<size_t>(status.st_size) != bytes)
+            return refuse("the image library stopped: its pixels were not all handed over");
         void* mapped =
             ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory.m_n, 0);
-        if (mapped == MAP_FAILED) {
-            header = CPictureHeader();
-            return fail("no memory for its " + std::to_string(told.m_nWidth) + " x " +
-                        std::to_string(told.m_nHeight) + " pixels");
-        }
+        if (mapped == MAP_FAILED)
+            return refuse("no memory for its " + std::to_string(told.m_nWidth) + " x " +
+                          std::to_string(told.m_nHeight) + " pixels: " + std::strerror(errno));
         MapPages(static_cast<char*>(mapped), bytes);
         pixels.m_nWidth = told.m_nWidth;
         pixels.m_nHeight = told.m_nHeight;

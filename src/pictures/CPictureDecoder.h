@@ -22,18 +22,21 @@ class IPictureWait
 public:
     virtual ~IPictureWait() = default;
     // Called now and then while a picture is decoded: the seconds waited so far and the part
-    // of its rows done (0 to 1).
-    virtual void Waiting(double seconds, double done) = 0;
+    // of its rows done (0 to 1). False gives the wait up: the decoding is ended and the
+    // picture refused. Called on the waiting thread; what it checks may be set by any other.
+    virtual bool Waiting(double seconds, double done) = 0;
     // The wait is over.
     virtual void Finished() = 0;
 };
 
 // The one door through which a picture a user, a host or a project names comes in. The file is
-// opened once; its format is named by its bytes (NamePictureFormat); a decoder process of its
-// own (lumerin5-picture-decoder, beside the program) decodes it from that descriptor within a
-// memory and a time limit into shared memory that becomes the pixels kept. Whatever the image
-// library does with the file, the caller gets the picture or a refusal with its reason, within
-// the time limit; the process is killed at the deadline. Messages name the file.
+// opened once; its format is named by its bytes (NamePictureFormat); a decoding process of its
+// own, forked by the prepared decoder process (lumerin5-picture-decoder beside the program, see
+// CPreparedDecoder), decodes it from that descriptor within a memory limit and a limit on its
+// own processor time into sealed shared memory that becomes the pixels kept. Whatever the image
+// library does with the file, the caller gets the picture or a refusal with its reason; a
+// process still running at the wall-clock backstop, well above the time limit, is killed, and
+// nothing of its process group outlives the decode. Messages name the file.
 class CPictureDecoder
 {
 public:

@@ -32,12 +32,43 @@ enum class ePictureMessage : uint8_t
     Done = 'D',     // the pixels are all written
 };
 
-// How the decoder process is started: its descriptors and its arguments.
+// How the decoder process is started and asked. The studio starts the program once, with the
+// argument kServeArgument and its end of a sequenced-packet socket at kServerDescriptor: this
+// prepared process, single-threaded, forks a decoding process of its own for each picture.
+// A request (CDecodeRequest) comes with four descriptors: the file, the shared memory for the
+// pixels, the writing end of the pipe the decoding process sends its messages on, and a socket
+// on which the prepared process answers: first CDecodeStarted with a pidfd of the decoding
+// process, then CDecodeEnded once it and every process of its group have ended.
 namespace PictureDecoderProcess {
+constexpr const char* kServeArgument = "serve";
+constexpr int kServerDescriptor = 3;
+constexpr int kRequestDescriptors = 4;
+// The descriptors of a decoding process.
 constexpr int kFileDescriptor = 3;
 constexpr int kPixelsDescriptor = 4;
 constexpr int kMessageDescriptor = 5;
-// argv: program, format, channels ("header", "rgb", "rgb-alpha" for alpha when the file has
-// it, "rgba"), memory limit in MB, time limit in seconds, the file's name for messages.
-constexpr int kArguments = 6;
+
+struct CDecodeRequest
+{
+    uint32_t m_nMemoryMegabytes = 0;
+    uint32_t m_nSeconds = 0;
+    // Null-terminated: the reader's name, the channels ("header", "rgb", "rgb-alpha" for alpha
+    // when the file has it, "rgba") and the file's name for messages.
+    char m_szFormat[16] = {};
+    char m_szChannels[16] = {};
+    char m_szName[4096] = {};
+};
+
+struct CDecodeStarted
+{
+    int32_t m_nPid = 0;
+};
+
+struct CDecodeEnded
+{
+    // As waitpid tells it, and the processor time the decoding process used.
+    int32_t m_nStatus = 0;
+    uint32_t m_nPadding = 0;
+    uint64_t m_nProcessorMicroseconds = 0;
+};
 } // namespace PictureDecoderProcess

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -49,7 +50,6 @@ const Signature kSignatures[] = {
     SIG(0, "Pf", nullptr, "PFM"),
     SIG(0, "PF", nullptr, "PFM"),
     SIG(0, "\x01\xda", nullptr, "SGI"),
-    SIG(0, "FORM", nullptr, "IFF"),
     SIG(0, "\x53\x80\xf6\x34", nullptr, "Softimage PIC"),
     SIG(4, "ftypheic", nullptr, "HEIF"),
     SIG(4, "ftypavif", nullptr, "AVIF"),
@@ -104,6 +104,21 @@ bool LooksLikeBmp(const unsigned char* bytes, unsigned long long count)
            header == 108 || header == 124;
 }
 
+// An IFF file: a FORM chunk (FOR4 or FOR8 in the 64-bit variants) whose type is one of the
+// picture types the format defines. Other files may begin "FORM" too (a Radiance file without
+// its first line begins "FORMAT=").
+bool LooksLikeIff(const unsigned char* bytes, unsigned long long count)
+{
+    if (count < 12)
+        return false;
+    const std::string chunk(reinterpret_cast<const char*>(bytes), 4);
+    const std::string type(reinterpret_cast<const char*>(bytes + 8), 4);
+    if (chunk == "FORM")
+        return type == "ILBM" || type == "PBM " || type == "ACBM" || type == "RGB8" ||
+               type == "RGBN" || type == "DEEP" || type == "CIMG";
+    return (chunk == "FOR4" || chunk == "FOR8") && type == "CIMG";
+}
+
 // A Targa header of a kind the format defines (colour-mapped, true-colour or grey, plain or
 // run-length) with a pixel depth it allows.
 bool LooksLikeTarga(const unsigned char* bytes, unsigned long long count)
@@ -146,6 +161,10 @@ bool NamePictureFormat(const unsigned char* bytes, unsigned long long count,
         }
         format = signature.m_pReader;
         return true;
+    }
+    if (LooksLikeIff(bytes, count)) {
+        reason = "IFF files are not read as pictures";
+        return false;
     }
     if (LooksLikeBmp(bytes, count)) {
         format = "bmp";

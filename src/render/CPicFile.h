@@ -35,11 +35,3 @@ private:
     unsigned m_nWidth = 0;
     unsigned m_nHeight = 0;
 };
-
-// Reads a Radiance picture into a new buffer (array new; the caller frees it with array delete)
-// of width x height pixels with alpha 1, scanlines in file order. On failure no buffer is handed
-// out and a text, followed by the path and "]", is appended to error.
-bool LoadHDR(const char* path, int& width, int& height, CCacheColour** data, std::string& error);
-// The same from an open file, read from its current position; path only names it in texts.
-bool LoadHDR(std::FILE* file, const char* path, int& width, int& height, CCacheColour** data,
-             std::string& error);

@@ -285,6 +285,19 @@ INSTANTIATE_TEST_SUITE_P(
                          std::ofstream(p, std::ios::binary) << std::string(4096, '\0');
                      },
                      "its name says it is OpenEXR, but its first bytes say otherwise"},
+        CRefusalCase{"amiga.iff",
+                     [](const std::string& p) {
+                         std::ofstream(p, std::ios::binary)
+                             << std::string("FORM\0\0\0\x40ILBMBMHD", 16) << std::string(64, '\0');
+                     },
+                     "IFF files are not read as pictures"},
+        // A Radiance file without its first line begins "FORM" as IFF files do, but is none.
+        CRefusalCase{"headless.hdr",
+                     [](const std::string& p) {
+                         std::ofstream(p, std::ios::binary)
+                             << "FORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2\n" << std::string(16, 'x');
+                     },
+                     "its name says it is Radiance HDR, but its first bytes say otherwise"},
         CRefusalCase{"notes.txt",
                      [](const std::string& p) { std::ofstream(p) << "plain words"; },
                      "it is not a picture in a format this program reads"},
@@ -355,7 +368,8 @@ TEST(PictureLimitTest, MemoryAndTimeLimitsRefuseWithTheirReason)
         const CLimits limits({CPictureDecoder::DefaultMemoryMegabytes(1024), 1});
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(CPictureDecoder::Decode(path, ePictureChannels::Rgba, header, pixels, error));
-        EXPECT_NE(error.find("decoding it took longer than 1 s"), std::string::npos) << error;
+        EXPECT_NE(error.find("decoding it took more than 1 s of processor time"), std::string::npos)
+            << error;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }
     // The header alone is quick and small.

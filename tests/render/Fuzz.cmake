@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh 600 render_rgbe_fuzzer
 lumerin_fuzz_target(render_rgbe render_rgbe_fuzzer
                     SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RgbeFuzzTarget.cpp"
-                            "${CMAKE_SOURCE_DIR}/src/render/CPicFile_Load.cpp"
+                            "${CMAKE_SOURCE_DIR}/tests/support/RadianceLoad.cpp"
                             "${CMAKE_SOURCE_DIR}/src/pictures/decoder/CRadianceReader.cpp"
                             "${CMAKE_SOURCE_DIR}/src/pictures/decoder/CFileBytes.cpp"
-                    INCLUDES "${CMAKE_SOURCE_DIR}/src")
+                    INCLUDES "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests/support")

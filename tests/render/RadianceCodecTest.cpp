@@ -1,4 +1,5 @@
 #include "core/CCacheColour.h"
+#include "RadianceLoad.h"
 #include "render/CPicFile.h"
 #include "pictures/RgbePixel.h"
 

@@ -2,6 +2,7 @@
 #include "RenderFakes.h"
 
 #include "core/CLiveSettings.h"
+#include "RadianceLoad.h"
 #include "render/CPicFile.h"
 #include "render/RenderTextureMode.h"
 #include "scene/lightnode/CLiveRenderSettingsAreaLight.h"

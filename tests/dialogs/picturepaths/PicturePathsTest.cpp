@@ -57,8 +57,11 @@ CRun RunLimited(const std::vector<std::string>& arguments, const std::string& fo
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // A sanitizer's shadow memory does not fit an address-space limit.
         const struct rlimit limit = {kAddressSpace, kAddressSpace};
         setrlimit(RLIMIT_AS, &limit);
+#endif
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int none = open("/dev/null", O_WRONLY);
         if (out < 0 || none < 0 || dup2(out, 1) < 0 || dup2(none, 2) < 0)
@@ -224,6 +227,11 @@ TEST_P(PicturePathsOpen, OpensTheUsersFileOncePerLoad)
     const CRun probe = RunLimited({strace, "-o", trace, "/bin/true"}, folder.Path());
     if (!probe.finished || !WIFEXITED(probe.status) || WEXITSTATUS(probe.status) != 0)
         GTEST_SKIP() << "strace cannot trace here (ptrace refused?)";
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+#endif
     // The matcher's bench shows the picture, hides it and shows it again: two loads.
     const std::string path = GetParam();
     const int loads = path == "matcher" ? 2 : 1;

@@ -2,9 +2,9 @@
 // picture as shown, in bands. Built as a libFuzzer target with clang and, in every build, into
 // the corpus replay test.
 
+#include "RadianceLoad.h"
 #include "core/CCacheColour.h"
 #include "pictures/decoder/CRadianceReader.h"
-#include "render/CPicFile.h"
 
 #include <algorithm>
 #include <cstddef>

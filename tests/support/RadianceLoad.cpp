@@ -1,7 +1,5 @@
-// The Radiance picture reader.
-#include "render/CPicFile.h"
+#include "RadianceLoad.h"
 
-#include "core/CCacheColour.h"
 #include "pictures/decoder/CRadianceReader.h"
 
 #include <cstdio>

@@ -1,0 +1,269 @@
+// Decoding one picture in a decoding process: from its descriptors into the shared memory,
+// with its messages on the pipe. Nothing here trusts the file; whatever the image library does,
+// the studio only sees a refusal.
+#include "pictures/decoder/PictureDecoding.h"
+
+#include "pictures/decoder/CImageFileReader.h"
+#include "pictures/decoder/CRadianceReader.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+
+using namespace PictureDecoderProcess;
+
+namespace {
+
+bool WriteAll(const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(kMessageDescriptor, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void SendPictureMessage(ePictureMessage kind, const void* data, uint32_t size)
+{
+    unsigned char head[5] = {static_cast<unsigned char>(kind), static_cast<unsigned char>(size),
+                             static_cast<unsigned char>(size >> 8),
+                             static_cast<unsigned char>(size >> 16),
+                             static_cast<unsigned char>(size >> 24)};
+    if (!WriteAll(head, sizeof head) || (size > 0 && !WriteAll(data, size)))
+        std::_Exit(3);
+}
+
+namespace {
+
+int Refuse(const std::string& reason)
+{
+    SendPictureMessage(ePictureMessage::Error, reason.data(), static_cast<uint32_t>(std::min<size_t>(reason.size(), 4000)));
+    return 1;
+}
+
+// A failed allocation is told before it is thrown, whoever catches it.
+void NoMemory()
+{
+    SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+// The channels the caller asks for: 0 for the header only, -1 when the request is unknown.
+int Channels(const std::string& wanted, bool hasAlpha)
+{
+    if (wanted == "header")
+        return 0;
+    if (wanted == "rgb")
+        return 3;
+    if (wanted == "rgba")
+        return 4;
+    if (wanted == "rgb-alpha")
+        return hasAlpha ? 4 : 3;
+    return -1;
+}
+
+// The pixels count against the memory limit as if they were mapped here: what is left of it
+// is for decoding them. They count as the picture holds them (RGB, RGBA where it has alpha),
+// whatever channels the caller takes: a picture gets one answer from every caller.
+bool ChargePixels(size_t bytes)
+{
+    rlimit memory = {};
+    if (::getrlimit(RLIMIT_AS, &memory) != 0 || memory.rlim_cur == RLIM_INFINITY)
+        return true;
+    if (bytes >= memory.rlim_cur) {
+        SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
+        return false;
+    }
+    memory.rlim_cur -= bytes;
+    memory.rlim_max = memory.rlim_cur;
+    return ::setrlimit(RLIMIT_AS, &memory) == 0;
+}
+
+// Rows of pixels written into the shared memory at their place, not mapped: the decoder's
+// own pages stay few, and the studio maps them once. False with the reason when the memory
+// takes no more.
+bool WritePixels(const float* data, size_t floats, size_t at, std::string& reason)
+{
+    const char* p = reinterpret_cast<const char*>(data);
+    size_t size = floats * sizeof(float);
+    off_t offset = static_cast<off_t>(at * sizeof(float));
+    while (size > 0) {
+        const ssize_t n = ::pwrite(kPixelsDescriptor, p, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0 && (errno == ENOSPC || errno == ENOMEM))
+                SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
+            reason = std::string("no room for its pixels: ") +
+                     std::strerror(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// A band of the picture written at its place: whole rows in one write, parts of rows one at a
+// time.
+bool WriteBand(const CPictureBand& band, size_t width, int channels, std::string& lost)
+{
+    const size_t floats = static_cast<size_t>(band.m_nX1 - band.m_nX0) * channels;
+    if (floats == width * channels && band.m_nRowFloats == floats)
+        return WritePixels(band.m_pFirst, floats * (band.m_nY1 - band.m_nY0),
+                           band.m_nY0 * width * channels, lost);
+    for (int y = band.m_nY0; y < band.m_nY1; ++y)
+        if (!WritePixels(band.m_pFirst + (y - band.m_nY0) * band.m_nRowFloats, floats,
+                         (y * width + band.m_nX0) * channels, lost))
+            return false;
+    return true;
+}
+
+void SendRows(int done)
+{
+    const uint32_t count = static_cast<uint32_t>(done);
+    SendPictureMessage(ePictureMessage::Rows, &count, sizeof count);
+}
+
+// Sends the header, then, when channels are asked for, sizes the shared memory for the pixels
+// and reads them into it (read gives the reason it failed, empty on success), then the end.
+int Deliver(const CPictureHeader& header, const std::function<std::string()>& read)
+{
+    SendPictureMessage(ePictureMessage::Header, &header, sizeof header);
+    if (header.m_nChannels > 0) {
+        const size_t pixels = static_cast<size_t>(header.m_nWidth) * header.m_nHeight;
+        const size_t bytes = pixels * header.m_nChannels * sizeof(float);
+        if (!ChargePixels(pixels * (header.m_bHasAlpha ? 4 : 3) * sizeof(float)))
+            return Refuse("its pixels need more memory than the limit leaves");
+        // Sized once and sealed: the memory neither grows nor shrinks from here on.
+        if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0)
+            return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
+        if (::fcntl(kPixelsDescriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0)
+            return Refuse(std::string("its pixels cannot be sealed: ") + std::strerror(errno));
+        const std::string reason = read();
+        if (!reason.empty())
+            return Refuse(reason);
+    }
+    SendPictureMessage(ePictureMessage::Done, nullptr, 0);
+    return 0;
+}
+
+// Radiance pictures are read by our own reader, which keeps within the file's bytes.
+int DecodeRadiance(unsigned long long size, const std::string& channelsWanted)
+{
+    CRadianceReader reader(CRadianceReader::FromDescriptor(kFileDescriptor, size), size);
+    std::string reason;
+    if (!reader.ReadHeader(reason))
+        return Refuse(reason);
+    const int channels = Channels(channelsWanted, false);
+    if (channels < 0)
+        return Refuse("unknown channels " + channelsWanted);
+    CPictureHeader header;
+    header.m_nWidth = reader.Width();
+    header.m_nHeight = reader.Height();
+    header.m_nChannels = channels;
+    header.m_nFileChannels = 3;
+    header.m_nFileSampleBytes = sizeof(float);
+    header.m_nFullWidth = reader.Width();
+    header.m_nFullHeight = reader.Height();
+    return Deliver(header, [&reader, &header, channels]() {
+        std::string lost;
+        const auto take = [&](const CPictureBand& band) {
+            return WriteBand(band, static_cast<size_t>(header.m_nWidth), channels, lost);
+        };
+        if (reader.Read(channels, take, SendRows))
+            return std::string();
+        if (!lost.empty())
+            return lost;
+        return std::string("its Radiance scanlines end early or do not fit their length");
+    });
+}
+
+int Decode(const std::string& format, const std::string& channelsWanted, const std::string& name)
+{
+    struct stat status = {};
+    if (::fstat(kFileDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return Refuse("it is not a regular file");
+    const unsigned long long size = static_cast<unsigned long long>(status.st_size);
+    if (format == "hdr")
+        return DecodeRadiance(size, channelsWanted);
+    CImageFileReader reader;
+    std::string error;
+    if (!reader.Open(kFileDescriptor, size, format, name, error))
+        return Refuse(error);
+    const int channels = Channels(channelsWanted, reader.HasAlpha());
+    if (channels < 0)
+        return Refuse("unknown channels " + channelsWanted);
+    CPictureHeader header;
+    header.m_nWidth = reader.Width();
+    header.m_nHeight = reader.Height();
+    header.m_nChannels = channels;
+    header.m_nFileChannels = reader.FileChannels();
+    header.m_nFileSampleBytes = static_cast<int32_t>(reader.FileFormat().size());
+    header.m_nFullWidth = reader.Width();
+    header.m_nFullHeight = reader.Height();
+    header.m_bHasAlpha = reader.HasAlpha();
+    header.m_bMipMapped = reader.IsMipMappedTexture();
+    return Deliver(header, [&reader, &header, channels]() {
+        std::string error, lost;
+        const auto take = [&](const CPictureBand& band) {
+            return WriteBand(band, static_cast<size_t>(header.m_nWidth), channels, lost);
+        };
+        if (reader.Read(channels, take, SendRows, error))
+            return std::string();
+        if (!lost.empty())
+            return lost;
+        return error.empty() ? std::string("its pixels cannot be read") : error;
+    });
+}
+
+} // namespace
+
+int DecodePicture(const std::string& format, const std::string& channelsWanted,
+                  const std::string& name)
+{
+    std::set_new_handler(NoMemory);
+    try {
+        return Decode(format, channelsWanted, name);
+    } catch (const std::bad_alloc&) {
+        SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
+        return Refuse("out of memory");
+    } catch (const std::exception& exception) {
+        return Refuse(std::string("the image library stopped: ") + exception.what());
+    }
+}
+
+void PreparePictureReaders()
+{
+    for (const char* format : {"openexr", "tiff", "jpeg", "png", "bmp", "targa", "psd", "dds"})
+        OIIO::ImageInput::create(format);
+    // log4cplus::shutdownThreadPool(), looked up as the library is not ours to link.
+    using ShutDown = void (*)();
+    if (const auto shutDown = reinterpret_cast<ShutDown>(
+            ::dlsym(RTLD_DEFAULT, "_ZN9log4cplus18shutdownThreadPoolEv")))
+        shutDown();
+}

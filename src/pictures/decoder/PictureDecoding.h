@@ -1,0 +1,20 @@
+#pragma once
+
+#include "pictures/CPictureHeader.h"
+
+#include <cstdint>
+#include <string>
+
+// Decodes the picture of a decoding process's descriptors (PictureDecoderProcess): the header
+// and then the pixels asked for into the shared memory, sized once and sealed against growing
+// and shrinking, each told on the message pipe. Returns the process's exit code.
+int DecodePicture(const std::string& format, const std::string& channels,
+                  const std::string& name);
+
+// One message on the pipe; a pipe that takes no more ends the process.
+void SendPictureMessage(ePictureMessage kind, const void* data, uint32_t size);
+
+// Sets the readers up once, in the prepared process, before it forks any decoding process; and
+// leaves it with its one thread: the logging library the image library's medical reader pulls
+// in starts a pool of threads as it is loaded, which a fork would leave half behind.
+void PreparePictureReaders();

@@ -1,0 +1,124 @@
+// A picture decoder taken over by a hostile file: the prepared process and its limits are the
+// real ones, but the decoding process misbehaves as the picture's name says, after the limits
+// were taken. Any other name is decoded as the real decoder does. The one that goes quiet tells
+// its process id in a file beside the picture.
+#include "pictures/CPictureHeader.h"
+#include "pictures/decoder/PictureDecoding.h"
+#include "pictures/decoder/PictureServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace PictureDecoderProcess;
+
+namespace {
+
+std::string Stem(const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    return name.substr(0, name.find('.'));
+}
+
+void Tell(const std::string& text)
+{
+    SendPictureMessage(ePictureMessage::Error, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+// A 64 x 32 picture of the channels asked, sized and written but not sealed; a process that
+// has left the group truncates and regrows the memory for a few seconds.
+int Unsealed(const CPictureRequest& request)
+{
+    CPictureHeader header;
+    header.m_nWidth = 64;
+    header.m_nHeight = 32;
+    header.m_nChannels = request.m_strChannels == "rgb" ? 3 : 4;
+    header.m_nFileChannels = 3;
+    header.m_nFileSampleBytes = 4;
+    header.m_nFullWidth = 64;
+    header.m_nFullHeight = 32;
+    SendPictureMessage(ePictureMessage::Header, &header, sizeof header);
+    const off_t bytes = off_t(64) * 32 * header.m_nChannels * sizeof(float);
+    const std::vector<float> pixels(static_cast<size_t>(bytes) / sizeof(float), 0.5f);
+    if (::ftruncate(kPixelsDescriptor, bytes) != 0 ||
+        ::pwrite(kPixelsDescriptor, pixels.data(), static_cast<size_t>(bytes), 0) != bytes)
+        return 1;
+    if (::fork() == 0) {
+        ::setsid();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) {
+            if (::ftruncate(kPixelsDescriptor, 0) != 0 ||
+                ::ftruncate(kPixelsDescriptor, bytes) != 0)
+                break;
+        }
+        ::_exit(0);
+    }
+    SendPictureMessage(ePictureMessage::Done, nullptr, 0);
+    return 0;
+}
+
+int Misbehave(const CPictureRequest& request)
+{
+    const std::string how = Stem(request.m_strName);
+    if (how == "unsealed")
+        return Unsealed(request);
+    if (how == "writeseal") {
+        const int code = DecodePicture(request.m_strFormat, request.m_strChannels,
+                                       request.m_strName);
+        return ::fcntl(kPixelsDescriptor, F_ADD_SEALS, F_SEAL_WRITE) == 0 ? code : 1;
+    }
+    if (how == "quiet") {
+        std::ofstream(request.m_strName + ".pid") << ::getpid() << '\n';
+        ::close(kMessageDescriptor);
+        for (;;)
+            ::pause();
+    }
+    if (how == "sleeper") {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return DecodePicture(request.m_strFormat, request.m_strChannels, request.m_strName);
+    }
+    if (how == "spinner") {
+        for (volatile unsigned long long spins = 0;; spins = spins + 1) {
+        }
+    }
+    if (how == "forker") {
+        const pid_t left = ::fork();
+        if (left == 0)
+            for (;;)
+                ::pause();
+        Tell("left behind " + std::to_string(left));
+        return 1;
+    }
+    if (how == "parent") {
+        Tell("prepared process " + std::to_string(::getppid()));
+        return 1;
+    }
+    if (how == "grower") {
+        // A megabyte every 64 MB, to 4 GB.
+        const std::vector<char> chunk(1 << 20, 'x');
+        for (off_t at = 0; at < (off_t(4) << 30); at += off_t(64) << 20)
+            if (::pwrite(kPixelsDescriptor, chunk.data(), chunk.size(), at) < 0)
+                break;
+        Tell("grew to 4 GB");
+        return 1;
+    }
+    return DecodePicture(request.m_strFormat, request.m_strChannels, request.m_strName);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || std::strcmp(argv[1], kServeArgument) != 0)
+        return 2;
+    PreparePictureReaders();
+    return ServePictures(Misbehave);
+}

@@ -1,0 +1,210 @@
+// The pictures' door against a decoder that a hostile file has taken over: a fake decoder
+// beside this program keeps the real prepared process and limits but misbehaves after them,
+// as each picture's name asks. Each test is a process of its own, with its own prepared
+// decoder process.
+#include "../CScratchFolder.h"
+#include "pictures/CPictureDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A Radiance picture of width x height pixels all of one colour, run-length coded.
+void WriteFlatRadiance(const std::string& path, int width, int height)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " << height << " +X " << width << "\n";
+    std::string row = {2, 2, static_cast<char>(width >> 8), static_cast<char>(width & 0xFF)};
+    for (const unsigned char value : {128, 64, 32, 129}) {
+        for (int left = width; left > 0; left -= 127) {
+            row.push_back(static_cast<char>(128 + std::min(left, 127)));
+            row.push_back(static_cast<char>(value));
+        }
+    }
+    for (int y = 0; y < height; ++y)
+        out << row;
+}
+
+class PictureDoorTest : public ::testing::Test
+{
+protected:
+    // Decodes a 64 x 32 picture of that name: false with the refusal in m_strError.
+    bool Decode(const std::string& name)
+    {
+        const std::string path = m_Scratch.File(name);
+        WriteFlatRadiance(path, 64, 32);
+        m_strError.clear();
+        const bool decoded = CPictureDecoder::Decode(path, ePictureChannels::Rgba, m_Header,
+                                                     m_Pixels, m_strError);
+        if (decoded)
+            EXPECT_EQ(m_Pixels.m_nWidth * m_Pixels.m_nHeight, 64 * 32);
+        else
+            EXPECT_FALSE(m_Pixels.m_pData);
+        return decoded;
+    }
+    static void SetLimits(unsigned megabytes, unsigned seconds)
+    {
+        CPictureDecoder::SetLimits({megabytes, seconds});
+    }
+
+    CScratchFolder m_Scratch;
+    CPictureHeader m_Header;
+    CImagePixels m_Pixels;
+    std::string m_strError;
+};
+
+TEST_F(PictureDoorTest, AnHonestPictureComesInThroughTheFake)
+{
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
+    EXPECT_FLOAT_EQ(m_Pixels.m_pData[3], 1.0f);
+}
+
+// The pixels are refused unless sealed against shrinking and growing before their size is
+// read: a process that left the decoder's group truncates them meanwhile, and never faults
+// this one.
+TEST_F(PictureDoorTest, PixelsNotSealedAreRefusedWhileAnotherProcessTruncatesThem)
+{
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(Decode("unsealed.hdr"));
+        EXPECT_NE(m_strError.find("its pixels were not sealed"), std::string::npos)
+            << m_strError;
+    }
+}
+
+TEST_F(PictureDoorTest, PixelsSealedAgainstWritingAreRefusedSayingSo)
+{
+    EXPECT_FALSE(Decode("writeseal.hdr"));
+    EXPECT_NE(m_strError.find("its pixels were sealed against writing"), std::string::npos)
+        << m_strError;
+}
+
+// A decoder that closes its pipe and waits without using processor time is killed at the
+// wall-clock backstop (3 x 1 s + 5 s), not waited for without end.
+TEST_F(PictureDoorTest, ADecoderThatClosesItsPipeAndWaitsIsKilledAtTheBackstop)
+{
+    SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 1);
+    const auto start = Clock::now();
+    EXPECT_FALSE(Decode("quiet.hdr"));
+    const auto took = Clock::now() - start;
+    EXPECT_NE(m_strError.find("decoding it did not end within 8 s"), std::string::npos)
+        << m_strError;
+    EXPECT_GE(took, std::chrono::seconds(8));
+    EXPECT_LT(took, std::chrono::seconds(60));
+}
+
+// The time limit is the decoder's own processor time: 3 s asleep within a limit of 1 s is
+// no refusal, a process that spins is refused long before the backstop.
+TEST_F(PictureDoorTest, TheTimeLimitCountsTheDecodersProcessorTime)
+{
+    SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 1);
+    EXPECT_TRUE(Decode("sleeper.hdr")) << m_strError;
+    const auto start = Clock::now();
+    EXPECT_FALSE(Decode("spinner.hdr"));
+    EXPECT_NE(m_strError.find("decoding it took more than 1 s of processor time"),
+              std::string::npos)
+        << m_strError;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+}
+
+// The prepared process forks each decoding process from its one thread.
+TEST_F(PictureDoorTest, ThePreparedProcessHasOneThread)
+{
+    EXPECT_FALSE(Decode("parent.hdr"));
+    const size_t at = m_strError.find("prepared process ");
+    ASSERT_NE(at, std::string::npos) << m_strError;
+    const std::string tasks = "/proc/" + m_strError.substr(at + 17) + "/task";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tasks),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A process the decoder forked does not outlive the decode.
+TEST_F(PictureDoorTest, NothingOfTheDecodersProcessGroupOutlivesTheDecode)
+{
+    EXPECT_FALSE(Decode("forker.hdr"));
+    const size_t at = m_strError.find("left behind ");
+    ASSERT_NE(at, std::string::npos) << m_strError;
+    const pid_t left = std::stoi(m_strError.substr(at + 12));
+    ASSERT_GT(left, 1);
+    // Killed and reaped by the time the decode returned.
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(left)));
+}
+
+// The shared memory is a file: the decoder cannot grow it past the memory limit.
+TEST_F(PictureDoorTest, TheSharedMemoryGrowsNoFurtherThanTheMemoryLimit)
+{
+    SetLimits(1024, CPictureDecoder::sm_nDefaultSeconds);
+    EXPECT_FALSE(Decode("grower.hdr"));
+    EXPECT_NE(m_strError.find("its pixels need more than 1024 MB"), std::string::npos)
+        << m_strError;
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Started under a hard address-space limit below the decoder's own (ulimit -v): pictures still
+// come in, and one that needs more is refused naming the limit inherited.
+TEST_F(PictureDoorTest, AnInheritedAddressSpaceLimitIsKeptAndNamed)
+{
+    SetLimits(3072, CPictureDecoder::sm_nDefaultSeconds);
+    const rlim_t bytes = rlim_t(1536) << 20;
+    const rlimit limit = {bytes, bytes};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
+    const std::string huge = m_Scratch.File("huge.hdr");
+    WriteFlatRadiance(huge, 16384, 8192);
+    EXPECT_FALSE(
+        CPictureDecoder::Decode(huge, ePictureChannels::Rgba, m_Header, m_Pixels, m_strError));
+    EXPECT_NE(m_strError.find("it needs more than 1536 MB to decode (the limit the program was "
+                              "started with: ulimit -v)"),
+              std::string::npos)
+        << m_strError;
+}
+#endif
+
+// The studio runs only the decoder beside its own program, and a decoder that cannot start is
+// named: a copy of a program that decodes, with no decoder beside it and with one that is no
+// program.
+TEST(PictureDecoderProgramTest, OnlyTheDecoderBesideTheProgramRunsAndAFailedStartNamesIt)
+{
+    CScratchFolder scratch;
+    const std::string program = scratch.File("decode_one");
+    std::filesystem::copy_file(DECODE_ONE, program);
+    const std::string picture = scratch.File("picture.hdr");
+    WriteFlatRadiance(picture, 64, 32);
+    const std::string decoder = scratch.File("lumerin5-picture-decoder");
+    const auto run = [&] {
+        std::string output;
+        FILE* pipe = ::popen(("'" + program + "' '" + picture + "' 2>&1").c_str(), "r");
+        char line[4096];
+        while (pipe && std::fgets(line, sizeof line, pipe))
+            output += line;
+        if (pipe)
+            ::pclose(pipe);
+        return output;
+    };
+    EXPECT_NE(run().find("the decoder process " + decoder + " cannot start: No such file"),
+              std::string::npos);
+    std::ofstream(decoder) << "no program at all\n";
+    std::filesystem::permissions(decoder, std::filesystem::perms::owner_all);
+    EXPECT_NE(run().find("the decoder process " + decoder + " cannot start: Exec format error"),
+              std::string::npos);
+    std::filesystem::remove(decoder);
+    std::filesystem::create_symlink(REAL_DECODER, decoder);
+    EXPECT_EQ(run(), "decoded\n");
+}
+
+} // namespace
