@@ -16,11 +16,12 @@ if(TARGET hostsim AND TARGET Lumerin5Connection)
 
   lumerin_test(host_session_tests SOURCES studio/HostSessionTest.cpp
                LIBS Qt5::Core OpenImageIO::OpenImageIO SPLIT STUDIOS)
-  add_dependencies(host_session_tests canvas_studio canvas_studio_layout hostsim Lumerin5)
+  add_dependencies(host_session_tests canvas_studio canvas_studio_layout hostsim Lumerin5
+                   fake_picture_decoder)
   target_compile_definitions(host_session_tests PRIVATE
     HOSTSIM="$<TARGET_FILE:hostsim>"
     STUDIO_LIBRARY="${_studio_root}/lib/libLumerin5Connection.so.1"
     LUMERIN5_PROGRAM="$<TARGET_FILE:Lumerin5>"
-    PICTURE_DECODER="$<TARGET_FILE:lumerin5-picture-decoder>"
+    FAKE_PICTURE_DECODER="$<TARGET_FILE:fake_picture_decoder>"
     PROJECT_CORPUS="${CMAKE_SOURCE_DIR}/tests/scene/project/corpus")
 endif()

@@ -362,8 +362,8 @@ protected:
 
     // A copy of the studio in the folder "slow": bin/ holds links to the files of the folder
     // given (the canvas studio's by default) and lib/ the connection library, whose sessions
-    // from now on start that copy. Its picture decoder waits 3 seconds before each picture
-    // whose path holds "slow", then hands it to the real one.
+    // from now on start that copy. Its picture decoder is the test decoder, which waits 3
+    // seconds before decoding a picture named "sleeper".
     void LaySlowStudio(QString programFolder = QString())
     {
         if (programFolder.isEmpty())
@@ -373,14 +373,8 @@ protected:
                                            Path("slow/bin")}),
                   0);
         ASSERT_EQ(QProcess::execute("cp", {"-l", STUDIO_LIBRARY, Path("slow/lib/")}), 0);
-        QFile decoder(Path("slow/bin/lumerin5-picture-decoder"));
-        decoder.remove();
-        ASSERT_TRUE(decoder.open(QIODevice::WriteOnly));
-        decoder.write("#!/bin/sh\n"
-                      "case \"$(readlink /proc/self/fd/3)\" in *slow*) sleep 3 ;; esac\n"
-                      "exec '" PICTURE_DECODER "' \"$@\"\n");
-        decoder.close();
-        ASSERT_TRUE(decoder.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        QFile::remove(Path("slow/bin/lumerin5-picture-decoder"));
+        ASSERT_TRUE(QFile::copy(FAKE_PICTURE_DECODER, Path("slow/bin/lumerin5-picture-decoder")));
         m_strLibrary = Path("slow/lib/libLumerin5Connection.so.1");
     }
 
@@ -1568,12 +1562,12 @@ namespace
 // on, the host is answered in order, and the project is the new one.
 TEST_F(HostSessionTest, PictureChosenForALightWhileTheHostStartsANewProject)
 {
-    WriteSmallImage("slow.exr");
+    WriteSmallImage("sleeper.exr");
     LaySlowStudio();
     const QByteArray output = Session("init 15 TestHost 1.0\n"
                                       "show\n"
                                       "canvas lights 1\n"
-                                      "canvas image " + Path("slow.exr").toUtf8() + "\n"
+                                      "canvas image " + Path("sleeper.exr").toUtf8() + "\n"
                                       "sleep 1000\n"
                                       "new 1\n"
                                       "running\n"
@@ -1584,7 +1578,7 @@ TEST_F(HostSessionTest, PictureChosenForALightWhileTheHostStartsANewProject)
     EXPECT_NE(text.find("new -> ZARIM_OK\nrunning -> ZARIM_OK true\nsave -> ZARIM_OK ["),
               std::string::npos)
         << text;
-    EXPECT_FALSE(SavedProject(output).contains("slow.exr")) << text;
+    EXPECT_FALSE(SavedProject(output).contains("sleeper.exr")) << text;
     EXPECT_TRUE(ProgramEnds());
     EXPECT_TRUE(RequestAfter("image", "ZARIM_MSG_NEW_PROJECT")) << Log().constData();
 }
@@ -1609,8 +1603,8 @@ class OpenWhileTheHostAsksTest : public HostSessionTest,
 // keeps its lights, and no light is lost to an id error.
 TEST_P(OpenWhileTheHostAsksTest, TheProjectIsTheOneAskedLastAndWhole)
 {
-    WriteSmallImage("slow.exr");
-    const QString opened = ImageProject("opened.qmb", Path("slow.exr").toUtf8());
+    WriteSmallImage("sleeper.exr");
+    const QString opened = ImageProject("opened.qmb", Path("sleeper.exr").toUtf8());
     QFile file(opened);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -1629,7 +1623,7 @@ TEST_P(OpenWhileTheHostAsksTest, TheProjectIsTheOneAskedLastAndWhole)
                                       "quit\n");
     const QByteArray saved = SavedProject(output);
     ASSERT_FALSE(saved.isEmpty()) << output.constData();
-    EXPECT_FALSE(saved.contains("slow.exr")) << saved.constData();
+    EXPECT_FALSE(saved.contains("sleeper.exr")) << saved.constData();
     QFile twoFile(two);
     ASSERT_TRUE(twoFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(NodeCount(saved), GetParam().hostsTwoLights ? NodeCount(twoFile.readAll()) : 1)
@@ -1655,8 +1649,8 @@ protected:
     // from a copy whose temporary folder is "tmp", and waits until its request end runs.
     void StartSlave()
     {
-        WriteSmallImage("slow.exr");
-        const QString project = ImageProject("slave.qmb", Path("slow.exr").toUtf8());
+        WriteSmallImage("sleeper.exr");
+        const QString project = ImageProject("slave.qmb", Path("sleeper.exr").toUtf8());
         LaySlowStudio(QFileInfo(LUMERIN5_PROGRAM).path());
         ASSERT_TRUE(QDir().mkpath(Path("tmp")));
         QProcessEnvironment environment = m_environment;
