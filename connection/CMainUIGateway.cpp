@@ -222,15 +222,19 @@ bool CMainUIGateway::EnsureZarimProcessIsRunning(eDllReturn& code)
         return static_cast<eDllReturn>(value);
     };
 
+    // Whether an answer settles it: a program that answers is taken over, and any code but
+    // ZARIM_COMMS_ERROR ends the start.
+    const auto settled = [&](eDllReturn answer) {
+        if (answer == ZARIM_OK)
+            section.Log(indent + "RetVal: Lumerin appear to be running already");
+        else if (answer != ZARIM_COMMS_ERROR)
+            section.Log(indent + "RetVal: Got a COMMS error back ...");
+        return answer != ZARIM_COMMS_ERROR;
+    };
+
     code = ping();
-    if (code == ZARIM_OK) {
-        section.Log(indent + "RetVal: Lumerin appear to be running already");
-        return true;
-    }
-    if (code != ZARIM_COMMS_ERROR) {
-        section.Log(indent + "RetVal: Got a COMMS error back ...");
-        return false;
-    }
+    if (settled(code))
+        return code == ZARIM_OK;
 
     // A program still closing, or still starting for another host, is waited for: a new one
     // never runs beside it. One that comes to answer is taken over.
@@ -238,14 +242,8 @@ bool CMainUIGateway::EnsureZarimProcessIsRunning(eDllReturn& code)
     while (ProgramStillThere() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(kProgramGoneStep);
         code = ping();
-        if (code == ZARIM_OK) {
-            section.Log(indent + "RetVal: Lumerin appear to be running already");
-            return true;
-        }
-        if (code != ZARIM_COMMS_ERROR) {
-            section.Log(indent + "RetVal: Got a COMMS error back ...");
-            return false;
-        }
+        if (settled(code))
+            return code == ZARIM_OK;
     }
     if (m_bChildToldToExit && !ReapProgram(0)) {
         section.Log(indent + "The program told to exit has not ended: ending it");

@@ -2,6 +2,7 @@
 
 #include "core/UserFile.h"
 #include "pictures/CPreparedDecoder.h"
+#include "pictures/DescriptorMessage.h"
 #include "pictures/PictureFormat.h"
 #include "pictures/PictureLimits.h"
 
@@ -182,24 +183,14 @@ void TakeMessages(std::string& buffer, CRun& run, double& done)
 // answer; 0 when the process has closed the socket, -1 when nothing came.
 ssize_t ReceiveAnswer(int socket, void* data, size_t size, CDescriptor& carried)
 {
-    iovec part = {data, size};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); got >= 0 && header;
-         header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
-            header->cmsg_len == CMSG_LEN(sizeof(int))) {
-            int descriptor = -1;
-            std::memcpy(&descriptor, CMSG_DATA(header), sizeof(int));
-            if (carried.m_n >= 0)
-                ::close(carried.m_n);
-            carried.m_n = descriptor;
-        }
+    std::vector<int> received;
+    bool truncated = false;
+    const ssize_t got =
+        ReceiveWithDescriptors<1>(socket, data, size, MSG_DONTWAIT, received, truncated);
+    for (const int descriptor : received) {
+        if (carried.m_n >= 0)
+            ::close(carried.m_n);
+        carried.m_n = descriptor;
     }
     return got;
 }

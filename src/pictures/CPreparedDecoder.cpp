@@ -1,5 +1,7 @@
 #include "pictures/CPreparedDecoder.h"
 
+#include "pictures/DescriptorMessage.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -112,30 +114,14 @@ void CPreparedDecoder::Stop()
 }
 
 bool CPreparedDecoder::Send(const CDecodeRequest& request,
-                            const int descriptors[kRequestDescriptors], std::string& error)
+                            const int (&descriptors)[kRequestDescriptors], std::string& error)
 {
-    iovec part = {const_cast<CDecodeRequest*>(&request), sizeof request};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kRequestDescriptors)] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int) * kRequestDescriptors);
-    std::memcpy(CMSG_DATA(header), descriptors, sizeof(int) * kRequestDescriptors);
-
     const std::lock_guard<std::mutex> lock(m_Mutex);
     // A process that has gone since the last request is started again, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (m_nSocket < 0 && !Start(error))
             return false;
-        ssize_t sent = -1;
-        do
-            sent = ::sendmsg(m_nSocket, &message, MSG_NOSIGNAL);
-        while (sent < 0 && errno == EINTR);
+        const ssize_t sent = SendWithDescriptors(m_nSocket, &request, sizeof request, descriptors);
         if (sent == static_cast<ssize_t>(sizeof request))
             return true;
         error = "the decoder process " + DecoderProgram() + " takes no request: " +

@@ -17,7 +17,7 @@ public:
     // Hands a request over with its descriptors (file, pixels, message pipe, answer socket).
     // False with the reason, which names the program, when it cannot be started.
     bool Send(const PictureDecoderProcess::CDecodeRequest& request,
-              const int descriptors[PictureDecoderProcess::kRequestDescriptors],
+              const int (&descriptors)[PictureDecoderProcess::kRequestDescriptors],
               std::string& error);
     // A request was dropped without an answer: when the process has ended, the reason it gives
     // (and the next request starts another); empty while it runs.

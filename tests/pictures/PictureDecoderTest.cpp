@@ -2,6 +2,7 @@
 // colour channels, and a file that ends early, does not decode, is of a format not read or
 // needs more than the limits allow is refused with its reason and its name.
 #include "CScratchFolder.h"
+#include "FlatRadiance.h"
 #include "core/UserFile.h"
 #include "pictures/CPictureDecoder.h"
 #include "pictures/decoder/CFileBytes.h"
@@ -199,23 +200,6 @@ TEST(ImageFileReaderSwapTest, PathSwappedForAFifoAfterTheCheckDoesNotBlock)
         EXPECT_NE(error.find(path), std::string::npos) << error;
         std::remove(path.c_str());
     }
-}
-
-// A Radiance picture of width x height pixels all of one colour, run-length coded as the
-// format defines: a few bytes a row however wide.
-void WriteFlatRadiance(const std::string& path, int width, int height)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " << height << " +X " << width << "\n";
-    std::string row = {2, 2, static_cast<char>(width >> 8), static_cast<char>(width & 0xFF)};
-    for (const unsigned char value : {128, 64, 32, 129}) {
-        for (int left = width; left > 0; left -= 127) {
-            row.push_back(static_cast<char>(128 + std::min(left, 127)));
-            row.push_back(static_cast<char>(value));
-        }
-    }
-    for (int y = 0; y < height; ++y)
-        out << row;
 }
 
 // A little-endian BigTIFF whose tile offsets claim 2^61 values of 8 bytes: the count times

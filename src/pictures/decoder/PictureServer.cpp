@@ -1,6 +1,7 @@
 #include "pictures/decoder/PictureServer.h"
 
 #include "pictures/CPictureHeader.h"
+#include "pictures/DescriptorMessage.h"
 #include "pictures/decoder/PictureDecoding.h"
 
 #include <fcntl.h>
@@ -30,23 +31,6 @@ struct CDecoding
     int m_nPidfd = -1;
     int m_nReply = -1;
 };
-
-bool SendWithDescriptor(int socket, const void* data, size_t size, int descriptor)
-{
-    iovec part = {const_cast<void*>(data), size};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
-    return ::sendmsg(socket, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
-}
 
 // The file, the pixels and the message pipe at the numbers a decoding process has them; every
 // other descriptor closed.
@@ -149,36 +133,20 @@ bool TakeRequest(std::vector<CDecoding>& running,
                  const std::function<int(const CPictureRequest&)>& decode)
 {
     CDecodeRequest request;
-    iovec part = {&request, sizeof request};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kRequestDescriptors)] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t got = ::recvmsg(kServerDescriptor, &message, MSG_CMSG_CLOEXEC);
+    std::vector<int> received;
+    bool truncated = false;
+    const ssize_t got = ReceiveWithDescriptors<kRequestDescriptors>(
+        kServerDescriptor, &request, sizeof request, 0, received, truncated);
     if (got < 0)
         return errno == EINTR || errno == EAGAIN;
     if (got == 0)
         return false;
-    std::vector<int> received;
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
-         header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < count; ++i) {
-            int descriptor = -1;
-            std::memcpy(&descriptor, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-            received.push_back(descriptor);
-        }
-    }
     const auto closeReceived = [&received](size_t from) {
         for (size_t i = from; i < received.size(); ++i)
             ::close(received[i]);
     };
     if (got != static_cast<ssize_t>(sizeof request) || received.size() != kRequestDescriptors ||
-        (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
+        truncated) {
         closeReceived(0);
         return true;
     }
@@ -210,7 +178,9 @@ bool TakeRequest(std::vector<CDecoding>& running,
     }
     CDecodeStarted started;
     started.m_nPid = child;
-    if (!SendWithDescriptor(decoding.m_nReply, &started, sizeof started, decoding.m_nPidfd))
+    const int pidfd[] = {decoding.m_nPidfd};
+    if (SendWithDescriptors(decoding.m_nReply, &started, sizeof started, pidfd) !=
+        static_cast<ssize_t>(sizeof started))
         ::kill(child, SIGKILL);
     running.push_back(decoding);
     return true;
