@@ -17,6 +17,9 @@ for sanitizer in ASAN UBSAN TSAN; do
     export "${sanitizer}_OPTIONS=$options:log_path=$dir/reports/$sanitizer"
   fi
 done
+# Nothing draws with OpenGL: under Xvfb the xcb platform loads no OpenGL driver, whose compiler
+# library, unloaded at exit, leaves allocations that the leak checker cannot name.
+export QT_XCB_GL_INTEGRATION=none
 identity=$(printf '%x-%x' $(stat -c '%d %i' "$dir/runtime"))
 HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" \
   XDG_DATA_HOME="$dir/data" TMPDIR="$dir/tmp" \

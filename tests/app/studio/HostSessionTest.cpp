@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -158,22 +159,35 @@ protected:
         return 0;
     }
 
-    // The running studio programs of this test (a zombie has no environment left to read).
+    // The running studio programs of this test (a zombie has no environment left to read). A
+    // process that a studio forks shares its name and environment until it runs another program
+    // (the picture decoder's start, a sanitizer's leak check at exit): it is no studio of its own.
     int ProgramCount() const
     {
         const QByteArray mark = "LUMERIN_CANVAS_CONTROL=" + Path("canvas").toLocal8Bit();
-        int count = 0;
+        QMap<qint64, qint64> parents;
         QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
         while (processes.hasNext())
         {
             const QString folder = processes.next();
             QFile environment(folder + "/environ");
             QFile name(folder + "/comm");
+            QFile stat(folder + "/stat");
             if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Lumerin5" &&
                 environment.open(QIODevice::ReadOnly) &&
-                environment.readAll().split('\0').contains(mark))
-                ++count;
+                environment.readAll().split('\0').contains(mark) &&
+                stat.open(QIODevice::ReadOnly))
+            {
+                // After the name in brackets: state, then the parent's id.
+                const QByteArray line = stat.readAll();
+                const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+                parents.insert(processes.fileName().toLongLong(),
+                               fields.size() > 1 ? fields[1].toLongLong() : 0);
+            }
         }
+        int count = 0;
+        for (const qint64 parent : parents)
+            count += parents.contains(parent) ? 0 : 1;
         return count;
     }
 
