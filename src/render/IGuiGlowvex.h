@@ -20,6 +20,8 @@ public:
     virtual void SyncCanvasData() = 0;
     virtual void NotifySceneChange() = 0;
     virtual void ShowError(const std::string& text) = 0;
+    // Tells the user that a scene file they chose gave no model, and why (may be empty).
+    virtual void ShowModelLoadFailure(const std::string& file, const std::string& reason) = 0;
     virtual bool GetWindowSize(int& width, int& height) = 0;
     virtual void InitialiseUpVector(eUpVector up) = 0;
     virtual bool UpdateRenderView(eRenderViewStyle style, unsigned width, unsigned height) = 0;
