@@ -434,10 +434,6 @@ private:
     CLightCore m_core;
     std::string m_strStartupProject;
     std::string m_strParkedProjectFile;
-    // The scene file chosen from the menu while it loads, and the project's model before it: a
-    // failed load is reported to the user and the project keeps the model the renderer shows.
-    std::string m_strMenuModelLoad;
-    std::string m_strModelBeforeMenuLoad;
     // The open project's file; empty for an unsaved project.
     std::string m_strProjectFile;
     bool m_bGuiStarted = false;
@@ -656,6 +652,8 @@ public:
     void ShowError(const std::string& text) override;
     // The error box, once the controller's call has returned.
     void ShowBackplateFailure(const std::string& file, const std::string& reason) override;
+    // The error box, once the renderer's callback has returned.
+    void ShowModelLoadFailure(const std::string& file, const std::string& reason) override;
     bool GetWindowSize(int& width, int& height) override;
     void InitialiseUpVector(eUpVector up) override;
     bool UpdateRenderView(eRenderViewStyle style, unsigned width, unsigned height) override;
@@ -699,8 +697,6 @@ private:
     static bool WriteProjectFile(const std::string& path, const char* text, unsigned int size);
     // The render view's camera into the project, unless there is none or a model loads into it.
     void ReadRenderViewCamera();
-    // The error box for a scene file the renderer did not load.
-    void ShowModelLoadFailure(const std::string& path);
 
     std::unique_ptr<CRenditionController> m_pRenditionController;
     std::unique_ptr<CGlowvexController> m_pGlowvexController;

@@ -22,7 +22,6 @@
 
 #include <memory>
 #include <mutex>
-#include <utility>
 
 namespace
 {
@@ -154,20 +153,8 @@ void CMainUI::slotMenuProjectLoad3DModel()
                                             filter.c_str(), nullptr, path) ||
         path.empty() || !m_pGlowvexController)
         return;
-    m_strMenuModelLoad = path;
-    m_strModelBeforeMenuLoad = m_core.GetProjectSettings().m_strGlowvexModel;
-    if (!m_pGlowvexController->PerformBlockingModelLoad(path.c_str(), true, false))
-    {
-        m_strMenuModelLoad.clear();
-        ShowModelLoadFailure(path);
-        return;
-    }
-    SetToPotentialInvalidViewState();
-}
-
-void CMainUI::ShowModelLoadFailure(const std::string& path)
-{
-    ShowError(("Failed to load model\n\n [" + ZarimEscaped(path) + "]").c_str());
+    if (m_pGlowvexController->LoadChosenModel(path.c_str()))
+        SetToPotentialInvalidViewState();
 }
 
 void CMainUI::slotRenderViewVisibilityChanged(bool visible)
@@ -274,6 +261,16 @@ void CMainUI::SyncToCurrentAnimationFrame()
         m_pRenderView->SyncToCurrentAnimationFrame();
 }
 
+void CMainUI::ShowModelLoadFailure(const std::string& file, const std::string& reason)
+{
+    std::string text = "Failed to load model\n\n [" + ZarimEscaped(file) + "]";
+    if (!reason.empty())
+        text += "\n\n" + ZarimEscaped(reason);
+    // Queued, so that the renderer's callback or the drop never waits on the box.
+    QMetaObject::invokeMethod(
+        this, [this, text] { ShowError(text.c_str()); }, Qt::QueuedConnection);
+}
+
 void CMainUI::SetToPotentialInvalidViewState()
 {
     if (m_pRenderView)
@@ -291,19 +288,6 @@ void CMainUI::Get3DModelFilter(std::string& filter)
 void CMainUI::ModelLoaded()
 {
     CanvasUpdateOverlay(false, true, false);
-    const std::string chosen = std::exchange(m_strMenuModelLoad, std::string());
-    if (chosen.empty() || !m_pGlowvexController ||
-        m_pGlowvexController->DidLastModelLoadSucceed())
-        return;
-    std::string& model = m_core.GetProjectSettings().m_strGlowvexModel;
-    if (model == chosen)
-    {
-        model = m_strModelBeforeMenuLoad;
-        SyncGuiToCurrentProjectSettings(false);
-    }
-    // Shown once the renderer's callback has returned, so that it never waits on the box.
-    QMetaObject::invokeMethod(
-        this, [this, chosen] { ShowModelLoadFailure(chosen); }, Qt::QueuedConnection);
 }
 
 // IProjectAssets

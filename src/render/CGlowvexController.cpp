@@ -74,8 +74,9 @@ void CGlowvexController::Shutdown()
 
 bool CGlowvexController::IsModelLoading()
 {
-    qDebug().noquote() << QString("IsModelLoading: ") + (m_bModelLoading ? "true" : "false");
-    return m_bModelLoading;
+    const bool loading = m_nModelLoadsInFlight > 0;
+    qDebug().noquote() << QString("IsModelLoading: ") + (loading ? "true" : "false");
+    return loading;
 }
 
 void CGlowvexController::ResetCachedParameters()
@@ -184,6 +185,9 @@ void CGlowvexController::ModelLoaded(const std::string& file, bool success, eUpV
 {
     StopRendering();
     m_bLastModelLoadSucceeded = success;
+    const bool chosen = !m_strChosenModel.empty() && m_strChosenModel == file;
+    if (chosen)
+        m_strChosenModel.clear();
     if (success) {
         m_rProject.m_strGlowvexModel = file;
         m_rGui.LockUpVector(up != 0);
@@ -191,6 +195,14 @@ void CGlowvexController::ModelLoaded(const std::string& file, bool success, eUpV
             m_rProject.m_eGlowvexUpVector = up;
     } else {
         m_rGui.ShowError("Failed to load model\n\n [" + file + "]");
+        if (chosen) {
+            // The renderer keeps the model it had, and so does the project.
+            if (m_rProject.m_strGlowvexModel == file)
+                m_rProject.m_strGlowvexModel = m_strModelBeforeChoice;
+            QString reason;
+            m_rComms.RequestGetModelLoadError(reason);
+            m_rGui.ShowModelLoadFailure(file, reason.toStdString());
+        }
     }
     m_CameraCache.RefreshCameraCache();
     m_rGui.NotifySceneChange();
@@ -212,7 +224,8 @@ void CGlowvexController::ModelLoaded(const std::string& file, bool success, eUpV
         m_rProject.m_strGlowvexTempSceneFile.clear();
     }
     m_bModelLoadInitiated = false;
-    m_bModelLoading = false;
+    if (m_nModelLoadsInFlight > 0)
+        --m_nModelLoadsInFlight;
     m_rFunctional.ModelLoaded();
     StartRendering();
 }
@@ -298,6 +311,11 @@ void CGlowvexController::UpdateCamearMatrixInProject(const float* details)
     if (!details)
         return;
     std::copy(details, details + 16, m_rProject.m_Camera.m_mMatrix.getValue());
+}
+
+bool CGlowvexController::LoadDroppedModel(const QString& file)
+{
+    return LoadChosenModel(file.toStdString().c_str());
 }
 
 void CGlowvexController::ResetFreecamMatrix()
@@ -452,7 +470,7 @@ bool CGlowvexController::InitialiseModel(const char* file, bool keepInitiated)
         if (accepted) {
             if (!keepInitiated)
                 m_bModelLoadInitiated = true;
-            m_bModelLoading = true;
+            ++m_nModelLoadsInFlight;
         } else {
             Error("Could not model to load.");
         }
@@ -462,7 +480,7 @@ bool CGlowvexController::InitialiseModel(const char* file, bool keepInitiated)
         accepted = m_rComms.RequestModelLoad(QString::fromStdString(path));
         if (accepted) {
             m_bModelLoadInitiated = true;
-            m_bModelLoading = true;
+            ++m_nModelLoadsInFlight;
         } else {
             Error("Could not load model.");
         }
@@ -803,6 +821,22 @@ bool CGlowvexController::PerformBlockingModelLoad(const char* file, bool, bool t
     if (changed)
         GlowvexSettingsHaveChanged(false);
     StartRendering();
+    return true;
+}
+
+bool CGlowvexController::LoadChosenModel(const char* file)
+{
+    const std::string name = file ? file : "";
+    const std::string inUse = m_rProject.m_strGlowvexModel;
+    if (!PerformBlockingModelLoad(name.c_str(), true, false)) {
+        m_rGui.ShowModelLoadFailure(
+            name, m_nModelLoadsInFlight > 0 ? "Another model is still loading." : "");
+        return false;
+    }
+    // A choice made while another is loading keeps the model from before the first.
+    if (m_strChosenModel.empty())
+        m_strModelBeforeChoice = inUse;
+    m_strChosenModel = name;
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
     // Starts the poll timer at 50 ms; false when it cannot be connected.
     bool Startup();
     void Shutdown();
-    void SetModelLoading(bool loading) { m_bModelLoading = loading; }
+    void SetModelLoading(bool loading) { m_nModelLoadsInFlight = loading ? 1u : 0u; }
+    // Whether a load the renderer took has not reported its end yet.
     bool IsModelLoading();
     // Whether the last model load that ended read its file.
     bool DidLastModelLoadSucceed() const { return m_bLastModelLoadSucceeded; }
@@ -69,6 +70,7 @@ public:
     void UpdateRenderViewMode(eRenderViewOperationMode mode) override;
     bool GetTimeFrame(double& start, double& end) override;
     void UpdateCamearMatrixInProject(const float* details) override;
+    bool LoadDroppedModel(const QString& file) override;
     void ResetFreecamMatrix() override;
     void PositionCurrentNodeViaLightCam() override;
 
@@ -124,6 +126,7 @@ public:
     void ForceUpdateGlowvexDirect() override;
     void GlowvexSettingsHaveChanged(bool invalidateView) override;
     bool PerformBlockingModelLoad(const char* file, bool flag, bool tempFile) override;
+    bool LoadChosenModel(const char* file) override;
     void GetDefaultModel(std::string& path) override;
     bool SwitchToCamera(const char* name, bool pending) override;
     bool SwitchToCamera(int id) override;
@@ -180,7 +183,13 @@ private:
     uint32_t m_nLastPass = 0xFFFFFFFFu;
     uint32_t m_nLastImageCounter = 0xFFFFFFFFu;
 
-    bool m_bModelLoading = false;
+    // The renderer takes a new file as soon as it has read the last one, which may be before
+    // that one's ModelLoaded has run: a load lasts until its own ModelLoaded, so they are
+    // counted.
+    unsigned m_nModelLoadsInFlight = 0;
+    // The file the user chose while it loads, and the project's model before the choice.
+    std::string m_strChosenModel;
+    std::string m_strModelBeforeChoice;
     bool m_bLastModelLoadSucceeded = true;
     bool m_bModelLoadInitiated = false;
     bool m_bBackplateLoaded = false;

@@ -196,6 +196,12 @@ bool CRenditionController::RequestModelLoad(const QString& file)
     return m_pGlowvex->requestOpenFile(file);
 }
 
+bool CRenditionController::RequestGetModelLoadError(QString& error)
+{
+    error = m_strModelLoadError;
+    return true;
+}
+
 bool CRenditionController::RequestSetCameraMatrix(float* matrix)
 {
     if (!m_pGlowvex)
@@ -624,8 +630,9 @@ void CRenditionController::slotOpenFileStatus(QString qstrFilename, bool bSucces
                                               unsigned int nUpVector)
 {
     Verbose("OpenFileCallback");
-    if (!bSuccess && m_pGlowvex)
-        Error(("Model load failed: " + m_pGlowvex->openFileError().toStdString()).c_str());
+    m_strModelLoadError = !bSuccess && m_pGlowvex ? m_pGlowvex->openFileError() : QString();
+    if (!bSuccess)
+        Error(("Model load failed: " + m_strModelLoadError.toStdString()).c_str());
     if (m_pCallbacks)
         m_pCallbacks->ModelLoaded(qstrFilename.toStdString(), bSuccess,
                                   static_cast<eUpVector>(nUpVector));

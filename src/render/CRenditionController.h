@@ -46,6 +46,7 @@ public:
     bool RequestGetCameraWorldTranslation(Imath::V3f& position) override;
     bool RequestGetCameraWorldLookPos(Imath::V3f& direction) override;
     bool RequestModelLoad(const QString& file) override;
+    bool RequestGetModelLoadError(QString& error) override;
     bool RequestSetCameraMatrix(float* matrix) override;
     virtual bool RequestSetCameraDetails(float* details);
     bool RequestSetUpVector(int up, bool flag) override;
@@ -105,5 +106,7 @@ private:
     IGlowvexExternalComms* m_pCallbacks = nullptr;
     QPointer<GlowvexObject> m_pGlowvex;
     std::unique_ptr<CGlowvexMapBuilder> m_pMapBuilder;
+    // The reader's reason of the load whose end is being reported.
+    QString m_strModelLoadError;
     bool m_bVerbose = false;
 };

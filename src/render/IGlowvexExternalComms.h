@@ -32,6 +32,8 @@ public:
     virtual void UpdateRenderViewMode(eRenderViewOperationMode mode) = 0;
     virtual bool GetTimeFrame(double& start, double& end) = 0;
     virtual void UpdateCamearMatrixInProject(const float* details) = 0;
+    // A scene file dropped on the render view: a file the user chose.
+    virtual bool LoadDroppedModel(const QString& file) = 0;
     virtual void ResetFreecamMatrix() = 0;
     virtual void PositionCurrentNodeViaLightCam() = 0;
 };

@@ -18,6 +18,10 @@ public:
     virtual void ForceUpdateGlowvexDirect() = 0;
     virtual void GlowvexSettingsHaveChanged(bool invalidateView) = 0;
     virtual bool PerformBlockingModelLoad(const char* file, bool flag, bool tempFile) = 0;
+    // A scene file the user chose, loaded as PerformBlockingModelLoad does; one that gives the
+    // renderer no model is shown to the user with its reason, and the project keeps the model
+    // in use. False when the load could not start (also shown).
+    virtual bool LoadChosenModel(const char* file) = 0;
     virtual void GetDefaultModel(std::string& path) = 0;
     virtual bool SwitchToCamera(const char* name, bool pending) = 0;
     virtual bool SwitchToCamera(int id) = 0;

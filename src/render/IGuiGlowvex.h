@@ -22,6 +22,8 @@ public:
     virtual void ShowError(const std::string& text) = 0;
     // Tells the user that the backplate file did not load, and why.
     virtual void ShowBackplateFailure(const std::string& file, const std::string& reason) = 0;
+    // Tells the user that a scene file they chose gave no model, and why (may be empty).
+    virtual void ShowModelLoadFailure(const std::string& file, const std::string& reason) = 0;
     virtual bool GetWindowSize(int& width, int& height) = 0;
     virtual void InitialiseUpVector(eUpVector up) = 0;
     virtual bool UpdateRenderView(eRenderViewStyle style, unsigned width, unsigned height) = 0;

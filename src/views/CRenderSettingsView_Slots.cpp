@@ -354,10 +354,11 @@ void CRenderSettingsView::slotSetUpVector(int nIndex)
 
 void CRenderSettingsView::slotUpdate3DSceneFile(const QString& path)
 {
-    if (path.isEmpty())
+    // The field shows the file once its load has started; a file that then gives no model
+    // puts the field back with the project's model.
+    if (path.isEmpty() || !m_rHost.LoadChosenModel(path.toUtf8().constData()))
         return;
     m_pSceneFile->setText(path);
-    m_rHost.PerformBlockingModelLoad(path.toLocal8Bit().constData(), true, false);
     m_rHost.GlowvexSettingsHaveChanged(true);
 }
 

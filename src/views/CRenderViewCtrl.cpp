@@ -481,7 +481,7 @@ void CRenderViewCtrl::dropEvent(QDropEvent* event)
 {
     QString path;
     if (GetDragAndDropModelFileDetails(event->mimeData(), path)) {
-        m_rInternal.RequestModelLoad(path);
+        m_rExternal.LoadDroppedModel(path);
         event->acceptProposedAction();
         m_bPausedChanges = m_rViewState.IsGlowvexPaused();
         update();

@@ -6,6 +6,7 @@
 #include "hostlink/ZarimHostLinkTypes.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
+#include "kit/CButtonsBrowse.h"
 #include "kit/CZarimComboBox.h"
 #include "kit/CZarimTexturePath.h"
 #include "views/CRenderView.h"
@@ -18,12 +19,19 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QThread>
+#include <QUrl>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 namespace
 {
@@ -119,8 +127,10 @@ TEST_F(RenderViewStudioTest, HostsSceneFileReplacesTheModel)
     EXPECT_EQ(controller.GetCurrent3DModel(), scene);
 }
 
-// Scene files chosen from the menu that give the renderer no model: each is named in an error
-// box, and the project and its scene file field keep the model the renderer still shows.
+// Scene files that give the renderer no model, chosen each way the user has: from the menu,
+// with the render settings' Browse button and by a drop on the render view. Each is named in an
+// error box with the reader's reason, and the project and its scene file field keep the model
+// the renderer still shows.
 TEST_F(RenderViewStudioTest, SceneFileThatLoadsNoModelIsReportedAndTheModelKept)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnTheDefaultModel());
@@ -129,41 +139,125 @@ TEST_F(RenderViewStudioTest, SceneFileThatLoadsNoModelIsReportedAndTheModelKept)
     std::string model;
     controller.GetDefaultModel(model);
     ASSERT_TRUE(QFile::copy(QString::fromStdString(model), QString::fromStdString(good)));
+    QDockWidget* settings = controller.GetDock("Render Settings");
     CZarimTexturePath* field = nullptr;
-    for (auto* path : controller.GetDock("Render Settings")->findChildren<CZarimTexturePath*>())
+    for (auto* path : settings->findChildren<CZarimTexturePath*>())
         if (path->toolTip() == "Currently loaded scene file.")
             field = path;
     ASSERT_NE(field, nullptr);
+    // The backplate's Browse button shows only with a background image.
+    CButtonsBrowse* browse = nullptr;
+    for (auto* button : settings->findChildren<CButtonsBrowse*>())
+        if (!button->isHidden())
+        {
+            ASSERT_EQ(browse, nullptr);
+            browse = button;
+        }
+    ASSERT_NE(browse, nullptr);
 
     CDialogScript script;
     script.File(QString::fromStdString(good));
     controller.slotMenuProjectLoad3DModel();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Glowvex().IsModelLoading(); }, 60000));
     ASSERT_EQ(controller.GetCurrent3DModel(), good);
+    ASSERT_EQ(field->text().toStdString(), good);
 
+    const std::function<void(const std::string&)> ways[] = {
+        [&](const std::string& path) {
+            script.File(QString::fromStdString(path));
+            controller.slotMenuProjectLoad3DModel();
+        },
+        [&](const std::string& path) {
+            script.File(QString::fromStdString(path));
+            browse->click();
+        },
+        [&](const std::string& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+            // Qt hands a drop to the widget that accepted the drag's entry.
+            QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(Page()->GetSiteForGlowvexCtrl(), &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Page()->GetSiteForGlowvexCtrl(), &drop);
+            ASSERT_TRUE(drop.isAccepted());
+        }};
+    const char* const wayNames[] = {"menu", "browse", "drop"};
+    // The reasons are the model reader's own words.
     const struct
     {
         const char* name;
         const char* text;
-    } files[] = {{"bad.obj", "not a scene at all\n"},
-                 {"lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n"}};
-    for (const auto& c : files)
-    {
-        SCOPED_TRACE(c.name);
-        const std::string path = FilePath(c.name);
-        QFile file(QString::fromStdString(path));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.text);
-        file.close();
-        const size_t shown = script.m_vecMessages.size();
-        script.File(QString::fromStdString(path));
-        controller.slotMenuProjectLoad3DModel();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return script.m_vecMessages.size() > shown; }, 60000));
-        EXPECT_EQ(script.m_vecMessages.back(), "Failed to load model\n\n [" + path + "]");
-        EXPECT_EQ(controller.GetCurrent3DModel(), good);
-        EXPECT_EQ(field->text().toStdString(), good);
-    }
+        const char* reason;
+    } files[] = {{"nomesh.obj", "# a scene with no geometry\no Camera\ng lights\n",
+                  "aiScene::mNumMeshes is 0"},
+                 {"bad.obj", "not a scene at all\n", "aiScene::mNumMeshes is 0"},
+                 {"lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n",
+                  "The model has no triangles."}};
+    for (size_t way = 0; way < std::size(ways); ++way)
+        for (const auto& c : files)
+        {
+            SCOPED_TRACE(std::string(wayNames[way]) + " " + c.name);
+            const std::string path = FilePath(c.name);
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+            file.close();
+            const size_t shown = script.m_vecMessages.size();
+            ways[way](path);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return script.m_vecMessages.size() > shown; }, 60000));
+            const std::string& message = script.m_vecMessages.back();
+            const std::string head = "Failed to load model\n\n [" + path + "]\n\n";
+            EXPECT_EQ(message.substr(0, head.size()), head);
+            EXPECT_NE(message.find(c.reason, head.size()), std::string::npos) << message;
+            EXPECT_FALSE(Glowvex().IsModelLoading());
+            EXPECT_EQ(controller.GetCurrent3DModel(), good);
+            EXPECT_EQ(field->text().toStdString(), good);
+        }
     EXPECT_EQ(script.m_nUnexpected, 0);
+}
+
+// A host's project load can start the renderer on its model once the renderer has read the
+// model before, while that one's callback still waits in the queue. The late load must not take
+// the project's camera: a save once it has ended keeps the camera the project holds.
+TEST_F(RenderViewStudioTest, HostLoadDuringTheLastLoadsCallbackKeepsTheProjectsCamera)
+{
+    CMainUI& controller = Controller();
+    controller.StartupGui();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Glowvex().IsModelLoading(); }, 60000));
+    CRenditionController& bridge = *controller.GetRenditionController();
+    const auto renderBusy = [&bridge] { return bridge.RequestIsLoadingGeometry(); };
+    AimCamera(-0.3f, 0.7f, 9.0f);
+    char* bytes = nullptr;
+    unsigned size = 0;
+    ASSERT_TRUE(controller.SaveProjectToStream(&bytes, size));
+    std::string project(bytes, size);
+    delete[] bytes;
+    const Imath::M44f held = Project().m_Camera.m_mMatrix;
+
+    // The renderer reads the project's model; its callback is not delivered yet.
+    controller.InitialiseGlowvexFromProject(true, false);
+    QElapsedTimer waited;
+    waited.start();
+    while (renderBusy() && waited.elapsed() < 60000)
+        QThread::msleep(10);
+    ASSERT_FALSE(renderBusy());
+
+    eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
+    controller.slotZARIM_MSG_LOAD_PROJECT(&result, &project);
+    ASSERT_EQ(result, ZARIM_OK);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Glowvex().IsModelLoading(); }, 60000));
+    // The host's load has ended in the renderer by now.
+    waited.restart();
+    while (renderBusy() && waited.elapsed() < 60000)
+        QThread::msleep(10);
+    ASSERT_TRUE(controller.SaveProjectToStream(&bytes, size));
+    delete[] bytes;
+    const Imath::M44f saved = Project().m_Camera.m_mMatrix;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(saved.getValue()[i], held.getValue()[i], 1e-5f) << "element " << i;
 }
 
 TEST_F(RenderViewStudioTest, HostsUpAxisRequestReachesTheRenderSettings)

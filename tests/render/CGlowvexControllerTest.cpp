@@ -363,6 +363,49 @@ TEST_F(GlowvexModelLoad, SuccessStoresTheUpAxisAndSwitchesToThePendingCamera)
     EXPECT_EQ(h.controller.AccessCameraCache().GetCameraCount(), 4);
 }
 
+// The renderer takes the next file once it has read the last, before the last one's callback
+// has run: the view is loading until the callback of every load it took.
+TEST_F(GlowvexModelLoad, LoadTakenBeforeThePreviousCallbackLastsUntilItsOwn)
+{
+    ASSERT_TRUE(h.controller.PerformBlockingModelLoad("/models/a.obj", false, false));
+    ASSERT_TRUE(h.controller.PerformBlockingModelLoad("/models/a.obj", false, false));
+    h.controller.ModelLoaded("/models/a.obj", true, static_cast<eUpVector>(0));
+    EXPECT_TRUE(h.controller.IsModelLoading());
+    h.controller.ModelLoaded("/models/a.obj", true, static_cast<eUpVector>(0));
+    EXPECT_FALSE(h.controller.IsModelLoading());
+}
+
+// A file the user chose that gives no model is shown with the reader's reason and the project
+// keeps the model in use; the project's own loads are only logged.
+TEST_F(GlowvexModelLoad, ChosenFileWithoutModelIsShownAndTheModelInUseKept)
+{
+    h.project.m_Project.m_strGlowvexModel = "/models/in-use.obj";
+    h.comms.m_strLoadError = "Cannot read /models/empty.obj: aiScene::mNumMeshes is 0";
+    ASSERT_TRUE(h.controller.LoadChosenModel("/models/empty.obj"));
+    EXPECT_EQ(h.comms.m_strModel, "/models/empty.obj");
+    h.controller.ModelLoaded("/models/empty.obj", false, static_cast<eUpVector>(0));
+    EXPECT_EQ(h.project.m_Project.m_strGlowvexModel, "/models/in-use.obj");
+    EXPECT_EQ(h.gui.m_vecFailures,
+              std::vector<std::string>{
+                  "/models/empty.obj | Cannot read /models/empty.obj: aiScene::mNumMeshes is 0"});
+
+    ASSERT_TRUE(h.controller.PerformBlockingModelLoad("/models/project.obj", false, false));
+    h.controller.ModelLoaded("/models/project.obj", false, static_cast<eUpVector>(0));
+    EXPECT_EQ(h.gui.m_vecFailures.size(), 1u);
+    EXPECT_EQ(h.project.m_Project.m_strGlowvexModel, "/models/project.obj");
+    EXPECT_EQ(h.gui.m_vecErrors.size(), 2u);
+}
+
+TEST_F(GlowvexModelLoad, ChosenFileTheRendererRefusesIsShownAtOnce)
+{
+    h.project.m_Project.m_strGlowvexModel = "/models/in-use.obj";
+    h.comms.m_bAnswer = false;
+    EXPECT_FALSE(h.controller.LoadChosenModel("/models/other.obj"));
+    EXPECT_EQ(h.project.m_Project.m_strGlowvexModel, "/models/in-use.obj");
+    EXPECT_EQ(h.gui.m_vecFailures, std::vector<std::string>{"/models/other.obj | "});
+    EXPECT_FALSE(h.controller.IsModelLoading());
+}
+
 TEST_F(GlowvexModelLoad, EmptyNameLoadsTheDefaultModel)
 {
     ASSERT_TRUE(h.controller.InitialiseModel("", false));

@@ -46,6 +46,7 @@ public:
     void UpdateRenderViewMode(eRenderViewOperationMode) override {}
     bool GetTimeFrame(double&, double&) override { return false; }
     void UpdateCamearMatrixInProject(const float*) override {}
+    bool LoadDroppedModel(const QString&) override { return false; }
     void ResetFreecamMatrix() override {}
     void PositionCurrentNodeViaLightCam() override {}
 
@@ -259,7 +260,8 @@ TEST_F(RenditionBridge, ModelLoadAnswersThroughTheCallbacks)
     EXPECT_EQ(callbacks.m_vecLoads.back().file, named);
 }
 
-// The reader's reason for a failed load reaches the log.
+// The reader's reason for a failed load reaches the log, and the controller while it hears of
+// the load.
 TEST_F(RenditionBridge, FailedModelLoadLogsTheReason)
 {
     QTemporaryDir folder;
@@ -268,9 +270,14 @@ TEST_F(RenditionBridge, FailedModelLoadLogsTheReason)
     ASSERT_FALSE(callbacks.m_vecErrors.empty());
     EXPECT_EQ(callbacks.m_vecErrors.back(), "Model load failed: Cannot open " + missing);
     EXPECT_EQ(bridge.GetGlowvexObject()->openFileError().toStdString(), "Cannot open " + missing);
+    QString reason;
+    ASSERT_TRUE(bridge.RequestGetModelLoadError(reason));
+    EXPECT_EQ(reason.toStdString(), "Cannot open " + missing);
 
     ASSERT_TRUE(Load(GLOWVEX_DEFAULT_MODEL));
     EXPECT_TRUE(bridge.GetGlowvexObject()->openFileError().isEmpty());
+    ASSERT_TRUE(bridge.RequestGetModelLoadError(reason));
+    EXPECT_TRUE(reason.isEmpty());
 }
 
 TEST_F(RenditionBridge, TraceRayFillsTheLightPaintData)

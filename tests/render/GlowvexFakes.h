@@ -71,6 +71,11 @@ public:
         m_strModel = file.toStdString();
         return Record("ModelLoad");
     }
+    bool RequestGetModelLoadError(QString& error) override
+    {
+        error = QString::fromStdString(m_strLoadError);
+        return true;
+    }
     bool RequestSetCameraMatrix(float* matrix) override
     {
         std::memcpy(m_afCamera, matrix, 16 * sizeof(float));
@@ -164,6 +169,7 @@ public:
     bool m_bCameraReadable = true;
     Imath::V3f m_vCameraWorld{0.0f};
     std::string m_strModel;
+    std::string m_strLoadError;
     std::string m_strBackplate;
     int m_nUp = 1;
     bool m_bShowSolid = false;
@@ -203,6 +209,10 @@ public:
     {
         m_vecErrors.push_back(file + ": " + reason);
     }
+    void ShowModelLoadFailure(const std::string& file, const std::string& reason) override
+    {
+        m_vecFailures.push_back(file + " | " + reason);
+    }
     bool GetWindowSize(int& width, int& height) override
     {
         width = m_nWidth;
@@ -230,6 +240,8 @@ public:
 
     std::vector<std::string> m_vecCalls;
     std::vector<std::string> m_vecErrors;
+    // "file | reason" of each load failure shown to the user.
+    std::vector<std::string> m_vecFailures;
     int m_nWidth = 200;
     int m_nHeight = 100;
     bool m_bHasWindow = true;

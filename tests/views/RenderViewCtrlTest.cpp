@@ -491,6 +491,9 @@ TEST_F(RenderViewDropTest, DroppedModelFileIsLoaded)
     EXPECT_TRUE(Drop(data, {5, 5}));
     EXPECT_EQ(Comms().Calls("ModelLoad"),
               (std::vector<std::string>{"ModelLoad(/models/teapot.obj)"}));
+    // The user chose it: a file that gives no model is shown to them.
+    m_Bridge.m_Controller.ModelLoaded("/models/teapot.obj", false, static_cast<eUpVector>(0));
+    EXPECT_EQ(m_Bridge.m_Windows.m_vecFailures, std::vector<std::string>{"/models/teapot.obj"});
 }
 
 TEST_F(RenderViewDropTest, DroppedPresetTracesItsPointAndCreatesTheLight)

@@ -316,6 +316,10 @@ public:
     {
         m_vecErrors.push_back(file + ": " + reason);
     }
+    void ShowModelLoadFailure(const std::string& file, const std::string&) override
+    {
+        m_vecFailures.push_back(file);
+    }
     bool GetWindowSize(int& width, int& height) override
     {
         return m_pPage && m_pPage->GetGlowvexViewSize(width, height);
@@ -353,6 +357,7 @@ public:
 
     CRenderView* m_pPage = nullptr;
     std::vector<std::string> m_vecErrors;
+    std::vector<std::string> m_vecFailures;
     int m_nInvalidations = 0;
 };
 

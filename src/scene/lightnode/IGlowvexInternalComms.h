@@ -28,6 +28,8 @@ public:
     virtual bool RequestGetCameraWorldTranslation(Imath::V3f& position) = 0;
     virtual bool RequestGetCameraWorldLookPos(Imath::V3f&) { return false; }
     virtual bool RequestModelLoad(const QString&) { return false; }
+    // Why the model load being reported did not read its file; empty after one that did.
+    virtual bool RequestGetModelLoadError(QString&) { return false; }
     virtual bool RequestSetCameraMatrix(float*) { return false; }
     virtual bool RequestSetUpVector(int, bool) { return false; }
     virtual bool RequestSetFloorVisibility(bool, float) { return false; }
