@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,6 +75,16 @@ size_t Count(const std::string& text)
     return count;
 }
 
+// The program's log lines, one a line, for a failure's message.
+std::string Logged()
+{
+    const std::lock_guard<std::mutex> lock(g_logMutex);
+    std::string text;
+    for (const std::string& line : g_log)
+        text += line + "\n";
+    return text;
+}
+
 class HostLinkRestartTest : public ::testing::Test
 {
 protected:
@@ -120,6 +131,14 @@ pid_t StartHost(int go)
                                   n.m_pszRunningMutex, n.m_pszOtherRunningMutex, nullptr, false);
     if (!host.Initialise() || !host.MarkRunning())
         std::_Exit(1);
+    // As a host does: a request goes out once the program's end runs (its polling thread may
+    // not have started yet), else the send gives up at once.
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (!host.CheckRunning()) {
+        if (Clock::now() >= end)
+            std::_Exit(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::string frame = Frame(0x103, "");
     char* reply = nullptr;
     unsigned size = 0;
@@ -154,7 +173,8 @@ TEST_F(HostLinkRestartTest, AHostThatDiedWhileAnsweredLeavesNoRequestBehind)
     ASSERT_EQ(write(go[1], "g", 1), 1);
     close(go[1]);
     ASSERT_TRUE(RunUntil([] { return Count("The host has gone: no answer to message") > 0; },
-                         std::chrono::seconds(30)));
+                         std::chrono::seconds(30)))
+        << Logged();
 
     {
         const CZarimChannelNames& n = g_zarimRequestSenderNames;
