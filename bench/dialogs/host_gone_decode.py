@@ -13,6 +13,8 @@ import sys
 import tempfile
 import time
 
+from hostsim_session import ask, host
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAKE = os.path.join(HERE, "..", "..", "tests", "support", "make_pictures.py")
 DECODER = "lumerin5-picture-decoder"
@@ -64,23 +66,6 @@ def decoding(studio):
         found = below or found
         level = below
     return found
-
-
-def host(build):
-    env = dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
-    return subprocess.Popen([os.path.join(build, "tools", "hostsim", "hostsim"),
-                             os.path.join(build, "lib", "libLumerin5Connection.so.1")],
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True, env=env, bufsize=1)
-
-
-def ask(process, command, answer):
-    process.stdin.write(command + "\n")
-    process.stdin.flush()
-    for line in process.stdout:
-        if answer in line:
-            return line.strip()
-    sys.exit("hostsim ended before: " + answer)
 
 
 def one_run(build, picture):

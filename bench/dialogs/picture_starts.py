@@ -20,6 +20,8 @@ import sys
 import tempfile
 import time
 
+from hostsim_session import ask, host
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 MAKE = os.path.join(ROOT, "tests", "support", "make_pictures.py")
@@ -59,36 +61,23 @@ def write_radiance(path, level):
 
 
 def host_backgrounds(build, pictures):
-    env = dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
-    host = subprocess.Popen([os.path.join(build, "tools", "hostsim", "hostsim"),
-                             os.path.join(build, "lib", "libLumerin5Connection.so.1")],
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True, env=env, bufsize=1)
-
-    def ask(command, answer):
-        host.stdin.write(command + "\n")
-        host.stdin.flush()
-        for line in host.stdout:
-            if answer in line:
-                return line.strip()
-        sys.exit("hostsim ended before: " + answer)
-
-    ask("echo ready", "loaded")
-    if ask("init 15 bench 1.0", "init -> ") != "init -> ZARIM_OK":
+    process = host(build)
+    ask(process, "echo ready", "loaded")
+    if ask(process, "init 15 bench 1.0", "init -> ") != "init -> ZARIM_OK":
         sys.exit("the studio of %s did not start" % build)
     rounds = []
     for run in range(5):
         times = []
         for picture in pictures[run * 20:(run + 1) * 20]:
             start = time.perf_counter()
-            answer = ask("background " + picture, "background -> ")
+            answer = ask(process, "background " + picture, "background -> ")
             times.append((time.perf_counter() - start) * 1000)
             if answer != "background -> ZARIM_OK":
                 sys.exit("%s: %s" % (picture, answer))
         rounds.append("%.0f / %.0f" % (statistics.median(times), statistics.mean(times)))
-    ask("exit", "exit -> ")
-    host.stdin.close()
-    host.wait(timeout=60)
+    ask(process, "exit", "exit -> ")
+    process.stdin.close()
+    process.wait(timeout=60)
     return rounds
 
 
