@@ -396,10 +396,13 @@ bool CPictureDecoder::ReadHeader(const std::string& path, CPictureHeader& header
 }
 
 bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
-                             CPictureHeader& header, CImagePixels& pixels, std::string& error)
+                             CPictureHeader& header, CImagePixels& pixels, std::string& error,
+                             bool* givenUp)
 {
     header = CPictureHeader();
     pixels = CImagePixels();
+    if (givenUp)
+        *givenUp = false;
     const auto fail = [&](const std::string& reason) {
         error = "Cannot read the image " + file.Path() + ": " + reason;
         return false;
@@ -426,8 +429,11 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
         " to decode" + InheritedNote(limits.m_nMemoryMegabytes, inheritedMemory, "ulimit -v");
     if (!run.m_bStarted)
         return fail(run.m_strError.empty() ? "the decoder process cannot start" : run.m_strError);
-    if (run.m_bCancelled)
+    if (run.m_bCancelled) {
+        if (givenUp)
+            *givenUp = true;
         return fail("the wait for it was given up");
+    }
     if (run.m_bTimedOut)
         return fail("decoding it did not end within " +
                     std::to_string(Backstop(limits.m_nSeconds).count()) + " s");

@@ -61,9 +61,10 @@ public:
     // decoder told of the header before it failed (all zero when it told nothing).
     static bool Decode(const std::string& path, ePictureChannels channels, CPictureHeader& header,
                        CImagePixels& pixels, std::string& error);
-    // The same for a file the caller opened.
+    // The same for a file the caller opened; givenUp, when given, tells whether the failure was
+    // the wait given up (IPictureWait), not anything of the file.
     static bool Decode(const CUserFile& file, ePictureChannels channels, CPictureHeader& header,
-                       CImagePixels& pixels, std::string& error);
+                       CImagePixels& pixels, std::string& error, bool* givenUp = nullptr);
     // The header alone: whether the file is a picture this program reads, and its size.
     static bool ReadHeader(const std::string& path, CPictureHeader& header, std::string& error);
 };

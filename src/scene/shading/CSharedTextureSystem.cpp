@@ -165,9 +165,11 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
         return false;
     auto levels = std::make_shared<CPictureLevels>();
     CPictureHeader header;
+    bool givenUp = false;
     if (kind == eUserFile::Usable &&
         !CPictureDecoder::Decode(file, ePictureChannels::RgbAlpha, header, levels->m_Picture,
-                                 error))
+                                 error, &givenUp) &&
+        !givenUp)
         return false;
     const bool read = levels->m_Picture.m_pData != nullptr;
     if (read)

@@ -37,9 +37,10 @@ public:
     // texture of that name in the shared image cache, which reads it from memory
     // (CPictureTextureInput): no texture system ever opens a user's file itself. A picture of
     // that path still held by a light is taken again, not read twice. A path where nothing is
-    // gives no picture and true (its lookups are black); any other file that gives no picture
-    // (refused for what it is or declares, not read by any reader, or whose pixels cannot all
-    // be read) gives false and the reason, naming the path.
+    // gives no picture and true (its lookups are black), and so does a picture whose wait was
+    // given up (the reason in error: that is no refusal of the file); any other file that gives
+    // no picture (refused for what it is or declares, not read by any reader, or whose pixels
+    // cannot all be read) gives false and the reason, naming the path.
     static bool LoadPicture(const std::string& path, std::shared_ptr<const CImagePixels>& picture,
                             std::string& error);
     // The picture held under a texture name, or null.
