@@ -4,6 +4,7 @@
 #include "core/ThreadHandOff.h"
 #include "hostlink/CZarimApiInterface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -33,10 +34,13 @@ void CSharedMemoryManagerThread::run()
     auto nextHostWatch = std::chrono::steady_clock::now();
     while (!m_bStop) {
         const auto polled = std::chrono::steady_clock::now();
-        if (running && m_pLink && polled >= nextHostWatch) {
+        const unsigned asked = LooksAsked();
+        if (running && m_pLink && (polled >= nextHostWatch || asked != 0)) {
             m_pLink->WatchHost(m_pReceiver->CheckRunning());
             nextHostWatch = polled + kHostWatch;
         }
+        // Without the running lock no host can reach this program: nothing to look at.
+        LookDone(asked);
         // A running lock still held when this end starts (a previous program closing) is
         // taken once it is let go: until then no host can reach this program.
         if (!running) {
@@ -77,18 +81,55 @@ void CSharedMemoryManagerThread::Stop()
         m_bStop = true;
     }
     m_Answered.notify_all();
+    m_Looked.notify_all();
 }
 
 void CSharedMemoryManagerThread::WaitForAnswer()
 {
     std::unique_lock<std::mutex> lock(m_requestMutex);
-    const auto over = [this] { return m_bAnswered || m_bStop; };
-    while (!m_Answered.wait_for(lock, kRequesterWatch, over)) {
+    const auto over = [this] { return m_bAnswered || m_bStop || m_nLooksWanted > m_nLooksDone; };
+    for (;;) {
+        const bool woken = m_Answered.wait_for(lock, kRequesterWatch, over);
+        if (m_bAnswered || m_bStop)
+            return;
+        const unsigned asked = m_nLooksWanted > m_nLooksDone ? m_nLooksWanted : 0;
         lock.unlock();
-        if (m_pLink)
+        if (m_pLink && asked != 0)
+            m_pLink->WatchHost(m_pReceiver->CheckRunning());
+        LookDone(asked);
+        if (m_pLink && !woken)
             m_pLink->WatchRequester();
         lock.lock();
     }
+}
+
+bool CSharedMemoryManagerThread::LookForHost(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_requestMutex);
+    if (m_bStop || !isRunning())
+        return false;
+    const unsigned wanted = ++m_nLooksWanted;
+    m_Answered.notify_all();
+    return m_Looked.wait_for(lock, timeout, [this, wanted] {
+        return m_nLooksDone >= wanted || m_bStop;
+    }) && !m_bStop;
+}
+
+unsigned CSharedMemoryManagerThread::LooksAsked()
+{
+    const std::lock_guard<std::mutex> lock(m_requestMutex);
+    return m_nLooksWanted > m_nLooksDone ? m_nLooksWanted : 0;
+}
+
+void CSharedMemoryManagerThread::LookDone(unsigned asked)
+{
+    if (asked == 0)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_nLooksDone = std::max(m_nLooksDone, asked);
+    }
+    m_Looked.notify_all();
 }
 
 std::unique_ptr<char[]> CSharedMemoryManagerThread::TakeRequest(unsigned& size)

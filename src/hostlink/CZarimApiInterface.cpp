@@ -201,7 +201,7 @@ void CZarimApiInterface::EmitListeningError(const std::string& text)
 bool CZarimApiInterface::IsRequesterGone() const
 {
     const std::lock_guard<std::mutex> lock(m_answerMutex);
-    return m_bAwaitingAnswer && m_bRequesterGone;
+    return m_bAnswering && m_bRequesterGone;
 }
 
 void CZarimApiInterface::RequestArrived()
@@ -242,6 +242,15 @@ void CZarimApiInterface::WatchHost(bool present)
     emit signalZARIM_HostGone();
 }
 
+bool CZarimApiInterface::HasHostGone()
+{
+    // What the last watch saw may be seconds old: a host may have taken the link since.
+    constexpr auto kLookTimeout = std::chrono::seconds(2);
+    if (!m_pollingThread.LookForHost(kLookTimeout))
+        OutputToLog("The polling thread did not look for the host: deciding on its last look");
+    return m_bHostGone;
+}
+
 void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
 {
     // A requester that has gone gets no answer; its request is cleared all the same.
@@ -250,6 +259,7 @@ void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
     {
         const std::lock_guard<std::mutex> lock(m_answerMutex);
         m_bAwaitingAnswer = false;
+        m_bAnswering = false;
         sent = m_pReceiver && m_pReceiver->SendResponse(const_cast<char*>(reply.data()),
                                                         static_cast<unsigned>(reply.size()),
                                                         &requesterGone);
@@ -286,6 +296,10 @@ void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
     {
         // The handlers' message boxes wait for the reply.
         const CErrorDialog::CDeferScope boxesAfterReply;
+        {
+            const std::lock_guard<std::mutex> lock(m_answerMutex);
+            m_bAnswering = true;
+        }
         const std::vector<char> reply = DecodeFrame(frame.get(), nDataSize);
         if (reply.size() >= 8) {
             uint32_t id = 0;
@@ -294,6 +308,7 @@ void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)
         }
         const std::lock_guard<std::mutex> lock(m_answerMutex);
         m_bAwaitingAnswer = false;
+        m_bAnswering = false;
     }
     if (m_bExitRequested)
         FinishExit();

@@ -51,20 +51,22 @@ public:
     // Before Startup: told on the polling thread when the host of the request being answered
     // has gone.
     void SetRequestCanceller(IHostRequestCanceller* canceller) { m_pCanceller = canceller; }
-    // The host of the request being answered has gone (from any thread; false once it is
-    // answered).
+    // The host of the request being answered has gone: true only while that request's handler
+    // runs (DataReceived) and until its reply, never for work of the program's own while a
+    // request waits to be taken (from any thread).
     bool IsRequesterGone() const;
     // For the polling thread: a request was collected and is handed over; and, while it waits
-    // for the answer, whether the request's host still waits for it (when not, the canceller
-    // is told and signalZARIM_RequesterGone raised, once per request).
+    // to be taken and for its answer, whether the request's host still waits for it (when not,
+    // the canceller is told and signalZARIM_RequesterGone raised, once per request).
     void RequestArrived();
     void WatchRequester();
     // For the polling thread, now and then: whether a host holds the link. A program that a
     // host's library started, or that has had a host, raises signalZARIM_HostGone once no host
     // has held the link for a while (again after a host came and went again).
     void WatchHost(bool present);
-    // No host has held the link since signalZARIM_HostGone was raised (from any thread).
-    bool HasHostGone() const { return m_bHostGone; }
+    // On the GUI thread: no host holds the link now (the polling thread looks at once) and none
+    // has for a while.
+    bool HasHostGone();
 
     void OutputToLog(const char* text) const override;
     void OutputToLogVerbose(const char* text) const override;
@@ -230,6 +232,8 @@ private:
     mutable std::mutex m_answerMutex;
     bool m_bAwaitingAnswer = false;
     bool m_bRequesterGone = false;
+    // DataReceived runs the request's handler and has not yet replied.
+    bool m_bAnswering = false;
     // The host watch, on the polling thread.
     bool m_bStartedByHost = false;
     bool m_bHostSeen = false;
