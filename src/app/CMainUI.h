@@ -373,8 +373,9 @@ public slots:
     void slotZARIM_MSG_ENABLE(RETVAL_PTR result);
     void slotZARIM_MSG_DISABLE(RETVAL_PTR result);
     void slotZARIM_MSG_EXIT(RETVAL_PTR result);
-    // No host holds the link any more: a live program whose window is hidden serves no one and
-    // quits as the close request does when the host has gone.
+    // No host holds the link any more (looked at again now): a live program whose window is
+    // hidden serves no one and quits as the close request does when the host has gone; a slave
+    // program shows its hidden window again.
     void slotZARIM_HostGone();
 
 signals:
@@ -1290,6 +1291,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_pParkingFolder;
     // The busy cursor while the GUI thread waits for a picture.
     CPictureWaitCursor m_PictureWait;
+    // A project is being read: its pictures are waited for whatever becomes of the request that
+    // asked for it, so that no project is left with some of its pictures.
+    bool m_bReadingProject = false;
 
 };
 

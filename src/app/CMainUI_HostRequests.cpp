@@ -55,10 +55,22 @@ void CMainUI::ShowHostLinkError(const std::string& message)
 
 void CMainUI::slotZARIM_HostGone()
 {
-    // A host may have taken the link again since; a window in sight may hold the user's work.
-    if (m_eStartUpMode != eSUM_Live || (m_pApiInterface && !m_pApiInterface->HasHostGone()) ||
+    // A window in sight may hold the user's work: it stays.
+    if ((m_eStartUpMode != eSUM_Live && m_eStartUpMode != eSUM_Slave) ||
         (m_pMainWindow && m_pMainWindow->isVisible()))
         return;
+    // Decided on the present, not on the watch's news: a host may have taken the link since.
+    if (m_pApiInterface && !m_pApiInterface->HasHostGone())
+        return;
+    // The user started a slave studio: the hidden window comes back with the work in it.
+    if (m_eStartUpMode == eSUM_Slave && m_pMainWindow && m_bGuiStarted)
+    {
+        qDebug("CMainUI: the host has gone while the window is hidden: shown again");
+        ShowWindow(true);
+        CZarimDockingWidget::RestoreAll();
+        m_core.SetForceRenderState(true);
+        return;
+    }
     qDebug("CMainUI: the host has gone while the window is hidden: quitting");
     QuitWithoutHost();
 }

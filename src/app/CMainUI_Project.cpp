@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstring>
@@ -154,6 +155,7 @@ bool CMainUI::LoadProjectFromStream(const char** cursor, unsigned int size,
     if (!cursor || !*cursor || size == 0)
         return false;
     qDebug("Project Dump: %s", LogExcerpt(*cursor, strnlen(*cursor, size)).c_str());
+    const QScopedValueRollback<bool> whole(m_bReadingProject, true);
     m_projectLoadErrors.Begin();
     const bool loaded =
         m_core.LoadProject(*cursor, *this, folder) != RUZOrAvaruziVazoridu::eLPR_Failure;

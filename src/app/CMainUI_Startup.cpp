@@ -91,9 +91,11 @@ void CMainUI::InitialiseTextureSystem()
 {
     CSharedTextureSystem::InitialiseTextureSystem();
     ApplyPictureDecodeLimits();
-    // A picture a host's request asked for is given up when that host goes.
-    m_PictureWait.GiveUpWhen(
-        [this] { return m_pApiInterface && m_pApiInterface->IsRequesterGone(); });
+    // A picture the request being answered asked for is given up when that request's host
+    // goes, unless a project is read: its load completes whole.
+    m_PictureWait.GiveUpWhen([this] {
+        return !m_bReadingProject && m_pApiInterface && m_pApiInterface->IsRequesterGone();
+    });
     CPictureDecoder::SetWaitObserver(&m_PictureWait);
 }
 
