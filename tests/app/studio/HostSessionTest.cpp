@@ -433,6 +433,69 @@ protected:
         return begins >= 0 && done > begins && handled > done;
     }
 
+    // A project of four image lights made through the panels, each light's picture named
+    // "sleeper" in a folder of its own (p1/ to p4/); its path.
+    QString FourPictureProject(const char* name)
+    {
+        QByteArray script = "init 15 TestHost 1.0\nshow\nsleep 1000\n";
+        for (int i = 1; i <= 4; ++i)
+        {
+            const QByteArray picture = "p" + QByteArray::number(i) + "/sleeper.exr";
+            EXPECT_TRUE(QDir(m_folder.path()).mkpath("p" + QString::number(i)));
+            WriteSmallImage(picture.constData());
+            script += "canvas lights 1\nsleep 1000\ncanvas image " +
+                      Path(picture.constData()).toUtf8() + "\nsleep 1000\n";
+        }
+        const QByteArray made = Session(script + "save\nexit\nquit\n");
+        EXPECT_TRUE(ProgramEnds());
+        const QByteArray text = SavedProject(made);
+        EXPECT_EQ(PictureCount(text), 4) << made.constData();
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    }
+
+    // How many of the four pictures of FourPictureProject a project text names.
+    static int PictureCount(const QByteArray& text)
+    {
+        int count = 0;
+        for (int i = 1; i <= 4; ++i)
+            count += text.contains("p" + QByteArray::number(i) + "/sleeper.exr") ? 1 : 0;
+        return count;
+    }
+
+    // Starts hostsim with the script, to be killed by the test; returns its output once that
+    // holds the text.
+    QByteArray StartHost(QProcess& host, const QByteArray& script, const QByteArray& text)
+    {
+        host.setProcessEnvironment(m_environment);
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(HOSTSIM, {m_strLibrary});
+        EXPECT_TRUE(host.waitForStarted(10000));
+        host.write(script);
+        QByteArray output;
+        while (!output.contains(text) && host.waitForReadyRead(60000))
+            output += host.readAllStandardOutput();
+        EXPECT_TRUE(output.contains(text)) << output.constData();
+        return output;
+    }
+
+    // The number of light nodes the project file says it holds.
+    static int FileNodeCount(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? NodeCount(file.readAll()) : -1;
+    }
+
+    // No picture was refused or given up, and no box told of one.
+    void ExpectNoPictureLost() const
+    {
+        const QByteArray log = Log();
+        EXPECT_FALSE(log.contains("the wait for it was given up")) << log.constData();
+        EXPECT_FALSE(log.contains("Image file not loaded")) << log.constData();
+    }
+
     // The number of light nodes a project text says it holds.
     static int NodeCount(const QByteArray& text)
     {
@@ -1656,15 +1719,95 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"LoadProject", "load-file TWO", "ZARIM_MSG_LOAD_PROJECT", true}),
     [](const ::testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
 
+// A host's death gives up only the waits of its own request, and what a request began is left
+// whole.
+
+// The user opens a project of four image lights while a host's request waits to be taken; that
+// host is killed during the open: the user's open keeps all four pictures.
+TEST_F(HostSessionTest, UsersOpenKeepsItsPicturesWhenAWaitingRequestsHostDies)
+{
+    const QString four = FourPictureProject("four.qmb");
+    LaySlowStudio();
+    QProcess dying;
+    StartHost(dying,
+              "init 15 TestHost 1.0\nshow\ncanvas open " + four.toUtf8() +
+                  "\nsleep 1000\necho asking\nrunning\n",
+              "\nasking\n");
+    // The request is sent and taken by the polling thread while the open reads the pictures.
+    QThread::msleep(1000);
+    dying.kill();
+    ASSERT_TRUE(dying.waitForFinished(10000));
+    const QByteArray output = Session("init 15 TestHost 1.0\nsave\nexit\nquit\n");
+    const QByteArray saved = SavedProject(output);
+    EXPECT_EQ(NodeCount(saved), FileNodeCount(four)) << output.constData();
+    EXPECT_EQ(PictureCount(saved), 4) << saved.constData();
+    EXPECT_TRUE(ProgramEnds());
+    ExpectNoPictureLost();
+}
+
+// A host killed a second into its own load of four image lights: the project afterwards is the
+// one it asked for, whole, or the one before it; never some of its pictures, and no box.
+TEST_F(HostSessionTest, HostKilledDuringItsLoadLeavesTheProjectWholeOrAsItWas)
+{
+    const QString four = FourPictureProject("four.qmb");
+    LaySlowStudio();
+    QProcess dying;
+    const QByteArray first = StartHost(dying,
+                                       "init 15 TestHost 1.0\nshow\nnew 1\nsave\n"
+                                       "echo loading\nload-file " + four.toUtf8() + "\n",
+                                       "\nloading\n");
+    const int nodesBefore = NodeCount(SavedProject(first));
+    ASSERT_GE(nodesBefore, 0) << first.constData();
+    QThread::msleep(1000);
+    dying.kill();
+    ASSERT_TRUE(dying.waitForFinished(10000));
+    const QByteArray output = Session("init 15 TestHost 1.0\nsave\nexit\nquit\n");
+    const QByteArray saved = SavedProject(output);
+    ASSERT_FALSE(saved.isEmpty()) << output.constData();
+    const bool whole = NodeCount(saved) == FileNodeCount(four) && PictureCount(saved) == 4;
+    const bool before = NodeCount(saved) == nodesBefore && PictureCount(saved) == 0;
+    EXPECT_TRUE(whole || before) << saved.constData();
+    EXPECT_TRUE(ProgramEnds());
+    ExpectNoPictureLost();
+}
+
+// A hidden studio whose host was killed while the GUI thread was busy, and a second host that
+// connects before the GUI thread is free: the studio stays for the second host, which is
+// answered.
+TEST_F(HostSessionTest, HiddenStudioStaysForAHostThatConnectedAfterTheFirstDied)
+{
+    QProcess first;
+    StartHost(first, "init 15 TestHost 1.0\ncanvas busy 10000\necho busy\n", "\nbusy\n");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: busy for"}, 1, 30000)) << Log().constData();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    // The watch finds no host for two seconds while the GUI thread is still busy.
+    QThread::msleep(3500);
+    ASSERT_EQ(CountLogLines({"CanvasStudio: no longer busy"}), 0) << Log().constData();
+    const QByteArray output =
+        Session("init 15 TestHost 1.0\nrunning\nexit\nquit\n");
+    EXPECT_NE(WithoutCallbacks(output).find("init -> ZARIM_OK\nrunning -> ZARIM_OK true\n"
+                                            "exit -> ZARIM_OK"),
+              std::string::npos)
+        << output.constData();
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_EQ(CountLogLines({"the host has gone while the window is hidden: quitting"}), 0)
+        << Log().constData();
+}
+
 class SlaveStartTest : public HostSessionTest
 {
 protected:
-    // Starts the studio program in slave mode on a project whose background is slow to read,
-    // from a copy whose temporary folder is "tmp", and waits until its request end runs.
-    void StartSlave()
+    // Starts the studio program in slave mode on a project whose background is slow to read
+    // (or on the project given), from a copy whose temporary folder is "tmp", and waits until
+    // its request end runs.
+    void StartSlave(QString project = QString())
     {
-        WriteSmallImage("sleeper.exr");
-        const QString project = ImageProject("slave.qmb", Path("sleeper.exr").toUtf8());
+        if (project.isEmpty())
+        {
+            WriteSmallImage("sleeper.exr");
+            project = ImageProject("slave.qmb", Path("sleeper.exr").toUtf8());
+        }
         LaySlowStudio(QFileInfo(LUMERIN5_PROGRAM).path());
         ASSERT_TRUE(QDir().mkpath(Path("tmp")));
         QProcessEnvironment environment = m_environment;
@@ -1745,5 +1888,45 @@ TEST_F(SlaveStartTest, ExitDuringTheStartEndsTheProgramPromptly)
     const QByteArray errors = m_program.readAllStandardError();
     EXPECT_FALSE(errors.contains("Shut-down did not end in time")) << errors.constData();
     EXPECT_EQ(QDir(Path("tmp")).entryList({"Lumerin5-*"}, QDir::Dirs), QStringList());
+}
+
+// The user's slave studio opens a project of four image lights; the host that connects during
+// the start is killed after it sent Show: the start keeps all four pictures.
+TEST_F(SlaveStartTest, StartKeepsItsPicturesWhenTheHostIsKilled)
+{
+    const QString four = FourPictureProject("four.qmb");
+    StartSlave(four);
+    QProcess dying;
+    // Initialise and Show are answered once the start is over.
+    StartHost(dying, "echo starting\ninit 15 TestHost 1.0\nshow\n", "\nstarting\n");
+    QThread::msleep(1500);
+    dying.kill();
+    ASSERT_TRUE(dying.waitForFinished(10000));
+    const QByteArray output = Session("init 15 TestHost 1.0\nsave\nexit\nquit\n");
+    const QByteArray saved = SavedProject(output);
+    EXPECT_EQ(NodeCount(saved), FileNodeCount(four)) << output.constData();
+    EXPECT_EQ(PictureCount(saved), 4) << saved.constData();
+    EXPECT_TRUE(m_program.waitForFinished(30000));
+    ExpectNoPictureLost();
+}
+
+// A slave studio that its host hid, and the host then killed: the window comes back with the
+// user's work, and the studio stays.
+TEST_F(SlaveStartTest, HiddenSlaveWindowIsShownAgainWhenItsHostDies)
+{
+    StartSlave(ProjectFile("two.qmb", {}));
+    QProcess dying;
+    StartHost(dying, "init 15 TestHost 1.0\nshow\nhide\nvisible\necho hidden\n",
+              "\nhidden\n");
+    dying.kill();
+    ASSERT_TRUE(dying.waitForFinished(10000));
+    EXPECT_TRUE(WaitForLogLines({"the host has gone while the window is hidden: shown again"}, 1,
+                                30000))
+        << Log().constData();
+    const QByteArray output = Session("init 15 TestHost 1.0\nvisible\nsave\nexit\nquit\n");
+    EXPECT_NE(WithoutCallbacks(output).find("visible -> ZARIM_OK true\n"), std::string::npos)
+        << output.constData();
+    EXPECT_EQ(NodeCount(SavedProject(output)), 2) << output.constData();
+    EXPECT_TRUE(m_program.waitForFinished(30000));
 }
 } // namespace
