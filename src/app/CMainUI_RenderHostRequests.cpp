@@ -139,7 +139,7 @@ void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR 
     const auto loading = [this] {
         return m_pGlowvexController && m_pGlowvexController->IsModelLoading();
     };
-    if (!m_bGuiStarted || !m_pMainWindow || !m_pMainWindow->isVisible() || loading())
+    if (!m_bGuiStarted || !m_pMainWindow || !m_pMainWindow->isVisible())
     {
         *result = ZARIM_CANNOT_DO_FUNCTION_NOW;
         return;

@@ -74,7 +74,7 @@ void CGlowvexController::Shutdown()
 
 bool CGlowvexController::IsModelLoading()
 {
-    const bool loading = m_nModelLoadsInFlight > 0;
+    const bool loading = m_nModelLoadsInFlight > 0 || m_bModelQueued;
     qDebug().noquote() << QString("IsModelLoading: ") + (loading ? "true" : "false");
     return loading;
 }
@@ -184,6 +184,12 @@ bool CGlowvexController::StartRendering()
 void CGlowvexController::ModelLoaded(const std::string& file, bool success, eUpVector up)
 {
     StopRendering();
+    if (m_bModelQueued) {
+        SupersededModelLoaded(file, success);
+        StartRendering();
+        return;
+    }
+    Success(("Model " + file + (success ? " loaded" : " not loaded")).c_str());
     m_bLastModelLoadSucceeded = success;
     const bool chosen = !m_strChosenModel.empty() && m_strChosenModel == file;
     if (chosen)
@@ -204,17 +210,7 @@ void CGlowvexController::ModelLoaded(const std::string& file, bool success, eUpV
             m_rGui.ShowModelLoadFailure(file, reason.toStdString());
         }
     }
-    m_CameraCache.RefreshCameraCache();
-    m_rGui.NotifySceneChange();
-    if (!m_rProject.m_strGlowvexPendingCameraName.empty()) {
-        const std::string name = m_rProject.m_strGlowvexPendingCameraName;
-        SwitchToCamera(name.c_str(), false);
-        m_rProject.m_strGlowvexPendingCameraName.clear();
-    } else {
-        SyncToProjectCamera();
-    }
-    ForceUpdateGlowvexDirect();
-    UpdateGlowvexFromProject(false);
+    SyncToLoadedModel();
     // Only the recorded temporary scene file is removed, and only once it is the one loaded.
     if (!m_rProject.m_strGlowvexTempSceneFile.empty() &&
         m_rProject.m_strGlowvexTempSceneFile == file) {
@@ -228,6 +224,66 @@ void CGlowvexController::ModelLoaded(const std::string& file, bool success, eUpV
         --m_nModelLoadsInFlight;
     m_rFunctional.ModelLoaded();
     StartRendering();
+}
+
+void CGlowvexController::SupersededModelLoaded(const std::string& file, bool success)
+{
+    const std::string next = std::exchange(m_strQueuedModel, std::string());
+    m_bModelQueued = false;
+    Success(("Model " + file + (success ? " loaded" : " not loaded") + " after " + next +
+             " was asked for: not kept")
+                .c_str());
+    if (m_nModelLoadsInFlight > 0)
+        --m_nModelLoadsInFlight;
+    // A chosen file that gives no model leaves the project with the model the renderer holds.
+    if (success && !m_strChosenModel.empty() && m_strChosenModel == next)
+        m_strModelBeforeChoice = file;
+    std::string& temp = m_rProject.m_strGlowvexTempSceneFile;
+    if (!temp.empty() && temp == file && next != file) {
+        QFile::remove(QString::fromStdString(file));
+        temp.clear();
+    }
+    if (RequestModelLoadNow(next))
+        return;
+    Error("Could not model to load.");
+    m_bLastModelLoadSucceeded = false;
+    ModelLoadRefused(next);
+    SyncToLoadedModel();
+    m_bModelLoadInitiated = false;
+    m_rFunctional.ModelLoaded();
+}
+
+void CGlowvexController::SyncToLoadedModel()
+{
+    m_CameraCache.RefreshCameraCache();
+    m_rGui.NotifySceneChange();
+    if (!m_rProject.m_strGlowvexPendingCameraName.empty()) {
+        const std::string name = m_rProject.m_strGlowvexPendingCameraName;
+        SwitchToCamera(name.c_str(), false);
+        m_rProject.m_strGlowvexPendingCameraName.clear();
+    } else {
+        SyncToProjectCamera();
+    }
+    ForceUpdateGlowvexDirect();
+    UpdateGlowvexFromProject(false);
+}
+
+bool CGlowvexController::RequestModelLoadNow(const std::string& file)
+{
+    if (!m_rComms.RequestModelLoad(QString::fromStdString(file)))
+        return false;
+    ++m_nModelLoadsInFlight;
+    return true;
+}
+
+void CGlowvexController::ModelLoadRefused(const std::string& file)
+{
+    if (!m_strChosenModel.empty() && m_strChosenModel == file) {
+        m_strChosenModel.clear();
+        if (m_rProject.m_strGlowvexModel == file)
+            m_rProject.m_strGlowvexModel = m_strModelBeforeChoice;
+    }
+    m_rGui.ShowModelLoadFailure(file, "The renderer did not take the file.");
 }
 
 bool CGlowvexController::IsInFreecamMode()
@@ -463,27 +519,26 @@ bool CGlowvexController::InitialiseModel(const char* file, bool keepInitiated)
 {
     if (!m_bStarted)
         return false;
-    StopRendering();
-    bool accepted = false;
-    if (file && *file) {
-        accepted = m_rComms.RequestModelLoad(QString(file));
-        if (accepted) {
-            if (!keepInitiated)
-                m_bModelLoadInitiated = true;
-            ++m_nModelLoadsInFlight;
-        } else {
-            Error("Could not model to load.");
-        }
-    } else {
-        std::string path;
+    const bool named = file && *file;
+    std::string path = named ? file : "";
+    if (!named)
         GetDefaultModel(path);
-        accepted = m_rComms.RequestModelLoad(QString::fromStdString(path));
-        if (accepted) {
+    StopRendering();
+    bool accepted = true;
+    if (m_nModelLoadsInFlight > 0) {
+        // The renderer reads one file at a time: the last one asked for follows the running
+        // load, whose model the project then no longer takes.
+        m_strQueuedModel = path;
+        m_bModelQueued = true;
+    } else {
+        accepted = RequestModelLoadNow(path);
+    }
+    if (accepted) {
+        if (!named || !keepInitiated)
             m_bModelLoadInitiated = true;
-            ++m_nModelLoadsInFlight;
-        } else {
-            Error("Could not load model.");
-        }
+    } else {
+        Error(named ? "Could not model to load." : "Could not load model.");
+        ModelLoadRefused(path);
     }
     StartRendering();
     return accepted;
@@ -808,6 +863,8 @@ void CGlowvexController::GlowvexSettingsHaveChanged(bool invalidateView)
 bool CGlowvexController::PerformBlockingModelLoad(const char* file, bool, bool tempFile)
 {
     StopRendering();
+    // The model asked for now is the one wanted, whoever chose the one before.
+    m_strChosenModel.clear();
     const std::string name = file ? file : "";
     std::string& recorded =
         tempFile ? m_rProject.m_strGlowvexTempSceneFile : m_rProject.m_strGlowvexModel;
@@ -827,15 +884,12 @@ bool CGlowvexController::PerformBlockingModelLoad(const char* file, bool, bool t
 bool CGlowvexController::LoadChosenModel(const char* file)
 {
     const std::string name = file ? file : "";
-    const std::string inUse = m_rProject.m_strGlowvexModel;
-    if (!PerformBlockingModelLoad(name.c_str(), true, false)) {
-        m_rGui.ShowModelLoadFailure(
-            name, m_nModelLoadsInFlight > 0 ? "Another model is still loading." : "");
+    // A choice made while another chosen one is loading keeps the model from before the first.
+    const std::string before =
+        m_strChosenModel.empty() ? m_rProject.m_strGlowvexModel : m_strModelBeforeChoice;
+    if (!PerformBlockingModelLoad(name.c_str(), true, false))
         return false;
-    }
-    // A choice made while another is loading keeps the model from before the first.
-    if (m_strChosenModel.empty())
-        m_strModelBeforeChoice = inUse;
+    m_strModelBeforeChoice = before;
     m_strChosenModel = name;
     return true;
 }

@@ -44,7 +44,7 @@ public:
     bool Startup();
     void Shutdown();
     void SetModelLoading(bool loading) { m_nModelLoadsInFlight = loading ? 1u : 0u; }
-    // Whether a load the renderer took has not reported its end yet.
+    // Whether a load the renderer took has not reported its end yet, or a model waits for it.
     bool IsModelLoading();
     // Whether the last model load that ended read its file.
     bool DidLastModelLoadSucceed() const { return m_bLastModelLoadSucceeded; }
@@ -154,6 +154,16 @@ private:
     // Runs work between StopRendering and StartRendering.
     template <typename Work>
     auto Bracketed(Work work) -> decltype(work());
+    // Hands the file to the renderer; false when it does not take it.
+    bool RequestModelLoadNow(const std::string& file);
+    // A file the renderer did not take, told to the user; a chosen one gives the project back
+    // the model it had.
+    void ModelLoadRefused(const std::string& file);
+    // The end of a load whose model the project no longer wants: the model asked for since is
+    // loaded now.
+    void SupersededModelLoaded(const std::string& file, bool success);
+    // Brings cameras, canvas and settings of the project to the model the renderer now holds.
+    void SyncToLoadedModel();
 
     QTimer m_Timer;
     RUZOrAvaruziVazoridu& m_rProject;
@@ -183,10 +193,14 @@ private:
     uint32_t m_nLastPass = 0xFFFFFFFFu;
     uint32_t m_nLastImageCounter = 0xFFFFFFFFu;
 
-    // The renderer takes a new file as soon as it has read the last one, which may be before
-    // that one's ModelLoaded has run: a load lasts until its own ModelLoaded, so they are
-    // counted.
+    // Loads the renderer took whose ModelLoaded has not run yet. The renderer would take a new
+    // file once it has read the last one, before that one's ModelLoaded: a load lasts until its
+    // own ModelLoaded, and a model asked for meanwhile waits for it.
     unsigned m_nModelLoadsInFlight = 0;
+    // The model asked for while another loads: the last one asked for, loaded once the
+    // running load has ended.
+    bool m_bModelQueued = false;
+    std::string m_strQueuedModel;
     // The file the user chose while it loads, and the project's model before the choice.
     std::string m_strChosenModel;
     std::string m_strModelBeforeChoice;

@@ -1,9 +1,11 @@
 // The render view page inside the studio: our renderer's picture of the default model, the
 // render view image saved from the menu, the host's scene file and the light cam, all through
 // the real controller and renderer.
+#include "GridModel.h"
 #include "ProjectFixture.h"
 
 #include "hostlink/ZarimHostLinkTypes.h"
+#include "glowvex/GlowvexObject.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
 #include "kit/CButtonsBrowse.h"
@@ -26,6 +28,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QThread>
 #include <QUrl>
 
@@ -258,6 +261,72 @@ TEST_F(RenderViewStudioTest, HostLoadDuringTheLastLoadsCallbackKeepsTheProjectsC
     const Imath::M44f saved = Project().m_Camera.m_mMatrix;
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(saved.getValue()[i], held.getValue()[i], 1e-5f) << "element " << i;
+}
+
+// A host's project naming a large model, then another's naming a small one, right after it: the
+// renderer still reads the large model when the second project asks for its own. The small model
+// is loaded once the large one is in, the large one's end changes nothing of the second project,
+// and the project, its scene file field, the renderer and a saved file hold the small model.
+TEST_F(RenderViewStudioTest, HostProjectsLoadedOneAfterTheOtherEndWithTheLastOnesModel)
+{
+    CMainUI& controller = Controller();
+    controller.StartupGui();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Glowvex().IsModelLoading(); }, 60000));
+    CRenditionController& bridge = *controller.GetRenditionController();
+    CDialogScript script;
+
+    const std::string large = FilePath("large.obj");
+    ASSERT_TRUE(WriteGridModel(large, 700));
+    const std::string small = FilePath("small.obj");
+    std::string model;
+    controller.GetDefaultModel(model);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(model), QString::fromStdString(small)));
+    const auto projectNaming = [&](const std::string& file) {
+        Project().m_strGlowvexModel = file;
+        char* bytes = nullptr;
+        unsigned size = 0;
+        EXPECT_TRUE(controller.SaveProjectToStream(&bytes, size));
+        std::string text(bytes, size);
+        delete[] bytes;
+        return text;
+    };
+    std::string first = projectNaming(large);
+    std::string second = projectNaming(small);
+
+    QSignalSpy ended(bridge.GetGlowvexObject(), &GlowvexObject::OpenFileStatus);
+    eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
+    controller.slotZARIM_MSG_LOAD_PROJECT(&result, &first);
+    ASSERT_EQ(result, ZARIM_OK);
+    ASSERT_TRUE(bridge.RequestIsLoadingGeometry()) << "the large model was read too soon";
+    controller.slotZARIM_MSG_LOAD_PROJECT(&result, &second);
+    ASSERT_EQ(result, ZARIM_OK);
+    EXPECT_EQ(controller.GetCurrent3DModel(), small);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Glowvex().IsModelLoading(); }, 120000));
+
+    // Both loads ended, the small model last: it is the one the renderer holds.
+    ASSERT_EQ(ended.size(), 2);
+    EXPECT_EQ(ended[0][0].toString().toStdString(), large);
+    EXPECT_TRUE(ended[0][1].toBool());
+    EXPECT_EQ(ended[1][0].toString().toStdString(), small);
+    EXPECT_TRUE(ended[1][1].toBool());
+    EXPECT_FALSE(bridge.RequestIsLoadingGeometry());
+    EXPECT_EQ(controller.GetCurrent3DModel(), small);
+    QDockWidget* settings = controller.GetDock("Render Settings");
+    CZarimTexturePath* field = nullptr;
+    for (auto* path : settings->findChildren<CZarimTexturePath*>())
+        if (path->toolTip() == "Currently loaded scene file.")
+            field = path;
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text().toStdString(), small);
+    const std::string saved = FilePath("saved.qmb");
+    ASSERT_TRUE(controller.SaveProject(saved));
+    QFile file(QString::fromStdString(saved));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains(QByteArray::fromStdString(small)));
+    EXPECT_FALSE(text.contains(QByteArray::fromStdString(large)));
+    CDialogScript::ShowQueuedBoxes();
+    EXPECT_TRUE(script.m_vecMessages.empty());
 }
 
 TEST_F(RenderViewStudioTest, HostsUpAxisRequestReachesTheRenderSettings)

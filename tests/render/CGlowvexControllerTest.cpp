@@ -399,11 +399,123 @@ TEST_F(GlowvexModelLoad, ChosenFileWithoutModelIsShownAndTheModelInUseKept)
 TEST_F(GlowvexModelLoad, ChosenFileTheRendererRefusesIsShownAtOnce)
 {
     h.project.m_Project.m_strGlowvexModel = "/models/in-use.obj";
-    h.comms.m_bAnswer = false;
+    h.comms.m_bTakesModels = false;
     EXPECT_FALSE(h.controller.LoadChosenModel("/models/other.obj"));
     EXPECT_EQ(h.project.m_Project.m_strGlowvexModel, "/models/in-use.obj");
-    EXPECT_EQ(h.gui.m_vecFailures, std::vector<std::string>{"/models/other.obj | "});
+    EXPECT_EQ(h.gui.m_vecFailures,
+              std::vector<std::string>{"/models/other.obj | The renderer did not take the file."});
     EXPECT_FALSE(h.controller.IsModelLoading());
+}
+
+// A project's model asked for while another loads is loaded once that one has ended, and the
+// model that ended is not the project's: the last model asked for wins, whoever asked.
+TEST_F(GlowvexModelLoad, LastModelAskedForWhileAnotherLoadsIsLoadedAfterIt)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> asked;
+    } cases[] = {{"one after", {"/models/a.obj", "/models/b.obj"}},
+                 {"two after, the last wins", {"/models/a.obj", "/models/c.obj", "/models/b.obj"}},
+                 {"the same again", {"/models/b.obj", "/models/b.obj"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CControllerHarness t;
+        t.project.m_Project.m_eGlowvexUpVector = eUpVector_Y;
+        for (const std::string& model : c.asked) {
+            // Each project names its model before its load asks for it.
+            t.project.m_Project.m_strGlowvexModel = model;
+            ASSERT_TRUE(t.controller.PerformBlockingModelLoad(model.c_str(), false, false));
+        }
+        EXPECT_EQ(t.comms.Count("ModelLoad"), 1);
+        EXPECT_EQ(t.comms.m_strModel, c.asked.front());
+        EXPECT_TRUE(t.controller.IsModelLoading());
+
+        // The first load ends with its own model in the renderer: the project keeps its own.
+        t.controller.ModelLoaded(c.asked.front(), true, eUpVector_Z);
+        EXPECT_EQ(t.project.m_Project.m_strGlowvexModel, "/models/b.obj");
+        EXPECT_EQ(t.project.m_Project.m_eGlowvexUpVector, eUpVector_Y);
+        EXPECT_EQ(t.functional.m_nModelLoaded, 0);
+        EXPECT_EQ(t.comms.Count("ModelLoad"), 2);
+        EXPECT_EQ(t.comms.m_strModel, "/models/b.obj");
+        EXPECT_TRUE(t.controller.IsModelLoading());
+
+        t.controller.ModelLoaded("/models/b.obj", true, eUpVector_Z);
+        EXPECT_EQ(t.project.m_Project.m_strGlowvexModel, "/models/b.obj");
+        EXPECT_EQ(t.project.m_Project.m_eGlowvexUpVector, eUpVector_Z);
+        EXPECT_EQ(t.functional.m_nModelLoaded, 1);
+        EXPECT_FALSE(t.controller.IsModelLoading());
+        EXPECT_TRUE(t.controller.DidLastModelLoadSucceed());
+        EXPECT_EQ(t.comms.Count("ModelLoad"), 2);
+        EXPECT_TRUE(t.gui.m_vecFailures.empty());
+    }
+}
+
+// A choice made while the project's model loads is loaded after it; a project's model asked for
+// after the choice wins over it, and the choice is not restored when that one fails.
+TEST_F(GlowvexModelLoad, ChoiceWhileTheProjectsModelLoadsIsLoadedAfterIt)
+{
+    h.project.m_Project.m_strGlowvexModel = "/models/project.obj";
+    ASSERT_TRUE(h.controller.PerformBlockingModelLoad("/models/project.obj", false, false));
+    ASSERT_TRUE(h.controller.LoadChosenModel("/models/chosen.obj"));
+    EXPECT_EQ(h.project.m_Project.m_strGlowvexModel, "/models/chosen.obj");
+    h.controller.ModelLoaded("/models/project.obj", true, static_cast<eUpVector>(0));
+    EXPECT_EQ(h.comms.m_strModel, "/models/chosen.obj");
+    EXPECT_EQ(h.project.m_Project.m_strGlowvexModel, "/models/chosen.obj");
+    h.comms.m_strLoadError = "Cannot read /models/chosen.obj";
+    h.controller.ModelLoaded("/models/chosen.obj", false, static_cast<eUpVector>(0));
+    EXPECT_EQ(h.gui.m_vecFailures,
+              std::vector<std::string>{"/models/chosen.obj | Cannot read /models/chosen.obj"});
+    // The renderer shows the project's model, and so does the project.
+    EXPECT_EQ(h.project.m_Project.m_strGlowvexModel, "/models/project.obj");
+
+    ASSERT_TRUE(h.controller.LoadChosenModel("/models/chosen.obj"));
+    h.project.m_Project.m_strGlowvexModel = "/models/host.obj";
+    ASSERT_TRUE(h.controller.PerformBlockingModelLoad("/models/host.obj", false, false));
+    h.controller.ModelLoaded("/models/chosen.obj", true, static_cast<eUpVector>(0));
+    h.controller.ModelLoaded("/models/host.obj", false, static_cast<eUpVector>(0));
+    EXPECT_EQ(h.project.m_Project.m_strGlowvexModel, "/models/host.obj");
+    EXPECT_EQ(h.gui.m_vecFailures.size(), 1u);
+    EXPECT_FALSE(h.controller.DidLastModelLoadSucceed());
+    EXPECT_FALSE(h.controller.IsModelLoading());
+}
+
+// A temporary scene file whose load another request superseded is still removed.
+TEST_F(GlowvexModelLoad, SupersededTemporarySceneFileIsRemoved)
+{
+    const std::string temp = MakeFile("scene.obj");
+    ASSERT_TRUE(h.controller.PerformBlockingModelLoad(temp.c_str(), false, true));
+    h.project.m_Project.m_strGlowvexModel = "/models/b.obj";
+    ASSERT_TRUE(h.controller.PerformBlockingModelLoad("/models/b.obj", false, false));
+    h.controller.ModelLoaded(temp, true, static_cast<eUpVector>(0));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(temp)));
+    EXPECT_TRUE(h.project.m_Project.m_strGlowvexTempSceneFile.empty());
+    EXPECT_EQ(h.project.m_Project.m_strGlowvexModel, "/models/b.obj");
+    EXPECT_EQ(h.comms.m_strModel, "/models/b.obj");
+}
+
+// A model the renderer does not take is told to the user from every way in: at once, or when
+// the load it waited for has ended.
+TEST_F(GlowvexModelLoad, ModelTheRendererDoesNotTakeIsShown)
+{
+    h.comms.m_bTakesModels = false;
+    h.project.m_Project.m_strGlowvexModel = "/models/project.obj";
+    EXPECT_FALSE(h.controller.PerformBlockingModelLoad("/models/project.obj", false, false));
+    EXPECT_EQ(h.gui.m_vecFailures, std::vector<std::string>{
+                                       "/models/project.obj | The renderer did not take the file."});
+    EXPECT_FALSE(h.controller.IsModelLoading());
+
+    h.comms.m_bTakesModels = true;
+    h.gui.m_vecFailures.clear();
+    ASSERT_TRUE(h.controller.PerformBlockingModelLoad("/models/a.obj", false, false));
+    ASSERT_TRUE(h.controller.PerformBlockingModelLoad("/models/b.obj", false, false));
+    h.comms.m_bTakesModels = false;
+    h.controller.ModelLoaded("/models/a.obj", true, static_cast<eUpVector>(0));
+    EXPECT_EQ(h.gui.m_vecFailures,
+              std::vector<std::string>{"/models/b.obj | The renderer did not take the file."});
+    EXPECT_FALSE(h.controller.IsModelLoading());
+    EXPECT_FALSE(h.controller.DidLastModelLoadSucceed());
+    EXPECT_EQ(h.functional.m_nModelLoaded, 1);
 }
 
 TEST_F(GlowvexModelLoad, EmptyNameLoadsTheDefaultModel)

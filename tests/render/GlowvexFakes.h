@@ -69,7 +69,7 @@ public:
     bool RequestModelLoad(const QString& file) override
     {
         m_strModel = file.toStdString();
-        return Record("ModelLoad");
+        return Record("ModelLoad") && m_bTakesModels;
     }
     bool RequestGetModelLoadError(QString& error) override
     {
@@ -164,6 +164,8 @@ public:
     bool RequestCreateAreaLight(int) override { return Record("CreateAreaLight"); }
 
     bool m_bAnswer = true;
+    // Whether a model load is taken (the renderer refuses one while it reads another).
+    bool m_bTakesModels = true;
     std::vector<std::string> m_vecCalls;
     float m_afCamera[21] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 36, 0, 0, 36, 1};
     bool m_bCameraReadable = true;
