@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs them side by side, each from its seed corpus:
 #   scripts/fuzz.sh [SECONDS] [FUZZER...]
-#       SECONDS per fuzzer (default 600); the fuzzers named (default all four); build in
+#       SECONDS per fuzzer (default 600); the fuzzers named (default all five); build in
 #       build/fuzz (FUZZ_DIR=...), JOBS=n build jobs. Each fuzzer's log, grown corpus and any
 #       crash input stay in build/fuzz/runs/FUZZER/; the seed corpora in the tree are only read.
 # Prints each fuzzer's runs and runs per second; exits non-zero when one of them found a fault.
@@ -14,12 +14,13 @@ shift $(($# > 0 ? 1 : 0))
 declare -A corpus=(
   [connection_notification_fuzzer]=tests/connection
   [hostlink_decoder_fuzzer]=tests/hostlink
+  [pictures_header_fuzzer]=tests/pictures
   [render_rgbe_fuzzer]=tests/render
   [scene_reader_fuzzer]=tests/scene/project
 )
 fuzzers=("$@")
 ((${#fuzzers[@]} > 0)) || fuzzers=(connection_notification_fuzzer hostlink_decoder_fuzzer
-                                   render_rgbe_fuzzer scene_reader_fuzzer)
+                                   pictures_header_fuzzer render_rgbe_fuzzer scene_reader_fuzzer)
 for fuzzer in "${fuzzers[@]}"; do
   [[ -n ${corpus[$fuzzer]:-} ]] || { echo "fuzz: no fuzzer $fuzzer" >&2; exit 2; }
 done

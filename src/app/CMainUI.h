@@ -233,6 +233,7 @@ public:
     bool ExportRawDataToTiff(int width, int height, const CCacheColour* pixels,
                              const std::string& path, eRawFileFormatFlags layout,
                              unsigned int options) override;
+    unsigned int ExrTextureOptions(unsigned int options) override;
 
     // The folder of the executable, with a trailing separator.
     void GetApplicationDirectory(std::string& folder) const;

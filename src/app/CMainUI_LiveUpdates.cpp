@@ -111,7 +111,7 @@ void CMainUI::SaveRawCanvasDataToFile(const CLiveRenderData& data, eExportFileTy
     GetNewRawFilename(path, type, false);
     if (type == eEFT_OpenEXR &&
         !ExportRawDataToExr(data.GetWidth(), data.GetHeight(), data.GetImage(), path, LFS_RGBA,
-                            kLatLongTexture))
+                            ExrTextureOptions(kLatLongTexture)))
     {
         qCritical("SendRawDataViaFile: Failed to write to EXR file - %s", path.c_str());
         return;
@@ -161,10 +161,15 @@ bool CMainUI::ExportRawDataToExr(int width, int height, const CCacheColour* pixe
 {
     if (width <= 0 || height <= 0 || !pixels)
         return false;
-    if (m_core.GetProjectSettings().GetProxyFormat() == eProxyFormat2)
-        options |= kPRManTexture;
     return CRenderManager::SaveRawDataToExr(path, nullptr, pixels, static_cast<unsigned>(width),
                                             static_cast<unsigned>(height), layout, options);
+}
+
+unsigned int CMainUI::ExrTextureOptions(unsigned int options)
+{
+    if (m_core.GetProjectSettings().GetProxyFormat() == eProxyFormat2)
+        options |= kPRManTexture;
+    return options;
 }
 
 bool CMainUI::ExportRawDataToTiff(int width, int height, const CCacheColour* pixels,

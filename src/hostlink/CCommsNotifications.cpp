@@ -272,8 +272,9 @@ CCommsNotifRawFile::CCommsNotifRawFile(IApiOutboundCommsCallbacks& callbacks,
         else
             qDebug().noquote() << "CCommsNotifRawFile: Failed to generate HDR file from raw data!";
     } else {
-        if (writable && conversion.ExportRawDataToExr(int(width), int(height), pixels, path,
-                                                      LFS_RGBA, kLatLongTexture))
+        if (writable &&
+            conversion.ExportRawDataToExr(int(width), int(height), pixels, path, LFS_RGBA,
+                                          conversion.ExrTextureOptions(kLatLongTexture)))
             m_strPath = path;
         else
             qDebug().noquote()

@@ -253,6 +253,12 @@ bool CRenderJob::MakeOutput()
     return true;
 }
 
+void CRenderJob::TakeCardFormat(IOutputFileConversion& conversion)
+{
+    m_nCardLightId = m_pNode ? m_pNode->m_nNodeId : ZARIM_NO_LIGHT_ID;
+    m_CardFormat = CAreaLightHelpers::GetSuitableCardFormat(conversion);
+}
+
 void CRenderJob::TakeLightSnapshots()
 {
     m_vecLightSnapshots.clear();

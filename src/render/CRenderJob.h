@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/ZarimApiRecords.h"
 #include "scene/lightnode/IRenderJob.h"
 #include "scene/lightnode/LightNodeTypes.h"
 #include "scene/lightnode/eChannels.h"
+#include "scene/project/CAreaLightHelpers.h"
 
 #include <OpenColorIO/OpenColorIO.h>
 #include <OpenEXR/ImfFrameBuffer.h>
@@ -22,6 +24,7 @@ class CLiveRenderDataBase;
 class CRenderJobChunk;
 class CRenderManager;
 class CStagedOutputFile;
+class IOutputFileConversion;
 class IRenderRequester;
 
 // One request for pixels: a light's preview or list thumbnail, the canvas (every light as its
@@ -81,6 +84,9 @@ public:
     // list that the job renders (all of them when forced, else those the project lets render),
     // so that no band reads a light the GUI thread goes on editing.
     void TakeLightSnapshots();
+    // On the GUI thread as a card job starts: its light's id and the format of its files as
+    // the host's settings and the conversion's texture options are now.
+    void TakeCardFormat(IOutputFileConversion& conversion);
     // On the GUI thread before a failed canvas or preview job runs again: drops what the
     // failed run left (slices, its own image, the failure).
     void PrepareToRunAgain();
@@ -163,6 +169,10 @@ public:
     // The file type of a file-output job (a live project's proxy format settled), fixed on the
     // GUI thread as the job starts.
     unsigned m_nFileType = sm_nUnset;
+    // A card job's light id and file format (TakeCardFormat): its files are named and written
+    // by them, whatever becomes of the light, the host's settings or the project meanwhile.
+    unsigned m_nCardLightId = ZARIM_NO_LIGHT_ID;
+    CAreaLightHelpers::CCardFormat m_CardFormat;
     // A file-output job's files, written under staged names on its thread and moved into place
     // on the GUI thread once the job has ended uncancelled; dropped with the job otherwise.
     bool m_bFilesWritten = false;

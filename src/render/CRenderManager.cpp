@@ -234,11 +234,14 @@ void CRenderManager::ProcessJob(CRenderJob* job)
             job->m_pFrame = target->GetFrame();
     // Likewise it renders its lights as they are now, whatever the GUI does to them meanwhile.
     job->TakeLightSnapshots();
-    // Its files are written in the proxy format the project has now.
+    // Its files are written in the proxy format the project has now; a card's are named for
+    // its light and written as the host's settings ask now.
     if (const CProductionRenderParameters* parameters = job->m_pProductionParameters.get()) {
         job->m_nFileType = parameters->m_nOutputFileType;
         if (job->m_nFileType == eEFT_Live)
             job->m_nFileType = static_cast<unsigned>(m_pProjectSettings->m_eProxyImageFormat);
+        if (job->m_eJobType == JT_AREA_LIGHT_RENDER)
+            job->TakeCardFormat(*m_pOutputFileConversion);
     }
     ++job->m_nRunCount;
     LogJobLine(*job, "%s: running job \"%u\" - %s, %u x %u, %zu lights, %d queued",

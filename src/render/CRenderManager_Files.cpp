@@ -242,7 +242,8 @@ bool CRenderManager::ConvertCardRenderJob(CRenderJob& job)
     CProductionRenderParameters* parameters = job.m_pProductionParameters.get();
     if (!parameters || !m_pOutputFileConversion || job.IsCancelled())
         return false;
-    const eExportFileTypes type = CAreaLightHelpers::GetSuitableAreaLightImageFormat();
+    const CAreaLightHelpers::CCardFormat& format = job.m_CardFormat;
+    const eExportFileTypes type = format.m_eType;
     QString extension;
     if (type == eEFT_RadianceHDR)
         extension = "hdr";
@@ -258,7 +259,7 @@ bool CRenderManager::ConvertCardRenderJob(CRenderJob& job)
     const QFileInfo info(output);
     const QString folder = info.absolutePath();
     const QString base = BaseName(output);
-    const unsigned id = job.m_pNode ? job.m_pNode->m_nNodeId : 0xFFFFFFFFu;
+    const unsigned id = job.m_nCardLightId;
     const QString separator = QDir::separator();
     std::string first =
         QString("%1%2%3-%4.%5").arg(folder, separator, base).arg(id).arg(extension).toStdString();
@@ -269,11 +270,11 @@ bool CRenderManager::ConvertCardRenderJob(CRenderJob& job)
     if (!GetImageDataFromProductionRenderJob(job, &pixels))
         return false;
     bool ok = CAreaLightHelpers::ExportRawDataToFile(
-        *m_pOutputFileConversion, static_cast<int>(job.GetRenderWidth()),
+        *m_pOutputFileConversion, format, static_cast<int>(job.GetRenderWidth()),
         static_cast<int>(job.GetRenderHeight()), pixels, first, second);
     delete[] pixels;
 
-    switch (CAreaLightHelpers::GetSuitableAreaLightImageDataFormat()) {
+    switch (format.m_eLayout) {
     case ZARIM_LIDF_PREMULT_RGB:
     case ZARIM_LIDF_RGBA:
     case ZARIM_LIDF_PREMULT_RGBA:
@@ -376,8 +377,7 @@ void CRenderManager::WriteThumbnail(CRenderJob& job, const CCacheColour* image)
 void CRenderManager::AnnounceThumbnail(const CRenderJob& job)
 {
     const bool card = job.m_eJobType == JT_AREA_LIGHT_RENDER;
-    const unsigned lightId =
-        card ? (job.m_pNode ? job.m_pNode->m_nNodeId : ZARIM_NO_LIGHT_ID) : ZARIM_NO_LIGHT_ID;
+    const unsigned lightId = card ? job.m_nCardLightId : ZARIM_NO_LIGHT_ID;
     emit signalZARIM_NOTIF_THUMBNAIL(lightId,
                                      card ? eZARIMThumbnailAreaLight : eZARIMThumbnailEnvironment,
                                      job.m_pStagedThumbnail->GetFinalPath());

@@ -212,10 +212,10 @@ public:
             m_OnConvert();
         return m_bWriteFiles ? CRenderManager::ConvertJobToHDR(job, path) : m_bConversionResult;
     }
-    bool ConvertCardRenderJob(CRenderJob&) override
+    bool ConvertCardRenderJob(CRenderJob& job) override
     {
         m_strCalls += "Card;";
-        return m_bConversionResult;
+        return m_bWriteFiles ? CRenderManager::ConvertCardRenderJob(job) : m_bConversionResult;
     }
 
     std::string m_strCalls;

@@ -419,9 +419,10 @@ public:
         return true;
     }
     bool ExportRawDataToExr(int, int, const CCacheColour*, const std::string& path,
-                            eRawFileFormatFlags set, unsigned) override
+                            eRawFileFormatFlags set, unsigned options) override
     {
         m_strCalls += "EXR " + std::to_string(set) + " " + Name(path) + ";";
+        m_nExrOptions = options;
         return true;
     }
     bool ExportRawDataToTiff(int, int, const CCacheColour*, const std::string& path,
@@ -430,11 +431,15 @@ public:
         m_strCalls += "TIFF " + std::to_string(set) + " " + Name(path) + ";";
         return true;
     }
+    // As the controller adds the PRMan texture option for the project's texture file format.
+    unsigned ExrTextureOptions(unsigned options) override { return options | m_nAddedOptions; }
     static std::string Name(const std::string& path)
     {
         return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
     }
     std::string m_strCalls;
+    unsigned m_nExrOptions = 0;
+    unsigned m_nAddedOptions = 0;
 };
 
 struct CardCase
@@ -469,6 +474,7 @@ TEST_P(CardConversionTest, NamesAndRecordsTheCardFiles)
     CLiveRenderSettingsAreaLight target(8, 12, false, true, nullptr, false);
     WriteExr(card.m_strTempOutputFile, 8, 8);
     card.m_pTargetRenderData = &target;
+    card.TakeCardFormat(conversion);
     m_Parameters.m_nTextureOptions = c.m_nTextureOptions;
     std::strcpy(m_Parameters.m_szSecondCardPath, "stale");
     SetOutput("map.final.exr");
@@ -506,11 +512,68 @@ TEST_F(JobConversionTest, CardPathsThatDoNotFitTheirFieldAreRefused)
     CLiveRenderSettingsAreaLight target(8, 12, false, true, nullptr, false);
     WriteExr(card.m_strTempOutputFile, 8, 8);
     card.m_pTargetRenderData = &target;
+    card.TakeCardFormat(m_Conversion);
     const std::string longName = std::string(255 - m_Dir.path().size(), 'n') + ".exr";
     SetOutput(longName);
     EXPECT_FALSE(m_Manager.CRenderManager::ConvertCardRenderJob(card));
     EXPECT_EQ(m_Parameters.m_szFirstCardPath[0], '\0');
     EXPECT_FALSE(m_Manager.CRenderManager::ConvertCardRenderJob(m_Job));
+}
+
+// A card is named for its light's id and written as the host's settings and the project asked
+// when its job started: what the GUI thread changes while the card renders reaches neither its
+// files, nor their names, nor its thumbnail's announcement.
+TEST_F(JobConversionTest, CardIsWrittenAsItsStartFoundThings)
+{
+    QTemporaryDir work;
+    SetOutput("map.final.exr");
+    m_Parameters.m_bThumbnails = true;
+    m_Parameters.m_nMapWidth = 16;
+    m_Parameters.m_nThumbnailSize = 8;
+    m_Parameters.m_strThumbnailFolder = m_Dir.filePath("thumbs").toStdString();
+    CRecordingConversion conversion;
+    conversion.m_nAddedOptions = 1;
+    CRecordingManager manager(m_Test.m_Project, "Cards", conversion);
+    manager.SetColourProcessorBuilder(&BuildExposureProcessor);
+    manager.m_bWriteFiles = true;
+    manager.Startup();
+    unsigned announced = 0;
+    QObject::connect(&manager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL,
+                     [&](unsigned id, eZARIMThumbnailType, const std::string&) { announced = id; });
+    CLiveSettings::sm_cSettings.RegisterSettingValue("area_light_format", "exr");
+    CLiveSettings::sm_cSettings.RegisterSettingValue("area_light_file_set", "rgb8bitaaatiff");
+    CGate gate;
+    const std::unique_ptr<CGate, void (*)(CGate*)> opener(&gate, [](CGate* g) { g->Open(); });
+    CScriptedLight* light = AddLight({0.5f, 0.5f, 0.5f, 1});
+    light->m_nNodeId = 12;
+    light->m_pGate = &gate;
+    CLiveRenderSettingsAreaLight target(8, 12, true, true, nullptr, false);
+    auto* card = new CRenderJob(m_Requester, &manager);
+    card->m_eJobType = JT_AREA_LIGHT_RENDER;
+    card->m_nDuplicateKind = JT_AREA_LIGHT_RENDER;
+    card->m_nPurpose = CRenderJob::sm_nPurposeProduction;
+    card->m_nOutputKind = CRenderJob::sm_nOutputFile;
+    card->m_pNode = light;
+    card->m_pTargetRenderData = &target;
+    card->m_pProductionParameters = m_Job.m_pProductionParameters;
+    card->m_strRawTempFolder = work.path().toStdString();
+    card->InitialiseSize(8, 8);
+    ASSERT_TRUE(manager.AddRenderJob(card));
+    ASSERT_TRUE(gate.WaitForArrival());
+    light->m_nNodeId = 13;
+    CLiveSettings::sm_cSettings.RegisterSettingValue("area_light_format", "hdr");
+    CLiveSettings::sm_cSettings.RegisterSettingValue("area_light_file_set", "rgba");
+    conversion.m_nAddedOptions = 0;
+    gate.Open();
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Requester.Kinds(), "C");
+    EXPECT_EQ(conversion.m_strCalls, "EXR 2 map-12.exr;TIFF 3 map-12b.exr;");
+    EXPECT_EQ(conversion.m_nExrOptions, 5u) << "the plain texture option and the PRMan one";
+    EXPECT_EQ(std::string(m_Parameters.m_szFirstCardPath),
+              m_Dir.filePath("map-12.exr").toStdString());
+    EXPECT_EQ(std::string(m_Parameters.m_szSecondCardPath),
+              m_Dir.filePath("map-12b.tif").toStdString());
+    EXPECT_EQ(announced, 12u);
 }
 
 // A production card cancelled while its bands run, and a map cancelled after its last band but

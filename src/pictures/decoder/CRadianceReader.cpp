@@ -12,6 +12,7 @@
 
 namespace {
 
+// Bytes read at a time, or the whole file when it is smaller.
 constexpr size_t kBufferBytes = 1 << 20;
 // Scanlines decoded between two reports.
 constexpr unsigned kReportRows = 64;
@@ -46,7 +47,8 @@ CRadianceReader::ReadAt CRadianceReader::FromDescriptor(int descriptor, unsigned
 }
 
 CRadianceReader::CRadianceReader(ReadAt readAt, unsigned long long size)
-    : m_ReadAt(std::move(readAt)), m_nSize(size), m_vecBuffer(kBufferBytes)
+    : m_ReadAt(std::move(readAt)), m_nSize(size),
+      m_vecBuffer(static_cast<size_t>(std::min<unsigned long long>(kBufferBytes, size)))
 {
 }
 

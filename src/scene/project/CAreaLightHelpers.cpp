@@ -14,7 +14,7 @@ const char* const CAreaLightHelpers::sm_strAreaLightFileSet = "area_light_file_s
 
 namespace {
 
-// The EXR and TIFF writers' options for area-light files.
+// The EXR and TIFF writers' options for area-light files, before the controller's own.
 constexpr unsigned int g_nWriterOptions = 4;
 
 // The setting texts of the layouts, by layout value.
@@ -36,12 +36,14 @@ void DebugLine(const std::string& line)
 }
 
 // One file of the card in the given type.
-bool WriteFile(IOutputFileConversion& converter, eExportFileTypes type, int width, int height,
-               const CCacheColour* pixels, const std::string& path, eRawFileFormatFlags layout)
+bool WriteFile(IOutputFileConversion& converter, const CAreaLightHelpers::CCardFormat& format,
+               int width, int height, const CCacheColour* pixels, const std::string& path,
+               eRawFileFormatFlags layout)
 {
-    if (type == eEFT_RadianceHDR)
+    if (format.m_eType == eEFT_RadianceHDR)
         return converter.ExportRawDataToHdr(width, height, pixels, path, layout);
-    return converter.ExportRawDataToExr(width, height, pixels, path, layout, g_nWriterOptions);
+    return converter.ExportRawDataToExr(width, height, pixels, path, layout,
+                                        format.m_nTextureOptions);
 }
 
 // The layout written for the type: HDR files cannot hold the ones with alpha in the colour file
@@ -70,38 +72,39 @@ eZARIMLightImageDataFormat LayoutForType(eExportFileTypes type,
     }
 }
 
-// The card in the given type and layout.
-bool WriteCard(IOutputFileConversion& converter, eExportFileTypes type,
-               eZARIMLightImageDataFormat layout, int width, int height,
-               const CCacheColour* pixels, std::string& file1, std::string& file2)
+// The card in the given format, its layout one the type can hold.
+bool WriteCard(IOutputFileConversion& converter, const CAreaLightHelpers::CCardFormat& format,
+               int width, int height, const CCacheColour* pixels, std::string& file1,
+               std::string& file2)
 {
     // A card without pixels has nothing to write.
     if (pixels == nullptr || width <= 0 || height <= 0)
         return false;
-    switch (layout) {
+    const auto write = [&](const std::string& path, eRawFileFormatFlags layout) {
+        return WriteFile(converter, format, width, height, pixels, path, layout);
+    };
+    const auto tiff = [&](const std::string& path) {
+        return converter.ExportRawDataToTiff(width, height, pixels, path, LFS_AAA,
+                                             g_nWriterOptions);
+    };
+    switch (LayoutForType(format.m_eType, format.m_eLayout)) {
     case ZARIM_LIDF_PREMULT_RGB:
         file2.clear();
-        return WriteFile(converter, type, width, height, pixels, file1, LFS_PREMULT_RGB);
+        return write(file1, LFS_PREMULT_RGB);
     case ZARIM_LIDF_RGBA:
         file2.clear();
-        return WriteFile(converter, type, width, height, pixels, file1, LFS_RGBA);
+        return write(file1, LFS_RGBA);
     case ZARIM_LIDF_RGB_AAA:
-        return WriteFile(converter, type, width, height, pixels, file1, LFS_RGB) &&
-               WriteFile(converter, type, width, height, pixels, file2, LFS_AAA);
+        return write(file1, LFS_RGB) && write(file2, LFS_AAA);
     case ZARIM_LIDF_PREMULT_RGB_AAA:
-        return WriteFile(converter, type, width, height, pixels, file1, LFS_PREMULT_RGB) &&
-               WriteFile(converter, type, width, height, pixels, file2, LFS_AAA);
+        return write(file1, LFS_PREMULT_RGB) && write(file2, LFS_AAA);
     case ZARIM_LIDF_RGB_8BIT_AAA_TIFF:
-        return WriteFile(converter, type, width, height, pixels, file1, LFS_RGB) &&
-               converter.ExportRawDataToTiff(width, height, pixels, file2, LFS_AAA,
-                                             g_nWriterOptions);
+        return write(file1, LFS_RGB) && tiff(file2);
     case ZARIM_LIDF_PREMULT_RGBA:
         file2.clear();
-        return WriteFile(converter, type, width, height, pixels, file1, LFS_PREMULT_RGBA);
+        return write(file1, LFS_PREMULT_RGBA);
     case ZARIM_LIDF_PREMULT_RGB_8BIT_AAA_TIFF:
-        return WriteFile(converter, type, width, height, pixels, file1, LFS_PREMULT_RGB) &&
-               converter.ExportRawDataToTiff(width, height, pixels, file2, LFS_AAA,
-                                             g_nWriterOptions);
+        return write(file1, LFS_PREMULT_RGB) && tiff(file2);
     }
     return false;
 }
@@ -142,13 +145,22 @@ eZARIMLightImageDataFormat CAreaLightHelpers::GetSuitableAreaLightImageDataForma
     return ZARIM_LIDF_PREMULT_RGB;
 }
 
-bool CAreaLightHelpers::ExportRawDataToFile(IOutputFileConversion& converter, int width,
-                                            int height, const CCacheColour* pixels,
-                                            std::string& file1, std::string& file2)
+CAreaLightHelpers::CCardFormat
+CAreaLightHelpers::GetSuitableCardFormat(IOutputFileConversion& converter)
 {
-    const eExportFileTypes type = GetSuitableAreaLightImageFormat();
-    return WriteCard(converter, type, LayoutForType(type, GetSuitableAreaLightImageDataFormat()),
-                     width, height, pixels, file1, file2);
+    CCardFormat format;
+    format.m_eType = GetSuitableAreaLightImageFormat();
+    format.m_eLayout = GetSuitableAreaLightImageDataFormat();
+    format.m_nTextureOptions = converter.ExrTextureOptions(g_nWriterOptions);
+    return format;
+}
+
+bool CAreaLightHelpers::ExportRawDataToFile(IOutputFileConversion& converter,
+                                            const CCardFormat& format, int width, int height,
+                                            const CCacheColour* pixels, std::string& file1,
+                                            std::string& file2)
+{
+    return WriteCard(converter, format, width, height, pixels, file1, file2);
 }
 
 bool CAreaLightHelpers::ExportRawDataToFile(IApiOutboundCommsCallbacks& callbacks,
@@ -157,12 +169,12 @@ bool CAreaLightHelpers::ExportRawDataToFile(IApiOutboundCommsCallbacks& callback
                                             std::string* file1, std::string* file2,
                                             eZARIMLightImageDataFormat* layout)
 {
-    const eExportFileTypes type = GetSuitableAreaLightImageFormat();
-    const eZARIMLightImageDataFormat written =
-        LayoutForType(type, GetSuitableAreaLightImageDataFormat());
+    CCardFormat format = GetSuitableCardFormat(converter);
+    const eZARIMLightImageDataFormat written = LayoutForType(format.m_eType, format.m_eLayout);
+    format.m_eLayout = written;
     std::string first;
     std::string second;
-    callbacks.GetNewRawFilenames(first, second, type, true);
+    callbacks.GetNewRawFilenames(first, second, format.m_eType, true);
 
     // Only the exact lower-case texts rename the alpha file.
     std::string text;
@@ -179,7 +191,7 @@ bool CAreaLightHelpers::ExportRawDataToFile(IApiOutboundCommsCallbacks& callback
         }
     }
 
-    if (!WriteCard(converter, type, written, width, height, pixels, first, second))
+    if (!WriteCard(converter, format, width, height, pixels, first, second))
         return false;
     if (file1 != nullptr)
         *file1 = first;

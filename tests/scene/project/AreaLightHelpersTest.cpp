@@ -147,6 +147,12 @@ protected:
 
     static std::string Path(const char* name) { return name; }
 
+    // The card format the settings ask for now.
+    CAreaLightHelpers::CCardFormat Format()
+    {
+        return CAreaLightHelpers::GetSuitableCardFormat(m_Writer);
+    }
+
     const std::filesystem::path m_OriginalFolder;
     std::vector<CCacheColour> m_vecCard;
     CImageWriter m_Writer;
@@ -183,8 +189,8 @@ TEST_P(AreaLightLayoutTest, FilesWritten)
     std::remove(first.c_str());
     std::remove(second.c_str());
     m_Log.m_vecLines.clear();
-    EXPECT_TRUE(CAreaLightHelpers::ExportRawDataToFile(m_Writer, 4, 2, m_vecCard.data(), first,
-                                                       second));
+    EXPECT_TRUE(CAreaLightHelpers::ExportRawDataToFile(m_Writer, Format(), 4, 2, m_vecCard.data(),
+                                                       first, second));
     EXPECT_EQ(m_Writer.m_vecCalls, test.m_vecCalls);
     EXPECT_EQ(second.empty(), test.m_vecCalls.size() == 1) << "one file: the second name empties";
     std::vector<std::string> files;
@@ -260,14 +266,14 @@ TEST_F(AreaLightHelpersTest, FailedFirstFileSkipsTheSecond)
     std::string first = Path("fail_first");
     std::string second = Path("fail_second");
     m_Writer.m_nFailingCall = 0;
-    EXPECT_FALSE(CAreaLightHelpers::ExportRawDataToFile(m_Writer, 4, 2, m_vecCard.data(), first,
-                                                        second));
+    EXPECT_FALSE(CAreaLightHelpers::ExportRawDataToFile(m_Writer, Format(), 4, 2, m_vecCard.data(),
+                                                        first, second));
     EXPECT_EQ(m_Writer.m_vecCalls.size(), 1u);
 
     m_Writer.m_vecCalls.clear();
     m_Writer.m_nFailingCall = 1;
-    EXPECT_FALSE(CAreaLightHelpers::ExportRawDataToFile(m_Writer, 4, 2, m_vecCard.data(), first,
-                                                        second))
+    EXPECT_FALSE(CAreaLightHelpers::ExportRawDataToFile(m_Writer, Format(), 4, 2, m_vecCard.data(),
+                                                        first, second))
         << "the second write's result";
     EXPECT_EQ(m_Writer.m_vecCalls.size(), 2u);
 }
@@ -276,11 +282,12 @@ TEST_F(AreaLightHelpersTest, CardWithoutPixelsWritesNothing)
 {
     std::string first = Path("empty_first");
     std::string second;
-    EXPECT_FALSE(CAreaLightHelpers::ExportRawDataToFile(m_Writer, 4, 2, nullptr, first, second));
     EXPECT_FALSE(
-        CAreaLightHelpers::ExportRawDataToFile(m_Writer, 0, 2, m_vecCard.data(), first, second));
-    EXPECT_FALSE(
-        CAreaLightHelpers::ExportRawDataToFile(m_Writer, 4, -2, m_vecCard.data(), first, second));
+        CAreaLightHelpers::ExportRawDataToFile(m_Writer, Format(), 4, 2, nullptr, first, second));
+    EXPECT_FALSE(CAreaLightHelpers::ExportRawDataToFile(m_Writer, Format(), 0, 2, m_vecCard.data(),
+                                                        first, second));
+    EXPECT_FALSE(CAreaLightHelpers::ExportRawDataToFile(m_Writer, Format(), 4, -2,
+                                                        m_vecCard.data(), first, second));
     EXPECT_TRUE(m_Writer.m_vecCalls.empty());
 }
 
