@@ -4,7 +4,7 @@ if(TARGET hostsim AND TARGET Lumerin5Connection)
   set(_studio_root "${CMAKE_CURRENT_BINARY_DIR}/studio")
   add_executable(canvas_studio studio/CanvasStudio.cpp)
   target_link_libraries(canvas_studio PRIVATE lumerin_app)
-  set_target_properties(canvas_studio PROPERTIES OUTPUT_NAME Lumerin5 AUTOMOC ON
+  set_target_properties(canvas_studio PROPERTIES OUTPUT_NAME Lumerin5
                         RUNTIME_OUTPUT_DIRECTORY "${_studio_root}/bin")
   lumerin_warnings(canvas_studio)
   lumerin_ship_ocio_configs(canvas_studio)

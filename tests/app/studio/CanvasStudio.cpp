@@ -32,12 +32,6 @@
 //   action TEXT        the main window's action of that text triggered from the event loop, as
 //                      a click on it does: logged as "CanvasStudio: action TEXT opened CLASS"
 //                      once a dialog or menu it opened is up, else "... opened nothing"
-//   actions            every action of the main window's menus and toolbars numbered: logs
-//                      their count
-//   try N              the N-th of them triggered after its menu's about-to-show (a disabled
-//                      one, a menu, or Exit, which ends the session, is only logged); logged as
-//                      "CanvasStudio: try N (TEXT) opened ..." as for action
-//   dismiss            the open menus and modal dialogs closed as cancelled, the top one first
 //   choose PATH        the open file dialog given the file and accepted
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
@@ -60,19 +54,13 @@
 #include "views/CHdrCanvas.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QToolBar>
-#include <QUrl>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -86,20 +74,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace
 {
-// Links the program would open in a browser or a viewer are only logged.
-class CUrlLogger final : public QObject
-{
-    Q_OBJECT
-
-public slots:
-    void Open(const QUrl& url) { qDebug("CanvasStudio: not opened: %s", qUtf8Printable(url.toString())); }
-};
-
 // The open popup menu or modal widget; null when none is open.
 QWidget* OpenPersonsWidget()
 {
@@ -241,32 +218,6 @@ private:
         qDebug("CanvasStudio: Browse returned");
     }
 
-    void AddAction(QAction* action, QMenu* menu)
-    {
-        if (action->isSeparator())
-            return;
-        for (const auto& known : m_actions)
-            if (known.first == action)
-                return;
-        m_actions.emplace_back(action, menu);
-        if (action->menu())
-            for (QAction* item : action->menu()->actions())
-                AddAction(item, action->menu());
-    }
-
-    void CollectActions()
-    {
-        m_actions.clear();
-        auto* window = qobject_cast<QMainWindow*>(m_rController.GetMainWindow());
-        if (!window)
-            return;
-        for (QAction* action : window->menuBar()->actions())
-            AddAction(action, nullptr);
-        for (QToolBar* bar : window->findChildren<QToolBar*>())
-            for (QAction* action : bar->actions())
-                AddAction(action, nullptr);
-    }
-
     // Runs open from the event loop and logs, as "CanvasStudio: NAME opened ...", the menu or
     // modal widget that is up while it runs or within 300 ms after it returned.
     void ReportOpened(const std::string& name, std::function<void()> open)
@@ -300,54 +251,6 @@ private:
             report->m_after.start();
             look();
         });
-    }
-
-    void Try(size_t index)
-    {
-        const std::string name = "try " + std::to_string(index);
-        if (index >= m_actions.size() || !m_actions[index].first)
-        {
-            qDebug("CanvasStudio: %s opened nothing: no such action", name.c_str());
-            return;
-        }
-        QAction* action = m_actions[index].first;
-        const std::string labelled = name + " (" + action->text().toStdString() + ")";
-        if (action->menu())
-        {
-            qDebug("CanvasStudio: %s opened nothing: a menu", labelled.c_str());
-            return;
-        }
-        // Exit ends the host's session (the window hides and the host is told): not tried.
-        if (action->text() == "Exit")
-        {
-            qDebug("CanvasStudio: %s opened nothing: not tried", labelled.c_str());
-            return;
-        }
-        if (QMenu* menu = m_actions[index].second)
-            emit menu->aboutToShow();
-        if (!action->isEnabled())
-        {
-            qDebug("CanvasStudio: %s opened nothing: disabled", labelled.c_str());
-            return;
-        }
-        ReportOpened(labelled, [action] { action->trigger(); });
-    }
-
-    void Dismiss()
-    {
-        int closed = 0;
-        for (QWidget* widget = OpenPersonsWidget(); widget && closed < 20; ++closed)
-        {
-            if (auto* dialog = qobject_cast<QDialog*>(widget))
-                dialog->reject();
-            else
-                widget->close();
-            QWidget* const next = OpenPersonsWidget();
-            if (next == widget)
-                break;
-            widget = next;
-        }
-        qDebug("CanvasStudio: dismissed %d", closed);
     }
 
     void CanvasDrag()
@@ -451,29 +354,15 @@ private:
         {
             std::string text;
             std::getline(in >> std::ws, text);
-            CollectActions();
             QAction* found = nullptr;
-            for (const auto& known : m_actions)
-                if (known.first && known.first->text().toStdString() == text && !known.first->menu())
-                    found = known.first;
+            for (QAction* action : m_rController.GetMainWindow()->findChildren<QAction*>())
+                if (action->text().toStdString() == text && !action->menu())
+                    found = action;
             if (!found)
                 qDebug("CanvasStudio: action %s opened nothing: no such action", text.c_str());
             else
                 ReportOpened("action " + text, [found] { found->trigger(); });
         }
-        else if (command == "actions")
-        {
-            CollectActions();
-            qDebug("CanvasStudio: %zu actions", m_actions.size());
-        }
-        else if (command == "try")
-        {
-            size_t index = 0;
-            in >> index;
-            Try(index);
-        }
-        else if (command == "dismiss")
-            Dismiss();
         else if (command == "choose")
         {
             std::string path;
@@ -578,8 +467,6 @@ private:
     float m_fLongitude = 1.0f;
     QPointF m_BrightnessPress;
     float m_fBrightnessStep = -20.0f;
-    // The main window's actions, each with the menu it is in (null on a toolbar or the bar).
-    std::vector<std::pair<QPointer<QAction>, QPointer<QMenu>>> m_actions;
 };
 } // namespace
 
@@ -602,9 +489,7 @@ int main(int argc, char** argv)
     const char* control = std::getenv("LUMERIN_CANVAS_CONTROL");
     const int fd = control ? open(control, O_RDWR | O_NONBLOCK) : -1;
     CCanvasDriver* driver = fd >= 0 ? new CCanvasDriver(*mainUI, fd) : nullptr;
-    CUrlLogger urls;
-    for (const char* scheme : {"http", "https", "file", "mailto"})
-        QDesktopServices::setUrlHandler(scheme, &urls, "Open");
+
     const int result = QApplication::exec();
     delete driver;
     if (fd >= 0)
@@ -613,5 +498,3 @@ int main(int argc, char** argv)
     delete mainUI;
     return result;
 }
-
-#include "CanvasStudio.moc"

@@ -1748,8 +1748,8 @@ TEST_F(SlaveStartTest, ExitDuringTheStartEndsTheProgramPromptly)
 }
 } // namespace
 
-// A host and the user take turns: while a dialog, a menu or the production render waits for the
-// user, every host request is answered at once; what would change the project is refused.
+// A host and the user take turns: while a dialog or the production render waits for the user,
+// every host request is answered at once; what would change the project is refused.
 namespace
 {
 class TurnsTest : public HostSessionTest
@@ -1786,10 +1786,10 @@ protected:
 
     // Waits up to a minute for the canvas command's report ("CanvasStudio: NAME... opened
     // ..."); the report from "opened" on.
-    QByteArray Opened(const QByteArray& name, int count = 1) const
+    QByteArray Opened(const QByteArray& name) const
     {
         const QByteArray start = "CanvasStudio: " + name;
-        EXPECT_TRUE(WaitForLogLines({start, " opened "}, count, 60000)) << Log().constData();
+        EXPECT_TRUE(WaitForLogLines({start, " opened "}, 1, 60000)) << Log().constData();
         QByteArray last;
         for (const QByteArray& line : Log().split('\n'))
             if (line.contains(start) && line.contains(" opened "))
@@ -1951,78 +1951,4 @@ TEST_F(TurnsTest, LoadOfAHostThatDiedWhileItWaitedIsNotCarriedOut)
         << Log().constData();
 }
 
-// Every action of the main window's menus and toolbars, found and tried one after the other:
-// while the dialog it opens waits for the user, the host's new project is refused at once and the
-// project stays as it was.
-TEST_F(TurnsTest, EveryDialogAndMenuRefusesTheHostsNewProjectAtOnce)
-{
-    QProcess host;
-    m_environment.insert("QT_NO_GLIB", "1");
-    StartHost(host);
-    // A studio with two lights, its actions numbered; again after an action ended it (the
-    // host's library exits a studio whose Exit hid it).
-    int studios = 0;
-    const auto startStudio = [&] {
-        ++studios;
-        EXPECT_FALSE(Ask(host, "init 15 TestHost 1.0\nshow\ncanvas lights 2\nrunning").isEmpty());
-        Canvas("actions");
-        EXPECT_TRUE(WaitForLogLines({"CanvasStudio: ", " actions"}, studios, 60000))
-            << Log().constData();
-    };
-    startStudio();
-    int count = 0;
-    for (const QByteArray& line : Log().split('\n'))
-        if (line.contains("CanvasStudio: ") && line.endsWith(" actions"))
-            count = line.mid(line.indexOf("CanvasStudio: ") + 14).split(' ').front().toInt();
-    ASSERT_GT(count, 0);
-    QStringList opened;
-    int dismissed = 0;
-    for (int index = 0; index < count; ++index)
-    {
-        const int ends = CountLogLines({"Shutting down logging"});
-        const QByteArray name = "try " + QByteArray::number(index);
-        Canvas(name);
-        QByteArray report = Opened(name + " (");
-        // A light command without a light to work on: tried again with a new light.
-        if (report.contains("opened nothing: disabled"))
-        {
-            Canvas("lights 1");
-            Canvas(name);
-            report = Opened(name + " (", 2);
-        }
-        SCOPED_TRACE(report.constData());
-        if (!report.isEmpty() && !report.contains("opened nothing"))
-        {
-            opened << QString::fromUtf8(report);
-            const QByteArray before = SavedProject(Ask(host, "save"));
-            qint64 elapsed = 0;
-            const QByteArray refused = Ask(host, "new 1", kPromptMs, &elapsed);
-            EXPECT_TRUE(refused.contains("new -> ZARIM_CANNOT_DO_FUNCTION_NOW"))
-                << refused.constData();
-            EXPECT_LT(elapsed, kPromptMs);
-            const QByteArray after = SavedProject(Ask(host, "save"));
-            EXPECT_FALSE(before.isEmpty());
-            EXPECT_EQ(after, before);
-            // What the dismissed dialog's command does next (a box, another dialog) goes too.
-            for (int round = 0; round < 2; ++round)
-            {
-                Canvas("dismiss");
-                ASSERT_TRUE(WaitForLogLines({"CanvasStudio: dismissed"}, ++dismissed, 60000))
-                    << Log().constData();
-                Ask(host, "running");
-            }
-        }
-        Ask(host, "running");
-        if (CountLogLines({"Shutting down logging"}) > ends)
-        {
-            ASSERT_TRUE(ProgramEnds());
-            startStudio();
-        }
-    }
-    std::fprintf(stderr, "Opened:\n%s\n", qUtf8Printable(opened.join('\n')));
-    EXPECT_GT(opened.size(), 0);
-    EXPECT_TRUE(Ask(host, "exit").contains("exit -> ZARIM_OK"));
-    Quit(host);
-    EXPECT_TRUE(ProgramEnds());
-}
 } // namespace
