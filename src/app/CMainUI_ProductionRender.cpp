@@ -8,7 +8,7 @@
 #include "dialogs/CInitialSettings.h"
 #include "dialogs/CProductionProgressDialog.h"
 #include "kit/CErrorDialog.h"
-#include "kit/CHostRequestHold.h"
+#include "kit/CPersonsWait.h"
 #include "kit/ZarimText.h"
 #include "render/CRenderJob.h"
 #include "render/CRenderManager.h"
@@ -397,8 +397,8 @@ bool CMainUI::Render(bool repeat, std::string& renderedFile)
     }
     const CRunningFlag running(m_bProductionRenderRunning);
     // The dialog and the waits for the jobs run event loops; the render reads the project
-    // throughout, so host requests wait for its end.
-    const CHostRequestHold renderReadsTheProject;
+    // throughout: the user waits for it, and host requests that would change it are refused.
+    const CPersonsWait renderReadsTheProject;
     m_bProductionCancelled = false;
     // A host that went before its request was taken up gets no dialog.
     if (HostRenderCancelled())

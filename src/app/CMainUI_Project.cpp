@@ -58,8 +58,6 @@ bool CMainUI::CheckAndSaveForModifiedProject()
 {
     if (!m_core.IsProjectModified())
         return true;
-    // The answer is about the project the user sees: no host request replaces it meanwhile.
-    const CHostRequestHold sameProject;
     switch (CErrorDialog::ShowYesNoCancel(
         m_pMainWindow, "Your project has been modified\nWould you like to save your changes?",
         CErrorDialog::EDF_CENTRE))
@@ -104,8 +102,8 @@ void CMainUI::LoadProject(std::string path)
     if (path.empty())
         return;
     // The load is whole before anything else runs: its errors are shown once it is done, and
-    // host requests wait for it.
-    const CHostRequestHold wholeLoad;
+    // host requests wait for it, up to half a minute.
+    const CHostRequestHold wholeLoad(std::chrono::seconds(30));
     const CErrorDialog::CDeferScope boxesAfterLoad;
     std::string refused;
     CUserFile file;

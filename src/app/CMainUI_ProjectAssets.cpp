@@ -2,7 +2,6 @@
 #include "app/CMainUI.h"
 
 #include "dialogs/CProjectAssetsDlg.h"
-#include "kit/CHostRequestHold.h"
 #include "kit/CZarimMainWindow.h"
 
 void CMainUI::slotMenuProjectAssets()
@@ -10,7 +9,5 @@ void CMainUI::slotMenuProjectAssets()
     CProjectAssetsDlg dialog("MW", m_pZarimMainWindow, *this, *this, *this);
     if (!dialog.Startup())
         qCritical("The project assets dialog could not be fully built");
-    // Its rows are the assets of the project it was opened on, to the end.
-    const CHostRequestHold sameProject;
     dialog.exec();
 }

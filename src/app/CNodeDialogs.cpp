@@ -1,7 +1,6 @@
 #include "app/CNodeDialogs.h"
 
 #include "kit/CErrorDialog.h"
-#include "kit/CHostRequestHold.h"
 #include "kit/CTextEntryDlg.h"
 #include "kit/ZarimText.h"
 #include "panels/CLightListSelectionDlg.h"
@@ -23,8 +22,6 @@ CNodeDialogs::~CNodeDialogs()
 std::string CNodeDialogs::GetText(const std::string& title, const std::string& prompt,
                                   const std::string& initial)
 {
-    // The text is for the node the caller holds: no host request replaces the project meanwhile.
-    const CHostRequestHold sameNode;
     return CTextEntryDlg::getUnicodeText(m_rParent, m_rSettings, title, prompt,
                                          QString::fromStdString(initial))
         .toStdString();
@@ -53,8 +50,6 @@ INodeDialogs::eChoice CNodeDialogs::ChooseLight(const std::vector<CLightNodeBase
         m_pSelection->UpdateList(candidates);
     }
     QPointer<CLightListSelectionDlg> dialog = m_pSelection;
-    // The candidates stay the project's nodes while the user chooses.
-    const CHostRequestHold sameNodes;
     const int result = dialog->exec();
     if (!dialog || result != 1 || dialog->GetChosenNode() == nullptr)
         return eC_Cancelled;

@@ -192,8 +192,8 @@ bool CImageConversionHelperDlg::DoConversion(const std::string& source, const st
     QFutureWatcher<void> watcher;
     auto* chunk = new CImageConversionChunk(source, output, latLong);
     QList<CImageConversionChunk*> chunks{chunk};
-    // A picture operation waits here: host requests wait with it.
-    const CHostRequestHold pictureOperation;
+    // A picture operation waits here: host requests wait with it, up to half a minute.
+    const CHostRequestHold pictureOperation(std::chrono::seconds(30));
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(

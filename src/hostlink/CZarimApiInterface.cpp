@@ -11,6 +11,7 @@
 #include "core/ThreadHandOff.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CHostRequestHold.h"
+#include "kit/CPersonsWait.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -26,6 +27,9 @@ namespace {
 constexpr auto kExitGrace = std::chrono::seconds(10);
 // How long no host holds the link before the program counts its host as gone.
 constexpr auto kHostGoneAfter = std::chrono::seconds(2);
+// How often a request held by work looks whether it may be answered: a person's wait may have
+// opened, or the hold's deadline passed.
+constexpr auto kHeldRequestWatch = std::chrono::milliseconds(50);
 // Set by the connection library in the environment of a program it starts.
 const char* const kStartedByHostVariable = "ZARIM_STARTED_BY_HOST";
 
@@ -46,6 +50,8 @@ CZarimApiInterface::CZarimApiInterface(QObject* parent, IApiOutboundCommsCallbac
     : QObject(parent), m_rCallbacks(callbacks), m_rGlobalData(globalData),
       m_rConversion(conversion)
 {
+    m_heldRequestWatch.setInterval(kHeldRequestWatch);
+    connect(&m_heldRequestWatch, &QTimer::timeout, this, [this] { AnswerWaitingRequest(); });
 }
 
 CZarimApiInterface::~CZarimApiInterface()
@@ -277,14 +283,38 @@ void CZarimApiInterface::SendReply(uint32_t id, const std::vector<char>& reply)
 void CZarimApiInterface::AnswerWaitingRequest()
 {
     // The polling thread hands over one request at a time and waits for its answer.
-    if (!m_bRequestWaiting || CHostRequestHold::IsHeld())
+    if (!m_bRequestWaiting)
         return;
+    if (!CPersonsWait::IsOpen() && CHostRequestHold::KeepsRequestsWaiting()) {
+        if (!m_heldRequestWatch.isActive())
+            m_heldRequestWatch.start();
+        return;
+    }
+    m_heldRequestWatch.stop();
     m_bRequestWaiting = false;
     unsigned size = 0;
     std::unique_ptr<char[]> request = m_pollingThread.TakeRequest(size);
-    if (request)
+    if (request && IsRequesterWaiting()) {
         DataReceived(request.release(), size);
+    } else if (request) {
+        // Carried out for no one: it changes nothing. The reply clears the request's block.
+        uint32_t id = 0;
+        CZarimFrame::ReadU32(request.get(), size, CZarimFrame::kIdOffset, id);
+        OutputToLog(("The host that sent message [" + std::to_string(id) +
+                     "] has gone before it was answered: not carried out")
+                        .c_str());
+        std::vector<char> reply;
+        AppendU32(reply, 8);
+        AppendU32(reply, ZARIM_COMMS_ERROR);
+        SendReply(id, reply);
+    }
     m_pollingThread.RequestDone();
+}
+
+bool CZarimApiInterface::IsRequesterWaiting() const
+{
+    const std::lock_guard<std::mutex> lock(m_answerMutex);
+    return m_pReceiver && m_pReceiver->IsRequesterWaiting();
 }
 
 void CZarimApiInterface::DataReceived(char* pData, unsigned int nDataSize)

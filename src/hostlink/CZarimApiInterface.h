@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QQueue>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -202,9 +203,12 @@ private:
                             std::string host, std::string plugin);
     void SendReply(uint32_t id, const std::vector<char>& reply);
     void FinishExit();
-    // Answers the request the polling thread handed over, unless a CHostRequestHold holds it:
-    // then it waits for the hold's end.
+    // Answers the request the polling thread handed over. Work that holds (CHostRequestHold)
+    // keeps it waiting until the hold ends or its deadline passes; a person's wait
+    // (CPersonsWait) never does. A request whose requester no longer waits is dropped unanswered.
     void AnswerWaitingRequest();
+    // The requester of the request collected last still waits for its answer.
+    bool IsRequesterWaiting() const;
 
     IApiOutboundCommsCallbacks& m_rCallbacks;
     IGlobalDataController& m_rGlobalData;
@@ -215,6 +219,8 @@ private:
     bool m_bExitRequested = false;
     // The polling thread handed over a request not yet answered.
     bool m_bRequestWaiting = false;
+    // While a request waits for held work: looks again whether it may be answered.
+    QTimer m_heldRequestWatch;
     std::string m_strHost;
     int m_nHostApiVersion = -1;
     std::string m_strPluginVersion;

@@ -1,6 +1,8 @@
 #include "hostlink/CZarimApiInterface.h"
 
 #include "core/CZarimFrame.h"
+#include "kit/CHostRequestHold.h"
+#include "kit/CPersonsWait.h"
 
 #include <QDebug>
 
@@ -103,6 +105,32 @@ bool NamePair(const Payload& p, std::string& host, std::string& renderer)
     return true;
 }
 
+// Requests that only read or show, answered as usual during a person's wait. Every other request
+// would change the project, its lights, the renderer or what an open dialog works on.
+bool OnlyReadsOrShows(eDllMsg id)
+{
+    switch (id) {
+    case ZARIM_MSG_INIT:
+    case ZARIM_MSG_INIT_EX:
+    case ZARIM_MSG_INIT_EX2:
+    case ZARIM_MSG_PING:
+    case ZARIM_MSG_EXIT:
+    case ZARIM_MSG_ISRUNNING:
+    case ZARIM_MSG_IS_VISIBLE:
+    case ZARIM_MSG_SHOW:
+    case ZARIM_MSG_HIDE:
+    case ZARIM_MSG_SAVE_PROJECT:
+    case ZARIM_MSG_GET_HOSTRENDERERS:
+    case ZARIM_MSG_GET_HOSTRENDERER_SETTINGS:
+    case ZARIM_MSG_GET_CURRENT_NODE_POSITION:
+    case ZARIM_MSG_TOGGLE_LIGHTPAINT:
+    case ZARIM_MSG_FRAMEBUFFER_AVAILABLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t size)
@@ -175,6 +203,9 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
     const bool handshake = id == ZARIM_MSG_INIT || id == ZARIM_MSG_INIT_EX ||
                            id == ZARIM_MSG_INIT_EX2 || id == ZARIM_MSG_EXIT ||
                            id == ZARIM_MSG_PING;
+    // While a person waits (a dialog, a menu, the production render), or work holds past its
+    // deadline, the host gets its answer at once: what would change is refused.
+    const bool changesRefused = CPersonsWait::IsOpen() || CHostRequestHold::IsHeld();
     eDllReturn code = ZARIM_CRITICAL_INTERNAL_ERR;
     bool flag = false;
     float first = 0, second = 0;
@@ -183,6 +214,12 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
     const auto raise = [&](auto&& emitSignal) {
         if (!handshake && !m_bInitialised) {
             code = ZARIM_NOT_INTIALISED;
+            return;
+        }
+        if (changesRefused && !OnlyReadsOrShows(id)) {
+            qDebug().noquote() << std::string(info->name).c_str()
+                               << "not now: the program waits for the user";
+            code = ZARIM_CANNOT_DO_FUNCTION_NOW;
             return;
         }
         code = ZARIM_CRITICAL_INTERNAL_ERR;
@@ -266,6 +303,9 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
     case ZARIM_MSG_DISABLE: raise([&] { emit signalZARIM_MSG_DISABLE(&code); }); break;
     case ZARIM_MSG_FORCE_RENDER: raise([&] { emit signalZARIM_MSG_FORCE_RENDER(&code); }); break;
     case ZARIM_MSG_EXIT:
+        // The host's exit does not wait for the user: the open dialogs end as cancelled.
+        if (changesRefused)
+            CPersonsWait::CloseAll();
         m_outboundThread.SetExit();
         PurgeMessageQueue();
         raise([&] { emit signalZARIM_MSG_EXIT(&code); });

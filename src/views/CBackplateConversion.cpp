@@ -193,7 +193,7 @@ bool CBackplateConversion::DoAsyncColorConversionWithProgressDlg(
     QList<CImageConversionChunk*> work{&chunk};
     QFutureWatcher<void> watcher;
     // The caller writes the outcome into the project: no host request replaces it meanwhile.
-    const CHostRequestHold projectKept;
+    const CHostRequestHold projectKept(std::chrono::seconds(30));
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     ThreadHandOff::Send(&chunk);

@@ -5,6 +5,8 @@
 #include "FakeOutboundCallbacks.h"
 #include "FullFieldTexts.h"
 
+#include "kit/CPersonsWait.h"
+
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
@@ -202,6 +204,70 @@ TEST_F(DecoderTest, EachRequestIsUnpackedIntoItsSignalAndReply)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Decode(Frame(15, c.id, c.payload)), c.reply);
         EXPECT_EQ(LastCall(), c.call);
+    }
+}
+
+// While the user is waited for, requests that only read or show reach their handlers; every
+// other one is refused at once with ZARIM_CANNOT_DO_FUNCTION_NOW and reaches none.
+TEST_F(DecoderTest, WhileTheUserIsWaitedForOnlyReadsAndShowsAreCarriedOut)
+{
+    Initialise();
+    CZARIMLightPaint paint{eZARIMLightPaintRim, 0.5f, 0.25f, {1, 2, 3}, {4, 5, 6}};
+    CZARIMFrameBuffer buffer{};
+    buffer.Width = 2;
+    buffer.Height = 1;
+    buffer.PixelFormat = 1;
+    const float rgb[6] = {};
+    const struct
+    {
+        const char* name;
+        uint32_t id;
+        std::string payload;
+        bool carriedOut;
+    } cases[] = {
+        {"running", 0x102, "", true},
+        {"visible", 0x307, "", true},
+        {"show", 0x103, "", true},
+        {"hide", 0x104, "", true},
+        {"save", 0x107, "", true},
+        {"renderers", 0x305, "", true},
+        {"renderer settings", 0x502, U32(3) + "abc" + U32(6) + "render" + std::string(4, '\0'),
+         true},
+        {"node position", 0x501, "", true},
+        {"light paint mode", 0x308, U32(1), true},
+        {"frame buffer", 0x1000502, Bytes(&buffer, sizeof buffer) + Bytes(rgb, sizeof rgb), true},
+        {"settings", 0x101, StringField("<s/>"), false},
+        {"load", 0x106, StringField("abc"), false},
+        {"enable", 0x108, "", false},
+        {"disable", 0x109, "", false},
+        {"render", 0x10B, "", false},
+        {"background", 0x301, StringField("/b.exr"), false},
+        {"position", 0x302, F32(0.25f) + F32(0.75f), false},
+        {"select", 0x303, F32(1) + F32(0), false},
+        {"set renderer", 0x304, U32(3) + "abc" + U32(6) + "render" + std::string(1, '\0'),
+         false},
+        {"transform", 0x306, U32(1) + F32(45), false},
+        {"scene", 0x401, U32(3) + U32(1) + "a.b" + std::string(1, '\0'), false},
+        {"render dialog", 0x402, "", false},
+        {"camera", 0x503, StringField("cam"), false},
+        {"z up", 0x504, U32(1), false},
+        {"proxy", 0x505, U32(2), false},
+        {"new project", 0x506, U32(1) + U32(0), false},
+        {"light paint", 0x507, Bytes(&paint, sizeof paint), false},
+    };
+    const CPersonsWait user;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_handler.m_calls.clear();
+        const std::string reply = Decode(Frame(15, c.id, c.payload));
+        ASSERT_GE(reply.size(), 8u);
+        if (c.carriedOut) {
+            EXPECT_EQ(m_handler.m_calls.size(), 1u);
+            EXPECT_NE(reply.substr(4, 4), U32(ZARIM_CANNOT_DO_FUNCTION_NOW));
+        } else {
+            EXPECT_TRUE(m_handler.m_calls.empty());
+            EXPECT_EQ(reply.substr(4, 4), U32(ZARIM_CANNOT_DO_FUNCTION_NOW));
+        }
     }
 }
 

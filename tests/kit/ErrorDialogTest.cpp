@@ -396,9 +396,9 @@ TEST(ErrorDialogTest, QueuedBoxWaitsForTheEndOfHeldWork)
     std::vector<std::string> seen;
     CHostRequestHold::CallWhenReleased(&receiver, [&] { seen.push_back("released"); });
     {
-        const CHostRequestHold work;
+        const CHostRequestHold work(std::chrono::minutes(1));
         {
-            const CHostRequestHold nested;
+            const CHostRequestHold nested(std::chrono::minutes(1));
             const CErrorDialog::CDeferScope request;
             CErrorDialog::ShowError(&parent, "queued", g_eCentre);
         }

@@ -73,9 +73,9 @@ int main(int argc, char** argv)
         mainUI->SetStartupProject(first);
 
     {
-        // Until the event loop runs, host requests wait (an exit too, whose quit needs the loop)
-        // and message boxes are only collected: nothing enters the start-up.
-        const CHostRequestHold startingUp;
+        // Until the event loop runs, host requests wait (an exit too, whose quit needs the loop),
+        // up to a minute, and message boxes are only collected: nothing enters the start-up.
+        const CHostRequestHold startingUp(std::chrono::minutes(1));
         const CErrorDialog::CDeferScope boxesAfterStartup;
         if (!mainUI->Startup(mode))
         {

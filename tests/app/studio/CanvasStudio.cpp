@@ -29,6 +29,10 @@
 //   open PATH          the project opened as Project > Open does once its file is chosen
 //   image PATH         the picture chosen for the current light's image, as the light
 //                      properties panel's path field does
+//   action TEXT        the main window's action of that text triggered from the event loop, as
+//                      a click on it does: logged as "CanvasStudio: action TEXT opened CLASS"
+//                      once a dialog or menu it opened is up, else "... opened nothing"
+//   choose PATH        the open file dialog given the file and accepted
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "dialogs/CProductionRenderDlg.h"
@@ -50,10 +54,12 @@
 #include "views/CHdrCanvas.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QThread>
@@ -64,11 +70,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
 namespace
 {
+// The open popup menu or modal widget; null when none is open.
+QWidget* OpenPersonsWidget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::activeModalWidget();
+}
+
 class CCanvasDriver final : public QObject
 {
 public:
@@ -202,6 +218,41 @@ private:
         qDebug("CanvasStudio: Browse returned");
     }
 
+    // Runs open from the event loop and logs, as "CanvasStudio: NAME opened ...", the menu or
+    // modal widget that is up while it runs or within 300 ms after it returned.
+    void ReportOpened(const std::string& name, std::function<void()> open)
+    {
+        QTimer::singleShot(0, this, [this, name, open] {
+            struct CReport
+            {
+                bool m_bDone = false;
+                QElapsedTimer m_after;
+            };
+            const auto report = std::make_shared<CReport>();
+            auto* watch = new QTimer(this);
+            const auto look = [name, report, watch] {
+                if (report->m_bDone)
+                    return;
+                if (QWidget* widget = OpenPersonsWidget())
+                    qDebug("CanvasStudio: %s opened %s \"%s\"", name.c_str(),
+                           widget->metaObject()->className(),
+                           qUtf8Printable(widget->windowTitle()));
+                else if (report->m_after.isValid() && report->m_after.elapsed() > 300)
+                    qDebug("CanvasStudio: %s opened nothing", name.c_str());
+                else
+                    return;
+                report->m_bDone = true;
+                watch->stop();
+                watch->deleteLater();
+            };
+            connect(watch, &QTimer::timeout, look);
+            watch->start(20);
+            open();
+            report->m_after.start();
+            look();
+        });
+    }
+
     void CanvasDrag()
     {
         CCanvasView* view = m_rController.GetCanvasView();
@@ -298,6 +349,33 @@ private:
             if (field)
                 emit field->itemTexturePathChanged(QString::fromStdString(path));
             qDebug("CanvasStudio: image %s", field ? "done" : "not chosen: no path field");
+        }
+        else if (command == "action")
+        {
+            std::string text;
+            std::getline(in >> std::ws, text);
+            QAction* found = nullptr;
+            for (QAction* action : m_rController.GetMainWindow()->findChildren<QAction*>())
+                if (action->text().toStdString() == text && !action->menu())
+                    found = action;
+            if (!found)
+                qDebug("CanvasStudio: action %s opened nothing: no such action", text.c_str());
+            else
+                ReportOpened("action " + text, [found] { found->trigger(); });
+        }
+        else if (command == "choose")
+        {
+            std::string path;
+            std::getline(in >> std::ws, path);
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (name)
+            {
+                name->setText(QString::fromStdString(path));
+                static_cast<QDialog*>(dialog)->accept();
+            }
+            qDebug("CanvasStudio: %s %s", name ? "chose" : "no file dialog to choose",
+                   path.c_str());
         }
         else if (command == "brightness")
         {
@@ -411,6 +489,7 @@ int main(int argc, char** argv)
     const char* control = std::getenv("LUMERIN_CANVAS_CONTROL");
     const int fd = control ? open(control, O_RDWR | O_NONBLOCK) : -1;
     CCanvasDriver* driver = fd >= 0 ? new CCanvasDriver(*mainUI, fd) : nullptr;
+
     const int result = QApplication::exec();
     delete driver;
     if (fd >= 0)

@@ -1930,3 +1930,208 @@ TEST_F(SlaveStartTest, HiddenSlaveWindowIsShownAgainWhenItsHostDies)
     EXPECT_TRUE(m_program.waitForFinished(30000));
 }
 } // namespace
+
+// A host and the user take turns: while a dialog or the production render waits for the user,
+// every host request is answered at once; what would change the project is refused.
+namespace
+{
+class TurnsTest : public HostSessionTest
+{
+protected:
+    void StartHost(QProcess& host)
+    {
+        host.setProcessEnvironment(m_environment);
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(HOSTSIM, {m_strLibrary});
+        ASSERT_TRUE(host.waitForStarted(10000));
+    }
+
+    // Sends the lines to the host, then an echo, and waits up to ms for the echo: the host's
+    // output in between, empty when the wait ran out. elapsed, when given, is how long it took.
+    QByteArray Ask(QProcess& host, const QByteArray& lines, int ms = 60000,
+                   qint64* elapsed = nullptr)
+    {
+        const QByteArray marker = "answered-" + QByteArray::number(++m_nAsked) + ".";
+        QElapsedTimer clock;
+        clock.start();
+        host.write(lines + "\necho " + marker + "\n");
+        QByteArray output;
+        while (!output.contains(marker + "\n") && clock.elapsed() < ms &&
+               host.state() == QProcess::Running)
+        {
+            host.waitForReadyRead(20);
+            output += host.readAllStandardOutput();
+        }
+        if (elapsed)
+            *elapsed = clock.elapsed();
+        return output.contains(marker + "\n") ? output : QByteArray();
+    }
+
+    // Waits up to a minute for the canvas command's report ("CanvasStudio: NAME... opened
+    // ..."); the report from "opened" on.
+    QByteArray Opened(const QByteArray& name) const
+    {
+        const QByteArray start = "CanvasStudio: " + name;
+        EXPECT_TRUE(WaitForLogLines({start, " opened "}, 1, 60000)) << Log().constData();
+        QByteArray last;
+        for (const QByteArray& line : Log().split('\n'))
+            if (line.contains(start) && line.contains(" opened "))
+                last = line.mid(line.indexOf(" opened ") + 1);
+        return last;
+    }
+
+    void Quit(QProcess& host)
+    {
+        host.write("quit\n");
+        host.closeWriteChannel();
+        EXPECT_TRUE(host.waitForFinished(60000));
+    }
+
+    int m_nAsked = 0;
+};
+
+// Far less than any wait for a user, and than the old wait for the production render; far more
+// than a request takes on a loaded machine.
+constexpr qint64 kPromptMs = 10000;
+
+// The user's Save As: while its file dialog is open the host's new project is refused, and the
+// file chosen holds the user's project.
+TEST_F(TurnsTest, SaveAsFileDialogKeepsTheUsersProjectFromTheHostsNewProject)
+{
+    QProcess host;
+    StartHost(host);
+    ASSERT_FALSE(Ask(host, "init 15 TestHost 1.0\nshow\ncanvas lights 3").isEmpty());
+    // The canvas command runs on its own time: the lights are there once a save holds them.
+    QByteArray before;
+    QElapsedTimer clock;
+    clock.start();
+    while (NodeCount(before = SavedProject(Ask(host, "save"))) < 4 && clock.elapsed() < 60000)
+        QThread::msleep(100);
+    ASSERT_EQ(NodeCount(before), 4) << before.constData();
+    Canvas("action Save Project As");
+    ASSERT_TRUE(Opened("action Save Project As").startsWith("opened QFileDialog"))
+        << Log().constData();
+    qint64 elapsed = 0;
+    const QByteArray refused = Ask(host, "new 1", kPromptMs, &elapsed);
+    EXPECT_TRUE(refused.contains("new -> ZARIM_CANNOT_DO_FUNCTION_NOW")) << refused.constData();
+    EXPECT_LT(elapsed, kPromptMs);
+    Canvas("choose " + Path("user.qmb").toUtf8());
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: chose"}, 1, 60000)) << Log().constData();
+    // Written once the dialog's loop has ended.
+    clock.restart();
+    while (!QFile::exists(Path("user.qmb")) && clock.elapsed() < 60000)
+        QThread::msleep(50);
+    const QByteArray after = SavedProject(Ask(host, "save"));
+    EXPECT_EQ(NodeCount(after), NodeCount(before)) << after.constData();
+    QFile file(Path("user.qmb"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(NodeCount(file.readAll()), NodeCount(before));
+    EXPECT_TRUE(Ask(host, "exit").contains("exit -> ZARIM_OK"));
+    Quit(host);
+    EXPECT_TRUE(ProgramEnds());
+}
+
+// The production render started from the menu: the host's requests are answered while it
+// renders, its new project refused, and its exit ends the program.
+TEST_F(TurnsTest, ProductionRenderFromTheMenuAnswersTheHostAtOnce)
+{
+    QProcess host;
+    StartHost(host);
+    ASSERT_FALSE(Ask(host, "init 15 TestHost 1.0\nshow\n"
+                           "settings <?xml version=\"1.0\"?><ZARIMSettings><ZARIMSetting>"
+                           "render_parameter_override,pr_env_size,16000;pr_output_filename," +
+                               Path("menu.exr").toUtf8() +
+                               "</ZARIMSetting></ZARIMSettings>")
+                     .isEmpty());
+    Canvas("action Render Production DIDO");
+    ASSERT_TRUE(Opened("action Render Production DIDO").startsWith("opened CProductionRenderDlg"))
+        << Log().constData();
+    Canvas("renderdialog");
+    ASSERT_TRUE(WaitForLogLines({"running job", "Production Render, 16000 x 8000"}, 1, 120000))
+        << Log().constData();
+    const struct
+    {
+        const char* request;
+        const char* answer;
+    } requests[] = {{"visible", "visible -> ZARIM_OK true"},
+                    {"new 1", "new -> ZARIM_CANNOT_DO_FUNCTION_NOW"},
+                    {"exit", "exit -> ZARIM_OK"}};
+    for (const auto& r : requests)
+    {
+        SCOPED_TRACE(r.request);
+        qint64 elapsed = 0;
+        const QByteArray answer = Ask(host, r.request, kPromptMs, &elapsed);
+        EXPECT_TRUE(answer.contains(r.answer)) << answer.constData();
+        EXPECT_LT(elapsed, kPromptMs);
+    }
+    Quit(host);
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_FALSE(QFile::exists(Path("menu.exr")));
+}
+
+// Project Assets open, its host gone: the next host's Initialise and Exit are answered at once,
+// and the exit ends the program.
+TEST_F(TurnsTest, ProjectAssetsOpenWhileANewHostInitialisesAndExits)
+{
+    QProcess first;
+    StartHost(first);
+    ASSERT_FALSE(Ask(first, "init 15 TestHost 1.0\nshow").isEmpty());
+    Canvas("action Manage File Links");
+    ASSERT_TRUE(Opened("action Manage File Links").startsWith("opened CProjectAssetsDlg"))
+        << Log().constData();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+
+    QProcess second;
+    StartHost(second);
+    for (const char* request : {"init 15 OtherHost 1.0", "exit"})
+    {
+        SCOPED_TRACE(request);
+        qint64 elapsed = 0;
+        const QByteArray answer = Ask(second, request, kPromptMs, &elapsed);
+        EXPECT_TRUE(answer.contains(" -> ZARIM_OK")) << answer.constData();
+        EXPECT_LT(elapsed, kPromptMs);
+    }
+    Quit(second);
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_EQ(CountLogLines({"\"Project Assets\" closed as cancelled"}), 1) << Log().constData();
+}
+
+// A host killed while its project load waits for the user's open: its load is not carried out,
+// and the next host finds the project the user opened.
+TEST_F(TurnsTest, LoadOfAHostThatDiedWhileItWaitedIsNotCarriedOut)
+{
+    WriteSmallImage("sleeper.exr");
+    const QString opened = ImageProject("opened.qmb", Path("sleeper.exr").toUtf8());
+    QFile openedFile(opened);
+    ASSERT_TRUE(openedFile.open(QIODevice::ReadOnly));
+    const int openedNodes = NodeCount(openedFile.readAll());
+    const QString two = ProjectFile("two.qmb", {});
+    QFile twoFile(two);
+    ASSERT_TRUE(twoFile.open(QIODevice::ReadOnly));
+    ASSERT_NE(NodeCount(twoFile.readAll()), openedNodes);
+    LaySlowStudio();
+
+    QProcess dying;
+    StartHost(dying);
+    ASSERT_FALSE(Ask(dying, "init 15 TestHost 1.0\nshow").isEmpty());
+    Canvas("open " + opened.toUtf8());
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: open begins"}, 1, 60000)) << Log().constData();
+    dying.write("load-file " + two.toUtf8() + "\n");
+    ASSERT_TRUE(dying.waitForBytesWritten(10000));
+    // The load reaches the studio, which is still opening the user's project (its picture
+    // takes 3 seconds), and waits there.
+    QThread::msleep(1000);
+    dying.kill();
+    ASSERT_TRUE(dying.waitForFinished(10000));
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: open done"}, 1, 60000)) << Log().constData();
+
+    const QByteArray output = Session("init 15 TestHost 1.0\nsave\nexit\nquit\n");
+    EXPECT_EQ(NodeCount(SavedProject(output)), openedNodes) << output.constData();
+    EXPECT_TRUE(ProgramEnds());
+    EXPECT_FALSE(Log().contains("ZARIM_MSG_LOAD_PROJECT")) << Log().constData();
+    EXPECT_EQ(CountLogLines({"has gone before it was answered: not carried out"}), 1)
+        << Log().constData();
+}
+
+} // namespace

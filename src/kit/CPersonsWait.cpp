@@ -1,0 +1,51 @@
+#include "kit/CPersonsWait.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QWidget>
+
+namespace {
+
+unsigned g_nScopes = 0;
+
+} // namespace
+
+CPersonsWait::CPersonsWait()
+{
+    ++g_nScopes;
+}
+
+CPersonsWait::~CPersonsWait()
+{
+    --g_nScopes;
+}
+
+bool CPersonsWait::IsOpen()
+{
+    return g_nScopes != 0 || QApplication::activeModalWidget() ||
+           QGuiApplication::modalWindow() || QApplication::activePopupWidget();
+}
+
+void CPersonsWait::CloseAll()
+{
+    // A widget that refuses to close ends the walk: each is asked once.
+    for (QWidget* popup = QApplication::activePopupWidget(); popup;) {
+        popup->close();
+        QWidget* const next = QApplication::activePopupWidget();
+        if (next == popup)
+            break;
+        popup = next;
+    }
+    for (QWidget* modal = QApplication::activeModalWidget(); modal;) {
+        qDebug().noquote() << "\"" + modal->windowTitle() + "\" closed as cancelled";
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QWidget* const next = QApplication::activeModalWidget();
+        if (next == modal)
+            break;
+        modal = next;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// A person's wait: while a modal dialog, file dialog, message box or popup menu is open, or while
+// one of these scopes lives, the program waits for a person. Host requests are then answered at
+// once, and those that would change the project are refused (the host link decides, from here,
+// for every dialog alike). Work that waits for a person without a modal widget of its own for
+// all of its length (the production render) opens a scope. GUI thread only.
+class CPersonsWait
+{
+public:
+    CPersonsWait();
+    ~CPersonsWait();
+    CPersonsWait(const CPersonsWait&) = delete;
+    CPersonsWait& operator=(const CPersonsWait&) = delete;
+
+    static bool IsOpen();
+    // Closes the open popup menus, then the modal widgets from the top one down, dialogs as
+    // cancelled (a host's exit).
+    static void CloseAll();
+};
