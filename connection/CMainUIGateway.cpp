@@ -377,6 +377,13 @@ void CMainUIGateway::EndStartedProgram(const CLogSection& section)
 {
     if (m_bLetGo || ReapProgram(0))
         return;
+    // A shown window is the user's to close, as when the host goes without unloading.
+    bool visible = false;
+    if (m_bInitialised && MsgIsVisible(visible) == ZARIM_OK && visible) {
+        section.Log("   --> CMainUIGateway::~CMainUIGateway() The started program stays: its "
+                    "window is shown");
+        return;
+    }
     section.Log("   --> CMainUIGateway::~CMainUIGateway() The started program is still running");
     // As an exit does: asked to exit and given its time (one that cannot be asked is ended
     // there), then ended and reaped.

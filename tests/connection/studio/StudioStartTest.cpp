@@ -208,8 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RaceCase{"At0ms", 0}, RaceCase{"At150ms", 150}, RaceCase{"At300ms", 300}),
     [](const ::testing::TestParamInfo<RaceCase>& info) { return info.param.name; });
 
-// A host that initialises (the library starts the studio) and unloads the library without Exit,
-// then lives on: within seconds the studio has ended and been reaped, no zombie left.
+// A host that initialises (the library starts the studio, its window hidden) and unloads the
+// library without Exit, then lives on: within seconds the studio has ended and been reaped, no
+// zombie left.
 TEST(UnloadWithoutExit, EndsAndReapsTheStudioTheLibraryStarted)
 {
     Child host({ZARIM_RELOAD_HOST, CONNECTION_LIBRARY, "1", "init", "stay"}, true);
