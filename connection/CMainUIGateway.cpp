@@ -1,6 +1,7 @@
 #include "CMainUIGateway.h"
 
 #include "CLoggingFile.h"
+#include "CProgramProcesses.h"
 #include "core/CZarimChannelNames.h"
 #include "core/CZarimFrame.h"
 #include "core/CZarimMutexPosix.h"
@@ -33,9 +34,9 @@ constexpr int kStartPingIntervalMs = 999;
 constexpr size_t kMaxHostNameLength = 255;
 constexpr int kReapStepMs = 20;
 constexpr int kReapWaitMs = 2000;
-// How long a start waits for a program still there: longer than a program told to exit takes
-// at most to end.
-constexpr auto kProgramGoneWait = std::chrono::seconds(15);
+// How long a start waits for a program still there: longer than a program takes to start, or,
+// told to exit, to end.
+constexpr auto kProgramThereWait = std::chrono::seconds(60);
 constexpr auto kProgramGoneStep = std::chrono::milliseconds(100);
 // How long a program given SIGTERM has before SIGKILL, and a killed one to be reaped.
 constexpr int kTermWaitMs = 2000;
@@ -60,6 +61,7 @@ CMainUIGateway::CMainUIGateway() : m_dispatcher(m_callbacks, gpLog) {}
 CMainUIGateway::~CMainUIGateway()
 {
     const CLogSection section(gpLog, "   --> CMainUIGateway::~CMainUIGateway()");
+    EndStartedProgram(section);
     if (m_bHaveThread) {
         section.Log("   --> CMainUIGateway::~CMainUIGateway() Listening Thread Running");
         m_bQuit = true;
@@ -236,9 +238,9 @@ bool CMainUIGateway::EnsureZarimProcessIsRunning(eDllReturn& code)
     if (settled(code))
         return code == ZARIM_OK;
 
-    // A program still closing, or still starting for another host, is waited for: a new one
-    // never runs beside it. One that comes to answer is taken over.
-    const auto deadline = std::chrono::steady_clock::now() + kProgramGoneWait;
+    // A program still closing, or still starting (for another host or for its user), is waited
+    // for: a new one never runs beside it. One that comes to answer is taken over.
+    const auto deadline = std::chrono::steady_clock::now() + kProgramThereWait;
     while (ProgramStillThere() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(kProgramGoneStep);
         code = ping();
@@ -252,6 +254,12 @@ bool CMainUIGateway::EnsureZarimProcessIsRunning(eDllReturn& code)
     if (!ReapProgram(0)) {
         section.Log(indent + "RetVal: Failed to start process, the previous one has not ended.");
         code = ZARIM_CANNOT_START_PROCESS;
+        return false;
+    }
+    if (ProgramStillThere()) {
+        section.Log(indent + "RetVal: Another process is still starting or closing and does not "
+                             "answer.");
+        code = ZARIM_COMMS_ERROR;
         return false;
     }
 
@@ -365,6 +373,27 @@ void CMainUIGateway::EndProgram(const CLogSection& section)
         section.Log("   The started program did not end");
 }
 
+void CMainUIGateway::EndStartedProgram(const CLogSection& section)
+{
+    if (m_bLetGo || ReapProgram(0))
+        return;
+    // A shown window is the user's to close, as when the host goes without unloading.
+    bool visible = false;
+    if (m_bInitialised && MsgIsVisible(visible) == ZARIM_OK && visible) {
+        section.Log("   --> CMainUIGateway::~CMainUIGateway() The started program stays: its "
+                    "window is shown");
+        return;
+    }
+    section.Log("   --> CMainUIGateway::~CMainUIGateway() The started program is still running");
+    // As an exit does: asked to exit and given its time (one that cannot be asked is ended
+    // there), then ended and reaped.
+    if (m_bChildToldToExit)
+        ReapProgram(kReapWaitMs);
+    else
+        MsgExit();
+    EndProgram(section);
+}
+
 bool CMainUIGateway::ProgramStillThere()
 {
     if (!ReapProgram(0))
@@ -375,7 +404,7 @@ bool CMainUIGateway::ProgramStillThere()
         if (probe.IsInitialised() && probe.Lock(0) == eZMTimedOut)
             return true;
     }
-    return false;
+    return CProgramProcesses::HostLinkedProgramThere(ProgramPath());
 }
 
 void CMainUIGateway::FlagSharedMemoryManagerExit()

@@ -105,8 +105,13 @@ private:
     bool ReapProgram(int waitMs);
     // Ends the started program, which was never told to exit, and reaps it.
     void EndProgram(const CLogSection& section);
-    // A program is still there: the one this library started and has not reaped, or one that
-    // holds its end of either channel (still closing, or still starting).
+    // On unload: a started program still running with its window hidden is told to exit,
+    // given 2 s, then ended, and reaped; one whose window is shown stays for its user.
+    void EndStartedProgram(const CLogSection& section);
+    // A program is still there: the one this library started and has not reaped, one that
+    // holds its end of either channel (still closing, or still starting), or a process of the
+    // program in a host-linked mode with this lock folder (one the user has just started holds
+    // no lock yet).
     bool ProgramStillThere();
     void FlagSharedMemoryManagerExit();
     void ShutdownSendingSharedMemoryManager();

@@ -16,6 +16,7 @@
 #include "kit/CFloatingPointEditBox.h"
 #include "kit/CSlider.h"
 #include "kit/CSliderSet.h"
+#include "kit/CTextEntryDlg.h"
 #include "kit/CZarimComboBox.h"
 #include "kit/CZarimComboBox2.h"
 #include "panels/CStaticColourSwatch.h"
@@ -93,6 +94,10 @@ const char* const kNames[] = {
     "Lumière douce", "Überlicht für die Bühne", "日本の光源", "Свет заполняющий сверху слева",
     "🌞 sun 🌞", "Ωmega", "",
 };
+
+// Names for a duplicate, each within a light name's length.
+const char* const kCopyNames[] = {"Key copy", "Fill 2", "Lumière douce bis", "日本の光源 2",
+                                  "🌞 again", "Ωmega'"};
 
 const char* const kValues[] = {"0", "1", "-1", "0.5", "100", "-100", "1000000", "-1e9",
                                "360", "-360", "0.0001", "99999", "42.42"};
@@ -222,11 +227,60 @@ SSoakAction CSoakArtist::Create(SoakRandom& random)
             }};
 }
 
+size_t CSoakArtist::LightCount() const
+{
+    RUZOrAvaruziVazoridu& project = m_rController.GetCore().GetProjectSettings();
+    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+    return project.GetLightNodes().size();
+}
+
 SSoakAction CSoakArtist::EditCommand(SoakRandom& random)
 {
     const SNamedSlot& edit = kEdit[Pick(random, std::size(kEdit))];
+    if (edit.slot == &CMainUI::slotMenuEditDuplicate)
+        return Duplicate(random);
     return {std::string("edit: ") + edit.name, [this, edit] {
                 (m_rController.*edit.slot)();
+                return std::string();
+            }};
+}
+
+SSoakAction CSoakArtist::Duplicate(SoakRandom& random)
+{
+    const std::string name = kCopyNames[Pick(random, std::size(kCopyNames))];
+    return {"edit: duplicate, named \"" + name + "\"", [this, name] {
+                const size_t before = LightCount();
+                bool named = false;
+                m_rDialogs.Expect([name, &named](QWidget& dialog) {
+                    auto* entry = qobject_cast<CTextEntryDlg*>(&dialog);
+                    CEditBox* edit = entry ? entry->findChild<CEditBox*>() : nullptr;
+                    if (!edit)
+                    {
+                        qobject_cast<QDialog*>(&dialog)->reject();
+                        return;
+                    }
+                    QPointer<CTextEntryDlg> open(entry);
+                    edit->setFocus();
+                    edit->selectAll();
+                    TypeText(edit, QString::fromUtf8(name.c_str()));
+                    if (!open)
+                        return;
+                    named = entry->GetUnicodeText() == QString::fromUtf8(name.c_str());
+                    QTest::keyClick(edit, Qt::Key_Return);
+                });
+                m_rController.slotMenuEditDuplicate();
+                const bool asked = m_rDialogs.Answered();
+                m_rDialogs.Expect(nullptr);
+                if (!asked)
+                    return std::string();
+                if (!named)
+                    return "Duplicate asked for a name, and the name field did not take \"" +
+                           name + "\"";
+                const size_t after = LightCount();
+                if (after != before + 1)
+                    return "Duplicate, named \"" + name + "\", left " + std::to_string(after) +
+                           " lights of " + std::to_string(before);
+                ++m_nDuplicated;
                 return std::string();
             }};
 }

@@ -22,9 +22,14 @@ public:
 
     SSoakAction Next(SoakRandom& random);
 
+    // The lights Duplicate has made.
+    int Duplicated() const { return m_nDuplicated; }
+
 private:
     SSoakAction Create(SoakRandom& random);
     SSoakAction EditCommand(SoakRandom& random);
+    // Duplicate, answering the name it asks for.
+    SSoakAction Duplicate(SoakRandom& random);
     SSoakAction SelectOnCanvas(SoakRandom& random);
     SSoakAction DragOnCanvas(SoakRandom& random);
     SSoakAction ZoomOrPan(SoakRandom& random);
@@ -46,10 +51,12 @@ private:
     template <class T> std::vector<T*> Shown() const;
     // Nothing to do: an action that only says so.
     static SSoakAction Idle(const std::string& why);
+    size_t LightCount() const;
 
     CMainUI& m_rController;
     CSoakDialogs& m_rDialogs;
     QString m_strFolder;
+    int m_nDuplicated = 0;
 };
 
 // Sends a mouse event to a widget as the pointer would (the left button unless told).

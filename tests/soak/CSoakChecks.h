@@ -25,11 +25,13 @@ public:
 
     int UndoChecks() const { return m_nUndoChecks; }
 
-private:
     // The render view takes the project's camera once it has loaded the project's model: the
     // project saves what it shows only after that. False when it took too long.
     bool ModelLoaded();
+    // The project as the studio saves it.
     bool Save(std::string& text);
+
+private:
 
     CMainUI& m_rController;
     CSoakHost& m_rHost;

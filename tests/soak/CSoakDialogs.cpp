@@ -20,18 +20,33 @@ void CSoakDialogs::Later(QWidget* target, std::function<void(QWidget&)> answer)
     m_bAnswerPending = true;
     QTimer::singleShot(0, [this, widget = QPointer<QWidget>(target), answer = std::move(answer)] {
         m_bAnswerPending = false;
-        if (widget)
+        if (widget && Visit(*widget))
             answer(*widget);
     });
+}
+
+bool CSoakDialogs::Visit(QWidget& target)
+{
+    QPointer<QWidget> widget(&target);
+    if (!m_fnVisitor || m_bVisiting)
+        return true;
+    m_bVisiting = true;
+    m_pVisited = widget;
+    m_fnVisitor(target);
+    m_pVisited = nullptr;
+    m_bVisiting = false;
+    return !widget.isNull() && widget->isVisible();
 }
 
 void CSoakDialogs::Poll()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
     {
-        auto* box = qobject_cast<CErrorDialog*>(widget);
-        if (!box || !box->isVisible())
+        QPointer<CErrorDialog> box = qobject_cast<CErrorDialog*>(widget);
+        if (!box || !box->isVisible() || box == m_pVisited)
             continue;
+        if (!m_bVisiting && (!Visit(*box) || !box))
+            return;
         ++m_nBoxes;
         const std::string& text = box->m_strMessage;
         ++m_messages[text.substr(0, text.find('\n'))];
@@ -41,9 +56,19 @@ void CSoakDialogs::Poll()
             box->slotOkButtonPressed();
         return;
     }
-    // Boxes only, until the answer handed on has run.
-    if (m_bAnswerPending)
+    // Boxes only, until the answer handed on has run and while the visitor has a widget.
+    if (m_bAnswerPending || m_bVisiting)
         return;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (qobject_cast<QProgressDialog*>(widget) && widget->isVisible() &&
+            widget != m_pVisitedProgress)
+        {
+            m_pVisitedProgress = widget;
+            Visit(*widget);
+            return;
+        }
+    }
     // A pop-up menu (the canvas asks which of the lights under the pointer to take): the
     // entries are taken in turn.
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
@@ -71,9 +96,10 @@ void CSoakDialogs::Poll()
         m_fnAnswer = nullptr;
         return;
     }
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
+    if (QPointer<QDialog> dialog = qobject_cast<QDialog*>(modal))
     {
         ++m_messages[std::string("closed an unexpected ") + modal->metaObject()->className()];
-        dialog->reject();
+        if (Visit(*dialog) && dialog)
+            dialog->reject();
     }
 }

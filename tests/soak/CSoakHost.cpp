@@ -56,6 +56,15 @@ bool CSoakHost::Start(std::string& error)
 bool CSoakHost::Request(const std::string& command, std::string& result, std::string& error,
                         int timeoutMs)
 {
+    m_bRequesting = true;
+    const bool answered = Await(command, result, error, timeoutMs);
+    m_bRequesting = false;
+    return answered;
+}
+
+bool CSoakHost::Await(const std::string& command, std::string& result, std::string& error,
+                      int timeoutMs)
+{
     m_strAwaited = command.substr(0, command.find(' ')) + " -> ";
     m_bAnswered = false;
     m_process.write((command + "\n").c_str());

@@ -26,10 +26,15 @@ public:
     // after a crash or a sanitizer's report (the reason is in error).
     bool Finish(std::string& error);
     int64_t ProcessId() const { return m_process.processId(); }
+    // A request is waiting for its result (events run meanwhile).
+    bool Busy() const { return m_bRequesting; }
     // The callbacks hostsim has printed so far.
     int Callbacks() const { return m_nCallbacks; }
 
 private:
+    // Request's sending and waiting.
+    bool Await(const std::string& command, std::string& result, std::string& error,
+               int timeoutMs);
     void ReadLines();
 
     QString m_strHostsim;
@@ -39,5 +44,6 @@ private:
     std::string m_strAwaited;
     std::string m_strResult;
     bool m_bAnswered = false;
+    bool m_bRequesting = false;
     int m_nCallbacks = 0;
 };

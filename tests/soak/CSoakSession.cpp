@@ -2,6 +2,7 @@
 
 #include "CSoakArtist.h"
 #include "CSoakChecks.h"
+#include "CSoakDialogRequests.h"
 #include "CSoakDialogs.h"
 #include "CSoakHost.h"
 #include "CSoakHostRequests.h"
@@ -59,6 +60,16 @@ bool CSoakSession::Run()
         }
     }
 
+    // From here on the host also asks while the artist has a dialog open.
+    CSoakDialogRequests dialogRequests(m_rController, m_rHost, checks, m_options.m_nSeed,
+                                       m_options.m_strImage);
+    m_rDialogs.SetVisitor([&dialogRequests](QWidget& open) { dialogRequests.Visit(open); });
+    struct SVisitorEnd
+    {
+        CSoakDialogs& dialogs;
+        ~SVisitorEnd() { dialogs.SetVisitor(nullptr); }
+    } visitorEnd{m_rDialogs};
+
     QElapsedTimer clock;
     clock.start();
     int reopened = 0;
@@ -73,9 +84,13 @@ bool CSoakSession::Run()
         std::string failure = reopen ? checks.SaveThenReopen() : action.m_fnRun();
         reopened += reopen ? 1 : 0;
         QTest::qWait(1);
+        if (failure.empty())
+            failure = dialogRequests.TakeFailure();
         for (auto check : {&CSoakChecks::Ranges, &CSoakChecks::UndoThenRedo, &CSoakChecks::Ping})
             if (failure.empty())
                 failure = (checks.*check)();
+        if (failure.empty())
+            failure = dialogRequests.TakeFailure();
         log.End();
         if (!failure.empty())
         {
@@ -84,12 +99,14 @@ bool CSoakSession::Run()
         }
     }
 
-    std::printf("soak: seed %llu: %llu actions in %lld s: %d host requests, %d host callbacks, "
-                "%d undo-redo checks, %d reopens, %d message boxes\n",
+    std::printf("soak: seed %llu: %llu actions in %lld s: %d host requests, %d of them while a "
+                "dialog was open (%d refused), %d host callbacks, %d undo-redo checks, "
+                "%d reopens, %d message boxes, %d lights duplicated\n",
                 static_cast<unsigned long long>(m_options.m_nSeed),
                 static_cast<unsigned long long>(log.Actions()), clock.elapsed() / 1000,
-                requests.Sent(), m_rHost.Callbacks(), checks.UndoChecks(), reopened,
-                m_rDialogs.Boxes());
+                requests.Sent() + dialogRequests.Sent(), dialogRequests.Sent(),
+                dialogRequests.Refused(), m_rHost.Callbacks(), checks.UndoChecks(), reopened,
+                m_rDialogs.Boxes(), artist.Duplicated());
     for (const auto& [message, count] : m_rDialogs.Messages())
         std::printf("soak:   %4d x %s\n", count, message.c_str());
     std::fflush(stdout);
