@@ -1004,9 +1004,10 @@ TEST_F(HostSessionTest, HostChoosesTheSceneUpAxis)
 }
 } // namespace
 
-// Message boxes raised while a host request is answered come after its reply, one at a time:
-// the host is never held up by a box nobody clicks, and another host can connect while one is
-// open.
+// Message boxes raised while a host request is answered come after its reply: the host is never
+// held up by a box nobody clicks. While the box is open it is the user's turn: the host's changes
+// are refused at once, what it reads is answered, another host can connect, and Exit closes the
+// box.
 TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
 {
     const QString broken =
@@ -1018,13 +1019,14 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
                                                        "show\n"
                                                        "load-file " + broken.toUtf8() + "\n"
                                                        "load-file " + area.toUtf8() + "\n"
-                                                       "load <ZARIMProject>broken\n"
                                                        "running\n"
                                                        "quit\n"));
     // The project parked before the show is refused at once, not when the show loads it; the
-    // broken project loads without its broken light and says so.
+    // broken project loads without its broken light and says so in a box, which then has the
+    // turn.
     EXPECT_NE(first.find("init -> ZARIM_OK\nload -> ZARIM_FAILED\nshow -> ZARIM_OK\n"
-                         "load-file -> ZARIM_FAILED\nload-file -> ZARIM_OK\nload -> ZARIM_FAILED\n"
+                         "load-file -> ZARIM_FAILED\n"
+                         "load-file -> ZARIM_CANNOT_DO_FUNCTION_NOW\n"
                          "running -> ZARIM_OK true\n"),
               std::string::npos)
         << first;
@@ -1035,7 +1037,8 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
                                                         "save\n"
                                                         "exit\n"
                                                         "quit\n"));
-    EXPECT_NE(second.find("init -> ZARIM_OK\nnew -> ZARIM_OK\nsave -> ZARIM_OK ["),
+    EXPECT_NE(second.find("init -> ZARIM_OK\nnew -> ZARIM_CANNOT_DO_FUNCTION_NOW\n"
+                          "save -> ZARIM_OK ["),
               std::string::npos)
         << second;
     EXPECT_NE(second.find("exit -> ZARIM_OK"), std::string::npos) << second;
@@ -1043,7 +1046,7 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
     const QByteArray log = Log();
     EXPECT_TRUE(log.contains("ErrorDlg: Malformed project file. Light node data missing."))
         << log.constData();
-    EXPECT_TRUE(log.contains("WarningDlg: Canvas does not support area lights."))
+    EXPECT_FALSE(log.contains("WarningDlg: Canvas does not support area lights."))
         << log.constData();
 }
 
