@@ -30,7 +30,7 @@ namespace {
 // Descriptors a keeper holds besides those of its decoding process: where it tells how that
 // process ended, and a pidfd of the prepared process.
 constexpr int kStatusDescriptor = kMessageDescriptor + 1;
-constexpr int kServerDescriptorOfKeeper = kMessageDescriptor + 2;
+constexpr int kPreparedPidfdDescriptor = kMessageDescriptor + 2;
 
 // A decoding under way: its keeper, and the socket its end is told on.
 struct CDecoding
@@ -49,11 +49,11 @@ bool PlaceDescriptors(const int received[kRequestDescriptors], int status, int s
 {
     const int given[] = {received[0], received[1], received[2], status, server};
     const int places[] = {kFileDescriptor, kPixelsDescriptor, kMessageDescriptor,
-                          kStatusDescriptor, kServerDescriptorOfKeeper};
+                          kStatusDescriptor, kPreparedPidfdDescriptor};
     constexpr int kCount = sizeof places / sizeof places[0];
     int moved[kCount] = {};
     for (int i = 0; i < kCount; ++i)
-        if ((moved[i] = ::fcntl(given[i], F_DUPFD, kServerDescriptorOfKeeper + 1)) < 0)
+        if ((moved[i] = ::fcntl(given[i], F_DUPFD, kPreparedPidfdDescriptor + 1)) < 0)
             return false;
     for (int i = 0; i < kCount; ++i)
         if (::dup2(moved[i], places[i]) != places[i])
@@ -67,7 +67,7 @@ bool PlaceDescriptors(const int received[kRequestDescriptors], int status, int s
     for (int standard = 0; standard < quiet; ++standard)
         if (none < 0 || ::dup2(none, standard) != standard)
             return false;
-    return ::close_range(kServerDescriptorOfKeeper + 1, ~0u, 0) == 0;
+    return ::close_range(kPreparedPidfdDescriptor + 1, ~0u, 0) == 0;
 }
 
 // A limit, clamped to the hard limit inherited: setrlimit cannot raise that.
@@ -170,7 +170,7 @@ void EndChildren(const std::vector<pid_t>& kept)
         ::_exit(RefusePicture(std::string("its decoding process cannot start: ") +
                               std::strerror(errno)));
     ::close_range(kFileDescriptor, kMessageDescriptor, 0);
-    ::close(kServerDescriptorOfKeeper);
+    ::close(kPreparedPidfdDescriptor);
     int told = 0;
     for (;;) {
         const pid_t reaped = ::waitpid(-1, &told, 0);
