@@ -68,6 +68,16 @@ int Unsealed(const CPictureRequest& request)
     return 0;
 }
 
+// This process's id as the studio knows it: within a PID namespace of its own it has another.
+// /proc is the studio's, and names it as the studio does.
+pid_t StudiosIdOfThisProcess()
+{
+    char link[32] = {};
+    if (::readlink("/proc/self", link, sizeof link - 1) <= 0)
+        return -1;
+    return static_cast<pid_t>(std::stol(link));
+}
+
 // The file beside the picture, named for it with ".alive", locked while any process that
 // holds it lives: it is in place only once locked.
 void HoldMarker(const CPictureRequest& request)
@@ -98,7 +108,7 @@ int Misbehave(const CPictureRequest& request)
         return ::fcntl(kPixelsDescriptor, F_ADD_SEALS, F_SEAL_WRITE) == 0 ? code : 1;
     }
     if (how == "quiet") {
-        std::ofstream(request.m_strName + ".pid") << ::getpid() << '\n';
+        std::ofstream(request.m_strName + ".pid") << StudiosIdOfThisProcess() << '\n';
         ::close(kMessageDescriptor);
         for (;;)
             ::pause();

@@ -101,6 +101,9 @@ TEST_F(PictureDoorTest, ADecoderThatClosesItsPipeAndWaitsIsKilledAtTheBackstop)
 // no refusal, a process that spins is refused long before the backstop.
 TEST_F(PictureDoorTest, TheTimeLimitCountsTheDecodersProcessorTime)
 {
+    // The prepared process starts first: its start (slow under a sanitizer on a busy machine)
+    // is no part of the decode's backstop.
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
     SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 1);
     EXPECT_TRUE(Decode("sleeper.hdr")) << m_strError;
     const auto start = Clock::now();
