@@ -37,8 +37,9 @@ enum class ePictureMessage : uint8_t
 // prepared process, single-threaded, forks a decoding process of its own for each picture.
 // A request (CDecodeRequest) comes with four descriptors: the file, the shared memory for the
 // pixels, the writing end of the pipe the decoding process sends its messages on, and a socket
-// on which the prepared process answers: first CDecodeStarted with a pidfd of the decoding
-// process, then CDecodeEnded once it and every process of its group have ended.
+// on which the prepared process answers: first CDecodeStarted with a pidfd of the decoding's
+// keeper (killing it ends the decoding), then CDecodeEnded, with how the decoding process
+// ended, once it and every process it forked have ended.
 namespace PictureDecoderProcess {
 constexpr const char* kServeArgument = "serve";
 constexpr int kServerDescriptor = 3;

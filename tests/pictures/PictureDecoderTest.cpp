@@ -362,4 +362,46 @@ TEST(PictureLimitTest, MemoryAndTimeLimitsRefuseWithTheirReason)
     EXPECT_EQ(header.m_nHeight, 8192);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Near its memory limit a decoding fails or succeeds the same way every time, and answers well
+// within its backstop: a small OpenEXR at limits about the decoder's own size, and the TIFF of
+// 16384 x 8192 tiles of 1 x 1 pixel whose tile tables alone fill the limit.
+TEST(PictureLimitTest, TheSameFileAndLimitGetTheSameAnswer)
+{
+    CScratchFolder scratch;
+    ASSERT_EQ(std::system(("python3 '" MAKE_PICTURES "' '" + scratch.File(".") +
+                           "' small.exr tiles.tif")
+                              .c_str()),
+              0);
+    const auto answers = [&](const std::string& name, unsigned megabytes) {
+        const CLimits limits({megabytes, 30});
+        std::vector<std::string> told;
+        for (int run = 0; run < 5; ++run) {
+            CPictureHeader header;
+            CImagePixels pixels;
+            std::string error;
+            const auto start = std::chrono::steady_clock::now();
+            const bool decoded = CPictureDecoder::Decode(scratch.File(name),
+                                                         ePictureChannels::Rgba, header, pixels,
+                                                         error);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+            told.push_back(decoded ? "decoded" : error);
+        }
+        return told;
+    };
+    for (unsigned megabytes = 448; megabytes <= 704; megabytes += 64) {
+        const std::vector<std::string> told = answers("small.exr", megabytes);
+        SCOPED_TRACE("small.exr in " + std::to_string(megabytes) + " MB: " + told.front());
+        EXPECT_EQ(std::count(told.begin(), told.end(), told.front()), 5);
+        EXPECT_TRUE(told.front() == "decoded" ||
+                    told.front().find("it needs more than " + std::to_string(megabytes) +
+                                      " MB to decode") != std::string::npos);
+    }
+    const std::vector<std::string> told = answers("tiles.tif", 1024);
+    for (const std::string& answer : told)
+        EXPECT_NE(answer.find("it needs more than 1024 MB to decode"), std::string::npos)
+            << answer;
+}
+#endif
+
 } // namespace

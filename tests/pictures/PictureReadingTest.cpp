@@ -440,4 +440,40 @@ INSTANTIATE_TEST_SUITE_P(
         CWindowCase{"tiled_inside", OIIO::ROI(3, 29, 2, 14), OIIO::ROI(0, 32, 0, 16), 8}),
     [](const ::testing::TestParamInfo<CWindowCase>& info) { return info.param.m_szName; });
 
+// A picture without alpha asked for RGBA is opaque everywhere, where its data window does not
+// cover it too: there its colour is the library's zero and its alpha 1.
+TEST_P(DisplayWindowTest, APictureWithoutAlphaIsOpaqueOutsideItsDataWindow)
+{
+    const CWindowCase& c = GetParam();
+    const std::string path = m_Scratch.File("rgb.exr");
+    OIIO::ImageSpec spec(c.m_Data.width(), c.m_Data.height(), 3, OIIO::TypeFloat);
+    spec.x = c.m_Data.xbegin;
+    spec.y = c.m_Data.ybegin;
+    spec.full_x = c.m_Display.xbegin;
+    spec.full_y = c.m_Display.ybegin;
+    spec.full_width = c.m_Display.width();
+    spec.full_height = c.m_Display.height();
+    OIIO::ImageBuf written(spec);
+    if (c.m_nTile > 0)
+        written.set_write_tiles(c.m_nTile, c.m_nTile);
+    for (OIIO::ImageBuf::Iterator<float> p(written); !p.done(); ++p)
+        for (int ch = 0; ch < 3; ++ch)
+            p[ch] = 0.01f * (p.x() + 50) + 0.1f * (p.y() + 50) + ch;
+    ASSERT_TRUE(written.write(path)) << written.geterror();
+
+    OIIO::ImageBuf library(path);
+    ASSERT_TRUE(library.read(0, 0, true, OIIO::TypeFloat)) << library.geterror();
+    const std::vector<float> colour =
+        Pixels(OIIO::ImageBufAlgo::crop(library, library.roi_full()), 3);
+    std::vector<float> expected;
+    for (size_t at = 0; at < colour.size(); at += 3)
+        expected.insert(expected.end(), {colour[at], colour[at + 1], colour[at + 2], 1.0f});
+
+    int w = 0, h = 0;
+    std::string error;
+    EXPECT_TRUE(Decoded(path, ePictureChannels::Rgb, w, h, error) == colour) << error;
+    EXPECT_TRUE(Decoded(path, ePictureChannels::Rgba, w, h, error) == expected) << error;
+    EXPECT_TRUE(Decoded(path, ePictureChannels::RgbAlpha, w, h, error) == colour) << error;
+}
+
 } // namespace

@@ -292,9 +292,37 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
             if (rowsDone)
                 rowsDone(static_cast<int>(std::min(ryEnd, y1) - m_nY));
         }
+        // Alpha asked of a picture without it is opaque where the data window leaves it zero.
+        if (channels == 4 && !alpha && !TakeOpaqueOutside(x0, x1, y0, y1, take))
+            return Fail("its pixels cannot be handed over", error);
     } catch (const std::exception& exception) {
         return Fail(exception.what(), error);
     }
     m_pInput->close();
     return true;
+}
+
+bool CImageFileReader::TakeOpaqueOutside(long long x0, long long x1, long long y0, long long y1,
+                                         const std::function<bool(const CPictureBand&)>& take)
+{
+    const std::vector<float> row = [this] {
+        std::vector<float> opaque(static_cast<size_t>(m_nWidth) * 4, 0.0f);
+        for (size_t at = 3; at < opaque.size(); at += 4)
+            opaque[at] = 1.0f;
+        return opaque;
+    }();
+    // Each band is the one row again and again.
+    const auto band = [&](long long bx0, long long bx1, long long by0, long long by1) {
+        return bx0 >= bx1 || by0 >= by1 ||
+               take(CPictureBand{row.data(), static_cast<int>(by0), static_cast<int>(by1),
+                                 static_cast<int>(bx0), static_cast<int>(bx1), 0});
+    };
+    // The covered part in the picture's coordinates; none when the windows do not meet.
+    const bool covered = x0 < x1 && y0 < y1;
+    const long long cx0 = covered ? x0 - m_nX : 0;
+    const long long cx1 = covered ? x1 - m_nX : 0;
+    const long long cy0 = covered ? y0 - m_nY : 0;
+    const long long cy1 = covered ? y1 - m_nY : 0;
+    return band(0, m_nWidth, 0, cy0) && band(0, cx0, cy0, cy1) && band(cx1, m_nWidth, cy0, cy1) &&
+           band(0, m_nWidth, cy1, m_nHeight);
 }

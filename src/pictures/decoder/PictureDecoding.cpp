@@ -10,11 +10,13 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +29,22 @@
 using namespace PictureDecoderProcess;
 
 namespace {
+
+// A reason told is no longer than this, in bytes.
+constexpr size_t kLongestReason = 512;
+
+// A library's words for an allocation that failed.
+bool MentionsNoMemory(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* words : {"out of memory", "not enough memory", "allocate memory",
+                              "memory allocation", "cannot allocate", "bad_alloc",
+                              "bad allocation"})
+        if (text.find(words) != std::string::npos)
+            return true;
+    return false;
+}
 
 bool WriteAll(const void* data, size_t size)
 {
@@ -55,13 +73,23 @@ void SendPictureMessage(ePictureMessage kind, const void* data, uint32_t size)
         std::_Exit(3);
 }
 
-namespace {
-
-int Refuse(const std::string& reason)
+int RefusePicture(const std::string& reason)
 {
-    SendPictureMessage(ePictureMessage::Error, reason.data(), static_cast<uint32_t>(std::min<size_t>(reason.size(), 4000)));
+    std::string text = reason.substr(0, kLongestReason);
+    // Not cut within a character of several bytes.
+    if (text.size() < reason.size())
+        while (!text.empty() && (static_cast<unsigned char>(reason[text.size()]) & 0xc0) == 0x80)
+            text.pop_back();
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    if (MentionsNoMemory(text))
+        SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
+    SendPictureMessage(ePictureMessage::Error, text.data(), static_cast<uint32_t>(text.size()));
     return 1;
 }
+
+namespace {
 
 // A failed allocation is told before it is thrown, whoever catches it.
 void NoMemory()
@@ -158,15 +186,15 @@ int Deliver(const CPictureHeader& header, const std::function<std::string()>& re
         const size_t pixels = static_cast<size_t>(header.m_nWidth) * header.m_nHeight;
         const size_t bytes = pixels * header.m_nChannels * sizeof(float);
         if (!ChargePixels(pixels * (header.m_bHasAlpha ? 4 : 3) * sizeof(float)))
-            return Refuse("its pixels need more memory than the limit leaves");
+            return RefusePicture("its pixels need more memory than the limit leaves");
         // Sized once and sealed: the memory neither grows nor shrinks from here on.
         if (::ftruncate(kPixelsDescriptor, static_cast<off_t>(bytes)) != 0)
-            return Refuse(std::string("no room for its pixels: ") + std::strerror(errno));
+            return RefusePicture(std::string("no room for its pixels: ") + std::strerror(errno));
         if (::fcntl(kPixelsDescriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0)
-            return Refuse(std::string("its pixels cannot be sealed: ") + std::strerror(errno));
+            return RefusePicture(std::string("its pixels cannot be sealed: ") + std::strerror(errno));
         const std::string reason = read();
         if (!reason.empty())
-            return Refuse(reason);
+            return RefusePicture(reason);
     }
     SendPictureMessage(ePictureMessage::Done, nullptr, 0);
     return 0;
@@ -178,10 +206,10 @@ int DecodeRadiance(unsigned long long size, const std::string& channelsWanted)
     CRadianceReader reader(CRadianceReader::FromDescriptor(kFileDescriptor, size), size);
     std::string reason;
     if (!reader.ReadHeader(reason))
-        return Refuse(reason);
+        return RefusePicture(reason);
     const int channels = Channels(channelsWanted, false);
     if (channels < 0)
-        return Refuse("unknown channels " + channelsWanted);
+        return RefusePicture("unknown channels " + channelsWanted);
     CPictureHeader header;
     header.m_nWidth = reader.Width();
     header.m_nHeight = reader.Height();
@@ -207,17 +235,17 @@ int Decode(const std::string& format, const std::string& channelsWanted, const s
 {
     struct stat status = {};
     if (::fstat(kFileDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        return Refuse("it is not a regular file");
+        return RefusePicture("it is not a regular file");
     const unsigned long long size = static_cast<unsigned long long>(status.st_size);
     if (format == "hdr")
         return DecodeRadiance(size, channelsWanted);
     CImageFileReader reader;
     std::string error;
     if (!reader.Open(kFileDescriptor, size, format, name, error))
-        return Refuse(error);
+        return RefusePicture(error);
     const int channels = Channels(channelsWanted, reader.HasAlpha());
     if (channels < 0)
-        return Refuse("unknown channels " + channelsWanted);
+        return RefusePicture("unknown channels " + channelsWanted);
     CPictureHeader header;
     header.m_nWidth = reader.Width();
     header.m_nHeight = reader.Height();
@@ -251,14 +279,24 @@ int DecodePicture(const std::string& format, const std::string& channelsWanted,
         return Decode(format, channelsWanted, name);
     } catch (const std::bad_alloc&) {
         SendPictureMessage(ePictureMessage::NoMemory, nullptr, 0);
-        return Refuse("out of memory");
+        return RefusePicture("out of memory");
     } catch (const std::exception& exception) {
-        return Refuse(std::string("the image library stopped: ") + exception.what());
+        return RefusePicture(std::string("the image library stopped: ") + exception.what());
     }
 }
 
 void PreparePictureReaders()
 {
+    // One malloc arena: a thread that starts here reserves no address space of its own, which
+    // every decoding process would inherit.
+    ::mallopt(M_ARENA_MAX, 1);
+    // The image library's work runs on the decoding's one thread, and OpenEXR's pool has none:
+    // a decoding near its memory limit fails the same way each time, where a pool of threads
+    // would lose an allocation or a thread in one of them, or wait on it for ever. The variable
+    // makes the library's pool without starting a thread for each core first.
+    ::setenv("OPENIMAGEIO_THREADS", "1", 1);
+    OIIO::attribute("threads", 1);
+    OIIO::attribute("exr_threads", -1);
     for (const char* format : {"openexr", "tiff", "jpeg", "png", "bmp", "targa", "psd", "dds"})
         OIIO::ImageInput::create(format);
     // log4cplus::shutdownThreadPool(), looked up as the library is not ours to link.

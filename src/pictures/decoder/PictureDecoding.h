@@ -14,7 +14,12 @@ int DecodePicture(const std::string& format, const std::string& channels,
 // One message on the pipe; a pipe that takes no more ends the process.
 void SendPictureMessage(ePictureMessage kind, const void* data, uint32_t size);
 
-// Sets the readers up once, in the prepared process, before it forks any decoding process; and
-// leaves it with its one thread: the logging library the image library's medical reader pulls
+// Tells the reason a picture is refused, at most 512 bytes, its control characters made spaces,
+// with word of an allocation that failed when the reason speaks of one. Returns the process's
+// exit code for a refusal.
+int RefusePicture(const std::string& reason);
+
+// Sets the readers up once, in the prepared process, before it forks any decoding process: the
+// image library's work on the calling thread alone; and leaves the process with its one thread: the logging library the image library's medical reader pulls
 // in starts a pool of threads as it is loaded, which a fork would leave half behind.
 void PreparePictureReaders();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,33 +19,55 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace PictureDecoderProcess;
 
 namespace {
 
-// A decoding process under way, and the socket its end is told on.
+// Descriptors a keeper holds besides those of its decoding process: where it tells how that
+// process ended, and a pidfd of the prepared process.
+constexpr int kStatusDescriptor = kMessageDescriptor + 1;
+constexpr int kPreparedPidfdDescriptor = kMessageDescriptor + 2;
+
+// A decoding under way: its keeper, and the socket its end is told on.
 struct CDecoding
 {
     pid_t m_nPid = -1;
     int m_nPidfd = -1;
     int m_nReply = -1;
+    // Where the keeper tells how the decoding process ended.
+    int m_nStatus = -1;
 };
 
-// The file, the pixels and the message pipe at the numbers a decoding process has them; every
-// other descriptor closed.
-bool PlaceDescriptors(const int received[kRequestDescriptors])
+// The descriptors at the numbers a keeper has them: the file, the pixels and the message pipe
+// as its decoding process has them, then the keeper's own; no other but the standard three,
+// which read and write nothing (a sanitizer's reports still go to the studio's error output).
+bool PlaceDescriptors(const int received[kRequestDescriptors], int status, int server)
 {
-    const int places[] = {kFileDescriptor, kPixelsDescriptor, kMessageDescriptor};
-    int moved[3] = {};
-    for (int i = 0; i < 3; ++i)
-        if ((moved[i] = ::fcntl(received[i], F_DUPFD, kMessageDescriptor + 1)) < 0)
+    const int given[] = {received[0], received[1], received[2], status, server};
+    const int places[] = {kFileDescriptor, kPixelsDescriptor, kMessageDescriptor,
+                          kStatusDescriptor, kPreparedPidfdDescriptor};
+    constexpr int kCount = sizeof places / sizeof places[0];
+    int moved[kCount] = {};
+    for (int i = 0; i < kCount; ++i)
+        if ((moved[i] = ::fcntl(given[i], F_DUPFD, kPreparedPidfdDescriptor + 1)) < 0)
             return false;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kCount; ++i)
         if (::dup2(moved[i], places[i]) != places[i])
             return false;
-    return ::close_range(kMessageDescriptor + 1, ~0u, 0) == 0;
+    const int none = ::open("/dev/null", O_RDWR);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int quiet = 2;
+#else
+    const int quiet = 3;
+#endif
+    for (int standard = 0; standard < quiet; ++standard)
+        if (none < 0 || ::dup2(none, standard) != standard)
+            return false;
+    return ::close_range(kPreparedPidfdDescriptor + 1, ~0u, 0) == 0;
 }
 
 // A limit, clamped to the hard limit inherited: setrlimit cannot raise that.
@@ -82,42 +105,112 @@ bool TakeLimits(const CDecodeRequest& request)
     return true;
 }
 
-[[noreturn]] void RunDecoding(const CDecodeRequest& request, const int received[],
-                              pid_t server,
+// The processes this one is the parent of, as the kernel lists them.
+std::vector<pid_t> Children()
+{
+    std::vector<pid_t> children;
+    std::ifstream listed("/proc/self/task/" + std::to_string(::getpid()) + "/children");
+    for (pid_t child = 0; listed >> child;)
+        children.push_back(child);
+    return children;
+}
+
+// Every child of this process but those kept: killed and reaped, and again for those that
+// came to this process (its reaper) as their parents ended, until none is left.
+void EndChildren(const std::vector<pid_t>& kept)
+{
+    for (;;) {
+        std::vector<pid_t> ending = Children();
+        ending.erase(std::remove_if(ending.begin(), ending.end(),
+                                    [&kept](pid_t child) {
+                                        return std::find(kept.begin(), kept.end(), child) !=
+                                               kept.end();
+                                    }),
+                     ending.end());
+        if (ending.empty())
+            return;
+        for (const pid_t child : ending)
+            ::kill(child, SIGKILL);
+        for (const pid_t child : ending)
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+}
+
+[[noreturn]] void RunDecoding(const CDecodeRequest& request, pid_t keeper,
                               const std::function<int(const CPictureRequest&)>& decode)
 {
-    ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != server || !PlaceDescriptors(received))
+    if (::getppid() != keeper || ::close_range(kStatusDescriptor, ~0u, 0) != 0)
         ::_exit(2);
-    if (!TakeLimits(request)) {
-        const std::string reason = std::string("its limits cannot be set: ") + std::strerror(errno);
-        SendPictureMessage(ePictureMessage::Error, reason.data(),
-                           static_cast<uint32_t>(reason.size()));
-        ::_exit(2);
-    }
+    if (!TakeLimits(request))
+        ::_exit(RefusePicture(std::string("its limits cannot be set: ") + std::strerror(errno)));
     ::_exit(decode({request.m_szFormat, request.m_szChannels, request.m_szName}));
 }
 
-// Once the decoding process has ended (its pidfd told so), and while it is still a zombie, so
-// that its group's number is not taken by another: the group is killed, the process reaped,
-// then every process of its group, which came to this one as their subreaper, and the studio
-// told.
-void Finish(const CDecoding& decoding)
+// The keeper of one decoding: forks the decoding process, and once that has ended, tells how
+// on kStatusDescriptor when every other process that decoding forked has ended too. In a PID
+// namespace of its own, the keeper is its first process, whose end the kernel makes the end
+// of every other; else it is their reaper and ends them itself.
+[[noreturn]] void RunKeeper(const CDecodeRequest& request, const int received[], int status,
+                            int server, const std::function<int(const CPictureRequest&)>& decode)
 {
-    siginfo_t info = {};
-    while (::waitid(P_PID, static_cast<id_t>(decoding.m_nPid), &info, WEXITED | WNOWAIT) < 0 &&
-           errno == EINTR) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // The prepared process ended before the line above: no decoding outlives it.
+    pollfd ended = {server, POLLIN, 0};
+    if (::poll(&ended, 1, 0) != 0 || !PlaceDescriptors(received, status, server))
+        ::_exit(2);
+    const pid_t keeper = ::getpid();
+    const pid_t decoding = ::fork();
+    if (decoding == 0)
+        RunDecoding(request, keeper, decode);
+    if (decoding < 0)
+        ::_exit(RefusePicture(std::string("its decoding process cannot start: ") +
+                              std::strerror(errno)));
+    ::close_range(kFileDescriptor, kMessageDescriptor, 0);
+    ::close(kPreparedPidfdDescriptor);
+    int told = 0;
+    for (;;) {
+        const pid_t reaped = ::waitpid(-1, &told, 0);
+        if (reaped == decoding)
+            break;
+        if (reaped < 0 && errno != EINTR)
+            ::_exit(2);
     }
-    ::kill(-decoding.m_nPid, SIGKILL);
+    if (keeper != 1)
+        EndChildren({});
+    static_cast<void>(::write(kStatusDescriptor, &told, sizeof told));
+    ::_exit(0);
+}
+
+// A keeper in a PID namespace of its own where the kernel makes one (with no threads here, a
+// raw clone is a fork), else forked.
+pid_t StartKeeper()
+{
+    const long child = ::syscall(SYS_clone, CLONE_NEWPID | SIGCHLD, nullptr, nullptr, nullptr,
+                                 nullptr);
+    return child >= 0 ? static_cast<pid_t>(child) : ::fork();
+}
+
+// Once a keeper has ended (its pidfd told so), and with it every process of its decoding: the
+// keeper reaped, whatever came to this process from it ended, and the studio told how the
+// decoding process ended (or the keeper, when it could not tell).
+void Finish(const CDecoding& decoding, const std::vector<CDecoding>& running)
+{
     int status = 0;
     rusage usage = {};
     while (::wait4(decoding.m_nPid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    for (;;) {
-        if (::waitpid(-decoding.m_nPid, nullptr, 0) < 0 && errno != EINTR)
-            break;
-    }
+    std::vector<pid_t> kept;
+    for (const CDecoding& other : running)
+        if (other.m_nPid != decoding.m_nPid)
+            kept.push_back(other.m_nPid);
+    EndChildren(kept);
+    int told = 0;
+    if (::read(decoding.m_nStatus, &told, sizeof told) == static_cast<ssize_t>(sizeof told))
+        status = told;
     CDecodeEnded ended;
     ended.m_nStatus = status;
     ended.m_nProcessorMicroseconds =
@@ -126,10 +219,11 @@ void Finish(const CDecoding& decoding)
     ::send(decoding.m_nReply, &ended, sizeof ended, MSG_NOSIGNAL);
     ::close(decoding.m_nReply);
     ::close(decoding.m_nPidfd);
+    ::close(decoding.m_nStatus);
 }
 
-// Takes one request and starts its decoding process. False when the studio has closed its end.
-bool TakeRequest(std::vector<CDecoding>& running,
+// Takes one request and starts its keeper. False when the studio has closed its end.
+bool TakeRequest(std::vector<CDecoding>& running, int server,
                  const std::function<int(const CPictureRequest&)>& decode)
 {
     CDecodeRequest request;
@@ -145,21 +239,23 @@ bool TakeRequest(std::vector<CDecoding>& running,
         for (size_t i = from; i < received.size(); ++i)
             ::close(received[i]);
     };
+    int status[2] = {-1, -1};
     if (got != static_cast<ssize_t>(sizeof request) || received.size() != kRequestDescriptors ||
-        truncated) {
+        truncated || ::pipe2(status, O_CLOEXEC) != 0) {
         closeReceived(0);
         return true;
     }
     request.m_szFormat[sizeof request.m_szFormat - 1] = '\0';
     request.m_szChannels[sizeof request.m_szChannels - 1] = '\0';
     request.m_szName[sizeof request.m_szName - 1] = '\0';
-    const pid_t server = ::getpid();
-    const pid_t child = ::fork();
+    const pid_t child = StartKeeper();
     if (child == 0)
-        RunDecoding(request, received.data(), server, decode);
+        RunKeeper(request, received.data(), status[1], server, decode);
+    ::close(status[1]);
     CDecoding decoding;
     decoding.m_nPid = child;
     decoding.m_nReply = received[kRequestDescriptors - 1];
+    decoding.m_nStatus = status[0];
     received.pop_back();
     closeReceived(0);
     if (child > 0) {
@@ -174,6 +270,7 @@ bool TakeRequest(std::vector<CDecoding>& running,
             while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
             }
         ::close(decoding.m_nReply);
+        ::close(decoding.m_nStatus);
         return true;
     }
     CDecodeStarted started;
@@ -186,32 +283,41 @@ bool TakeRequest(std::vector<CDecoding>& running,
     return true;
 }
 
-// Processes that left a decoding's group and have ended since: reaped, leaving the decodings
-// under way to their own pidfds.
-void ReapStrays(const std::vector<CDecoding>& running)
+bool WriteText(const std::string& path, const std::string& text)
 {
-    for (;;) {
-        siginfo_t info = {};
-        if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
-            return;
-        for (const CDecoding& decoding : running)
-            if (decoding.m_nPid == info.si_pid)
-                return;
-        ::waitpid(info.si_pid, nullptr, 0);
-    }
+    std::ofstream file(path);
+    return static_cast<bool>(file << text << std::flush);
+}
+
+// A process that is not root makes PID namespaces in a user namespace of its own, in which
+// its user and group are its own. Where the kernel allows none, nothing changes.
+void EnterUserNamespace()
+{
+    const uid_t user = ::geteuid();
+    const gid_t group = ::getegid();
+    if (user == 0 || ::unshare(CLONE_NEWUSER) != 0)
+        return;
+    WriteText("/proc/self/setgroups", "deny");
+    WriteText("/proc/self/uid_map", std::to_string(user) + " " + std::to_string(user) + " 1");
+    WriteText("/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1");
 }
 
 } // namespace
 
 int ServePictures(const std::function<int(const CPictureRequest&)>& decode)
 {
-    // What a decoding forks comes here when its parent ends, to be reaped with its group.
+    ::fcntl(kServerDescriptor, F_SETFD, FD_CLOEXEC);
+    EnterUserNamespace();
+    // A keeper whose parent ended comes here, to be ended with whatever it left.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // Readable once this process has ended: a keeper started as it ends starts nothing.
+    const int server = static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0));
+    if (server < 0)
+        return 2;
     std::vector<CDecoding> running;
     std::vector<pollfd> waits;
     bool serving = true;
     while (serving) {
-        ReapStrays(running);
         waits.assign(1, pollfd{kServerDescriptor, POLLIN, 0});
         for (const CDecoding& decoding : running)
             waits.push_back(pollfd{decoding.m_nPidfd, POLLIN, 0});
@@ -222,17 +328,17 @@ int ServePictures(const std::function<int(const CPictureRequest&)>& decode)
         }
         for (size_t i = running.size(); i-- > 0;) {
             if (waits[i + 1].revents != 0) {
-                Finish(running[i]);
+                Finish(running[i], running);
                 running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
         if (waits[0].revents != 0)
-            serving = TakeRequest(running, decode);
+            serving = TakeRequest(running, server, decode);
     }
     // The studio has gone: nothing of its requests stays behind.
-    for (const CDecoding& decoding : running) {
+    for (const CDecoding& decoding : running)
         ::kill(decoding.m_nPid, SIGKILL);
-        Finish(decoding);
-    }
+    for (const CDecoding& decoding : running)
+        Finish(decoding, running);
     return 0;
 }

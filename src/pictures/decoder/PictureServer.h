@@ -12,8 +12,11 @@ struct CPictureRequest
 };
 
 // The prepared decoder process (see PictureDecoderProcess): serves the studio's requests on
-// kServerDescriptor until the studio closes its end. For each request it forks a decoding
-// process in a process group of its own, which takes the request's limits (clamped to the hard
-// limits it inherited) before decode runs; once that process ends, its whole group is killed
-// and reaped, and the studio is told how it ended. Returns the program's exit code.
+// kServerDescriptor until the studio closes its end. For each request it starts a keeper, in a
+// PID namespace of its own where the kernel allows one (a user namespace of this process's own
+// lets one that is not root make them), which forks the decoding process; that process takes
+// the request's limits (clamped to the hard limits it inherited) before decode runs. Once it
+// has ended, every process it forked is ended, however it left its group, and the studio is
+// told how it ended; a keeper or decoding whose parent ends is killed. Returns the program's
+// exit code.
 int ServePictures(const std::function<int(const CPictureRequest&)>& decode);

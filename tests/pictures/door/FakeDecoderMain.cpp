@@ -1,14 +1,17 @@
 // A picture decoder taken over by a hostile file: the prepared process and its limits are the
 // real ones, but the decoding process misbehaves as the picture's name says, after the limits
 // were taken. Any other name is decoded as the real decoder does. The one that goes quiet tells
-// its process id in a file beside the picture.
+// its process id in a file beside the picture; those that leave processes behind lock a file
+// beside it.
 #include "pictures/CPictureHeader.h"
 #include "pictures/decoder/PictureDecoding.h"
 #include "pictures/decoder/PictureServer.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -65,6 +68,35 @@ int Unsealed(const CPictureRequest& request)
     return 0;
 }
 
+// This process's id as the studio knows it: within a PID namespace of its own it has another.
+// /proc is the studio's, and names it as the studio does.
+pid_t StudiosIdOfThisProcess()
+{
+    char link[32] = {};
+    if (::readlink("/proc/self", link, sizeof link - 1) <= 0)
+        return -1;
+    return static_cast<pid_t>(std::stol(link));
+}
+
+// The file beside the picture, named for it with ".alive", locked while any process that
+// holds it lives: it is in place only once locked.
+void HoldMarker(const CPictureRequest& request)
+{
+    const std::string marker = request.m_strName + ".alive";
+    const int held = ::open((marker + ".new").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (held < 0 || ::flock(held, LOCK_EX) != 0 ||
+        ::rename((marker + ".new").c_str(), marker.c_str()) != 0)
+        ::_exit(1);
+}
+
+[[noreturn]] void Linger(bool ownGroup)
+{
+    if (ownGroup)
+        ::setpgid(0, 0);
+    for (;;)
+        ::pause();
+}
+
 int Misbehave(const CPictureRequest& request)
 {
     const std::string how = Stem(request.m_strName);
@@ -76,7 +108,7 @@ int Misbehave(const CPictureRequest& request)
         return ::fcntl(kPixelsDescriptor, F_ADD_SEALS, F_SEAL_WRITE) == 0 ? code : 1;
     }
     if (how == "quiet") {
-        std::ofstream(request.m_strName + ".pid") << ::getpid() << '\n';
+        std::ofstream(request.m_strName + ".pid") << StudiosIdOfThisProcess() << '\n';
         ::close(kMessageDescriptor);
         for (;;)
             ::pause();
@@ -89,17 +121,32 @@ int Misbehave(const CPictureRequest& request)
         for (volatile unsigned long long spins = 0;; spins = spins + 1) {
         }
     }
-    if (how == "forker") {
-        const pid_t left = ::fork();
-        if (left == 0)
-            for (;;)
-                ::pause();
-        Tell("left behind " + std::to_string(left));
+    // Processes left behind, in the decoding's group and out of it, each holding the marker.
+    if (how == "forker" || how == "setpgid" || how == "setsid" || how == "holder") {
+        HoldMarker(request);
+        if (::fork() == 0)
+            Linger(how == "setpgid");
+        if (how == "setsid" || how == "holder") {
+            const pid_t first = ::fork();
+            if (first == 0) {
+                ::setsid();
+                if (::fork() == 0)
+                    Linger(false);
+                ::_exit(0);
+            }
+            ::waitpid(first, nullptr, 0);
+        }
+        if (how == "holder")
+            Linger(false);
+        Tell("left processes behind");
         return 1;
     }
-    if (how == "parent") {
-        Tell("prepared process " + std::to_string(::getppid()));
-        return 1;
+    // Channels asked in many kilobytes of control characters, which the refusal repeats.
+    if (how == "babbler") {
+        std::string channels;
+        while (channels.size() < 8000)
+            channels += "\x1b[2J\r\n\a\t\x7f" "babble ";
+        return DecodePicture(request.m_strFormat, channels, request.m_strName);
     }
     if (how == "grower") {
         // A megabyte every 64 MB, to 4 GB.

@@ -8,16 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -96,6 +101,9 @@ TEST_F(PictureDoorTest, ADecoderThatClosesItsPipeAndWaitsIsKilledAtTheBackstop)
 // no refusal, a process that spins is refused long before the backstop.
 TEST_F(PictureDoorTest, TheTimeLimitCountsTheDecodersProcessorTime)
 {
+    // The prepared process starts first: its start (slow under a sanitizer on a busy machine)
+    // is no part of the decode's backstop.
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
     SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 1);
     EXPECT_TRUE(Decode("sleeper.hdr")) << m_strError;
     const auto start = Clock::now();
@@ -106,28 +114,91 @@ TEST_F(PictureDoorTest, TheTimeLimitCountsTheDecodersProcessorTime)
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
 }
 
-// The prepared process forks each decoding process from its one thread.
+// The prepared decoder process: the child of this one that serves.
+pid_t PreparedProcess()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream listed(task.path() / "children");
+        for (pid_t child = 0; listed >> child;) {
+            std::ifstream command("/proc/" + std::to_string(child) + "/cmdline");
+            const std::string line((std::istreambuf_iterator<char>(command)),
+                                   std::istreambuf_iterator<char>());
+            if (line.find(std::string("serve")) != std::string::npos)
+                return child;
+        }
+    }
+    return -1;
+}
+
+// The prepared process forks each decoding from its one thread.
 TEST_F(PictureDoorTest, ThePreparedProcessHasOneThread)
 {
-    EXPECT_FALSE(Decode("parent.hdr"));
-    const size_t at = m_strError.find("prepared process ");
-    ASSERT_NE(at, std::string::npos) << m_strError;
-    const std::string tasks = "/proc/" + m_strError.substr(at + 17) + "/task";
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
+    const pid_t prepared = PreparedProcess();
+    ASSERT_GT(prepared, 0);
+    const std::string tasks = "/proc/" + std::to_string(prepared) + "/task";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tasks),
                             std::filesystem::directory_iterator()),
               1);
 }
 
-// A process the decoder forked does not outlive the decode.
-TEST_F(PictureDoorTest, NothingOfTheDecodersProcessGroupOutlivesTheDecode)
+// Whether a process still holds the marker a misbehaving decoder locked beside its picture.
+bool MarkerHeld(const std::string& marker)
 {
-    EXPECT_FALSE(Decode("forker.hdr"));
-    const size_t at = m_strError.find("left behind ");
-    ASSERT_NE(at, std::string::npos) << m_strError;
-    const pid_t left = std::stoi(m_strError.substr(at + 12));
-    ASSERT_GT(left, 1);
-    // Killed and reaped by the time the decode returned.
-    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(left)));
+    const int descriptor = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
+    ::close(descriptor);
+    return held;
+}
+
+// Nothing the decoder forked outlives the decode, however it left: in the decoder's group, in a
+// group of its own, in a session of its own whose first process ended.
+TEST_F(PictureDoorTest, NothingTheDecoderForksOutlivesTheDecode)
+{
+    for (const char* how : {"forker", "setpgid", "setsid"}) {
+        SCOPED_TRACE(how);
+        const std::string name = std::string(how) + ".hdr";
+        EXPECT_FALSE(Decode(name));
+        EXPECT_NE(m_strError.find("left processes behind"), std::string::npos) << m_strError;
+        ASSERT_TRUE(std::filesystem::exists(m_Scratch.File(name + ".alive")));
+        // Ended by the time the decode returned.
+        EXPECT_FALSE(MarkerHeld(m_Scratch.File(name + ".alive")));
+    }
+}
+
+// A prepared process killed during a decode leaves nothing of it running: not the decoding,
+// nor what it forked in its group or out of it.
+TEST_F(PictureDoorTest, NothingOfADecodeOutlivesItsPreparedProcess)
+{
+    const std::string marker = m_Scratch.File("holder.hdr.alive");
+    auto decode = std::async(std::launch::async, [this] { return Decode("holder.hdr"); });
+    const auto held = Clock::now() + std::chrono::seconds(30);
+    while (!MarkerHeld(marker) && Clock::now() < held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(MarkerHeld(marker));
+    const pid_t prepared = PreparedProcess();
+    ASSERT_GT(prepared, 0);
+    ASSERT_EQ(::kill(prepared, SIGKILL), 0);
+    EXPECT_FALSE(decode.get());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(MarkerHeld(marker));
+}
+
+// The decoder's reason is bounded and printable, whatever it repeats: here channels asked in
+// kilobytes of control characters.
+TEST_F(PictureDoorTest, TheDecodersReasonIsBoundedAndPrintable)
+{
+    EXPECT_FALSE(Decode("babbler.hdr"));
+    const std::string prefix = "Cannot read the image " + m_Scratch.File("babbler.hdr") + ": ";
+    ASSERT_EQ(m_strError.rfind(prefix, 0), 0u) << m_strError;
+    const std::string reason = m_strError.substr(prefix.size());
+    EXPECT_NE(reason.find("babble"), std::string::npos) << reason;
+    EXPECT_LE(reason.size(), 512u);
+    EXPECT_TRUE(std::none_of(reason.begin(), reason.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    })) << reason;
 }
 
 // The shared memory is a file: the decoder cannot grow it past the memory limit.

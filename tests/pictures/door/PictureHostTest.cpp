@@ -94,7 +94,8 @@ TEST_F(PictureHostTest, AHostThatGoesDuringItsBackgroundsDecodeEndsTheDecode)
             QThread::msleep(50);
     }
     ASSERT_GT(decoding, 0);
-    m_nStudio = Parent(Parent(decoding));
+    // Its keeper's parent is the prepared process, whose parent is the studio.
+    m_nStudio = Parent(Parent(Parent(decoding)));
     ASSERT_GT(m_nStudio, 1);
 
     dying.kill();
