@@ -6,20 +6,25 @@ CACHE_MB in a private settings folder:
 1. 50 different 2048 x 1024 Radiance backgrounds, each in a new project from the host
    (NEW_PROJECT with an image background), then a new empty project;
 2. 50 project loads alternating two projects whose image backgrounds are two other pictures.
-Printed after every 10 requests: the studio's resident memory, its shared memory (the pictures'
-pixels are shared memory) and how many pictures it has mapped, with the bound: the pictures in
-use plus the reuse the image cache size allows (each picture is 24 MiB of RGB floats).
+Printed after every 10 requests and 3 s (a deleted light is freed once the renders that may read
+it have ended): the studio's resident memory, its shared memory (the pictures' pixels are shared
+memory) and how many pictures it has mapped, with the bound: the pictures in use plus the reuse
+the image cache size allows (each picture is 24 MiB of RGB floats). A host's background request
+adds a background light to the project (the old ones stay lights, in use), so the backgrounds
+come here in new projects.
 Run it on a quiet machine; the builds take turns."""
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from hostsim_session import ask
 
 CACHE_MB = 256
 WIDTH, HEIGHT = 2048, 1024
+SETTLE = 3
 PICTURE_MB = WIDTH * HEIGHT * 3 * 4 / 2 ** 20
 
 
@@ -57,7 +62,9 @@ def studio_of(process):
 
 
 def memory(pid):
-    """(resident MB, shared memory MB, pictures mapped) of the studio."""
+    """(resident MB, shared memory MB, pictures mapped) of the studio, once the renders of the
+    last request have ended and let go of the lights they read (a few seconds)."""
+    time.sleep(SETTLE)
     fields = {}
     with open("/proc/%d/status" % pid) as status:
         for line in status:

@@ -136,9 +136,12 @@ void Forget(const std::vector<std::string>& names)
     cache->geterror();
 }
 
-// The bytes that pictures nobody uses may keep: the image cache's size.
+// The bytes that pictures nobody uses may keep: the image cache's size while a texture system
+// uses it, else none.
 size_t KeptBytesAllowed()
 {
+    if (!CSharedTextureSystem::AccessTextureCache())
+        return 0;
     float megabytes = 0.0f;
     OIIO::ImageCache::create(true)->getattribute("max_memory_MB", megabytes);
     return static_cast<size_t>(std::max(0.0f, megabytes)) << 20;
