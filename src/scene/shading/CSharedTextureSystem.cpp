@@ -61,9 +61,6 @@ struct ThreadLease
 
 thread_local ThreadLease tLease;
 
-// The pictures read, by texture name. Their users hold them through handles; once the last
-// handle goes a picture is kept for reuse, and the pictures kept for longest go once those kept
-// pass the image cache's size.
 // Which file a picture was read from, and as it was then.
 struct FileIdentity
 {
@@ -90,6 +87,9 @@ FileIdentity IdentityOf(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 ? FileIdentity(status) : FileIdentity();
 }
 
+// The pictures read, by texture name. Their users hold them through handles; once the last
+// handle goes a picture is kept for reuse, and the pictures kept for longest go once those kept
+// pass the image cache's size.
 struct StoredPicture
 {
     std::shared_ptr<const CPictureLevels> m_pLevels;
@@ -128,8 +128,12 @@ void ServeFromMemory(const std::string& name)
 }
 
 // The image cache forgets pictures no longer kept: their tiles, and the inputs open on them.
+// Without a texture system (also at the process's end) nothing looks them up: they are left to
+// the cache.
 void Forget(const std::vector<std::string>& names)
 {
+    if (names.empty() || !CSharedTextureSystem::AccessTextureCache())
+        return;
     OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
     for (const std::string& name : names)
         cache->invalidate(OIIO::ustring(name), true);
