@@ -4,6 +4,12 @@
 #include <QCursor>
 #include <QTimer>
 
+CPictureWaitCursor::~CPictureWaitCursor()
+{
+    if (m_bShown)
+        QApplication::restoreOverrideCursor();
+}
+
 bool CPictureWaitCursor::Waiting(double, double)
 {
     if (m_Gone && m_Gone())

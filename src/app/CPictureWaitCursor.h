@@ -14,6 +14,11 @@
 class CPictureWaitCursor : public IPictureWait
 {
 public:
+    CPictureWaitCursor() = default;
+    CPictureWaitCursor(const CPictureWaitCursor&) = delete;
+    CPictureWaitCursor& operator=(const CPictureWaitCursor&) = delete;
+    // A cursor still shown goes with it.
+    ~CPictureWaitCursor() override;
     // Waits are given up once gone says that whoever they are for has gone (set from any thread).
     void GiveUpWhen(std::function<bool()> gone) { m_Gone = std::move(gone); }
     bool Waiting(double seconds, double done) override;

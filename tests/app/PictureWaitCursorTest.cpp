@@ -9,6 +9,13 @@
 
 namespace
 {
+// No override cursor, whatever earlier tests of the program left.
+void NoOverrideCursor()
+{
+    while (QApplication::overrideCursor() != nullptr)
+        QApplication::restoreOverrideCursor();
+}
+
 bool Busy()
 {
     const QCursor* cursor = QApplication::overrideCursor();
@@ -17,8 +24,8 @@ bool Busy()
 
 TEST(PictureWaitCursor, CoversTheGuiThreadUntilItsEventLoopRuns)
 {
+    NoOverrideCursor();
     CPictureWaitCursor cursor;
-    ASSERT_FALSE(Busy());
     EXPECT_TRUE(cursor.Waiting(0.3, 0.5));
     EXPECT_TRUE(Busy());
     cursor.Finished();
@@ -33,6 +40,7 @@ TEST(PictureWaitCursor, CoversTheGuiThreadUntilItsEventLoopRuns)
 
 TEST(PictureWaitCursor, AWaitForSomeoneGoneIsGivenUp)
 {
+    NoOverrideCursor();
     CPictureWaitCursor cursor;
     bool gone = true;
     cursor.GiveUpWhen([&gone] { return gone; });
@@ -43,5 +51,18 @@ TEST(PictureWaitCursor, AWaitForSomeoneGoneIsGivenUp)
     cursor.Finished();
     QApplication::processEvents();
     EXPECT_FALSE(Busy());
+}
+// A controller that goes before its event loop runs again takes its cursor with it.
+TEST(PictureWaitCursor, GoesWithItsOwner)
+{
+    NoOverrideCursor();
+    {
+        CPictureWaitCursor cursor;
+        EXPECT_TRUE(cursor.Waiting(0.3, 0.0));
+        cursor.Finished();
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 } // namespace
