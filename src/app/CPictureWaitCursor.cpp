@@ -2,11 +2,19 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QTimer>
+
+CPictureWaitCursor::~CPictureWaitCursor()
+{
+    if (m_bShown)
+        QApplication::restoreOverrideCursor();
+}
 
 bool CPictureWaitCursor::Waiting(double, double)
 {
     if (m_Gone && m_Gone())
         return false;
+    m_bFinished = false;
     if (!m_bShown) {
         QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
         m_bShown = true;
@@ -16,7 +24,14 @@ bool CPictureWaitCursor::Waiting(double, double)
 
 void CPictureWaitCursor::Finished()
 {
-    if (m_bShown)
+    if (!m_bShown || m_bFinished)
+        return;
+    m_bFinished = true;
+    QTimer::singleShot(0, &m_Restorer, [this] {
+        if (!m_bFinished)
+            return;
         QApplication::restoreOverrideCursor();
-    m_bShown = false;
+        m_bShown = false;
+        m_bFinished = false;
+    });
 }

@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -565,6 +567,70 @@ TEST_F(HostRequestsTest, ParkedProjectIsOpenAfterTheGuiStartsAndHasNoFile)
     EXPECT_EQ(shown.find("Default Gradient Background"), std::string::npos) << shown;
     EXPECT_EQ(controller.GetCurrentProjectFile(), "");
     EXPECT_FALSE(QFile::exists(parked));
+}
+
+// The pictures' pixels this process has mapped, as the kernel tells.
+int MappedPictures()
+{
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    return static_cast<int>(maps.readAll().count("memfd:lumerin-picture"));
+}
+
+// Waits (events running, renders ending) until the count of mapped pictures is wanted.
+bool MappedPicturesBecome(int wanted)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (MappedPictures() != wanted && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    return MappedPictures() == wanted;
+}
+
+// A host changing its background in new project after new project, then opening projects of
+// other pictures: once renders let go, only the pictures in use stay mapped (the image cache
+// of 1 MB keeps none of these 1.5 MB pictures), and an empty project maps none.
+TEST_F(HostRequestsTest, PicturesOfProjectsGoneAreUnmapped)
+{
+    QSettings("Tessmoor", "LumerinV5").setValue("oiioimagecachesize", 1);
+    CMainUI& controller = Start(eSUM_Standalone);
+    controller.StartupGui();
+    // Pictures the studio itself shows (none here, but for a preset's) stay.
+    const int own = MappedPictures();
+    std::vector<std::string> pictures;
+    for (int index = 0; index < 6; ++index) {
+        pictures.push_back(m_data.filePath(QString("sky%1.hdr").arg(index)).toStdString());
+        auto out = OIIO::ImageOutput::create(pictures.back());
+        ASSERT_TRUE(out);
+        const std::vector<float> pixels(512 * 256 * 3, 0.1f * static_cast<float>(index + 1));
+        ASSERT_TRUE(out->open(pictures.back(), OIIO::ImageSpec(512, 256, 3, OIIO::TypeDesc::FLOAT)));
+        ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+        ASSERT_TRUE(out->close());
+    }
+    for (int index = 0; index < 4; ++index) {
+        controller.slotZARIM_MSG_NEW_PROJECT(Result(), eNewProjectImageBackground,
+                                             &pictures[index]);
+        ASSERT_EQ(Code(), ZARIM_OK);
+        EXPECT_TRUE(MappedPicturesBecome(own + 1)) << MappedPictures() << " after picture " << index;
+    }
+    std::string none;
+    controller.slotZARIM_MSG_NEW_PROJECT(Result(), eNewProjectEmpty, &none);
+    EXPECT_TRUE(MappedPicturesBecome(own)) << MappedPictures() << " in an empty project";
+
+    std::vector<std::string> projects;
+    for (int index = 4; index < 6; ++index) {
+        controller.slotZARIM_MSG_NEW_PROJECT(Result(), eNewProjectImageBackground,
+                                             &pictures[index]);
+        projects.emplace_back();
+        controller.slotZARIM_MSG_SAVE_PROJECT(Result(), &projects.back());
+        ASSERT_EQ(Code(), ZARIM_OK);
+    }
+    for (int load = 0; load < 4; ++load) {
+        controller.slotZARIM_MSG_LOAD_PROJECT(Result(), &projects[load % 2]);
+        ASSERT_EQ(Code(), ZARIM_OK);
+        EXPECT_TRUE(MappedPicturesBecome(own + 1)) << MappedPictures() << " after load " << load;
+    }
 }
 
 TEST_F(HostRequestsTest, ProjectLoadedAfterTheGuiStartedAndSavedBack)

@@ -23,11 +23,10 @@ bool CPictureTextureInput::open(const std::string& name, OIIO::ImageSpec& spec)
     m_pPicture = picture;
     const CImagePixels& top = picture->m_Picture;
     m_nChannels = top.m_nChannels;
-    // The picture's made levels; its kept ones follow as they are.
+    m_nLevels = picture->LevelCount();
+    // The picture's made levels; its kept ones are added when they are first read.
     m_vLevels = m_Filter.Chain(top.m_pData.get(), top.m_nChannels, top.m_nWidth, top.m_nHeight,
-                               std::min(picture->m_nLevels, CMipLevelFilter::sm_nFirstKeptLevel));
-    for (const auto& kept : picture->m_vKept)
-        m_vLevels.push_back(m_Filter.Top(kept->m_pPixels, 4, kept->m_nWidth, kept->m_nHeight));
+                               std::min(m_nLevels, CMipLevelFilter::sm_nFirstKeptLevel));
     m_spec = OIIO::ImageSpec(top.m_nWidth, top.m_nHeight, top.m_nChannels, OIIO::TypeFloat);
     m_spec.tile_width = m_spec.tile_height = kTileSide;
     m_spec.tile_depth = 1;
@@ -40,11 +39,14 @@ bool CPictureTextureInput::open(const std::string& name, OIIO::ImageSpec& spec)
 bool CPictureTextureInput::seek_subimage(int subimage, int miplevel)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (subimage != 0 || miplevel < 0 || miplevel >= static_cast<int>(m_vLevels.size()))
+    if (subimage != 0 || miplevel < 0 || miplevel >= m_nLevels)
         return false;
-    const CMipLevelFilter::Level& level = *m_vLevels[miplevel];
-    m_spec.width = m_spec.full_width = level.m_nWidth;
-    m_spec.height = m_spec.full_height = level.m_nHeight;
+    const std::shared_ptr<const CPictureLevels> picture = m_pPicture.lock();
+    if (!picture)
+        return false;
+    picture->LevelSize(miplevel, m_spec.width, m_spec.height);
+    m_spec.full_width = m_spec.width;
+    m_spec.full_height = m_spec.height;
     return true;
 }
 
@@ -53,18 +55,22 @@ bool CPictureTextureInput::close()
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_pPicture.reset();
     m_vLevels.clear();
+    m_nLevels = 0;
     return true;
 }
 
 CMipLevelFilter::Level* CPictureTextureInput::HeldLevel(
     int subimage, int miplevel, std::shared_ptr<const CPictureLevels>& picture)
 {
-    if (subimage == 0 && miplevel >= 0 && miplevel < static_cast<int>(m_vLevels.size()))
+    if (subimage == 0 && miplevel >= 0 && miplevel < m_nLevels)
         picture = m_pPicture.lock();
     if (!picture) {
         errorfmt("the picture is no longer held");
         return nullptr;
     }
+    if (miplevel >= static_cast<int>(m_vLevels.size()))
+        for (const auto& kept : picture->Kept())
+            m_vLevels.push_back(m_Filter.Top(kept->m_pPixels, 4, kept->m_nWidth, kept->m_nHeight));
     return m_vLevels[miplevel].get();
 }
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-struct CPictureLevels;
+class CPictureLevels;
 
 // How the shared image cache reads a picture the program has already read: a MIP-mapped
 // texture of 64 x 64 float tiles, copied from the picture and its kept levels or filtered from
@@ -40,8 +40,10 @@ private:
     std::mutex m_Mutex;
     std::weak_ptr<const CPictureLevels> m_pPicture;
     int m_nChannels = 0;
+    int m_nLevels = 0;
     const CMipLevelFilter m_Filter{false};
-    // Every level on the picture's pixels: the picture, those made from it, the kept ones.
+    // The levels on the picture's pixels read so far: the picture, those made from it, then the
+    // kept ones.
     std::vector<std::unique_ptr<CMipLevelFilter::Level>> m_vLevels;
     std::vector<CCacheColour> m_vRow;
 };

@@ -10,6 +10,9 @@
 #include <OpenImageIO/imagecache.h>
 #include <OpenImageIO/texture.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -58,11 +61,49 @@ struct ThreadLease
 
 thread_local ThreadLease tLease;
 
-// The pictures lights hold, by texture name; the lights own them.
+// Which file a picture was read from, and as it was then.
+struct FileIdentity
+{
+    dev_t m_nDevice = 0;
+    ino_t m_nInode = 0;
+    off_t m_nSize = -1;
+    long long m_nModified = 0;
+
+    explicit FileIdentity(const struct stat& status = {})
+        : m_nDevice(status.st_dev), m_nInode(status.st_ino), m_nSize(status.st_size),
+          m_nModified(status.st_mtim.tv_sec * 1000000000ll + status.st_mtim.tv_nsec)
+    {
+    }
+    bool operator==(const FileIdentity& other) const
+    {
+        return m_nDevice == other.m_nDevice && m_nInode == other.m_nInode &&
+               m_nSize == other.m_nSize && m_nModified == other.m_nModified;
+    }
+};
+
+FileIdentity IdentityOf(const std::string& path)
+{
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) == 0 ? FileIdentity(status) : FileIdentity();
+}
+
+// The pictures read, by texture name. Their users hold them through handles; once the last
+// handle goes a picture is kept for reuse, and the pictures kept for longest go once those kept
+// pass the image cache's size.
+struct StoredPicture
+{
+    std::shared_ptr<const CPictureLevels> m_pLevels;
+    FileIdentity m_File;
+    std::weak_ptr<const CImagePixels> m_pUsers;
+    // When the last user let it go (the store's count of drops); 0 while it is used.
+    uint64_t m_nDropped = 0;
+};
+
 struct Pictures
 {
     std::mutex m_Mutex;
-    std::map<std::string, std::weak_ptr<const CPictureLevels>> m_mapPictures;
+    std::map<std::string, StoredPicture> m_mapPictures;
+    uint64_t m_nDrops = 0;
 };
 
 Pictures& PictureStore()
@@ -71,12 +112,106 @@ Pictures& PictureStore()
     return *pictures;
 }
 
+size_t PictureBytes(const CPictureLevels& levels)
+{
+    const CImagePixels& top = levels.m_Picture;
+    return static_cast<size_t>(top.m_nWidth) * top.m_nHeight * top.m_nChannels * sizeof(float) +
+           levels.KeptBytes();
+}
+
 // The name becomes a texture read from memory, in place of whatever the cache held under it.
 void ServeFromMemory(const std::string& name)
 {
     OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
     cache->add_file(OIIO::ustring(name), &CPictureTextureInput::Create, nullptr, true);
     cache->geterror();
+}
+
+// The image cache forgets pictures no longer kept: their tiles, and the inputs open on them.
+// Without a texture system (also at the process's end) nothing looks them up: they are left to
+// the cache.
+void Forget(const std::vector<std::string>& names)
+{
+    if (names.empty() || !CSharedTextureSystem::AccessTextureCache())
+        return;
+    OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
+    for (const std::string& name : names)
+        cache->invalidate(OIIO::ustring(name), true);
+    cache->geterror();
+}
+
+// The bytes that pictures nobody uses may keep: the image cache's size while a texture system
+// uses it, else none.
+size_t KeptBytesAllowed()
+{
+    if (!CSharedTextureSystem::AccessTextureCache())
+        return 0;
+    float megabytes = 0.0f;
+    OIIO::ImageCache::create(true)->getattribute("max_memory_MB", megabytes);
+    return static_cast<size_t>(std::max(0.0f, megabytes)) << 20;
+}
+
+// Under the store's mutex: the pictures nobody uses, those dropped longest ago first, leave the
+// store until the rest fit within allowed bytes; their names are added to gone.
+void TrimKept(Pictures& store, size_t allowed, std::vector<std::string>& gone,
+              std::vector<std::shared_ptr<const CPictureLevels>>& freed)
+{
+    std::vector<std::map<std::string, StoredPicture>::iterator> kept;
+    size_t bytes = 0;
+    for (auto it = store.m_mapPictures.begin(); it != store.m_mapPictures.end(); ++it) {
+        if (it->second.m_nDropped == 0)
+            continue;
+        kept.push_back(it);
+        bytes += PictureBytes(*it->second.m_pLevels);
+    }
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        return a->second.m_nDropped < b->second.m_nDropped;
+    });
+    for (auto it : kept) {
+        if (bytes <= allowed)
+            break;
+        bytes -= PictureBytes(*it->second.m_pLevels);
+        gone.push_back(it->first);
+        freed.push_back(std::move(it->second.m_pLevels));
+        store.m_mapPictures.erase(it);
+    }
+}
+
+// The last user of a picture let it go.
+void Dropped(const std::string& name, const CPictureLevels* levels)
+{
+    const size_t allowed = KeptBytesAllowed();
+    std::vector<std::string> gone;
+    std::vector<std::shared_ptr<const CPictureLevels>> freed;
+    {
+        Pictures& store = PictureStore();
+        std::lock_guard<std::mutex> lock(store.m_Mutex);
+        const auto it = store.m_mapPictures.find(name);
+        if (it == store.m_mapPictures.end() || it->second.m_pLevels.get() != levels ||
+            !it->second.m_pUsers.expired())
+            return;
+        it->second.m_nDropped = ++store.m_nDrops;
+        TrimKept(store, allowed, gone, freed);
+    }
+    // Outside the store's mutex: the image cache asks the store for pictures under its own.
+    Forget(gone);
+}
+
+// Under the store's mutex: a handle on a stored picture for one more user.
+std::shared_ptr<const CImagePixels> Handle(const std::string& name, StoredPicture& stored)
+{
+    if (std::shared_ptr<const CImagePixels> users = stored.m_pUsers.lock())
+        return users;
+    // The handle holds the picture: the store may let go of it first.
+    std::shared_ptr<const CImagePixels> users(
+        &stored.m_pLevels->m_Picture,
+        [name, levels = stored.m_pLevels](const CImagePixels*) mutable {
+            Dropped(name, levels.get());
+            levels.reset();
+        });
+    stored.m_pUsers = users;
+    stored.m_nDropped = 0;
+    return users;
 }
 
 } // namespace
@@ -146,6 +281,15 @@ void CSharedTextureSystem::ShutdownTextureSystem()
         systems.m_vecFree.clear();
         ++systems.m_nGeneration;
     }
+    // The pictures nobody uses go with it.
+    std::vector<std::string> gone;
+    std::vector<std::shared_ptr<const CPictureLevels>> freed;
+    {
+        Pictures& store = PictureStore();
+        std::lock_guard<std::mutex> lock(store.m_Mutex);
+        TrimKept(store, 0, gone, freed);
+    }
+    Forget(gone);
     if (!m_spOIIOTextureCache)
         return;
     OIIO::TextureSystem::destroy(m_spOIIOTextureCache, false);
@@ -156,13 +300,27 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
                                        std::shared_ptr<const CImagePixels>& picture,
                                        std::string& error)
 {
-    picture = FindPicture(path);
-    if (picture)
-        return true;
+    Pictures& store = PictureStore();
+    {
+        // One in use is taken again; one kept for reuse only while its file is unchanged.
+        const FileIdentity now = IdentityOf(path);
+        std::lock_guard<std::mutex> lock(store.m_Mutex);
+        const auto it = store.m_mapPictures.find(path);
+        if (it != store.m_mapPictures.end() &&
+            (!it->second.m_pUsers.expired() || it->second.m_File == now)) {
+            picture = Handle(path, it->second);
+            return true;
+        }
+    }
+    picture.reset();
     CUserFile file;
     const eUserFile kind = file.Open(path, g_nLargestImageFileBytes, error);
     if (kind == eUserFile::Refused)
         return false;
+    struct stat status = {};
+    const FileIdentity read =
+        file.IsOpen() && ::fstat(file.Descriptor(), &status) == 0 ? FileIdentity(status)
+                                                                   : FileIdentity();
     auto levels = std::make_shared<CPictureLevels>();
     CPictureHeader header;
     bool givenUp = false;
@@ -171,29 +329,25 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
                                  error, &givenUp) &&
         !givenUp)
         return false;
-    const bool read = levels->m_Picture.m_pData != nullptr;
-    if (read)
-        levels->MakeLevels();
     {
-        Pictures& store = PictureStore();
         std::lock_guard<std::mutex> lock(store.m_Mutex);
-        for (auto it = store.m_mapPictures.begin(); it != store.m_mapPictures.end();)
-            it = it->second.expired() ? store.m_mapPictures.erase(it) : std::next(it);
-        if (read)
-            store.m_mapPictures[path] = levels;
-        else
-            store.m_mapPictures.erase(path);
+        const auto it = store.m_mapPictures.find(path);
+        if (it != store.m_mapPictures.end() && !it->second.m_pUsers.expired()) {
+            // Read by another thread meanwhile: all its users share that one.
+            picture = Handle(path, it->second);
+            return true;
+        }
+        if (it != store.m_mapPictures.end())
+            store.m_mapPictures.erase(it);
+        if (levels->m_Picture.m_pData) {
+            StoredPicture& stored = store.m_mapPictures[path];
+            stored.m_pLevels = std::move(levels);
+            stored.m_File = read;
+            picture = Handle(path, stored);
+        }
     }
     ServeFromMemory(path);
-    if (read)
-        picture = std::shared_ptr<const CImagePixels>(levels, &levels->m_Picture);
     return true;
-}
-
-std::shared_ptr<const CImagePixels> CSharedTextureSystem::FindPicture(const std::string& name)
-{
-    const std::shared_ptr<const CPictureLevels> levels = FindPictureLevels(name);
-    return levels ? std::shared_ptr<const CImagePixels>(levels, &levels->m_Picture) : nullptr;
 }
 
 std::shared_ptr<const CPictureLevels>
@@ -202,7 +356,7 @@ CSharedTextureSystem::FindPictureLevels(const std::string& name)
     Pictures& store = PictureStore();
     std::lock_guard<std::mutex> lock(store.m_Mutex);
     const auto it = store.m_mapPictures.find(name);
-    return it == store.m_mapPictures.end() ? nullptr : it->second.lock();
+    return it == store.m_mapPictures.end() ? nullptr : it->second.m_pLevels;
 }
 
 void CSharedTextureSystem::ApplyTextureSystemStartupAttributes(IGlobalDataController& data)

@@ -6,7 +6,7 @@
 #include <string>
 
 struct CImagePixels;
-struct CPictureLevels;
+class CPictureLevels;
 class IGlobalDataController;
 
 // The process's shared texture system, and one texture system of its own for every thread that
@@ -29,23 +29,25 @@ public:
     // Null when no shared system exists.
     static OIIO::TextureSystem::Perthread* AcquireLookupData();
     static void ReleaseLookupData(OIIO::TextureSystem::Perthread* data);
-    // Destroys the texture system and every thread's system (the shared image cache stays).
-    // Call while nothing renders.
+    // Destroys the texture system and every thread's system (the shared image cache stays),
+    // and lets go of the pictures nobody uses. Call while nothing renders.
     static void ShutdownTextureSystem();
 
     // Reads the picture a path names for the image shader (CPictureDecoder) and makes it the
     // texture of that name in the shared image cache, which reads it from memory
     // (CPictureTextureInput): no texture system ever opens a user's file itself. A picture of
-    // that path still held by a light is taken again, not read twice. A path where nothing is
-    // gives no picture and true (its lookups are black), and so does a picture whose wait was
+    // that path still held is taken again, not read twice; so is one nobody holds that is kept
+    // for reuse, while its file is unchanged. The picture is unmapped once the last holder lets
+    // go and it is no longer kept: the pictures nobody holds are kept, those let go longest
+    // ago leaving first, within the image cache's "max_memory_MB", and the image cache then
+    // forgets them. The MIP levels are not made here (see CPictureLevels). A path where nothing
+    // is gives no picture and true (its lookups are black), and so does a picture whose wait was
     // given up (the reason in error: that is no refusal of the file); any other file that gives
     // no picture (refused for what it is or declares, not read by any reader, or whose pixels
     // cannot all be read) gives false and the reason, naming the path.
     static bool LoadPicture(const std::string& path, std::shared_ptr<const CImagePixels>& picture,
                             std::string& error);
-    // The picture held under a texture name, or null.
-    static std::shared_ptr<const CImagePixels> FindPicture(const std::string& name);
-    // The same with the MIP levels kept of it.
+    // The picture with its MIP levels under a texture name, held or kept, or null.
     static std::shared_ptr<const CPictureLevels> FindPictureLevels(const std::string& name);
 
     // Start-up attributes: automatic tiling and mip-mapping and the cache size the controller

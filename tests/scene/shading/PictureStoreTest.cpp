@@ -1,0 +1,168 @@
+// The pictures lights take stay mapped while they are used, and beyond that only within the
+// image cache's size; the image cache then forgets them.
+#include "TestImages.h"
+
+#include "pictures/CPictureLevels.h"
+#include "scene/shading/CImageLightData.h"
+#include "scene/shading/CSharedTextureSystem.h"
+
+#include <OpenImageIO/texture.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using TestImages::Pixel;
+
+const int kWidth = 1024;
+const int kHeight = 512;
+
+// The pictures' pixels this process has mapped, as the kernel tells.
+int MappedPictures()
+{
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.find("memfd:lumerin-picture") != std::string::npos;
+    return count;
+}
+
+class PictureStore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CSharedTextureSystem::InitialiseTextureSystem();
+        m_Folder = fs::temp_directory_path() / "picture-store";
+        fs::create_directories(m_Folder);
+        Textures()->attribute("max_memory_MB", 20.0f);
+        float megabytes = 0.0f;
+        Textures()->getattribute("max_memory_MB", megabytes);
+        // Each picture: RGBA floats, and its kept levels (from an 8th of each side on).
+        double bytes = 16.0 * kWidth * kHeight;
+        for (int level = 1, w = kWidth, h = kHeight; w > 1 || h > 1; ++level) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            if (level >= 3)
+                bytes += 16.0 * w * h;
+        }
+        m_nKept = static_cast<int>(megabytes * 1048576.0 / bytes);
+        ASSERT_GE(m_nKept, 1);
+        ASSERT_LT(m_nKept, 4);
+        ASSERT_EQ(MappedPictures(), 0);
+    }
+
+    void TearDown() override
+    {
+        CSharedTextureSystem::ShutdownTextureSystem();
+        fs::remove_all(m_Folder);
+    }
+
+    static OIIO::TextureSystem* Textures() { return CSharedTextureSystem::AccessTextureCache(); }
+
+    std::string Write(int index)
+    {
+        const std::string path = (m_Folder / ("picture" + std::to_string(index) + ".exr")).string();
+        const float level = 0.1f * static_cast<float>(index + 1);
+        EXPECT_TRUE(TestImages::WriteImage(path, kWidth, kHeight, OIIO::TypeDesc::FLOAT,
+                                           [level](int, int) { return Pixel{level, 0, 0, 1}; }));
+        return path;
+    }
+
+    // The red of the light's texture at its centre, through the texture system.
+    static float Red(const CImageLightData& light)
+    {
+        OIIO::TextureOpt options;
+        float sample[4] = {};
+        EXPECT_TRUE(Textures()->texture(light.m_TextureName, options, 0.5f, 0.5f, 0.001f, 0, 0,
+                                        0.001f, 4, sample))
+            << Textures()->geterror();
+        return sample[0];
+    }
+
+    fs::path m_Folder;
+    int m_nKept = 0;
+};
+
+// A light changing its picture again and again, as a host changing the background does: each
+// picture is shown, and what stays mapped is the picture in use and those the cache size keeps.
+TEST_F(PictureStore, PicturesNobodyUsesAreKeptWithinTheCacheSize)
+{
+    CImageLightData light;
+    const int pictures = 6;
+    for (int index = 0; index < pictures; ++index) {
+        std::string error;
+        ASSERT_TRUE(light.SetTextureFilename(Write(index), error)) << error;
+        EXPECT_NEAR(Red(light), 0.1f * static_cast<float>(index + 1), 1e-5f);
+        EXPECT_EQ(MappedPictures(), 1 + std::min(index, m_nKept)) << "picture " << index;
+    }
+    // A new project: nobody uses any of them.
+    light.ClearTexture();
+    EXPECT_EQ(MappedPictures(), m_nKept);
+    // The image cache no longer serves those that went.
+    OIIO::TextureOpt options;
+    float sample[4] = {};
+    EXPECT_FALSE(Textures()->texture(OIIO::ustring((m_Folder / "picture0.exr").string()), options,
+                                     0.5f, 0.5f, 0.001f, 0, 0, 0.001f, 4, sample));
+    Textures()->geterror();
+    CSharedTextureSystem::ShutdownTextureSystem();
+    EXPECT_EQ(MappedPictures(), 0);
+}
+
+// A kept picture is taken again unread while its file is unchanged; a changed file is read.
+TEST_F(PictureStore, AKeptPictureIsReusedUntilItsFileChanges)
+{
+    const std::string path = Write(0);
+    std::string error;
+    const float* pixels = nullptr;
+    {
+        CImageLightData light;
+        ASSERT_TRUE(light.SetTextureFilename(path, error)) << error;
+        pixels = light.m_pPicture->m_pData.get();
+    }
+    ASSERT_EQ(MappedPictures(), 1);
+    {
+        CImageLightData light;
+        ASSERT_TRUE(light.SetTextureFilename(path, error)) << error;
+        EXPECT_EQ(light.m_pPicture->m_pData.get(), pixels);
+        EXPECT_EQ(MappedPictures(), 1);
+    }
+    // Rewritten with other pixels (and, to be sure, another size).
+    fs::remove(path);
+    ASSERT_TRUE(TestImages::WriteImage(path, kWidth / 2, kHeight, OIIO::TypeDesc::FLOAT,
+                                       [](int, int) { return Pixel{0.7f, 0, 0, 1}; }));
+    CImageLightData light;
+    ASSERT_TRUE(light.SetTextureFilename(path, error)) << error;
+    EXPECT_EQ(light.m_pPicture->m_nWidth, kWidth / 2);
+    EXPECT_NEAR(Red(light), 0.7f, 1e-5f);
+}
+
+// Two lights of one file share one picture; it stays until both let go, however little the
+// cache keeps.
+TEST_F(PictureStore, APictureStaysWhileAnyLightUsesIt)
+{
+    Textures()->attribute("max_memory_MB", 1.0f);
+    float megabytes = 0.0f;
+    Textures()->getattribute("max_memory_MB", megabytes);
+    ASSERT_LT(megabytes, 8.0f);
+    const std::string path = Write(1);
+    std::string error;
+    CImageLightData first;
+    CImageLightData second;
+    ASSERT_TRUE(first.SetTextureFilename(path, error)) << error;
+    ASSERT_TRUE(second.SetTextureFilename(path, error)) << error;
+    EXPECT_EQ(first.m_pPicture, second.m_pPicture);
+    first.ClearTexture();
+    EXPECT_EQ(MappedPictures(), 1);
+    EXPECT_NEAR(Red(second), 0.2f, 1e-5f);
+    second.ClearTexture();
+    EXPECT_EQ(MappedPictures(), 0);
+}
+
+} // namespace
