@@ -411,7 +411,9 @@ private:
                            unsigned& value) const;
     bool GetCheckedSetting(const char* key, float& value) const;
     void ApplyProxyPowerOfTwo(unsigned& resolution) const;
-    // Hands the picture decoder's memory and time limits, stored or default, to the door.
+    // Hands the picture decoder's memory and time limits, stored or default, to the door. A
+    // stored number outside its range is clamped to it, and the user told once the window is
+    // there.
     void ApplyPictureDecodeLimits() const;
     void SendStats(CStatsBase& record);
 

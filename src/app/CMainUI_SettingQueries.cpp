@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -188,12 +189,33 @@ void CMainUI::ApplyPictureDecodeLimits() const
     QueryOIIOImageCacheSize(cache);
     CPictureDecoder::Limits limits = {CPictureDecoder::DefaultMemoryMegabytes(cache),
                                       CPictureDecoder::sm_nDefaultSeconds};
-    unsigned stored = 0;
-    if (GetCheckedSetting("PictureDecodeMemory", scMinDecodeMemory, scMaxDecodeMemory, stored))
-        limits.m_nMemoryMegabytes = stored;
-    if (GetCheckedSetting("PictureDecodeSeconds", scMinDecodeSeconds, scMaxDecodeSeconds, stored))
-        limits.m_nSeconds = stored;
+    // A number outside its range is taken to the nearest end, and the user told once the
+    // window is there; anything else is the default.
+    std::string told;
+    const auto clamped = [&](const char* key, unsigned minimum, unsigned maximum,
+                             const char* unit, unsigned& value) {
+        unsigned stored = 0;
+        if (!GetSetting(key, stored)) {
+            GetCheckedSetting(key, minimum, maximum, stored);
+            return;
+        }
+        value = std::clamp(stored, minimum, maximum);
+        if (value != stored)
+            told += "The setting \"" + std::string(key) + "\" holds " + std::to_string(stored) +
+                    ", outside " + std::to_string(minimum) + " to " + std::to_string(maximum) +
+                    unit + ": " + std::to_string(value) + unit + " is used.\n";
+    };
+    clamped("PictureDecodeMemory", scMinDecodeMemory, scMaxDecodeMemory, " MB",
+            limits.m_nMemoryMegabytes);
+    clamped("PictureDecodeSeconds", scMinDecodeSeconds, scMaxDecodeSeconds, " s",
+            limits.m_nSeconds);
     CPictureDecoder::SetLimits(limits);
+    if (told.empty())
+        return;
+    qWarning("%s", told.c_str());
+    if (m_pMainWindow)
+        CErrorDialog::ShowWarning(m_pMainWindow, told.substr(0, told.size() - 1),
+                                  CErrorDialog::EDF_CENTRE);
 }
 
 int CMainUI::GetDefaultOIIOImageCacheSize(unsigned& megabytes) const

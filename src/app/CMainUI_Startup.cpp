@@ -238,6 +238,7 @@ bool CMainUI::StartupGui()
         SetApplicationTopmost(true);
     InitialiseOnlineUpdater();
     CheckOCIOValid();
+    ApplyPictureDecodeLimits();
     if (!projectWaiting)
     {
         ResetProject(false, true, false);

@@ -143,13 +143,21 @@ bool CColourMatcherImageDlg::ReadImageFile(const std::string& path, std::string&
             error = std::string(scLoadFailed) + ": " + reason;
             return false;
         }
-        // Pictures are shown as their 8-bit values.
-        CCacheColour* colours = reinterpret_cast<CCacheColour*>(pixels.m_pData.get());
+        // Pictures are shown as their 8-bit values, made in a copy: the pixels taken are read
+        // only.
+        const auto* read = reinterpret_cast<const CCacheColour*>(pixels.m_pData.get());
         const size_t count = static_cast<size_t>(pixels.m_nWidth) * pixels.m_nHeight;
-        for (size_t i = 0; i < count; ++i) {
-            CCacheColour& pixel = colours[i];
-            pixel = {To8Bit(pixel.r), To8Bit(pixel.g), To8Bit(pixel.b), To8Bit(pixel.a)};
+        CCacheColour* colours = new (std::nothrow) CCacheColour[count];
+        if (!colours) {
+            error = std::string(scLoadFailed) + ": no memory for its pixels";
+            return false;
         }
+        for (size_t i = 0; i < count; ++i)
+            colours[i] = {To8Bit(read[i].r), To8Bit(read[i].g), To8Bit(read[i].b),
+                          To8Bit(read[i].a)};
+        m_cImage.UpdateData(colours, pixels.m_nWidth, pixels.m_nHeight);
+        error.clear();
+        return true;
     }
     m_cImage.UpdateData(std::move(pixels));
     error.clear();

@@ -2,8 +2,8 @@
 
 #include <sys/mman.h>
 
-void CPixelMapping::operator()(float* pixels) const
+void CPixelMapping::operator()(const float* pixels) const
 {
     if (pixels)
-        ::munmap(pixels, m_nBytes);
+        ::munmap(const_cast<float*>(pixels), m_nBytes);
 }

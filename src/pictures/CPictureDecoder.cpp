@@ -3,6 +3,7 @@
 #include "core/UserFile.h"
 #include "pictures/CPreparedDecoder.h"
 #include "pictures/DescriptorMessage.h"
+#include "pictures/InheritedLimits.h"
 #include "pictures/PictureFormat.h"
 #include "pictures/PictureLimits.h"
 
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,11 @@ constexpr uint32_t kLongestMessage = 8192;
 constexpr double kShownAfterSeconds = 0.25;
 // How long the prepared process may take to tell that a killed decoding process has ended.
 constexpr auto kKillGrace = std::chrono::seconds(5);
+// How long a prepared process that has answered before may take to answer a request with the
+// decoding it started; one just started is prepared first and has until the backstop.
+constexpr auto kStartGrace = std::chrono::seconds(5);
+// How long a decoding that has answered and closed its pipe may take to end.
+constexpr auto kAnsweredGrace = std::chrono::seconds(2);
 
 // The wall-clock backstop of a decoding process whose limit is its processor time: well above
 // it, for a process that waits without using any.
@@ -47,28 +54,10 @@ std::chrono::seconds Backstop(unsigned seconds)
     return std::chrono::seconds(3ull * seconds + 5);
 }
 
-// The hard limit of a resource the program was started with (the decoding processes inherit
-// it), in the given unit; ULLONG_MAX when there is none.
-unsigned long long InheritedLimit(int resource, unsigned shift)
-{
-    rlimit limit = {};
-    if (::getrlimit(resource, &limit) != 0 || limit.rlim_max == RLIM_INFINITY)
-        return ULLONG_MAX;
-    return static_cast<unsigned long long>(limit.rlim_max) >> shift;
-}
-
-// The limit in force, asked or inherited, and a note that names the inherited one.
+// The limit in force, asked or inherited.
 std::string LimitText(unsigned long long asked, unsigned long long inherited, const char* unit)
 {
     return std::to_string(std::min(asked, inherited)) + unit;
-}
-
-std::string InheritedNote(unsigned long long asked, unsigned long long inherited,
-                          const char* command)
-{
-    return inherited < asked
-               ? std::string(" (the limit the program was started with: ") + command + ")"
-               : std::string();
 }
 
 std::atomic<unsigned> g_nMemoryMegabytes{0};
@@ -115,11 +104,16 @@ struct CDescriptor
 struct CRun
 {
     bool m_bStarted = false;
+    // The prepared process did not answer the request within this many seconds.
+    bool m_bUnanswered = false;
+    long long m_nStartSeconds = 0;
     // Ended by the prepared process's word; else killed at the backstop, cancelled, or left
     // without a word.
     bool m_bEnded = false;
     bool m_bTimedOut = false;
     bool m_bCancelled = false;
+    // Killed once its answer was all in, as it did not end by itself.
+    bool m_bLingered = false;
     uint64_t m_nProcessorMicroseconds = 0;
     bool m_bHeader = false;
     bool m_bDone = false;
@@ -128,6 +122,11 @@ struct CRun
     int m_nStatus = 0;
     std::string m_strError;
     CPictureHeader m_Header;
+    // The prepared process that served it.
+    CPreparedDecoder::Process m_pServer;
+
+    // The decoding's last word: done, or why not.
+    bool Answered() const { return m_bDone || m_bNoMemory || !m_strError.empty(); }
 };
 
 // Takes the complete messages at the front of buffer.
@@ -227,7 +226,7 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     const int descriptors[kRequestDescriptors] = {file.Descriptor(), pixels, writing.m_n,
                                                   answering.m_n};
     CPreparedDecoder& prepared = CPreparedDecoder::Instance();
-    if (!prepared.Send(request, descriptors, run.m_strError))
+    if (!prepared.Send(request, descriptors, run.m_pServer, run.m_strError))
         return run;
     ::close(writing.m_n);
     writing.m_n = -1;
@@ -243,6 +242,9 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto backstop = start + Backstop(limits.m_nSeconds);
+    const auto startBy =
+        CPreparedDecoder::HasAnswered(run.m_pServer) ? start + kStartGrace : backstop;
+    run.m_nStartSeconds = std::chrono::duration_cast<std::chrono::seconds>(startBy - start).count();
     CDescriptor process;
     std::string buffer;
     double done = 0.0;
@@ -250,6 +252,8 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     bool piping = true;
     bool dropped = false;
     std::optional<Clock::time_point> killed;
+    // When the decoding had answered and closed its pipe.
+    std::optional<Clock::time_point> answered;
     const auto end = [&] {
         if (!killed)
             killed = Clock::now();
@@ -270,29 +274,43 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     while (!run.m_bEnded && !dropped) {
         const auto now = Clock::now();
         if (killed && now >= *killed + kKillGrace) {
-            // The prepared process does not answer: it goes, and the next picture starts another.
-            prepared.Abandon();
+            // The prepared process does not answer: no request goes to it again.
+            prepared.Abandon(run.m_pServer);
+            break;
+        }
+        if (!run.m_bStarted && now >= startBy) {
+            run.m_bUnanswered = true;
+            prepared.Abandon(run.m_pServer);
             break;
         }
         if (!killed && now >= backstop)
             run.m_bTimedOut = true;
-        if (!killed && (run.m_bTimedOut || run.m_bGarbled))
+        if (!killed && answered && now >= *answered + kAnsweredGrace)
+            run.m_bLingered = true;
+        if (!killed && (run.m_bTimedOut || run.m_bGarbled || run.m_bLingered))
             end();
+        auto until = killed ? *killed + kKillGrace : backstop;
+        if (!run.m_bStarted)
+            until = std::min(until, startBy);
+        if (answered && !killed)
+            until = std::min(until, *answered + kAnsweredGrace);
         pollfd waits[2] = {{answers.m_n, POLLIN, 0}, {piping ? reading.m_n : -1, POLLIN, 0}};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            (killed ? *killed + kKillGrace : backstop) - now);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
         const int ready =
             ::poll(waits, 2, static_cast<int>(std::clamp<long long>(left.count() + 1, 0, 100)));
         if (ready < 0 && errno != EINTR)
             break;
         if (ready > 0 && waits[1].revents != 0)
             take();
+        if (!answered && !piping && run.Answered())
+            answered = Clock::now();
         if (ready > 0 && waits[0].revents != 0) {
             CDecodeEnded ended;
             const ssize_t got = ReceiveAnswer(answers.m_n, &ended, sizeof ended, process);
             if (got == static_cast<ssize_t>(sizeof(CDecodeStarted)) && !run.m_bStarted &&
                 process.m_n >= 0) {
                 run.m_bStarted = true;
+                CPreparedDecoder::Answered(run.m_pServer);
                 if (killed)
                     end();
             } else if (got == static_cast<ssize_t>(sizeof ended) && run.m_bStarted) {
@@ -319,8 +337,11 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
         while (piping && take()) {
         }
     if (dropped && !run.m_bStarted) {
-        const std::string ended = prepared.Ended();
-        run.m_strError = ended.empty() ? "the decoder process did not start decoding" : ended;
+        const std::string ended = prepared.Ended(run.m_pServer);
+        // Its fork fails under a process limit and it tells nothing.
+        run.m_strError =
+            ended.empty() ? "the decoder process did not start decoding" + InheritedNote(EAGAIN)
+                          : ended;
     }
     if (told)
         observer->Finished();
@@ -328,18 +349,27 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
 }
 
 // The pixels' pages, made by the decoder, read once by a few threads at a time: far quicker
-// than a fault for each page as the caller first reads them.
+// than a fault for each page as the caller first reads them. A part no thread can be made for
+// is read on this one.
 void MapPages(const char* pixels, size_t bytes)
 {
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     const size_t part = (bytes / parts + page - 1) / page * page;
+    const auto read = [pixels, page](size_t begin, size_t end) {
+        for (size_t at = begin; at < end; at += page)
+            static_cast<void>(*static_cast<const volatile char*>(pixels + at));
+    };
     std::vector<std::thread> threads;
-    for (size_t begin = 0; begin < bytes; begin += part)
-        threads.emplace_back([pixels, begin, end = std::min(begin + part, bytes), page] {
-            for (size_t at = begin; at < end; at += page)
-                static_cast<void>(*static_cast<const volatile char*>(pixels + at));
-        });
+    threads.reserve(parts + 1);
+    for (size_t begin = 0; begin < bytes; begin += part) {
+        const size_t end = std::min(begin + part, bytes);
+        try {
+            threads.emplace_back(read, begin, end);
+        } catch (const std::system_error&) {
+            read(begin, end);
+        }
+    }
     for (std::thread& thread : threads)
         thread.join();
 }
@@ -415,31 +445,46 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
     const Limits limits = GetLimits();
     CDescriptor memory{::memfd_create("lumerin-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING)};
     if (memory.m_n < 0)
-        return fail(std::string("no shared memory for its pixels: ") + std::strerror(errno));
+        return fail(std::string("no shared memory for its pixels: ") + std::strerror(errno) +
+                    InheritedNote(errno));
     const CRun run = RunDecoder(file, format, channels, limits, memory.m_n);
     if (run.m_bHeader && run.m_Header.m_nWidth > 0 && run.m_Header.m_nHeight > 0)
         header = run.m_Header;
+    // The memory limit is the decoding's on top of what the prepared process it is forked from
+    // takes; an inherited limit bounds both together.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const unsigned long long inheritedMemory = ULLONG_MAX;
 #else
-    const unsigned long long inheritedMemory = InheritedLimit(RLIMIT_AS, 20);
+    const unsigned long long inheritedAddressSpace = InheritedLimit(RLIMIT_AS, 20);
+    const unsigned long long prepared = CPreparedDecoder::AddressSpaceMegabytes(run.m_pServer);
+    const unsigned long long inheritedMemory =
+        inheritedAddressSpace == ULLONG_MAX ? ULLONG_MAX
+                                            : inheritedAddressSpace - std::min(prepared,
+                                                                               inheritedAddressSpace);
 #endif
     const std::string tooLarge =
         "it needs more than " + LimitText(limits.m_nMemoryMegabytes, inheritedMemory, " MB") +
         " to decode" + InheritedNote(limits.m_nMemoryMegabytes, inheritedMemory, "ulimit -v");
-    if (!run.m_bStarted)
-        return fail(run.m_strError.empty() ? "the decoder process cannot start" : run.m_strError);
     if (run.m_bCancelled) {
         if (givenUp)
             *givenUp = true;
         return fail("the wait for it was given up");
     }
+    if (run.m_bUnanswered)
+        return fail("the decoder process " + CPreparedDecoder::Program() +
+                    " did not answer within " + std::to_string(run.m_nStartSeconds) + " s");
+    if (!run.m_bStarted)
+        return fail(run.m_strError.empty() ? "the decoder process cannot start" : run.m_strError);
     if (run.m_bTimedOut)
         return fail("decoding it did not end within " +
                     std::to_string(Backstop(limits.m_nSeconds).count()) + " s");
-    if (!run.m_bEnded)
+    if (!run.m_bEnded && !run.m_bLingered)
         return fail("the image library stopped: the decoder process stopped answering");
-    const int signal = WIFSIGNALED(run.m_nStatus) ? WTERMSIG(run.m_nStatus) : 0;
+    // One that lingered after its answer was ended here: its answer is what counts.
+    const int signal =
+        !run.m_bLingered && WIFSIGNALED(run.m_nStatus) ? WTERMSIG(run.m_nStatus) : 0;
+    const bool exited =
+        run.m_bLingered || (WIFEXITED(run.m_nStatus) && WEXITSTATUS(run.m_nStatus) == 0);
     const unsigned long long inheritedSeconds = InheritedLimit(RLIMIT_CPU, 0);
     const unsigned long long secondsInForce =
         std::min<unsigned long long>(limits.m_nSeconds, inheritedSeconds);
@@ -460,7 +505,7 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
         return fail(run.m_bNoMemory ? tooLarge
                                     : std::string("the image library stopped: ") +
                                           strsignal(signal));
-    if (!WIFEXITED(run.m_nStatus) || WEXITSTATUS(run.m_nStatus) != 0 || !run.m_bDone) {
+    if (!exited || !run.m_bDone) {
         if (run.m_bNoMemory || MentionsMemory(run.m_strError))
             return fail(tooLarge);
         if (!run.m_strError.empty())
@@ -484,32 +529,36 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
         const size_t bytes = static_cast<size_t>(told.m_nWidth) * told.m_nHeight * wanted *
                              sizeof(float);
         // Sealed first, then sized: a size checked before the seals could change before the
-        // pages are read (and fault the studio). No seal is added after this one.
-        const int wantedSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
-        ::fcntl(memory.m_n, F_ADD_SEALS, F_SEAL_SEAL);
+        // pages are read (and fault the studio). Sealed against writing, which no process may
+        // then hold a writable mapping for, and mapped only for reading: the pixels taken
+        // never change. No seal is added after these.
+        const int sizeSeals = F_SEAL_SHRINK | F_SEAL_GROW;
+        const int writeSeals = F_SEAL_WRITE | F_SEAL_SEAL;
+        ::fcntl(memory.m_n, F_ADD_SEALS, writeSeals);
         const int seals = ::fcntl(memory.m_n, F_GET_SEALS);
         struct stat status = {};
         const auto refuse = [&](const std::string& reason) {
             header = CPictureHeader();
             return fail(reason);
         };
-        if (seals < 0 || (seals & wantedSeals) != wantedSeals)
+        if (seals < 0 || (seals & sizeSeals) != sizeSeals)
             return refuse("the image library stopped: its pixels were not sealed");
-        if ((seals & (F_SEAL_WRITE | F_SEAL_FUTURE_WRITE)) != 0)
-            return refuse("the image library stopped: its pixels were sealed against writing");
+        if ((seals & writeSeals) != writeSeals)
+            return refuse(
+                "the image library stopped: its pixels could not be sealed against writing");
         if (::fstat(memory.m_n, &status) != 0 || static_cast<size_t>(status.st_size) != bytes)
             return refuse("the image library stopped: its pixels were not all handed over");
-        void* mapped =
-            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory.m_n, 0);
+        void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, memory.m_n, 0);
         if (mapped == MAP_FAILED)
             return refuse("no memory for its " + std::to_string(told.m_nWidth) + " x " +
-                          std::to_string(told.m_nHeight) + " pixels: " + std::strerror(errno));
-        MapPages(static_cast<char*>(mapped), bytes);
+                          std::to_string(told.m_nHeight) + " pixels: " + std::strerror(errno) +
+                          InheritedNote(errno));
+        MapPages(static_cast<const char*>(mapped), bytes);
         pixels.m_nWidth = told.m_nWidth;
         pixels.m_nHeight = told.m_nHeight;
         pixels.m_nChannels = wanted;
-        pixels.m_pData = std::unique_ptr<float[], CPixelMapping>(static_cast<float*>(mapped),
-                                                                 CPixelMapping{bytes});
+        pixels.m_pData = std::unique_ptr<const float[], CPixelMapping>(
+            static_cast<const float*>(mapped), CPixelMapping{bytes});
     }
     return true;
 }

@@ -1,20 +1,25 @@
 #include "pictures/CPreparedDecoder.h"
 
 #include "pictures/DescriptorMessage.h"
+#include "pictures/InheritedLimits.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <fstream>
 #include <vector>
 
 extern char** environ;
@@ -24,18 +29,6 @@ using namespace PictureDecoderProcess;
 namespace {
 
 constexpr const char* kProgramName = "lumerin5-picture-decoder";
-
-// The decoder beside the running program: no other is ever run.
-const std::string& DecoderProgram()
-{
-    static const std::string program = [] {
-        std::vector<char> self(PATH_MAX + 1);
-        const ssize_t length = ::readlink("/proc/self/exe", self.data(), PATH_MAX);
-        const std::string path(self.data(), static_cast<size_t>(std::max<ssize_t>(length, 0)));
-        return path.substr(0, path.rfind('/') + 1) + kProgramName;
-    }();
-    return program;
-}
 
 // Closes a descriptor when it goes.
 struct CDescriptor
@@ -50,27 +43,75 @@ struct CDescriptor
 
 } // namespace
 
-CPreparedDecoder& CPreparedDecoder::Instance()
+class CPreparedDecoder::CProcess
 {
-    static CPreparedDecoder decoder;
-    return decoder;
-}
-
-bool CPreparedDecoder::Start(std::string& error)
-{
-    int pair[2] = {-1, -1};
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
-        error = std::string("the decoder process cannot start: ") + std::strerror(errno);
-        return false;
+public:
+    CProcess(pid_t pid, int pidfd, int socket) : m_nPid(pid), m_nPidfd(pidfd), m_nSocket(socket)
+    {
     }
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+    // Killed and reaped, unless it was reaped already.
+    ~CProcess()
+    {
+        ::close(m_nSocket);
+        if (!m_bReaped) {
+            ::syscall(SYS_pidfd_send_signal, m_nPidfd, SIGKILL, nullptr, 0);
+            siginfo_t info = {};
+            while (::waitid(P_PIDFD, static_cast<id_t>(m_nPidfd), &info, WEXITED) < 0 &&
+                   errno == EINTR) {
+            }
+        }
+        ::close(m_nPidfd);
+    }
+
+    // Once it has ended: reaped, and how it ended; empty while it runs.
+    std::string Reap()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_bReaped) {
+            siginfo_t info = {};
+            if (::waitid(P_PIDFD, static_cast<id_t>(m_nPidfd), &info, WEXITED | WNOHANG) != 0 ||
+                info.si_pid == 0)
+                return std::string();
+            m_bReaped = true;
+            m_strEnded = info.si_code == CLD_EXITED
+                             ? "with status " + std::to_string(info.si_status)
+                             : std::string("by signal: ") + strsignal(info.si_status);
+        }
+        return "the decoder process " + Program() + " ended " + m_strEnded;
+    }
+
+    const pid_t m_nPid;
+    const int m_nPidfd;
+    const int m_nSocket;
+    std::atomic<bool> m_bAnswered{false};
+
+private:
+    std::mutex m_Mutex;
+    bool m_bReaped = false;
+    std::string m_strEnded;
+};
+
+namespace {
+
+// Starts the program beside this one: null with the reason when it cannot.
+CPreparedDecoder::Process Start(std::string& error)
+{
+    const auto failed = [&error](int number) {
+        error = "the decoder process " + CPreparedDecoder::Program() +
+                " cannot start: " + std::strerror(number) + InheritedNote(number);
+        return nullptr;
+    };
+    int pair[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+        return failed(errno);
     CDescriptor ours{pair[0]};
     CDescriptor theirs{pair[1]};
     // A copy above the number the process gets, so that the dup2 always makes a new one.
     CDescriptor source{::fcntl(theirs.m_n, F_DUPFD_CLOEXEC, kServerDescriptor + 1)};
-    if (source.m_n < 0) {
-        error = std::string("the decoder process cannot start: ") + std::strerror(errno);
-        return false;
-    }
+    if (source.m_n < 0)
+        return failed(errno);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     ::posix_spawn_file_actions_init(&actions);
@@ -83,75 +124,118 @@ bool CPreparedDecoder::Start(std::string& error)
     ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const std::string& program = DecoderProgram();
+    const std::string& program = CPreparedDecoder::Program();
     const char* arguments[] = {program.c_str(), kServeArgument, nullptr};
     pid_t child = -1;
     const int started = ::posix_spawn(&child, program.c_str(), &actions, &attributes,
                                       const_cast<char* const*>(arguments), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
-    if (started != 0) {
-        error = "the decoder process " + program + " cannot start: " + std::strerror(started);
-        return false;
+    if (started != 0)
+        return failed(started);
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (pidfd < 0) {
+        const int number = errno;
+        ::kill(child, SIGKILL);
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return failed(number);
     }
-    m_nPid = child;
-    m_nSocket = ours.m_n;
+    auto process = std::make_shared<CPreparedDecoder::CProcess>(child, pidfd, ours.m_n);
     ours.m_n = -1;
-    return true;
+    return process;
 }
 
-void CPreparedDecoder::Stop()
+} // namespace
+
+CPreparedDecoder& CPreparedDecoder::Instance()
 {
-    if (m_nSocket >= 0)
-        ::close(m_nSocket);
-    m_nSocket = -1;
-    if (m_nPid > 0) {
-        ::kill(m_nPid, SIGKILL);
-        while (::waitpid(m_nPid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    m_nPid = -1;
+    static CPreparedDecoder decoder;
+    return decoder;
+}
+
+const std::string& CPreparedDecoder::Program()
+{
+    // The decoder beside the running program: no other is ever run.
+    static const std::string program = [] {
+        std::vector<char> self(PATH_MAX + 1);
+        const ssize_t length = ::readlink("/proc/self/exe", self.data(), PATH_MAX);
+        const std::string path(self.data(), static_cast<size_t>(std::max<ssize_t>(length, 0)));
+        return path.substr(0, path.rfind('/') + 1) + kProgramName;
+    }();
+    return program;
 }
 
 bool CPreparedDecoder::Send(const CDecodeRequest& request,
-                            const int (&descriptors)[kRequestDescriptors], std::string& error)
+                            const int (&descriptors)[kRequestDescriptors], Process& used,
+                            std::string& error)
 {
+    // Those that take no request are killed once the lock is let go.
+    Process gone[2];
     const std::lock_guard<std::mutex> lock(m_Mutex);
     // A process that has gone since the last request is started again, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (m_nSocket < 0 && !Start(error))
+        if (!m_pCurrent && !(m_pCurrent = Start(error)))
             return false;
-        const ssize_t sent = SendWithDescriptors(m_nSocket, &request, sizeof request, descriptors);
-        if (sent == static_cast<ssize_t>(sizeof request))
+        const ssize_t sent =
+            SendWithDescriptors(m_pCurrent->m_nSocket, &request, sizeof request, descriptors);
+        if (sent == static_cast<ssize_t>(sizeof request)) {
+            used = m_pCurrent;
             return true;
-        error = "the decoder process " + DecoderProgram() + " takes no request: " +
+        }
+        error = "the decoder process " + Program() + " takes no request: " +
                 std::strerror(sent < 0 ? errno : EMSGSIZE);
-        Stop();
+        gone[attempt] = std::move(m_pCurrent);
     }
     return false;
 }
 
-std::string CPreparedDecoder::Ended()
+std::string CPreparedDecoder::Ended(const Process& used)
 {
-    const std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_nPid <= 0)
+    if (!used)
         return std::string();
     // The answer's end closes as the process ends: it is reaped a moment after.
-    int status = 0;
-    for (int tries = 0; ::waitpid(m_nPid, &status, WNOHANG) != m_nPid; ++tries) {
-        if (tries == 100)
-            return std::string();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        pollfd wait = {used->m_nPidfd, POLLIN, 0};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
+        if (ready > 0 || left <= 0 || (ready < 0 && errno != EINTR))
+            break;
     }
-    m_nPid = -1;
-    Stop();
-    return "the decoder process " + DecoderProgram() + " ended " +
-           (WIFEXITED(status) ? "with status " + std::to_string(WEXITSTATUS(status))
-                              : std::string("by signal: ") + strsignal(WTERMSIG(status)));
+    const std::string ended = used->Reap();
+    if (!ended.empty())
+        Abandon(used);
+    return ended;
 }
 
-void CPreparedDecoder::Abandon()
+void CPreparedDecoder::Answered(const Process& used)
 {
+    if (used)
+        used->m_bAnswered = true;
+}
+
+bool CPreparedDecoder::HasAnswered(const Process& used)
+{
+    return used && used->m_bAnswered;
+}
+
+unsigned long long CPreparedDecoder::AddressSpaceMegabytes(const Process& used)
+{
+    std::ifstream status(used ? "/proc/" + std::to_string(used->m_nPid) + "/status" : "");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::strtoull(line.c_str() + 7, nullptr, 10) >> 10;
+    return 0;
+}
+
+void CPreparedDecoder::Abandon(const Process& used)
+{
+    Process gone;
     const std::lock_guard<std::mutex> lock(m_Mutex);
-    Stop();
+    if (m_pCurrent == used)
+        gone = std::move(m_pCurrent);
 }

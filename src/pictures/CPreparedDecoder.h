@@ -4,34 +4,49 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
 // The studio's end of the prepared decoder process (PictureDecoderProcess): the program beside
-// the studio's own, started at the first request and again after it has gone. Any thread.
+// the studio's own, started at the first request and again after it has gone or was given up.
+// Any thread.
 class CPreparedDecoder
 {
 public:
+    // One prepared process, held by every request it serves: once given up it takes no request
+    // more, and is killed when the last request it serves lets it go.
+    class CProcess;
+    using Process = std::shared_ptr<CProcess>;
+
     static CPreparedDecoder& Instance();
 
-    // Hands a request over with its descriptors (file, pixels, message pipe, answer socket).
-    // False with the reason, which names the program, when it cannot be started.
+    // Hands a request over with its descriptors (file, pixels, message pipe, answer socket) to
+    // the process it names in used. False with the reason, which names the program, when it
+    // cannot be started.
     bool Send(const PictureDecoderProcess::CDecodeRequest& request,
               const int (&descriptors)[PictureDecoderProcess::kRequestDescriptors],
-              std::string& error);
-    // A request was dropped without an answer: when the process has ended, the reason it gives
-    // (and the next request starts another); empty while it runs.
-    std::string Ended();
-    // The process no longer answers: it is killed, and the next request starts another.
-    void Abandon();
+              Process& used, std::string& error);
+    // A request to used was dropped without an answer: when that process has ended (it is
+    // waited for up to a second, with no lock held), the reason it gives, and the next request
+    // starts another; empty while it runs.
+    std::string Ended(const Process& used);
+    // used no longer answers: the next request starts another; used is killed once no request
+    // still waits on it.
+    void Abandon(const Process& used);
+    // used answered a request: it is prepared, and answers the next ones at once.
+    static void Answered(const Process& used);
+    // Whether used has answered a request since it started.
+    static bool HasAnswered(const Process& used);
+    // The address space used takes of its own, which every decoding it forks starts with, in
+    // MB; 0 when it cannot be told.
+    static unsigned long long AddressSpaceMegabytes(const Process& used);
+    // The program's path, for messages.
+    static const std::string& Program();
 
 private:
     CPreparedDecoder() = default;
-    bool Start(std::string& error);
-    // With the lock held.
-    void Stop();
 
     std::mutex m_Mutex;
-    int m_nSocket = -1;
-    pid_t m_nPid = -1;
+    Process m_pCurrent;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace OCIO = OCIO_NAMESPACE;
 
@@ -80,8 +81,8 @@ bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
         qDebug("CColorIoControl::PerformTransform: no transform for %s", inputFile.c_str());
         return false;
     }
-    // Read through the decoder process: colour channels only, into the one buffer transformed
-    // and written.
+    // Read through the decoder process: colour channels only; the pixels taken are read only, so
+    // a copy is transformed and written.
     CPictureHeader header;
     CImagePixels pixels;
     std::string error;
@@ -95,8 +96,19 @@ bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
                          OIIO::TypeDesc::FLOAT);
     if (pixels.m_nChannels == 4)
         spec.alpha_channel = 3;
+    std::vector<float> transformed;
     try {
-        OCIO::PackedImageDesc image(pixels.m_pData.get(), spec.width, spec.height,
+        transformed.assign(pixels.m_pData.get(),
+                           pixels.m_pData.get() + static_cast<size_t>(spec.width) * spec.height *
+                                                      spec.nchannels);
+    } catch (const std::bad_alloc&) {
+        if (why)
+            *why = "Cannot read the image " + inputFile + ": no memory to transform its pixels";
+        return false;
+    }
+    pixels = CImagePixels();
+    try {
+        OCIO::PackedImageDesc image(transformed.data(), spec.width, spec.height,
                                     spec.nchannels);
         processor->getDefaultCPUProcessor()->apply(image);
 
@@ -107,7 +119,7 @@ bool CColorIoControl::PerformTransform(const ProcessorPtr& processor,
             return false;
         }
         const bool written = output->open(outputFile, spec) &&
-                             output->write_image(OIIO::TypeDesc::FLOAT, pixels.m_pData.get());
+                             output->write_image(OIIO::TypeDesc::FLOAT, transformed.data());
         output->close();
         if (!written) {
             qDebug("CColorIoControl::PerformTransform: Failed to write %s [%s]",

@@ -14,6 +14,7 @@
 #include "kit/CZarimLabel.h"
 #include "kit/KitResources.h"
 #include "kit/ZarimStyleSheet.h"
+#include "pictures/CPictureDecoder.h"
 #include "render/CRenderManager.h"
 #include "views/CCanvasView.h"
 #include "views/CHdrCanvas.h"
@@ -358,4 +359,31 @@ TEST_F(PreferencesControllerTest, OkWithoutEditsWritesNothing)
     m_controller->slotMenuProjectPreferences();
     EXPECT_EQ(shownView, "sRGB (sRGB)");
     EXPECT_EQ(StoredSettings(), before);
+}
+
+// A stored decoder limit outside its range is clamped to it once the preferences are applied,
+// and a box says so; one within it is taken as it is.
+TEST_F(PreferencesControllerTest, AnOutOfRangeDecoderLimitIsClampedAndTold)
+{
+    m_controller->SetSetting("PictureDecodeMemory", 600u);
+    m_controller->SetSetting("PictureDecodeSeconds", 45u);
+    std::vector<std::string> warnings;
+    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+        AnswerWhenShown<CErrorDialog>([&](CErrorDialog& box) {
+            warnings.push_back(box.m_strMessage);
+            box.slotOkButtonPressed();
+        });
+        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+    });
+    m_controller->slotMenuProjectPreferences();
+    QElapsedTimer waited;
+    waited.start();
+    while (warnings.empty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(CPictureDecoder::GetLimits().m_nMemoryMegabytes, 1024u);
+    EXPECT_EQ(CPictureDecoder::GetLimits().m_nSeconds, 45u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"PictureDecodeMemory\" holds 600"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("1024 MB is used"), std::string::npos) << warnings[0];
 }

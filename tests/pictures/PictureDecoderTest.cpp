@@ -345,7 +345,18 @@ TEST(PictureLimitTest, MemoryAndTimeLimitsRefuseWithTheirReason)
     {
         const CLimits limits({1024, 60});
         EXPECT_FALSE(CPictureDecoder::Decode(path, ePictureChannels::Rgba, header, pixels, error));
-        EXPECT_NE(error.find("it needs more than 1024 MB to decode"), std::string::npos) << error;
+        // Its 2 GB of pixels alone: the address space, or the shared memory they come in.
+        EXPECT_NE(error.find("more than 1024 MB"), std::string::npos) << error;
+    }
+    {
+        // The limit is the picture's, not the decoder's own libraries too: 384 MB of pixels
+        // come in at the least limit.
+        const std::string smaller = scratch.File("smaller.hdr");
+        WriteFlatRadiance(smaller, 8192, 3072);
+        const CLimits limits({1024, 60});
+        EXPECT_TRUE(CPictureDecoder::Decode(smaller, ePictureChannels::Rgba, header, pixels, error))
+            << error;
+        pixels = CImagePixels();
     }
 #endif
     {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -84,6 +85,18 @@ bool SetLimit(int resource, rlim_t soft, rlim_t hard)
     return ::setrlimit(resource, &limit) == 0;
 }
 
+// The bytes of this process's address space (VmSize), 0 when it cannot be told.
+rlim_t OwnAddressSpace()
+{
+    const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    char text[4096] = {};
+    const ssize_t got = status >= 0 ? ::read(status, text, sizeof text - 1) : -1;
+    if (status >= 0)
+        ::close(status);
+    const char* line = got > 0 ? std::strstr(text, "\nVmSize:") : nullptr;
+    return line ? static_cast<rlim_t>(std::strtoull(line + 8, nullptr, 10)) << 10 : 0;
+}
+
 // The limits go first, before anything of the file is read. The processor time is the
 // decoding's own, so neither a busy machine nor the studio's own work counts against it; the
 // pixels' shared memory is a file, which the file-size limit bounds, as the address-space
@@ -96,8 +109,10 @@ bool TakeLimits(const CDecodeRequest& request)
         !SetLimit(RLIMIT_FSIZE, bytes, bytes))
         return false;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    // A sanitizer's shadow memory does not fit an address-space limit.
-    if (!SetLimit(RLIMIT_AS, bytes, bytes))
+    // A sanitizer's shadow memory does not fit an address-space limit. The limit is the
+    // picture's: on top of what this process took from the prepared one, its libraries.
+    const rlim_t own = OwnAddressSpace();
+    if (!SetLimit(RLIMIT_AS, own + bytes, own + bytes))
         return false;
 #endif
     // Few malloc arenas: each thread's own would reserve address space the limit counts.

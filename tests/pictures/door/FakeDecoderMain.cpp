@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -97,9 +98,50 @@ void HoldMarker(const CPictureRequest& request)
         ::pause();
 }
 
+// Decodes the picture, then leaves a process behind that has left the group and writes NaN
+// into the pixels for a few seconds: through a writable mapping of its own, or through the
+// descriptor. It is ready before this one ends.
+int Escape(const CPictureRequest& request, bool mapped)
+{
+    const int code = DecodePicture(request.m_strFormat, request.m_strChannels, request.m_strName);
+    int ready[2] = {-1, -1};
+    if (code != 0 || ::pipe(ready) != 0)
+        return 1;
+    if (::fork() == 0) {
+        ::setsid();
+        const size_t bytes = 4096;
+        const std::vector<float> nan(bytes / sizeof(float), std::nanf(""));
+        void* pixels = mapped ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED,
+                                       kPixelsDescriptor, 0)
+                              : nullptr;
+        ::close(ready[1]);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (std::chrono::steady_clock::now() < end) {
+            if (pixels && pixels != MAP_FAILED)
+                std::memcpy(pixels, nan.data(), bytes);
+            else
+                static_cast<void>(::pwrite(kPixelsDescriptor, nan.data(), bytes, 0));
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char none = 0;
+    static_cast<void>(::read(ready[0], &none, 1));
+    return code;
+}
+
 int Misbehave(const CPictureRequest& request)
 {
     const std::string how = Stem(request.m_strName);
+    if (how == "escapedwriter" || how == "escapedmapper")
+        return Escape(request, how == "escapedmapper");
+    if (how == "lingerer") {
+        // Answers, closes its pipe and stays.
+        DecodePicture(request.m_strFormat, request.m_strChannels, request.m_strName);
+        ::close(kMessageDescriptor);
+        for (;;)
+            ::pause();
+    }
     if (how == "unsealed")
         return Unsealed(request);
     if (how == "writeseal") {

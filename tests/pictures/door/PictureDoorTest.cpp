@@ -4,6 +4,7 @@
 // decoder process.
 #include "../CScratchFolder.h"
 #include "../FlatRadiance.h"
+#include "core/UserFile.h"
 #include "pictures/CPictureDecoder.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,11 +79,116 @@ TEST_F(PictureDoorTest, PixelsNotSealedAreRefusedWhileAnotherProcessTruncatesThe
     }
 }
 
-TEST_F(PictureDoorTest, PixelsSealedAgainstWritingAreRefusedSayingSo)
+// The studio seals the pixels against writing itself: a decoder that did so first is no
+// different.
+TEST_F(PictureDoorTest, PixelsTheDecoderSealedAgainstWritingComeIn)
 {
-    EXPECT_FALSE(Decode("writeseal.hdr"));
-    EXPECT_NE(m_strError.find("its pixels were sealed against writing"), std::string::npos)
-        << m_strError;
+    EXPECT_TRUE(Decode("writeseal.hdr")) << m_strError;
+}
+
+// A process that left the decoder's group and writes into the pixels, through a mapping of its
+// own or through the descriptor, changes nothing of the pixels taken: they are refused when
+// they cannot be sealed against writing, else they stay as they were taken.
+TEST_F(PictureDoorTest, AnEscapedWriterChangesNothingOfThePixelsTaken)
+{
+    for (const char* name : {"escapedwriter.hdr", "escapedmapper.hdr"}) {
+        SCOPED_TRACE(name);
+        if (!Decode(name)) {
+            EXPECT_NE(m_strError.find("its pixels could not be sealed against writing"),
+                      std::string::npos)
+                << m_strError;
+            continue;
+        }
+        const size_t count = size_t(64) * 32 * 4;
+        const std::vector<float> taken(m_Pixels.m_pData.get(), m_Pixels.m_pData.get() + count);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(std::memcmp(taken.data(), m_Pixels.m_pData.get(), count * sizeof(float)), 0);
+    }
+}
+
+// A decoder that has answered and closed its pipe but does not end is ended after a short
+// grace, and its answer stands; the backstop is 3 x 30 s + 5 s.
+TEST_F(PictureDoorTest, ADecoderThatLingersAfterItsAnswerIsEndedSoon)
+{
+    SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 30);
+    const auto start = Clock::now();
+    EXPECT_TRUE(Decode("lingerer.hdr")) << m_strError;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+}
+
+// A prepared process that does not answer a request (here stopped) is given up after 5 s with
+// its own reason; the next picture starts another, and the one given up is killed.
+TEST_F(PictureDoorTest, APreparedProcessThatDoesNotAnswerIsGivenUpSayingSo)
+{
+    EXPECT_FALSE(Decode("parent.hdr"));
+    const size_t at = m_strError.find("prepared process ");
+    ASSERT_NE(at, std::string::npos) << m_strError;
+    const pid_t prepared = std::stoi(m_strError.substr(at + 17));
+    ASSERT_EQ(::kill(prepared, SIGSTOP), 0);
+    const auto start = Clock::now();
+    EXPECT_FALSE(Decode("honest.hdr"));
+    const auto took = Clock::now() - start;
+    EXPECT_NE(m_strError.find("did not answer within 5 s"), std::string::npos) << m_strError;
+    EXPECT_GE(took, std::chrono::seconds(4));
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_TRUE(Decode("honest.hdr")) << m_strError;
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(prepared)));
+}
+
+// Under a process limit (ulimit -u, as a user other than the superuser, whom it does not bind)
+// a decode in a child process of its own never ends the program: where no thread can be made
+// the pages are read on the caller's, and where no process can be the refusal names the limit.
+TEST(PictureDoorLimitTest, AProcessLimitNeverEndsTheProgram)
+{
+    CScratchFolder scratch;
+    const std::string path = scratch.File("honest.hdr");
+    WriteFlatRadiance(path, 64, 32);
+    // A user of its own, so that no other process counts against the limit.
+    const uid_t user = 61000 + static_cast<uid_t>(::getpid() % 3000);
+    for (const rlim_t processes : {1, 2, 3, 4, 6, 10}) {
+        SCOPED_TRACE(processes);
+        int answer[2] = {-1, -1};
+        ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(answer[0]);
+            // The file is opened first: the scratch folder is not the user's.
+            CUserFile file;
+            std::string error;
+            const rlimit limit = {processes, processes};
+            if (file.Open(path, 1 << 20, error) != eUserFile::Usable ||
+                ::setrlimit(RLIMIT_NPROC, &limit) != 0 || ::setgid(user) != 0 ||
+                ::setuid(user) != 0)
+                ::_exit(3);
+            CPictureHeader header;
+            CImagePixels pixels;
+            const bool decoded =
+                CPictureDecoder::Decode(file, ePictureChannels::Rgba, header, pixels, error);
+            const std::string told = decoded ? "decoded" : error;
+            static_cast<void>(::write(answer[1], told.data(), told.size()));
+            ::_exit(0);
+        }
+        ::close(answer[1]);
+        std::string told;
+        char chunk[4096];
+        for (ssize_t got; (got = ::read(answer[0], chunk, sizeof chunk)) > 0;)
+            told.append(chunk, static_cast<size_t>(got));
+        ::close(answer[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        // The decoder program's own end under the limit is its own to tell.
+        if (told != "decoded" && told.find(" ended by signal") == std::string::npos) {
+            EXPECT_NE(told.find("(the limit the program was started with: ulimit -u)"),
+                      std::string::npos)
+                << told;
+        }
+        if (processes >= 6) {
+            EXPECT_EQ(told, "decoded");
+        }
+    }
 }
 
 // A decoder that closes its pipe and waits without using processor time is killed at the
@@ -224,8 +332,8 @@ TEST_F(PictureDoorTest, AnInheritedAddressSpaceLimitIsKeptAndNamed)
     WriteFlatRadiance(huge, 16384, 8192);
     EXPECT_FALSE(
         CPictureDecoder::Decode(huge, ePictureChannels::Rgba, m_Header, m_Pixels, m_strError));
-    EXPECT_NE(m_strError.find("it needs more than 1536 MB to decode (the limit the program was "
-                              "started with: ulimit -v)"),
+    // The room left for the picture is the limit less the prepared process's own.
+    EXPECT_NE(m_strError.find(" MB to decode (the limit the program was started with: ulimit -v)"),
               std::string::npos)
         << m_strError;
 }
