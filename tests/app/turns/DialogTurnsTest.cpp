@@ -1,7 +1,8 @@
-// Every command of the main window's menus and toolbars, and every one of its menus, found by
-// walking them and set off as a click does: while the dialog, box or menu it opens waits for the
-// person, a host's new project, taken by the request decoder, is refused at once and leaves the
-// project as it was.
+// Every command of the main window's menus and toolbars, every one of its menus and every button
+// of its panels, found by walking them and set off as a click does: while the dialog, box or menu
+// it opens waits for the person, a host's new project, taken by the request decoder, is refused at
+// once and leaves the project as it was. What opens nothing passes; what ends the program is
+// followed by the next one.
 #include "CleanSettings.h"
 #include "UrlLog.h"
 #include "app/CMainUI.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -131,7 +133,7 @@ protected:
         for (const Command& known : m_commands)
             if (known.action == action)
                 return;
-        m_commands.push_back({action, menu});
+        m_commands.push_back({action, menu, nullptr});
         if (QMenu* sub = action->menu())
             for (QAction* item : sub->actions())
                 Collect(item, sub);
@@ -202,13 +204,31 @@ protected:
         for (; m_next < m_commands.size(); ++m_next)
         {
             const Command& command = m_commands[m_next];
+            // A light command needs a light to work on.
+            if (!m_controller->GetCurrentNode())
+                m_controller->slotMenuCreateNewSuperLight();
+            if (QAbstractButton* button = command.button)
+            {
+                m_current = Describe(button->window()) + " " + button->metaObject()->className() +
+                            " " + button->objectName() + " \"" + button->text() + "\"";
+                if (!button->isVisible() || !button->isEnabled())
+                {
+                    m_disabled << m_current;
+                    continue;
+                }
+                button->click();
+                if (!Run(100) || !Run(0))
+                {
+                    m_ended << m_current;
+                    ++m_next;
+                    return;
+                }
+                continue;
+            }
             if (!command.action)
                 continue;
             QAction* action = command.action;
             m_current = action->text();
-            // A light command needs a light to work on.
-            if (!m_controller->GetCurrentNode())
-                m_controller->slotMenuCreateNewSuperLight();
             if (command.menu)
                 emit command.menu->aboutToShow();
             if (!action->isEnabled())
@@ -235,6 +255,7 @@ protected:
     {
         QPointer<QAction> action;
         QPointer<QMenu> menu;
+        QPointer<QAbstractButton> button;
     };
 
     QTemporaryDir m_data;
@@ -257,6 +278,10 @@ TEST_F(DialogTurnsTest, EveryDialogAndMenuRefusesTheHostsNewProjectAtOnce)
     for (QToolBar* bar : m_window->findChildren<QToolBar*>())
         for (QAction* action : bar->actions())
             Collect(action, nullptr);
+    // The panels' buttons (a toolbar's are its commands).
+    for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QToolBar*>(button->parentWidget()))
+            m_commands.push_back({nullptr, nullptr, button});
     ASSERT_FALSE(m_commands.empty());
 
     QTimer watch;
