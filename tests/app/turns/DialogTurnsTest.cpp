@@ -1,0 +1,313 @@
+// Every command of the main window's menus and toolbars, every one of its menus and every button
+// of its panels, found by walking them and set off as a click does: while the dialog, box or menu
+// it opens waits for the person, a host's new project, taken by the request decoder, is refused at
+// once and leaves the project as it was. What opens nothing passes; what ends the program is
+// followed by the next one.
+#include "CleanSettings.h"
+#include "UrlLog.h"
+#include "app/CMainUI.h"
+#include "core/ZarimDllTypes.h"
+#include "hostlink/CZarimApiInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string U32(uint32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+
+// A request frame of version 15.
+std::string Frame(uint32_t id, const std::string& payload)
+{
+    return std::string("ZARIM_BIN", 9) + U32(15) + U32(id) +
+           U32(static_cast<uint32_t>(payload.size())) + payload;
+}
+
+// The reply's code and the text after it.
+struct Reply
+{
+    uint32_t code = ZARIM_CRITICAL_INTERNAL_ERR;
+    std::string text;
+};
+
+// A host asks for something changing: the answer must come at once while a person waits.
+constexpr qint64 kPromptMs = 5000;
+
+class DialogTurnsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        UseCleanSettings(m_data.path());
+        for (const char* scheme : {"http", "https", "file", "mailto"})
+            QDesktopServices::setUrlHandler(scheme, &m_urls, "Open");
+        // A closed dialog may be the last window shown: the application goes on.
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_controller = std::make_unique<CMainUI>();
+        // Started as a host starts it: its requests are taken.
+        ASSERT_TRUE(m_controller->Startup(eSUM_Live));
+        m_window = qobject_cast<QMainWindow*>(m_controller->GetMainWindow());
+        ASSERT_NE(m_window, nullptr);
+        m_window->show();
+        ASSERT_NE(m_controller->GetApiInterface(), nullptr);
+        // No host reads the notifications: none is sent (each would fail with a box).
+        m_controller->GetApiInterface()->GetOutboundThread().SetExit();
+        const std::string host = "TestHost!1.0";
+        ASSERT_EQ(Decode(Frame(ZARIM_MSG_INIT_EX2,
+                               U32(15) + U32(static_cast<uint32_t>(host.size())) + U32(15) +
+                                   host + std::string(1, '\0')))
+                      .code,
+                  uint32_t(ZARIM_OK));
+    }
+
+    void TearDown() override
+    {
+        m_controller.reset();
+        QApplication::setQuitOnLastWindowClosed(true);
+        for (const char* scheme : {"http", "https", "file", "mailto"})
+            QDesktopServices::unsetUrlHandler(scheme);
+        QSettings("Tessmoor", "LumerinV5").clear();
+    }
+
+    Reply Decode(const std::string& frame)
+    {
+        const std::vector<char> bytes =
+            m_controller->GetApiInterface()->DecodeFrame(frame.data(), frame.size());
+        Reply reply;
+        if (bytes.size() >= 8)
+        {
+            std::memcpy(&reply.code, bytes.data() + 4, 4);
+            reply.text.assign(bytes.begin() + 8, bytes.end());
+        }
+        return reply;
+    }
+
+    // The project as the host's save sees it.
+    std::string Saved()
+    {
+        const Reply reply = Decode(Frame(ZARIM_MSG_SAVE_PROJECT, ""));
+        EXPECT_EQ(reply.code, uint32_t(ZARIM_OK));
+        return reply.text;
+    }
+
+    Reply NewProject()
+    {
+        const std::string none(1, '\0');
+        return Decode(Frame(ZARIM_MSG_NEW_PROJECT, U32(eNewProjectDefaultGradient) + U32(1) + none));
+    }
+
+    // Each command of the menus and toolbars once, with the menu it sits in (null on a toolbar);
+    // a submenu is a command that opens it.
+    void Collect(QAction* action, QMenu* menu)
+    {
+        if (action->isSeparator())
+            return;
+        for (const Command& known : m_commands)
+            if (known.action == action)
+                return;
+        m_commands.push_back({action, menu, nullptr});
+        if (QMenu* sub = action->menu())
+            for (QAction* item : sub->actions())
+                Collect(item, sub);
+    }
+
+    // What the open widget is, for the test's messages.
+    static QString Describe(QWidget* widget)
+    {
+        QString text;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            if (text.isEmpty())
+                text = label->text().left(60).simplified();
+        return QString::fromLatin1(widget->metaObject()->className()) + " \"" +
+               widget->windowTitle() + "\" " + text;
+    }
+
+    // Runs from the event loop while a command runs: the widget waiting for the person, once,
+    // gets the host's new project, then is closed as cancelled.
+    void Watch()
+    {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open)
+            open = QApplication::activeModalWidget();
+        // A widget closed and shown again is tried again.
+        m_tried.erase(std::remove_if(m_tried.begin(), m_tried.end(),
+                                     [](const QPointer<QWidget>& tried)
+                                     { return !tried || !tried->isVisible(); }),
+                      m_tried.end());
+        if (!open || !open->isVisible())
+            return;
+        if (std::find(m_tried.begin(), m_tried.end(), open) != m_tried.end())
+        {
+            // Closed once and still there: hidden.
+            open->hide();
+            return;
+        }
+        m_tried.emplace_back(open);
+        const QString name = m_current + " -> " + Describe(open);
+        m_opened << name;
+        const std::string before = Saved();
+        QElapsedTimer clock;
+        clock.start();
+        const Reply refused = NewProject();
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_EQ(refused.code, uint32_t(ZARIM_CANNOT_DO_FUNCTION_NOW)) << qPrintable(name);
+        EXPECT_LT(elapsed, kPromptMs) << qPrintable(name);
+        EXPECT_FALSE(before.empty()) << qPrintable(name);
+        EXPECT_TRUE(Saved() == before) << qPrintable(name) << ": the project changed";
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+    }
+
+    // Lets the event loop run for ms; false when the application was told to quit (every event
+    // loop, a dialog's too, then returns at once until the application's loop is entered again).
+    static bool Run(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, [&loop] { loop.exit(0); });
+        return loop.exec() == 0;
+    }
+
+    // Sets off the commands from the next one on until one ends the program (the application
+    // quits) or all were tried.
+    void Walk()
+    {
+        for (; m_next < m_commands.size(); ++m_next)
+        {
+            const Command& command = m_commands[m_next];
+            // A light command needs a light to work on.
+            if (!m_controller->GetCurrentNode())
+                m_controller->slotMenuCreateNewSuperLight();
+            if (QAbstractButton* button = command.button)
+            {
+                m_current = Describe(button->window()) + " " + button->metaObject()->className() +
+                            " " + button->objectName() + " \"" + button->text() + "\"";
+                if (!button->isVisible() || !button->isEnabled())
+                {
+                    m_disabled << m_current;
+                    continue;
+                }
+                button->click();
+                if (!Run(100) || !Run(0))
+                {
+                    m_ended << m_current;
+                    ++m_next;
+                    return;
+                }
+                continue;
+            }
+            if (!command.action)
+                continue;
+            QAction* action = command.action;
+            m_current = action->text();
+            if (command.menu)
+                emit command.menu->aboutToShow();
+            if (!action->isEnabled())
+            {
+                m_disabled << m_current;
+                continue;
+            }
+            if (QMenu* menu = action->menu())
+                menu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+            else
+                action->trigger();
+            // What the command opens once it returned (a box queued to the event loop) too.
+            if (!Run(100) || !Run(0))
+            {
+                m_ended << m_current;
+                ++m_next;
+                return;
+            }
+        }
+        QCoreApplication::exit(0);
+    }
+
+    struct Command
+    {
+        QPointer<QAction> action;
+        QPointer<QMenu> menu;
+        QPointer<QAbstractButton> button;
+    };
+
+    QTemporaryDir m_data;
+    CUrlLog m_urls;
+    std::unique_ptr<CMainUI> m_controller;
+    QMainWindow* m_window = nullptr;
+    std::vector<Command> m_commands;
+    size_t m_next = 0;
+    QString m_current;
+    std::vector<QPointer<QWidget>> m_tried;
+    QStringList m_opened, m_disabled, m_ended;
+};
+
+TEST_F(DialogTurnsTest, EveryDialogAndMenuRefusesTheHostsNewProjectAtOnce)
+{
+    m_controller->slotMenuCreateNewSuperLight();
+    m_controller->slotMenuCreateNewSuperLight();
+    for (QAction* action : m_window->menuBar()->actions())
+        Collect(action, nullptr);
+    for (QToolBar* bar : m_window->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            Collect(action, nullptr);
+    // The panels' buttons (a toolbar's are its commands).
+    for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QToolBar*>(button->parentWidget()))
+            m_commands.push_back({nullptr, nullptr, button});
+    ASSERT_FALSE(m_commands.empty());
+
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] { Watch(); });
+    watch.start(20);
+    // A command that ends the program quits the event loop: the walk goes on in a new one.
+    for (int loops = 0; m_next < m_commands.size() && loops < 10; ++loops)
+    {
+        QTimer::singleShot(0, [this] { Walk(); });
+        QCoreApplication::exec();
+    }
+    watch.stop();
+    EXPECT_EQ(m_next, m_commands.size());
+    std::fprintf(stderr, "%zu commands; opened:\n  %s\ndisabled:\n  %s\nended the program:\n  %s\n",
+                 m_commands.size(), qUtf8Printable(m_opened.join("\n  ")),
+                 qUtf8Printable(m_disabled.join("\n  ")), qUtf8Printable(m_ended.join("\n  ")));
+    // Menus and dialogs were among them.
+    const int menus = m_opened.filter(" -> QMenu ").size();
+    EXPECT_GT(menus, 0);
+    EXPECT_GT(m_opened.size(), menus);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // With no one waited for, the same request is carried out and the project changes.
+    const std::string before = Saved();
+    EXPECT_EQ(NewProject().code, uint32_t(ZARIM_OK));
+    EXPECT_TRUE(Saved() != before);
+}
+} // namespace
