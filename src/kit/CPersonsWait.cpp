@@ -21,14 +21,28 @@ CPersonsWait::~CPersonsWait()
     --g_nScopes;
 }
 
+namespace {
+
+// A program without widgets (a console host link) has no dialogs to wait for.
+bool HasWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
 bool CPersonsWait::IsOpen()
 {
-    return g_nScopes != 0 || QApplication::activeModalWidget() ||
-           QGuiApplication::modalWindow() || QApplication::activePopupWidget();
+    if (g_nScopes != 0)
+        return true;
+    return HasWidgets() && (QApplication::activeModalWidget() || QGuiApplication::modalWindow() ||
+                            QApplication::activePopupWidget());
 }
 
 void CPersonsWait::CloseAll()
 {
+    if (!HasWidgets())
+        return;
     // A widget that refuses to close ends the walk: each is asked once.
     for (QWidget* popup = QApplication::activePopupWidget(); popup;) {
         popup->close();
