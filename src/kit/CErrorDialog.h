@@ -58,6 +58,9 @@ public:
                  IZarimSettings& settings, eErrorDialogFlags flags);
 
     bool Startup();
+    // An error or warning box: it asks nothing and works on nothing, so it is no turn of the
+    // person's (a question is).
+    bool InformsOnly() const { return m_eType != ET_YES_NO && m_eType != ET_YES_NO_CANCEL; }
 
     // Without a parent the error only reaches the log; a hidden parent is shown while the box
     // runs. closed, when given, is called once the box has been closed (or dropped unshown).

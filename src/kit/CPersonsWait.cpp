@@ -1,9 +1,15 @@
 #include "kit/CPersonsWait.h"
 
+#include "kit/CErrorDialog.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,8 +41,26 @@ bool CPersonsWait::IsOpen()
 {
     if (g_nScopes != 0)
         return true;
-    return HasWidgets() && (QApplication::activeModalWidget() || QGuiApplication::modalWindow() ||
-                            QApplication::activePopupWidget());
+    if (!HasWidgets())
+        return false;
+    if (QApplication::activePopupWidget())
+        return true;
+    // Every modal widget shown, not only the top one: a box that only informs may stand above a
+    // dialog that works on the project.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        // A progress dialog shows work, whose own hold decides.
+        return window->isVisible() && window->isModal() && !InformsOnly(window) &&
+               !qobject_cast<const QProgressDialog*>(window);
+    });
+}
+
+bool CPersonsWait::InformsOnly(const QWidget* window)
+{
+    if (const auto* box = qobject_cast<const CErrorDialog*>(window))
+        return box->InformsOnly();
+    const auto* box = qobject_cast<const QMessageBox*>(window);
+    return box && box->buttons().size() <= 1;
 }
 
 void CPersonsWait::CloseAll()

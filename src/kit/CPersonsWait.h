@@ -1,7 +1,9 @@
 #pragma once
 
-// A person's wait: while a modal dialog, file dialog, message box or popup menu is open, or while
-// one of these scopes lives, the program waits for a person. Host requests are then answered at
+class QWidget;
+
+// A person's wait: while a modal dialog, file dialog, question box or popup menu is open (a box
+// that only informs works on nothing and is no wait), or while one of these scopes lives, the program waits for a person. Host requests are then answered at
 // once, and those that would change the project are refused (the host link decides, from here,
 // for every dialog alike). Work that waits for a person without a modal widget of its own for
 // all of its length (the production render) opens a scope. GUI thread only.
@@ -14,6 +16,9 @@ public:
     CPersonsWait& operator=(const CPersonsWait&) = delete;
 
     static bool IsOpen();
+    // A box that asks nothing (an error or warning box, a message box with one button): it
+    // works on nothing, so it is no wait.
+    static bool InformsOnly(const QWidget* window);
     // Closes the open popup menus, then the modal widgets from the top one down, dialogs as
     // cancelled (a host's exit).
     static void CloseAll();

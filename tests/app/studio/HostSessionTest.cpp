@@ -1004,10 +1004,9 @@ TEST_F(HostSessionTest, HostChoosesTheSceneUpAxis)
 }
 } // namespace
 
-// Message boxes raised while a host request is answered come after its reply: the host is never
-// held up by a box nobody clicks. While the box is open it is the user's turn: the host's changes
-// are refused at once, what it reads is answered, another host can connect, and Exit closes the
-// box.
+// Message boxes raised while a host request is answered come after its reply, one at a time:
+// the host is never held up by a box nobody clicks, and another host can connect while one is
+// open.
 TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
 {
     const QString broken =
@@ -1019,14 +1018,13 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
                                                        "show\n"
                                                        "load-file " + broken.toUtf8() + "\n"
                                                        "load-file " + area.toUtf8() + "\n"
+                                                       "load <ZARIMProject>broken\n"
                                                        "running\n"
                                                        "quit\n"));
     // The project parked before the show is refused at once, not when the show loads it; the
-    // broken project loads without its broken light and says so in a box, which then has the
-    // turn.
+    // broken project loads without its broken light and says so.
     EXPECT_NE(first.find("init -> ZARIM_OK\nload -> ZARIM_FAILED\nshow -> ZARIM_OK\n"
-                         "load-file -> ZARIM_FAILED\n"
-                         "load-file -> ZARIM_CANNOT_DO_FUNCTION_NOW\n"
+                         "load-file -> ZARIM_FAILED\nload-file -> ZARIM_OK\nload -> ZARIM_FAILED\n"
                          "running -> ZARIM_OK true\n"),
               std::string::npos)
         << first;
@@ -1037,8 +1035,7 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
                                                         "save\n"
                                                         "exit\n"
                                                         "quit\n"));
-    EXPECT_NE(second.find("init -> ZARIM_OK\nnew -> ZARIM_CANNOT_DO_FUNCTION_NOW\n"
-                          "save -> ZARIM_OK ["),
+    EXPECT_NE(second.find("init -> ZARIM_OK\nnew -> ZARIM_OK\nsave -> ZARIM_OK ["),
               std::string::npos)
         << second;
     EXPECT_NE(second.find("exit -> ZARIM_OK"), std::string::npos) << second;
@@ -1046,7 +1043,7 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
     const QByteArray log = Log();
     EXPECT_TRUE(log.contains("ErrorDlg: Malformed project file. Light node data missing."))
         << log.constData();
-    EXPECT_FALSE(log.contains("WarningDlg: Canvas does not support area lights."))
+    EXPECT_TRUE(log.contains("WarningDlg: Canvas does not support area lights."))
         << log.constData();
 }
 
@@ -1923,9 +1920,18 @@ TEST_F(SlaveStartTest, HiddenSlaveWindowIsShownAgainWhenItsHostDies)
               "\nhidden\n");
     dying.kill();
     ASSERT_TRUE(dying.waitForFinished(10000));
-    EXPECT_TRUE(WaitForLogLines({"the host has gone while the window is hidden: shown again"}, 1,
-                                30000))
-        << Log().constData();
+    // The window comes back when the host's end is noticed, or sooner with a box about a
+    // notification the dead host could not take (an error box shows its hidden window).
+    QElapsedTimer clock;
+    clock.start();
+    auto shown = [this] {
+        const QByteArray log = Log();
+        return log.contains("the host has gone while the window is hidden: shown again") ||
+               log.contains("ErrorDlg: Connection Error: Failed to send");
+    };
+    while (!shown() && clock.elapsed() < 30000)
+        QThread::msleep(100);
+    EXPECT_TRUE(shown()) << Log().constData();
     const QByteArray output = Session("init 15 TestHost 1.0\nvisible\nsave\nexit\nquit\n");
     EXPECT_NE(WithoutCallbacks(output).find("visible -> ZARIM_OK true\n"), std::string::npos)
         << output.constData();

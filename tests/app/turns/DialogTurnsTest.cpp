@@ -6,6 +6,7 @@
 #include "CleanSettings.h"
 #include "UrlLog.h"
 #include "app/CMainUI.h"
+#include "kit/CPersonsWait.h"
 #include "core/ZarimDllTypes.h"
 #include "hostlink/CZarimApiInterface.h"
 
@@ -173,6 +174,12 @@ protected:
         m_tried.emplace_back(open);
         const QString name = m_current + " -> " + Describe(open);
         m_opened << name;
+        if (CPersonsWait::InformsOnly(open))
+        {
+            // Asks nothing and works on nothing: the host keeps its turn.
+            open->close();
+            return;
+        }
         const std::string before = Saved();
         QElapsedTimer clock;
         clock.start();
