@@ -33,6 +33,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The prepared decoder process: the child of this one that serves.
+pid_t PreparedProcess()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream listed(task.path() / "children");
+        for (pid_t child = 0; listed >> child;) {
+            std::ifstream command("/proc/" + std::to_string(child) + "/cmdline");
+            const std::string line((std::istreambuf_iterator<char>(command)),
+                                   std::istreambuf_iterator<char>());
+            if (line.find(std::string("serve")) != std::string::npos)
+                return child;
+        }
+    }
+    return -1;
+}
+
 class PictureDoorTest : public ::testing::Test
 {
 protected:
@@ -120,10 +136,9 @@ TEST_F(PictureDoorTest, ADecoderThatLingersAfterItsAnswerIsEndedSoon)
 // its own reason; the next picture starts another, and the one given up is killed.
 TEST_F(PictureDoorTest, APreparedProcessThatDoesNotAnswerIsGivenUpSayingSo)
 {
-    EXPECT_FALSE(Decode("parent.hdr"));
-    const size_t at = m_strError.find("prepared process ");
-    ASSERT_NE(at, std::string::npos) << m_strError;
-    const pid_t prepared = std::stoi(m_strError.substr(at + 17));
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
+    const pid_t prepared = PreparedProcess();
+    ASSERT_GT(prepared, 0);
     ASSERT_EQ(::kill(prepared, SIGSTOP), 0);
     const auto start = Clock::now();
     EXPECT_FALSE(Decode("honest.hdr"));
@@ -220,22 +235,6 @@ TEST_F(PictureDoorTest, TheTimeLimitCountsTheDecodersProcessorTime)
               std::string::npos)
         << m_strError;
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
-}
-
-// The prepared decoder process: the child of this one that serves.
-pid_t PreparedProcess()
-{
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream listed(task.path() / "children");
-        for (pid_t child = 0; listed >> child;) {
-            std::ifstream command("/proc/" + std::to_string(child) + "/cmdline");
-            const std::string line((std::istreambuf_iterator<char>(command)),
-                                   std::istreambuf_iterator<char>());
-            if (line.find(std::string("serve")) != std::string::npos)
-                return child;
-        }
-    }
-    return -1;
 }
 
 // The prepared process forks each decoding from its one thread.
