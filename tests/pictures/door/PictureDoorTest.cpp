@@ -160,7 +160,7 @@ TEST(PictureDoorLimitTest, AProcessLimitNeverEndsTheProgram)
     WriteFlatRadiance(path, 64, 32);
     // A user of its own, so that no other process counts against the limit.
     const uid_t user = 61000 + static_cast<uid_t>(::getpid() % 3000);
-    for (const rlim_t processes : {1, 2, 3, 4, 6, 10}) {
+    for (const rlim_t processes : {1, 2, 3, 4, 6, 7, 10}) {
         SCOPED_TRACE(processes);
         int answer[2] = {-1, -1};
         ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
@@ -200,7 +200,9 @@ TEST(PictureDoorLimitTest, AProcessLimitNeverEndsTheProgram)
                       std::string::npos)
                 << told;
         }
-        if (processes >= 6) {
+        // The decoder program needs more than the keeper and the decoding: a library the image
+        // library loads starts threads of its own before the program's first line runs.
+        if (processes >= 7) {
             EXPECT_EQ(told, "decoded");
         }
     }
