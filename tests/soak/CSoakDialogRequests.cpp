@@ -4,6 +4,7 @@
 #include "CSoakHost.h"
 
 #include "app/CMainUI.h"
+#include "kit/CPersonsWait.h"
 
 #include <QProgressDialog>
 
@@ -57,7 +58,9 @@ void CSoakDialogRequests::Visit(QWidget& open)
     // Of the progress dialogs only the production render's is a wait for the person.
     const bool otherProgress = qobject_cast<QProgressDialog*>(&open) &&
                                &open != m_rController.GetProductionProgressDialog();
-    if (otherProgress || m_rHost.Busy() || !m_strFailure.empty())
+    // A box that only informs takes no turn: the host's changes go on meanwhile.
+    if (otherProgress || CPersonsWait::InformsOnly(&open) || m_rHost.Busy() ||
+        !m_strFailure.empty())
         return;
     const SRequest& request = kRequests[Pick(m_random, std::size(kRequests))];
     std::string command = request.command;
