@@ -3,12 +3,12 @@
 
 #include "core/UserFile.h"
 #include "hostlink/CZarimApiInterface.h"
+#include "kit/CPersonsWait.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderJob.h"
 #include "render/CRenderManager.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QThread>
@@ -114,21 +114,7 @@ void CMainUI::slotZARIM_RequesterGone()
 
 void CMainUI::CloseHostRenderDialogs()
 {
-    for (QWidget* modal = QApplication::activeModalWidget();
-         modal && modal != m_pHostRenderOuterModal;)
-    {
-        const QString title = modal->windowTitle();
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-        QWidget* const next = QApplication::activeModalWidget();
-        if (next == modal)
-            break;
-        qDebug("CMainUI: \"%s\" of the host that has gone closed as cancelled",
-               qUtf8Printable(title));
-        modal = next;
-    }
+    CPersonsWait::CloseModals(m_pHostRenderOuterModal, " of the host that has gone");
 }
 
 void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR sceneFile,

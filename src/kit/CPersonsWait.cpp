@@ -75,8 +75,15 @@ void CPersonsWait::CloseAll()
             break;
         popup = next;
     }
-    for (QWidget* modal = QApplication::activeModalWidget(); modal;) {
-        qDebug().noquote() << "\"" + modal->windowTitle() + "\" closed as cancelled";
+    CloseModals(nullptr, "");
+}
+
+void CPersonsWait::CloseModals(const QWidget* below, const char* whose)
+{
+    if (!HasWidgets())
+        return;
+    for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != below;) {
+        const QString title = modal->windowTitle();
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
         else
@@ -84,6 +91,7 @@ void CPersonsWait::CloseAll()
         QWidget* const next = QApplication::activeModalWidget();
         if (next == modal)
             break;
+        qDebug().noquote() << "\"" + title + "\"" + whose + " closed as cancelled";
         modal = next;
     }
 }

@@ -22,4 +22,7 @@ public:
     // Closes the open popup menus, then the modal widgets from the top one down, dialogs as
     // cancelled (a host's exit).
     static void CloseAll();
+    // Closes the modal widgets from the top one down to, not including, below (all when null),
+    // dialogs as cancelled; each is logged with whose after its title.
+    static void CloseModals(const QWidget* below, const char* whose);
 };
