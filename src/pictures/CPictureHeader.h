@@ -43,6 +43,8 @@ enum class ePictureMessage : uint8_t
 namespace PictureDecoderProcess {
 constexpr const char* kServeArgument = "serve";
 constexpr int kServerDescriptor = 3;
+// The program's exit status when a library it loads could not start a thread.
+constexpr int kNoThreadStatus = 75;
 constexpr int kRequestDescriptors = 4;
 // The descriptors of a decoding process.
 constexpr int kFileDescriptor = 3;

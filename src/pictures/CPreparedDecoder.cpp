@@ -75,9 +75,14 @@ public:
                 info.si_pid == 0)
                 return std::string();
             m_bReaped = true;
-            m_strEnded = info.si_code == CLD_EXITED
-                             ? "with status " + std::to_string(info.si_status)
-                             : std::string("by signal: ") + strsignal(info.si_status);
+            if (info.si_code != CLD_EXITED)
+                m_strEnded = std::string("by signal: ") + strsignal(info.si_status);
+            else if (info.si_status == kNoThreadStatus)
+                m_strEnded = std::string("as it started: a library it loads could not start a "
+                                         "thread: ") +
+                             std::strerror(EAGAIN) + InheritedNote(EAGAIN);
+            else
+                m_strEnded = "with status " + std::to_string(info.si_status);
         }
         return "the decoder process " + Program() + " ended " + m_strEnded;
     }

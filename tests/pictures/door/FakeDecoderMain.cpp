@@ -4,6 +4,7 @@
 // its process id in a file beside the picture; those that leave processes behind lock a file
 // beside it.
 #include "pictures/CPictureHeader.h"
+#include "pictures/decoder/LoadingEnd.h"
 #include "pictures/decoder/PictureDecoding.h"
 #include "pictures/decoder/PictureServer.h"
 
@@ -209,5 +210,6 @@ int main(int argc, char** argv)
     if (argc != 2 || std::strcmp(argv[1], kServeArgument) != 0)
         return 2;
     PreparePictureReaders();
+    ProgramPrepared();
     return ServePictures(Misbehave);
 }

@@ -152,7 +152,8 @@ TEST_F(PictureDoorTest, APreparedProcessThatDoesNotAnswerIsGivenUpSayingSo)
 
 // Under a process limit (ulimit -u, as a user other than the superuser, whom it does not bind)
 // a decode in a child process of its own never ends the program: where no thread can be made
-// the pages are read on the caller's, and where no process can be the refusal names the limit.
+// the pages are read on the caller's, and where no process or thread can be the refusal names
+// the limit.
 TEST(PictureDoorLimitTest, AProcessLimitNeverEndsTheProgram)
 {
     CScratchFolder scratch;
@@ -194,8 +195,7 @@ TEST(PictureDoorLimitTest, AProcessLimitNeverEndsTheProgram)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         ASSERT_EQ(WEXITSTATUS(status), 0);
-        // The decoder program's own end under the limit is its own to tell.
-        if (told != "decoded" && told.find(" ended by signal") == std::string::npos) {
+        if (told != "decoded") {
             EXPECT_NE(told.find("(the limit the program was started with: ulimit -u)"),
                       std::string::npos)
                 << told;
