@@ -33,6 +33,8 @@
 //                      a click on it does: logged as "CanvasStudio: action TEXT opened CLASS"
 //                      once a dialog or menu it opened is up, else "... opened nothing"
 //   choose PATH        the open file dialog given the file and accepted
+//   models             from now on every model load the renderer ends is logged, as
+//                      "CanvasStudio: renderer loaded FILE" (or "... failed FILE")
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "dialogs/CProductionRenderDlg.h"
@@ -45,6 +47,7 @@
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "panels/CSuperLightProperties.h"
 #include "render/CRenderManager.h"
+#include "render/CRenditionController.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderData.h"
 #include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
@@ -412,6 +415,18 @@ private:
                 dynamic_cast<CSuperLightNodeGuiHandler*>(m_rController.GetNodeGuiHandler());
             if (handler && handler->GetPanel())
                 handler->GetPanel()->GetAreaLightBox()->click();
+        }
+        else if (command == "models")
+        {
+            CRenditionController* renderer = m_rController.GetRenditionController();
+            if (renderer)
+                QObject::connect(renderer->GetGlowvexObject(), &GlowvexObject::OpenFileStatus,
+                                 this, [](const QString& file, bool success, unsigned) {
+                                     qDebug("CanvasStudio: renderer %s %s",
+                                            success ? "loaded" : "failed",
+                                            qPrintable(file));
+                                 });
+            qDebug("CanvasStudio: models %s", renderer ? "followed" : "not followed: no renderer");
         }
         else if (!m_pLight)
             return;

@@ -1,5 +1,7 @@
 // A host session end to end: hostsim drives the real connection library, which starts the studio
 // program (the real controller and canvas, driven through a pipe) under offscreen.
+#include "../GridModel.h"
+
 #include <gtest/gtest.h>
 
 #include <OpenImageIO/imageio.h>
@@ -2141,6 +2143,49 @@ TEST_F(TurnsTest, LoadOfAHostThatDiedWhileItWaitedIsNotCarriedOut)
     EXPECT_FALSE(Log().contains("ZARIM_MSG_LOAD_PROJECT")) << Log().constData();
     EXPECT_EQ(CountLogLines({"has gone before it was answered: not carried out"}), 1)
         << Log().constData();
+}
+
+// A host's two projects loaded one after the other, the first naming a model the renderer takes
+// seconds to read: the renderer ends with the second's model, and the project keeps it.
+TEST_F(TurnsTest, ProjectsLoadedOneAfterTheOtherEndWithTheLastOnesModel)
+{
+    const QByteArray large = Path("large.obj").toUtf8();
+    ASSERT_TRUE(WriteGridModel(large.toStdString(), 700));
+    const QByteArray small = Path("small.obj").toUtf8();
+    ASSERT_TRUE(WriteGridModel(small.toStdString(), 2));
+    QProcess host;
+    StartHost(host);
+    const QByteArray made = SavedProject(Ask(host, "init 15 TestHost 1.0\nshow\nnew 1\nsave"));
+    const QByteArray open = "<glowvexmodel>";
+    const int from = made.indexOf(open);
+    const int to = made.indexOf("</glowvexmodel>", from);
+    ASSERT_TRUE(from >= 0 && to > from) << made.constData();
+    const auto naming = [&](const char* name, const QByteArray& model) {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(made.left(from + open.size()) + model + made.mid(to));
+        return file.fileName().toUtf8();
+    };
+    const QByteArray first = naming("first.qmb", large);
+    const QByteArray second = naming("second.qmb", small);
+    Canvas("models");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: models followed"}, 1, 60000))
+        << Log().constData();
+
+    const QByteArray loads = Ask(host, "load-file " + first + "\nload-file " + second);
+    EXPECT_EQ(loads.count("load-file -> ZARIM_OK"), 2) << loads.constData();
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: renderer loaded " + small}, 1, 120000))
+        << Log().constData();
+    QByteArray last;
+    for (const QByteArray& line : Log().split('\n'))
+        if (line.contains("CanvasStudio: renderer "))
+            last = line;
+    EXPECT_TRUE(last.endsWith("CanvasStudio: renderer loaded " + small)) << Log().constData();
+    const QByteArray saved = SavedProject(Ask(host, "save"));
+    EXPECT_TRUE(saved.contains(open + small + "</glowvexmodel>")) << saved.constData();
+    EXPECT_TRUE(Ask(host, "exit").contains("exit -> ZARIM_OK"));
+    Quit(host);
+    EXPECT_TRUE(ProgramEnds());
 }
 
 } // namespace

@@ -1,11 +1,14 @@
-// Every command of the main window's menus and toolbars, every one of its menus and every button
-// of its panels, found by walking them and set off as a click does: while the dialog, box or menu
-// it opens waits for the person, a host's new project, taken by the request decoder, is refused at
-// once and leaves the project as it was. What opens nothing passes; what ends the program is
-// followed by the next one.
+// Every command of the main window's menus and toolbars, every one of its menus, every button and
+// drop-down of its panels and the right-click menus of its lists, text fields and window, found
+// by walking them and set off as a click does, and inside each dialog so opened every button that
+// is not one of its closing buttons: while the dialog, box or menu it opens waits for the person, a host's new project,
+// taken by the request decoder, is refused at once and leaves the project as it was. What opens
+// nothing passes; what ends the program is followed by the next one.
 #include "CleanSettings.h"
 #include "UrlLog.h"
 #include "app/CMainUI.h"
+#include "kit/CDynamicListBox.h"
+#include "kit/CZarimComboBox.h"
 #include "kit/CPersonsWait.h"
 #include "core/ZarimDllTypes.h"
 #include "hostlink/CZarimApiInterface.h"
@@ -13,19 +16,30 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -134,7 +148,7 @@ protected:
         for (const Command& known : m_commands)
             if (known.action == action)
                 return;
-        m_commands.push_back({action, menu, nullptr});
+        m_commands.push_back({action, menu, nullptr, nullptr, false});
         if (QMenu* sub = action->menu())
             for (QAction* item : sub->actions())
                 Collect(item, sub);
@@ -165,6 +179,8 @@ protected:
                       m_tried.end());
         if (!open || !open->isVisible())
             return;
+        if (open == m_pWalked)
+            return;
         if (std::find(m_tried.begin(), m_tried.end(), open) != m_tried.end())
         {
             // Closed once and still there: hidden.
@@ -189,10 +205,84 @@ protected:
         EXPECT_LT(elapsed, kPromptMs) << qPrintable(name);
         EXPECT_FALSE(before.empty()) << qPrintable(name);
         EXPECT_TRUE(Saved() == before) << qPrintable(name) << ": the project changed";
-        if (auto* dialog = qobject_cast<QDialog*>(open))
+        auto* dialog = qobject_cast<QDialog*>(open);
+        if (dialog && !m_pWalked && !InnerButtons(dialog).empty())
+        {
+            // From the dialog's own loop, not from inside this timer's call, which a dialog
+            // opened from it would wait on.
+            m_pWalked = dialog;
+            QTimer::singleShot(0, dialog, [this, dialog, name] { WalkInside(dialog, name); });
+        }
+        else if (dialog)
             dialog->reject();
         else
             open->close();
+    }
+
+    // The buttons of a dialog that may open another: not its closing buttons, its default one or
+    // what only switches a setting.
+    static std::vector<QPointer<QAbstractButton>> InnerButtons(QDialog* dialog)
+    {
+        std::vector<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        {
+            auto* push = qobject_cast<QPushButton*>(button);
+            if (!button->isVisible() || !button->isEnabled() ||
+                qobject_cast<QDialogButtonBox*>(button->parentWidget()) ||
+                qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button) ||
+                (push && push->isDefault()))
+                continue;
+            buttons.emplace_back(button);
+        }
+        return buttons;
+    }
+
+    // Clicks the dialog's inner buttons one after the other while it stays open (what each
+    // opens is tried by Watch), then closes it as cancelled.
+    void WalkInside(QDialog* dialog, const QString& name)
+    {
+        const QPointer<QDialog> walked = dialog;
+        for (const QPointer<QAbstractButton>& button : InnerButtons(dialog))
+        {
+            if (!walked || !walked->isVisible())
+                break;
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            const QString previous = m_current;
+            m_current = name + " > " + button->metaObject()->className() + " \"" +
+                        button->text() + "\"";
+            ++m_nInner;
+            button->click();
+            Run(100);
+            m_current = previous;
+        }
+        m_pWalked = nullptr;
+        if (walked && walked->isVisible())
+            walked->reject();
+    }
+
+    // Widgets that offer a right-click menu: those whose policy asks for one, the main window
+    // (its docks and toolbars), the first shown text field and spin box (their standard menus),
+    // and the lists, whose rows have menus of their own (the light list's).
+    void CollectRightClicks()
+    {
+        bool text = false, spin = false;
+        for (QWidget* widget : m_window->findChildren<QWidget*>())
+        {
+            const Qt::ContextMenuPolicy policy = widget->contextMenuPolicy();
+            const bool isText = qobject_cast<QLineEdit*>(widget) ||
+                                qobject_cast<QTextEdit*>(widget) ||
+                                qobject_cast<QPlainTextEdit*>(widget);
+            const bool isSpin = qobject_cast<QAbstractSpinBox*>(widget) != nullptr;
+            const bool shown = widget->isVisible();
+            if (policy == Qt::CustomContextMenu || policy == Qt::ActionsContextMenu ||
+                (isText && shown && !text) || (isSpin && shown && !spin) ||
+                qobject_cast<CDynamicListBox*>(widget))
+                m_commands.push_back({nullptr, nullptr, nullptr, widget, true});
+            text = text || (isText && shown);
+            spin = spin || (isSpin && shown);
+        }
+        m_commands.push_back({nullptr, nullptr, nullptr, m_window, true});
     }
 
     // Lets the event loop run for ms; false when the application was told to quit (every event
@@ -214,6 +304,48 @@ protected:
             // A light command needs a light to work on.
             if (!m_controller->GetCurrentNode())
                 m_controller->slotMenuCreateNewSuperLight();
+            if (QWidget* widget = command.widget)
+            {
+                m_current = Describe(widget->window()) + " " +
+                            (command.rightClick ? "right-click on " : "click on ") +
+                            widget->metaObject()->className() + " " + widget->objectName();
+                if (!widget->isVisible() || !widget->isEnabled())
+                {
+                    m_disabled << m_current;
+                    continue;
+                }
+                const QPoint middle = widget->rect().center();
+                if (command.rightClick && qobject_cast<CDynamicListBox*>(widget))
+                {
+                    // On its first row.
+                    const QPoint row(widget->width() / 2, 4);
+                    QMouseEvent press(QEvent::MouseButtonPress, row, widget->mapToGlobal(row),
+                                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+                    QApplication::sendEvent(widget, &press);
+                }
+                else if (command.rightClick)
+                {
+                    QContextMenuEvent event(QContextMenuEvent::Mouse, middle,
+                                            widget->mapToGlobal(middle));
+                    QApplication::sendEvent(widget, &event);
+                }
+                else if (auto* combo = qobject_cast<QComboBox*>(widget))
+                    combo->showPopup();
+                else
+                {
+                    QMouseEvent press(QEvent::MouseButtonPress, middle,
+                                      widget->mapToGlobal(middle), Qt::LeftButton,
+                                      Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(widget, &press);
+                }
+                if (!Run(100) || !Run(0))
+                {
+                    m_ended << m_current;
+                    ++m_next;
+                    return;
+                }
+                continue;
+            }
             if (QAbstractButton* button = command.button)
             {
                 m_current = Describe(button->window()) + " " + button->metaObject()->className() +
@@ -263,6 +395,9 @@ protected:
         QPointer<QAction> action;
         QPointer<QMenu> menu;
         QPointer<QAbstractButton> button;
+        // A widget pressed, or right-clicked.
+        QPointer<QWidget> widget;
+        bool rightClick = false;
     };
 
     QTemporaryDir m_data;
@@ -274,6 +409,9 @@ protected:
     QString m_current;
     std::vector<QPointer<QWidget>> m_tried;
     QStringList m_opened, m_disabled, m_ended;
+    // The dialog whose inner buttons are being clicked.
+    QPointer<QDialog> m_pWalked;
+    int m_nInner = 0;
 };
 
 TEST_F(DialogTurnsTest, EveryDialogAndMenuRefusesTheHostsNewProjectAtOnce)
@@ -288,7 +426,12 @@ TEST_F(DialogTurnsTest, EveryDialogAndMenuRefusesTheHostsNewProjectAtOnce)
     // The panels' buttons (a toolbar's are its commands).
     for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>())
         if (!qobject_cast<QToolBar*>(button->parentWidget()))
-            m_commands.push_back({nullptr, nullptr, button});
+            m_commands.push_back({nullptr, nullptr, button, nullptr, false});
+    // The drop-downs of the panels.
+    for (QWidget* combo : m_window->findChildren<QWidget*>())
+        if (qobject_cast<QComboBox*>(combo) || qobject_cast<CZarimComboBox*>(combo))
+            m_commands.push_back({nullptr, nullptr, nullptr, combo, false});
+    CollectRightClicks();
     ASSERT_FALSE(m_commands.empty());
 
     QTimer watch;
@@ -302,13 +445,18 @@ TEST_F(DialogTurnsTest, EveryDialogAndMenuRefusesTheHostsNewProjectAtOnce)
     }
     watch.stop();
     EXPECT_EQ(m_next, m_commands.size());
-    std::fprintf(stderr, "%zu commands; opened:\n  %s\ndisabled:\n  %s\nended the program:\n  %s\n",
-                 m_commands.size(), qUtf8Printable(m_opened.join("\n  ")),
+    std::fprintf(stderr,
+                 "%zu commands, %d buttons inside dialogs; opened:\n  %s\ndisabled:\n  %s\n"
+                 "ended the program:\n  %s\n",
+                 m_commands.size(), m_nInner, qUtf8Printable(m_opened.join("\n  ")),
                  qUtf8Printable(m_disabled.join("\n  ")), qUtf8Printable(m_ended.join("\n  ")));
     // Menus and dialogs were among them.
     const int menus = m_opened.filter(" -> QMenu ").size();
     EXPECT_GT(menus, 0);
     EXPECT_GT(m_opened.size(), menus);
+    // Dialogs opened from inside dialogs and right-click menus too.
+    EXPECT_GT(m_opened.filter(QRegularExpression(" > .* -> ")).size(), 0);
+    EXPECT_GT(m_opened.filter("right-click on ").size(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
