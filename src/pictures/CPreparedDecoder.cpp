@@ -131,9 +131,18 @@ CPreparedDecoder::Process Start(std::string& error)
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     const std::string& program = CPreparedDecoder::Program();
     const char* arguments[] = {program.c_str(), kServeArgument, nullptr};
+    // The image library reads its thread count as it loads: with one, it never starts a pool.
+    static const char kOneThread[] = "OPENIMAGEIO_THREADS=1";
+    std::vector<const char*> environment = {kOneThread};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, kOneThread, sizeof "OPENIMAGEIO_THREADS=" - 1) != 0)
+            environment.push_back(*variable);
+    environment.push_back(nullptr);
     pid_t child = -1;
-    const int started = ::posix_spawn(&child, program.c_str(), &actions, &attributes,
-                                      const_cast<char* const*>(arguments), environ);
+    const int started =
+        ::posix_spawn(&child, program.c_str(), &actions, &attributes,
+                      const_cast<char* const*>(arguments),
+                      const_cast<char* const*>(environment.data()));
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
     if (started != 0)

@@ -290,12 +290,10 @@ void PreparePictureReaders()
     // One malloc arena: a thread that starts here reserves no address space of its own, which
     // every decoding process would inherit.
     ::mallopt(M_ARENA_MAX, 1);
-    // The image library's work runs on the decoding's one thread, and OpenEXR's pool has none:
-    // a decoding near its memory limit fails the same way each time, where a pool of threads
-    // would lose an allocation or a thread in one of them, or wait on it for ever. The variable
-    // makes the library's pool without starting a thread for each core first.
-    ::setenv("OPENIMAGEIO_THREADS", "1", 1);
-    OIIO::attribute("threads", 1);
+    // The image library's work runs on the decoding's one thread (the studio starts this
+    // program with OPENIMAGEIO_THREADS=1, which the library reads as it loads), and OpenEXR's
+    // pool has none: a decoding near its memory limit fails the same way each time, where a pool
+    // of threads would lose an allocation or a thread in one of them, or wait on it for ever.
     OIIO::attribute("exr_threads", -1);
     for (const char* format : {"openexr", "tiff", "jpeg", "png", "bmp", "targa", "psd", "dds"})
         OIIO::ImageInput::create(format);
