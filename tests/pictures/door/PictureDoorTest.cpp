@@ -150,6 +150,13 @@ TEST_F(PictureDoorTest, APreparedProcessThatDoesNotAnswerIsGivenUpSayingSo)
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(prepared)));
 }
 
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer's run-time has a thread of its own in each program.
+constexpr int kRuntimeThreads = 1;
+#else
+constexpr int kRuntimeThreads = 0;
+#endif
+
 // Under a process limit (ulimit -u, as a user other than the superuser, whom it does not bind)
 // a decode in a child process of its own never ends the program: where no thread can be made
 // the pages are read on the caller's, and where no process or thread can be the refusal names
@@ -202,7 +209,7 @@ TEST(PictureDoorLimitTest, AProcessLimitNeverEndsTheProgram)
         }
         // The decoder program needs more than the keeper and the decoding: a library the image
         // library loads starts threads of its own before the program's first line runs.
-        if (processes >= 7) {
+        if (processes >= 7 + kRuntimeThreads) {
             EXPECT_EQ(told, "decoded");
         }
     }
@@ -248,7 +255,7 @@ TEST_F(PictureDoorTest, ThePreparedProcessHasOneThread)
     const std::string tasks = "/proc/" + std::to_string(prepared) + "/task";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tasks),
                             std::filesystem::directory_iterator()),
-              1);
+              1 + kRuntimeThreads);
 }
 
 // Whether a process still holds the marker a misbehaving decoder locked beside its picture.
