@@ -18,6 +18,7 @@ import tempfile
 import threading
 import time
 
+from bench_builds import runs_and_builds
 from hostsim_session import ask
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -140,14 +141,7 @@ def one_run(build, picture, scratch):
 
 
 def main():
-    arguments = sys.argv[1:]
-    count = 1
-    if arguments[:1] == ["--runs"]:
-        count = int(arguments[1])
-        arguments = arguments[2:]
-    builds = [os.path.abspath(build) for build in arguments]
-    if not builds:
-        sys.exit(__doc__)
+    count, builds = runs_and_builds(__doc__, 1)
     scratch = tempfile.mkdtemp(prefix="lumerin-picture-cursor-")
     try:
         subprocess.run([sys.executable, MAKE, scratch, "honest.exr"], check=True)

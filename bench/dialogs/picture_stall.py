@@ -13,31 +13,21 @@ import subprocess
 import sys
 import tempfile
 
+from bench_builds import bench_program, runs_and_builds
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 MAKE = os.path.join(ROOT, "tests", "support", "make_pictures.py")
-DECODER = "lumerin5-picture-decoder"
 
 
 def stall_program(build, scratch):
-    program = os.path.join(build, "bench", "dialogs", "bench_picture_stall")
-    if os.path.exists(program):
-        return program
-    with open(os.path.join(build, "CMakeCache.txt")) as cache:
-        source = re.search(r"^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$", cache.read(), re.M).group(1)
-    folder = tempfile.mkdtemp(dir=scratch)
-    program = os.path.join(folder, "bench_picture_stall")
     ocio = subprocess.run(["pkg-config", "--cflags", "--libs", "OpenColorIO"], check=True,
                           capture_output=True, text=True).stdout.split()
-    subprocess.run(["c++", "-std=c++17", "-O2", "-I", os.path.join(source, "src"),
-                    os.path.join(HERE, "BenchPictureStall.cpp"), "-o", program,
-                    os.path.join(build, "src", "scene", "shading", "liblumerin_scene_shading.a"),
-                    os.path.join(build, "src", "pictures", "liblumerin_pictures.a"),
-                    os.path.join(build, "src", "core", "liblumerin_core.a")] + ocio +
-                   ["-lOpenImageIO", "-lOpenImageIO_Util", "-lOpenEXR-3_1", "-lImath-3_1",
-                    "-lIex-3_1", "-lz", "-lpthread", "-lrt"], check=True)
-    os.symlink(os.path.join(build, "bin", DECODER), os.path.join(folder, DECODER))
-    return program
+    return bench_program(build, scratch, "bench_picture_stall", "BenchPictureStall.cpp",
+                         ["src/scene/shading/liblumerin_scene_shading.a",
+                          "src/pictures/liblumerin_pictures.a", "src/core/liblumerin_core.a"],
+                         ocio + ["-lOpenImageIO", "-lOpenImageIO_Util", "-lOpenEXR-3_1",
+                                 "-lImath-3_1", "-lIex-3_1", "-lz", "-lpthread", "-lrt"])
 
 
 def runs(program, picture, count):
@@ -48,14 +38,7 @@ def runs(program, picture, count):
 
 
 def main():
-    arguments = sys.argv[1:]
-    count = 3
-    if arguments[:1] == ["--runs"]:
-        count = int(arguments[1])
-        arguments = arguments[2:]
-    builds = [os.path.abspath(build) for build in arguments]
-    if not builds:
-        sys.exit(__doc__)
+    count, builds = runs_and_builds(__doc__, 3)
     scratch = tempfile.mkdtemp(prefix="lumerin-picture-stall-")
     try:
         subprocess.run([sys.executable, MAKE, scratch, "honest.exr", "honest.hdr"], check=True)

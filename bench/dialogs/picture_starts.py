@@ -20,30 +20,19 @@ import sys
 import tempfile
 import time
 
+from bench_builds import bench_program
 from hostsim_session import ask, host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 MAKE = os.path.join(ROOT, "tests", "support", "make_pictures.py")
-DECODER = "lumerin5-picture-decoder"
 
 
 def decodes_program(build, scratch):
-    program = os.path.join(build, "bench", "dialogs", "bench_picture_decodes")
-    if os.path.exists(program):
-        return program
-    with open(os.path.join(build, "CMakeCache.txt")) as cache:
-        source = re.search(r"^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$", cache.read(), re.M).group(1)
-    folder = tempfile.mkdtemp(dir=scratch)
-    program = os.path.join(folder, "bench_picture_decodes")
-    subprocess.run(["c++", "-std=c++17", "-O2", "-I", os.path.join(source, "src"),
-                    os.path.join(HERE, "BenchPictureDecodes.cpp"), "-o", program,
-                    os.path.join(build, "src", "pictures", "liblumerin_pictures.a"),
-                    os.path.join(build, "src", "core", "liblumerin_core.a"),
-                    "-lOpenImageIO", "-lOpenImageIO_Util", "-lImath-3_1", "-lpthread", "-lrt"],
-                   check=True)
-    os.symlink(os.path.join(build, "bin", DECODER), os.path.join(folder, DECODER))
-    return program
+    return bench_program(build, scratch, "bench_picture_decodes", "BenchPictureDecodes.cpp",
+                         ["src/pictures/liblumerin_pictures.a", "src/core/liblumerin_core.a"],
+                         ["-lOpenImageIO", "-lOpenImageIO_Util", "-lImath-3_1", "-lpthread",
+                          "-lrt"])
 
 
 def small_decodes(build, scratch):

@@ -44,6 +44,16 @@ protected:
     CRenderView* Page() { return Controller().GetDock("Render View")->findChild<CRenderView*>(); }
     CGlowvexController& Glowvex() { return *Controller().GetGlowvexController(); }
 
+    // The render settings' field of the scene file loaded; null when there is none.
+    CZarimTexturePath* SceneField()
+    {
+        for (auto* path :
+             Controller().GetDock("Render Settings")->findChildren<CZarimTexturePath*>())
+            if (path->toolTip() == "Currently loaded scene file.")
+                return path;
+        return nullptr;
+    }
+
     // Starts the view on the project's model with a short sampling run.
     void StartOnTheDefaultModel()
     {
@@ -142,15 +152,11 @@ TEST_F(RenderViewStudioTest, SceneFileThatLoadsNoModelIsReportedAndTheModelKept)
     std::string model;
     controller.GetDefaultModel(model);
     ASSERT_TRUE(QFile::copy(QString::fromStdString(model), QString::fromStdString(good)));
-    QDockWidget* settings = controller.GetDock("Render Settings");
-    CZarimTexturePath* field = nullptr;
-    for (auto* path : settings->findChildren<CZarimTexturePath*>())
-        if (path->toolTip() == "Currently loaded scene file.")
-            field = path;
+    CZarimTexturePath* field = SceneField();
     ASSERT_NE(field, nullptr);
     // The backplate's Browse button shows only with a background image.
     CButtonsBrowse* browse = nullptr;
-    for (auto* button : settings->findChildren<CButtonsBrowse*>())
+    for (auto* button : controller.GetDock("Render Settings")->findChildren<CButtonsBrowse*>())
         if (!button->isHidden())
         {
             ASSERT_EQ(browse, nullptr);
@@ -311,11 +317,7 @@ TEST_F(RenderViewStudioTest, HostProjectsLoadedOneAfterTheOtherEndWithTheLastOne
     EXPECT_TRUE(ended[1][1].toBool());
     EXPECT_FALSE(bridge.RequestIsLoadingGeometry());
     EXPECT_EQ(controller.GetCurrent3DModel(), small);
-    QDockWidget* settings = controller.GetDock("Render Settings");
-    CZarimTexturePath* field = nullptr;
-    for (auto* path : settings->findChildren<CZarimTexturePath*>())
-        if (path->toolTip() == "Currently loaded scene file.")
-            field = path;
+    CZarimTexturePath* field = SceneField();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text().toStdString(), small);
     const std::string saved = FilePath("saved.qmb");

@@ -390,6 +390,31 @@ struct CWindowCase
 class DisplayWindowTest : public ::testing::TestWithParam<CWindowCase>
 {
 protected:
+    // An OpenEXR of the case's windows and tiling in the scratch folder, each pixel's channels
+    // telling where it lies; the library's reading of it.
+    OIIO::ImageBuf WriteWindowed(const char* name, int channels)
+    {
+        const CWindowCase& c = GetParam();
+        const std::string path = m_Scratch.File(name);
+        OIIO::ImageSpec spec(c.m_Data.width(), c.m_Data.height(), channels, OIIO::TypeFloat);
+        spec.x = c.m_Data.xbegin;
+        spec.y = c.m_Data.ybegin;
+        spec.full_x = c.m_Display.xbegin;
+        spec.full_y = c.m_Display.ybegin;
+        spec.full_width = c.m_Display.width();
+        spec.full_height = c.m_Display.height();
+        OIIO::ImageBuf written(spec);
+        if (c.m_nTile > 0)
+            written.set_write_tiles(c.m_nTile, c.m_nTile);
+        for (OIIO::ImageBuf::Iterator<float> p(written); !p.done(); ++p)
+            for (int ch = 0; ch < channels; ++ch)
+                p[ch] = 0.01f * (p.x() + 50) + 0.1f * (p.y() + 50) + ch;
+        EXPECT_TRUE(written.write(path)) << written.geterror();
+        OIIO::ImageBuf library(path);
+        EXPECT_TRUE(library.read(0, 0, true, OIIO::TypeFloat)) << library.geterror();
+        return library;
+    }
+
     CScratchFolder m_Scratch;
 };
 
@@ -399,23 +424,8 @@ TEST_P(DisplayWindowTest, TheDisplayWindowIsThePicture)
 {
     const CWindowCase& c = GetParam();
     const std::string path = m_Scratch.File("window.exr");
-    OIIO::ImageSpec spec(c.m_Data.width(), c.m_Data.height(), 4, OIIO::TypeFloat);
-    spec.x = c.m_Data.xbegin;
-    spec.y = c.m_Data.ybegin;
-    spec.full_x = c.m_Display.xbegin;
-    spec.full_y = c.m_Display.ybegin;
-    spec.full_width = c.m_Display.width();
-    spec.full_height = c.m_Display.height();
-    OIIO::ImageBuf written(spec);
-    if (c.m_nTile > 0)
-        written.set_write_tiles(c.m_nTile, c.m_nTile);
-    for (OIIO::ImageBuf::Iterator<float> p(written); !p.done(); ++p)
-        for (int ch = 0; ch < 4; ++ch)
-            p[ch] = 0.01f * (p.x() + 50) + 0.1f * (p.y() + 50) + ch;
-    ASSERT_TRUE(written.write(path)) << written.geterror();
-
-    OIIO::ImageBuf library(path);
-    ASSERT_TRUE(library.read(0, 0, true, OIIO::TypeFloat)) << library.geterror();
+    const OIIO::ImageBuf library = WriteWindowed("window.exr", 4);
+    ASSERT_FALSE(HasFailure());
     const OIIO::ImageBuf cropped = OIIO::ImageBufAlgo::crop(library, library.roi_full());
     const std::vector<float> expected = Pixels(cropped, 4);
 
@@ -444,25 +454,9 @@ INSTANTIATE_TEST_SUITE_P(
 // cover it too: there its colour is the library's zero and its alpha 1.
 TEST_P(DisplayWindowTest, APictureWithoutAlphaIsOpaqueOutsideItsDataWindow)
 {
-    const CWindowCase& c = GetParam();
     const std::string path = m_Scratch.File("rgb.exr");
-    OIIO::ImageSpec spec(c.m_Data.width(), c.m_Data.height(), 3, OIIO::TypeFloat);
-    spec.x = c.m_Data.xbegin;
-    spec.y = c.m_Data.ybegin;
-    spec.full_x = c.m_Display.xbegin;
-    spec.full_y = c.m_Display.ybegin;
-    spec.full_width = c.m_Display.width();
-    spec.full_height = c.m_Display.height();
-    OIIO::ImageBuf written(spec);
-    if (c.m_nTile > 0)
-        written.set_write_tiles(c.m_nTile, c.m_nTile);
-    for (OIIO::ImageBuf::Iterator<float> p(written); !p.done(); ++p)
-        for (int ch = 0; ch < 3; ++ch)
-            p[ch] = 0.01f * (p.x() + 50) + 0.1f * (p.y() + 50) + ch;
-    ASSERT_TRUE(written.write(path)) << written.geterror();
-
-    OIIO::ImageBuf library(path);
-    ASSERT_TRUE(library.read(0, 0, true, OIIO::TypeFloat)) << library.geterror();
+    const OIIO::ImageBuf library = WriteWindowed("rgb.exr", 3);
+    ASSERT_FALSE(HasFailure());
     const std::vector<float> colour =
         Pixels(OIIO::ImageBufAlgo::crop(library, library.roi_full()), 3);
     std::vector<float> expected;

@@ -271,6 +271,24 @@ protected:
         std::strncpy(m_Parameters.m_szOutputPath, path.c_str(), 259);
     }
 
+    // A production card of the light into the target, its raw file in the folder, 8 x 8, for
+    // the manager.
+    CRenderJob* ProductionCard(CRenderManager& manager, CScriptedLight* light,
+                               CLiveRenderSettingsAreaLight& target, const QString& folder)
+    {
+        auto* card = new CRenderJob(m_Requester, &manager);
+        card->m_eJobType = JT_AREA_LIGHT_RENDER;
+        card->m_nDuplicateKind = JT_AREA_LIGHT_RENDER;
+        card->m_nPurpose = CRenderJob::sm_nPurposeProduction;
+        card->m_nOutputKind = CRenderJob::sm_nOutputFile;
+        card->m_pNode = light;
+        card->m_pTargetRenderData = &target;
+        card->m_pProductionParameters = m_Job.m_pProductionParameters;
+        card->m_strRawTempFolder = folder.toStdString();
+        card->InitialiseSize(8, 8);
+        return card;
+    }
+
     QTemporaryDir m_Dir;
     CProductionRenderParameters m_Parameters;
     CRenderJob m_Job{m_Requester, &m_Manager};
@@ -548,16 +566,7 @@ TEST_F(JobConversionTest, CardIsWrittenAsItsStartFoundThings)
     light->m_nNodeId = 12;
     light->m_pGate = &gate;
     CLiveRenderSettingsAreaLight target(8, 12, true, true, nullptr, false);
-    auto* card = new CRenderJob(m_Requester, &manager);
-    card->m_eJobType = JT_AREA_LIGHT_RENDER;
-    card->m_nDuplicateKind = JT_AREA_LIGHT_RENDER;
-    card->m_nPurpose = CRenderJob::sm_nPurposeProduction;
-    card->m_nOutputKind = CRenderJob::sm_nOutputFile;
-    card->m_pNode = light;
-    card->m_pTargetRenderData = &target;
-    card->m_pProductionParameters = m_Job.m_pProductionParameters;
-    card->m_strRawTempFolder = work.path().toStdString();
-    card->InitialiseSize(8, 8);
+    CRenderJob* card = ProductionCard(manager, light, target, work.path());
     ASSERT_TRUE(manager.AddRenderJob(card));
     ASSERT_TRUE(gate.WaitForArrival());
     light->m_nNodeId = 13;
@@ -588,16 +597,7 @@ TEST_F(JobConversionTest, CancelledProductionJobsWriteNoFile)
     CScriptedLight* light = AddLight({0.5f, 0.5f, 0.5f, 1});
     light->m_pGate = &gate;
     CLiveRenderSettingsAreaLight target(8, light->m_nNodeId, true, true, nullptr, false);
-    auto* card = new CRenderJob(m_Requester, &m_Manager);
-    card->m_eJobType = JT_AREA_LIGHT_RENDER;
-    card->m_nDuplicateKind = JT_AREA_LIGHT_RENDER;
-    card->m_nPurpose = CRenderJob::sm_nPurposeProduction;
-    card->m_nOutputKind = CRenderJob::sm_nOutputFile;
-    card->m_pNode = light;
-    card->m_pTargetRenderData = &target;
-    card->m_pProductionParameters = m_Job.m_pProductionParameters;
-    card->m_strRawTempFolder = work.path().toStdString();
-    card->InitialiseSize(8, 8);
+    CRenderJob* card = ProductionCard(m_Manager, light, target, work.path());
     ASSERT_TRUE(m_Manager.AddRenderJob(card));
     ASSERT_TRUE(gate.WaitForArrival());
     m_Manager.CancelJob(card->m_nUniqueId);

@@ -458,6 +458,17 @@ protected:
         return file.fileName();
     }
 
+    // Kills the host; the next host's save holds the four-picture project whole.
+    void KillAndFindFourPictures(QProcess& dying, const QString& four)
+    {
+        dying.kill();
+        ASSERT_TRUE(dying.waitForFinished(10000));
+        const QByteArray output = Session("init 15 TestHost 1.0\nsave\nexit\nquit\n");
+        const QByteArray saved = SavedProject(output);
+        EXPECT_EQ(NodeCount(saved), FileNodeCount(four)) << output.constData();
+        EXPECT_EQ(PictureCount(saved), 4) << saved.constData();
+    }
+
     // How many of the four pictures of FourPictureProject a project text names.
     static int PictureCount(const QByteArray& text)
     {
@@ -1737,12 +1748,7 @@ TEST_F(HostSessionTest, UsersOpenKeepsItsPicturesWhenAWaitingRequestsHostDies)
               "\nasking\n");
     // The request is sent and taken by the polling thread while the open reads the pictures.
     QThread::msleep(1000);
-    dying.kill();
-    ASSERT_TRUE(dying.waitForFinished(10000));
-    const QByteArray output = Session("init 15 TestHost 1.0\nsave\nexit\nquit\n");
-    const QByteArray saved = SavedProject(output);
-    EXPECT_EQ(NodeCount(saved), FileNodeCount(four)) << output.constData();
-    EXPECT_EQ(PictureCount(saved), 4) << saved.constData();
+    KillAndFindFourPictures(dying, four);
     EXPECT_TRUE(ProgramEnds());
     ExpectNoPictureLost();
 }
@@ -1902,12 +1908,7 @@ TEST_F(SlaveStartTest, StartKeepsItsPicturesWhenTheHostIsKilled)
     // Initialise and Show are answered once the start is over.
     StartHost(dying, "echo starting\ninit 15 TestHost 1.0\nshow\n", "\nstarting\n");
     QThread::msleep(1500);
-    dying.kill();
-    ASSERT_TRUE(dying.waitForFinished(10000));
-    const QByteArray output = Session("init 15 TestHost 1.0\nsave\nexit\nquit\n");
-    const QByteArray saved = SavedProject(output);
-    EXPECT_EQ(NodeCount(saved), FileNodeCount(four)) << output.constData();
-    EXPECT_EQ(PictureCount(saved), 4) << saved.constData();
+    KillAndFindFourPictures(dying, four);
     EXPECT_TRUE(m_program.waitForFinished(30000));
     ExpectNoPictureLost();
 }
