@@ -39,3 +39,15 @@ def bench_program(build, scratch, name, source, archives, libraries):
                    [os.path.join(build, archive) for archive in archives] + libraries, check=True)
     os.symlink(os.path.join(build, "bin", DECODER), os.path.join(folder, DECODER))
     return program
+
+
+def print_side_by_side(rows, builds, cell, headings=None):
+    """The rows (a label, then a cell for each build) under the builds' names, each column CELL
+    characters wide; HEADINGS, when given, is a line of its own under the names."""
+    width = max(len(row[0]) for row in rows)
+    print("%-*s  %s" % (width, "", "  ".join("%-*s" % (cell, build[-cell:]) for build in builds)))
+    if headings:
+        print("%-*s  %s" % (width, headings[0],
+                            "  ".join("%-*s" % (cell, headings[1]) for _ in builds)))
+    for row in rows:
+        print("%-*s  %s" % (width, row[0], "  ".join("%-*s" % (cell, text) for text in row[1:])))

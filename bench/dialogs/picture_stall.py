@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from bench_builds import bench_program, runs_and_builds
+from bench_builds import bench_program, print_side_by_side, runs_and_builds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -49,12 +49,7 @@ def main():
             for run in range(max(len(column) for column in columns)):
                 rows.append(["16384x8192 %s, run %d" % (name, run + 1)] +
                             [column[run] if run < len(column) else "-" for column in columns])
-        width = max(len(row[0]) for row in rows)
-        print("%-*s  %s" % (width, "", "  ".join("%-30s" % build[-30:] for build in builds)))
-        print("%-*s  %s" % (width, "seconds:", "  ".join(
-            "%-30s" % "decode / stall / after / shade" for _ in builds)))
-        for row in rows:
-            print("%-*s  %s" % (width, row[0], "  ".join("%-30s" % cell for cell in row[1:])))
+        print_side_by_side(rows, builds, 30, ("seconds:", "decode / stall / after / shade"))
     finally:
         shutil.rmtree(scratch)
     return 0

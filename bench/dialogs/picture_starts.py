@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from bench_builds import bench_program
+from bench_builds import bench_program, print_side_by_side
 from hostsim_session import ask, host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -106,10 +106,7 @@ def main():
                         [huge_light(build, os.path.join(scratch, name),
                                     os.path.join(scratch, "small.exr"), output)
                          for build in builds])
-        width = max(len(row[0]) for row in rows)
-        print("%-*s  %s" % (width, "", "  ".join("%-26s" % build[-26:] for build in builds)))
-        for row in rows:
-            print("%-*s  %s" % (width, row[0], "  ".join("%-26s" % cell for cell in row[1:])))
+        print_side_by_side(rows, builds, 26)
     finally:
         shutil.rmtree(scratch)
     return 0

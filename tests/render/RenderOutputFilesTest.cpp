@@ -271,6 +271,15 @@ protected:
         std::strncpy(m_Parameters.m_szOutputPath, path.c_str(), 259);
     }
 
+    // 8-pixel thumbnails of a 16-pixel map, into the folder "thumbs".
+    void WantThumbnails()
+    {
+        m_Parameters.m_bThumbnails = true;
+        m_Parameters.m_nMapWidth = 16;
+        m_Parameters.m_nThumbnailSize = 8;
+        m_Parameters.m_strThumbnailFolder = m_Dir.filePath("thumbs").toStdString();
+    }
+
     // A production card of the light into the target, its raw file in the folder, 8 x 8, for
     // the manager.
     CRenderJob* ProductionCard(CRenderManager& manager, CScriptedLight* light,
@@ -545,10 +554,7 @@ TEST_F(JobConversionTest, CardIsWrittenAsItsStartFoundThings)
 {
     QTemporaryDir work;
     SetOutput("map.final.exr");
-    m_Parameters.m_bThumbnails = true;
-    m_Parameters.m_nMapWidth = 16;
-    m_Parameters.m_nThumbnailSize = 8;
-    m_Parameters.m_strThumbnailFolder = m_Dir.filePath("thumbs").toStdString();
+    WantThumbnails();
     CRecordingConversion conversion;
     conversion.m_nAddedOptions = 1;
     CRecordingManager manager(m_Test.m_Project, "Cards", conversion);
@@ -769,10 +775,7 @@ TEST_F(JobConversionTest, ProductionThumbnail)
 {
     QTemporaryDir work;
     SetOutput("map.final.exr");
-    m_Parameters.m_bThumbnails = true;
-    m_Parameters.m_nMapWidth = 16;
-    m_Parameters.m_nThumbnailSize = 8;
-    m_Parameters.m_strThumbnailFolder = m_Dir.filePath("thumbs").toStdString();
+    WantThumbnails();
     AddLight({0.5f, 0.5f, 0.5f, 1});
     unsigned lightId = 0;
     int type = -1;
@@ -802,13 +805,10 @@ TEST_F(JobConversionTest, ThumbnailFolderThatCannotBeMadeIsLogged)
 {
     QTemporaryDir work;
     SetOutput("map.final.exr");
-    m_Parameters.m_bThumbnails = true;
-    m_Parameters.m_nMapWidth = 16;
-    m_Parameters.m_nThumbnailSize = 8;
+    WantThumbnails();
     QFile blocker(m_Dir.filePath("thumbs"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    m_Parameters.m_strThumbnailFolder = m_Dir.filePath("thumbs").toStdString();
     AddLight({0.5f, 0.5f, 0.5f, 1});
     int announced = 0;
     QObject::connect(&m_Manager, &CRenderManager::signalZARIM_NOTIF_THUMBNAIL,

@@ -1,9 +1,10 @@
 // Every command of the main window's menus and toolbars, every one of its menus, every button and
 // drop-down of its panels and the right-click menus of its lists, text fields and window, found
 // by walking them and set off as a click does, and inside each dialog so opened every button that
-// is not one of its closing buttons: while the dialog, box or menu it opens waits for the person, a host's new project,
-// taken by the request decoder, is refused at once and leaves the project as it was. What opens
-// nothing passes; what ends the program is followed by the next one.
+// is not one of its closing buttons: while the dialog, box or menu it opens waits for the
+// person, a host's new project, taken by the request decoder, is refused at once and leaves the
+// project as it was. What opens nothing passes; what ends the program is followed by the next
+// one.
 #include "CleanSettings.h"
 #include "UrlLog.h"
 #include "app/CMainUI.h"
