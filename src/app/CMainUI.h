@@ -1281,6 +1281,8 @@ private:
     // could not be written.
     bool ParkHostProject(const std::string& text);
     void LoadParkedProject();
+    // The parked project's text as it will be once loaded; false when it cannot be read.
+    bool SaveParkedProject(std::string& text);
     bool IsLightPaintGestureUnderWay() const;
     // The renderer's transform of an area light: the world matrix in host space.
     void GetAreaLightHostMatrix(CLNSuperLight& light, Imath::M44f& hostMatrix, Imath::V3f& position,

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -67,6 +68,24 @@ void CMainUI::LoadParkedProject()
     // The host's project has no file of its own: it is unsaved, as a new one is.
     m_strProjectFile.clear();
     UpdateTitleText();
+}
+
+bool CMainUI::SaveParkedProject(std::string& text)
+{
+    // Read as the first show will load it: from its file, pictures named relative to its folder.
+    QFile file(QFile::decodeName(m_strParkedProjectFile.c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray parked = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const std::string folder = QFileInfo(file).absolutePath().toStdString();
+    std::string loaded;
+    if (!RUZOrAvaruziVazoridu::IsLoadableProjectText(parked.constData(), *this, nullptr, &loaded,
+                                                     folder))
+        return false;
+    text = loaded;
+    return true;
 }
 
 void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData)
@@ -133,6 +152,11 @@ void CMainUI::slotZARIM_MSG_SAVE_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
         *result = ZARIM_PARAM_ERROR;
         return;
     }
+    if (!m_bGuiStarted && !m_strParkedProjectFile.empty())
+    {
+        *result = SaveParkedProject(*projectData) ? ZARIM_OK : ZARIM_FAILED;
+        return;
+    }
     char* text = nullptr;
     unsigned size = 0;
     if (!SaveProjectToStream(&text, size))
@@ -192,7 +216,11 @@ void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR back
         *result = ZARIM_FAILED;
         return;
     }
+    // The new background is no reason to forget the person's unsaved changes.
+    const bool modified = m_core.IsProjectModified();
     DeleteNode("Default Gradient Background");
     CreateInitialImageBackground(*backgroundFile);
+    if (modified)
+        m_core.SetProjectModified(true);
     *result = ZARIM_OK;
 }

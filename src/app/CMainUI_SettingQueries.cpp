@@ -189,14 +189,19 @@ void CMainUI::ApplyPictureDecodeLimits() const
     QueryOIIOImageCacheSize(cache);
     CPictureDecoder::Limits limits = {CPictureDecoder::DefaultMemoryMegabytes(cache),
                                       CPictureDecoder::sm_nDefaultSeconds};
-    // A number outside its range is taken to the nearest end, and the user told once the
-    // window is there; anything else is the default.
+    // A number outside its range is taken to the nearest end, anything else that is stored
+    // gives the default; the user is told either once the window is there.
     std::string told;
     const auto clamped = [&](const char* key, unsigned minimum, unsigned maximum,
                              const char* unit, unsigned& value) {
         unsigned stored = 0;
         if (!GetSetting(key, stored)) {
-            GetCheckedSetting(key, minimum, maximum, stored);
+            std::string text;
+            if (GetSetting(key, text))
+                told += "The setting \"" + std::string(key) + "\" holds \"" + text +
+                        "\", not a number from " + std::to_string(minimum) + " to " +
+                        std::to_string(maximum) + unit + ": " + std::to_string(value) + unit +
+                        " is used.\n";
             return;
         }
         value = std::clamp(stored, minimum, maximum);

@@ -19,6 +19,8 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QPalette>
 
 #include <algorithm>
@@ -33,6 +35,10 @@ constexpr unsigned scMinCacheSize = 1;
 constexpr unsigned scMaxCacheSize = 100000;
 constexpr int scListWidth = 100;
 constexpr int scCaptionWidth = 150;
+// The colour of the notes beside the rows, as the preference rows show theirs.
+const QColor scNoteColour(80, 80, 80);
+const char* const scRestartNote = "Restart Required";
+const char* const scCacheRangeNote = "Invalid Setting: 1 to 100000";
 
 // Selects the item with that text; false when there is none.
 bool SelectText(CZarimComboBox2& list, unsigned value)
@@ -72,6 +78,7 @@ CApplicationProperties::CApplicationProperties(std::string windowName, QWidget* 
                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
                 windowName + "_AP", settings)
     , m_pImageCacheBox(nullptr)
+    , m_pImageCacheNote(nullptr)
     , m_uCacheSize(0)
     , m_pPresetsRow(nullptr)
     , m_pLogDirectoryRow(nullptr)
@@ -109,6 +116,10 @@ bool CApplicationProperties::Startup()
         "at least 1,500 (MB). Restart Required.");
     m_pImageCacheBox->setParent(this);
     m_pImageCacheBox->setWrapping(false);
+    // Any number can be typed, so that an entry out of range is told rather than refused key by
+    // key; OK brings it into range.
+    m_pImageCacheBox->setRange(0.0, 999999999.0);
+    m_pImageCacheNote = new CZarimLabel(scRestartNote, this);
     m_pPresetsRow = new CPreferenceCtrl(this, m_rSettings, m_rGlobalData,
                                         IGlobalData::eSN_PresetsDirectory, m_rController);
     m_pLogDirectoryRow = new CPreferenceCtrl(this, m_rSettings, m_rGlobalData,
@@ -127,7 +138,8 @@ bool CApplicationProperties::Startup()
     m_pCancelButton = new CButtonsCancel(this);
     m_pResetButton = new CZarimPushButton("Reset all to Default", this, 125);
 
-    if (!m_pImageCacheBox->Startup(static_cast<float>(m_uCacheSize)) ||
+    if (!m_pImageCacheBox->Startup(
+            static_cast<float>(std::clamp(m_uCacheSize, scMinCacheSize, scMaxCacheSize))) ||
         !m_pPresetsRow->Startup(true) || !m_pLogDirectoryRow->Startup(true) ||
         !m_pLogLevelRow->Startup(false) || !m_pProxyFolderRow->Startup(true) ||
         !m_pOCIORow->Startup()) {
@@ -169,6 +181,11 @@ bool CApplicationProperties::Startup()
         !connect(m_pOCIORow, &COCIOPreferenceCtrl::signalOCIOItemChange, this,
                  &CApplicationProperties::slotOCIOConfigChanged))
         return false;
+    auto* cacheText = m_pImageCacheBox->findChild<QLineEdit*>();
+    if (!cacheText || !connect(cacheText, &QLineEdit::textChanged, this,
+                               &CApplicationProperties::TellImageCacheEntry))
+        return false;
+    TellImageCacheEntry(cacheText->text());
 
     if (!LayOut())
         return false;
@@ -187,21 +204,29 @@ bool CApplicationProperties::LayOut()
     {
         QWidget* control;
         const char* caption;
-        bool pixelsWide;
+        // The unit shown after the control, and a note after that; null for none.
+        const char* unit;
+        QWidget* note;
         unsigned spacer;
     };
     const Line lines[] = {
-        {m_pPresetsRow, "Preset Directory:", false, 0},
-        {m_pProxyFolderRow, "Proxy Directory:", false, 0},
-        {m_pProxyMapSizeList, "Proxy Map Size:", true, 3},
-        {m_pProxyCardSizeList, "Proxy Area Light Size:", true, 3},
-        {m_pSmartDollyList, "Smart Dolly Scalar:", false, 3},
-        {m_pImageCacheBox, "Image Cache:", false, 6},
-        {m_pOCIORow, "OCIO Config:", false, 0},
-        {m_pDefaultViewList, "OCIO Default View:", false, 3},
-        {m_pLogDirectoryRow, "Log Directory:", false, 0},
-        {m_pLogLevelRow, "Log Level:", false, 0},
+        {m_pPresetsRow, "Preset Directory:", nullptr, nullptr, 0},
+        {m_pProxyFolderRow, "Proxy Directory:", nullptr, nullptr, 0},
+        {m_pProxyMapSizeList, "Proxy Map Size:", "pixels wide", nullptr, 3},
+        {m_pProxyCardSizeList, "Proxy Area Light Size:", "pixels wide", nullptr, 3},
+        {m_pSmartDollyList, "Smart Dolly Scalar:", nullptr, nullptr, 3},
+        {m_pImageCacheBox, "Image Cache:", "MB", m_pImageCacheNote, 6},
+        {m_pOCIORow, "OCIO Config:", nullptr, nullptr, 0},
+        {m_pDefaultViewList, "OCIO Default View:", nullptr, nullptr, 3},
+        {m_pLogDirectoryRow, "Log Directory:", nullptr, nullptr, 0},
+        {m_pLogLevelRow, "Log Level:", nullptr, nullptr, 0},
     };
+    // The note keeps the room of its longer text, so the dialog does not change as it changes.
+    const QFontMetrics noteFont = m_pImageCacheNote->fontMetrics();
+    m_pImageCacheNote->setMinimumWidth(
+        std::max(noteFont.horizontalAdvance(scRestartNote),
+                 noteFont.horizontalAdvance(scCacheRangeNote)) +
+        2 * m_pImageCacheNote->margin() + m_pImageCacheNote->indent() + 10);
     // Captions keep at least their designed width and never clip with a larger font.
     int captionWidth = scCaptionWidth;
     for (const Line& line : lines)
@@ -219,8 +244,12 @@ bool CApplicationProperties::LayOut()
         if (!layout)
             return false;
         int column = 2;
-        if (line.pixelsWide)
-            layout->addWidget(new CZarimLabel("pixels wide", nullptr), 0, column++);
+        if (line.unit)
+            layout->addWidget(new CZarimLabel(line.unit, nullptr), 0, column++);
+        if (line.note) {
+            layout->addWidget(new CZarimGridLayoutPadding(nullptr, 10, 0), 0, column++);
+            layout->addWidget(line.note, 0, column++);
+        }
         if (line.spacer != 0)
             layout->addWidget(new CZarimGridLayoutSpacer(nullptr, line.spacer, false), 0, column);
         linesLayout->addLayout(layout, row++, 0);
@@ -343,6 +372,14 @@ void CApplicationProperties::slotOkButtonPressed()
                                   "of Lumerin to take effect.",
                                   CErrorDialog::EDF_NONE);
     done(1);
+}
+
+void CApplicationProperties::TellImageCacheEntry(const QString& text)
+{
+    bool number = false;
+    const double size = m_pImageCacheBox->locale().toDouble(text, &number);
+    const bool inRange = number && size >= scMinCacheSize && size <= scMaxCacheSize;
+    m_pImageCacheNote->setText(inRange ? scRestartNote : scCacheRangeNote, scNoteColour);
 }
 
 void CApplicationProperties::slotCancelButtonPressed()

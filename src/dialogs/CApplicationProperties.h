@@ -15,6 +15,7 @@ class CFloatingPointEditBox;
 class COCIOPreferenceCtrl;
 class CPreferenceCtrl;
 class CZarimComboBox2;
+class CZarimLabel;
 class CZarimNamedGuiItem;
 class CZarimPushButton;
 class IGlobalDataController;
@@ -42,6 +43,8 @@ public:
     void SyncOCIOViewsToCurrentSettings();
 
     CFloatingPointEditBox* m_pImageCacheBox;
+    // Beside the box: the restart note, or what is wrong with the entry.
+    CZarimLabel* m_pImageCacheNote;
     unsigned m_uCacheSize;
     CPreferenceCtrl* m_pPresetsRow;
     CPreferenceCtrl* m_pLogDirectoryRow;
@@ -69,6 +72,8 @@ public slots:
 
 private:
     bool LayOut();
+    // Shows the restart note, or tells an entry that is empty, not a number or out of range.
+    void TellImageCacheEntry(const QString& text);
 
     IZarimSettings& m_rSettings;
     IGlobalData& m_rGlobalData;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QLayout>
 #include <QScreen>
 
 #include <algorithm>
@@ -120,7 +121,24 @@ bool CProjectAssetsDlg::InitialiseList()
             return false;
     }
     FitNames(images);
+    FitRows(static_cast<int>(images.size()) + 2);
     return true;
+}
+
+void CProjectAssetsDlg::FitRows(int rows)
+{
+    // The list's rows start below its one-pixel top line and end above its bottom line.
+    const int wanted = rows * m_p3DModelItem->m_nHeight + 2;
+    const int others = layout() ? layout()->minimumSize().height() - m_pList->minimumHeight() : 0;
+    const int room = screen()->availableGeometry().height() - kScreenMargin - others;
+    m_pList->setMinimumHeight(std::max(m_pList->minimumHeight(), std::min(wanted, room)));
+}
+
+void CProjectAssetsDlg::showEvent(QShowEvent* event)
+{
+    CZarimDlg::showEvent(event);
+    // The rows were added before the list had its size: its view starts at the top row.
+    m_pList->MakeCurrentItemVisible();
 }
 
 void CProjectAssetsDlg::FitNames(const std::vector<CProjectAsset>& images)

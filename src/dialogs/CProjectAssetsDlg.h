@@ -47,4 +47,9 @@ private:
     void ApplyPath(int kind, std::string path);
     // Widens the list until every row's name shows whole, within the screen's width.
     void FitNames(const std::vector<CProjectAsset>& images);
+    // Heightens the list until all its rows show, within the screen's height.
+    void FitRows(int rows);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -274,8 +274,15 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
             return error("Reported host string in " + name + " is not correctly packed term.",
                          ZARIM_COMMS_ERROR);
         const std::string host = packed.substr(0, bang), plugin = packed.substr(bang + 1);
-        code = hostApiVersion == 8 ? EmitInitExV4(hostApiVersion, dllApiVersion, host, plugin)
-                                   : EmitInitEx(hostApiVersion, dllApiVersion, host, plugin);
+        // The handshake's own choice of host and renderer changes the project: during a
+        // person's wait it is left to the host's SetHostAndRenderer.
+        const bool choosesRenderer = hostApiVersion == 8 && host.rfind("VRed", 0) == 0;
+        if (choosesRenderer && changesRefused)
+            qDebug().noquote() << name.c_str()
+                               << "host and renderer not set: the program waits for the user";
+        code = hostApiVersion == 8 && !changesRefused
+                   ? EmitInitExV4(hostApiVersion, dllApiVersion, host, plugin)
+                   : EmitInitEx(hostApiVersion, dllApiVersion, host, plugin);
         if (code == ZARIM_OK) {
             m_strHost = host;
             m_nHostApiVersion = static_cast<int>(hostApiVersion);

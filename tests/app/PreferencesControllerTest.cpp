@@ -387,3 +387,30 @@ TEST_F(PreferencesControllerTest, AnOutOfRangeDecoderLimitIsClampedAndTold)
         << warnings[0];
     EXPECT_NE(warnings[0].find("1024 MB is used"), std::string::npos) << warnings[0];
 }
+
+// A stored decoder limit that is not a number gives the default, and is told as one out of
+// range is.
+TEST_F(PreferencesControllerTest, ADecoderLimitThatIsNotANumberIsTold)
+{
+    m_controller->SetSetting("PictureDecodeMemory", std::string("lots"));
+    std::vector<std::string> warnings;
+    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+        AnswerWhenShown<CErrorDialog>([&](CErrorDialog& box) {
+            warnings.push_back(box.m_strMessage);
+            box.slotOkButtonPressed();
+        });
+        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+    });
+    m_controller->slotMenuProjectPreferences();
+    QElapsedTimer waited;
+    waited.start();
+    while (warnings.empty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(CPictureDecoder::GetLimits().m_nMemoryMegabytes,
+              CPictureDecoder::DefaultMemoryMegabytes(1024));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"PictureDecodeMemory\" holds \"lots\", not a number from 1024 "
+                               "to 1048576 MB"),
+              std::string::npos)
+        << warnings[0];
+}

@@ -1,7 +1,7 @@
 # The studio on a 1280 x 768 screen in its layout for that screen, under Xvfb without a window
 # manager. Grabs of the screen go to grabs/ in the build folder.
 add_executable(small_screen_tests "${CMAKE_CURRENT_SOURCE_DIR}/layouts/SmallScreenTest.cpp")
-target_link_libraries(small_screen_tests PRIVATE lumerin_app lumerin_qt_test_main GTest::gtest)
+target_link_libraries(small_screen_tests PRIVATE lumerin_app lumerin_qt_test_main GTest::gtest Qt5::Test)
 lumerin_warnings(small_screen_tests)
 # A folder of its own: the presets shipped beside it are not the other app tests'.
 set_target_properties(small_screen_tests PROPERTIES

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -466,4 +467,59 @@ TEST_F(ApplicationPropertiesTest, ABrokenConfigurationLeavesTheStoredViewAlone)
     dialog->slotOkButtonPressed();
     EXPECT_EQ(Stored("OCIODefaultView"), "Film (sRGB)");
     EXPECT_EQ(Stored("OCIOConfig"), m_strConfigA);
+}
+
+// The image cache box has its unit and the restart note beside it, whole; an entry that is
+// empty, zero or out of range is told in the note, and OK brings a number into range.
+TEST_F(ApplicationPropertiesTest, ImageCacheEntryIsToldBesideTheBox)
+{
+    const struct
+    {
+        const char* typed;
+        const char* note;
+        const char* stored; // null: nothing stored
+    } cases[] = {
+        {"", "Invalid Setting: 1 to 100000", nullptr},
+        {"0", "Invalid Setting: 1 to 100000", "1"},
+        {"250000", "Invalid Setting: 1 to 100000", "100000"},
+        {"2048", "Restart Required", "2048"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_fake.m_mapSettings.erase("oiioimagecachesize");
+        auto dialog = Started();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        CFloatingPointEditBox* box = dialog->m_pImageCacheBox;
+        CZarimLabel* note = dialog->m_pImageCacheNote;
+        CZarimLabel* unit = nullptr;
+        for (CZarimLabel* label : dialog->findChildren<CZarimLabel*>())
+            if (label->text().contains(">MB<"))
+                unit = label;
+        ASSERT_NE(unit, nullptr);
+        EXPECT_TRUE(note->text().contains(">Restart Required<")) << note->text().toStdString();
+        // Left to right on the box's line: the box, the unit, the note.
+        const auto left = [&](QWidget* w) { return w->mapTo(dialog.get(), QPoint()).x(); };
+        const auto top = [&](QWidget* w) { return w->mapTo(dialog.get(), QPoint()).y(); };
+        EXPECT_GE(left(unit), left(box) + box->width());
+        EXPECT_GE(left(note), left(unit) + unit->width());
+        EXPECT_LT(std::abs(top(note) + note->height() / 2 - top(box) - box->height() / 2), 4);
+
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, c.typed);
+        EXPECT_TRUE(note->text().contains(QString(">") + c.note + "<"))
+            << note->text().toStdString();
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_LE(note->fontMetrics().horizontalAdvance(c.note),
+                  note->contentsRect().width());
+        EXPECT_LE(left(note) + note->width(), dialog->width());
+        QTest::mouseClick(dialog->m_pOkButton, Qt::LeftButton);
+        if (c.stored) {
+            EXPECT_EQ(Stored("oiioimagecachesize"), c.stored);
+        } else {
+            EXPECT_FALSE(Has("oiioimagecachesize"));
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -253,4 +254,37 @@ TEST_F(ProjectAssetsDlgTest, CloseEndsTheDialogWithOne)
     QTest::mouseClick(dialog.m_pCloseButton, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 1);
+}
+
+// Opened at its own size, the dialog shows every row whole; with more rows than the screen
+// holds it stays within the screen and its view starts at the top row, the current one.
+TEST_F(ProjectAssetsDlgTest, OpensShowingItsRowsFromTheTopWithinTheScreen)
+{
+    for (const unsigned images : {4u, 60u}) {
+        SCOPED_TRACE(images);
+        m_controller.m_vecImages.clear();
+        for (unsigned i = 0; i < images; ++i)
+            m_controller.m_vecImages.emplace_back(
+                ("Light " + std::to_string(i) + " [Master]").c_str(),
+                ("/img/" + std::to_string(i) + ".exr").c_str(), &Light(i), 0);
+        m_pDialog = std::make_unique<CProjectAssetsDlg>("MW", nullptr, m_controller,
+                                                        m_controller, m_controller);
+        ASSERT_TRUE(m_pDialog->Startup());
+        m_pDialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDialog.get()));
+        EXPECT_TRUE(m_pDialog->screen()->availableGeometry().contains(
+            m_pDialog->frameGeometry()));
+
+        const std::vector<Item*> rows = Rows();
+        ASSERT_EQ(rows.size(), images + 2);
+        const QImage grab = m_pDialog->m_pList->grab().toImage();
+        const int h = rows[0]->m_nHeight;
+        // The top row, selected, is painted at the top: blue left of its cross box.
+        EXPECT_EQ(grab.pixelColor(rows[0]->m_nWidth - h - 3, h / 2), QColor(119, 171, 255));
+        if (images == 4u) {
+            for (const Item* row : rows)
+                EXPECT_LE(row->m_nY + row->m_nHeight, grab.height()) << row->m_strName;
+            EXPECT_EQ(grab.pixelColor(2, rows.back()->m_nY + h / 2), QColor(102, 102, 102));
+        }
+    }
 }

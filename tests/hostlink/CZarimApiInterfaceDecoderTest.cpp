@@ -397,4 +397,18 @@ TEST_F(DecoderTest, HandshakeVariants)
     EXPECT_EQ(LastCall(), "INIT_EX 9 9 h [1.2]");
 }
 
+// During a person's wait the handshake is answered but chooses no host and renderer: that would
+// change the project the person works on. The host's own choice is refused as any change is.
+TEST_F(DecoderTest, HandshakeDuringAPersonsWaitLeavesTheHostAndRendererAlone)
+{
+    const CPersonsWait user;
+    EXPECT_EQ(Decode(Handshake("VRedPro!3", 8)), Reply(ZARIM_OK));
+    EXPECT_EQ(m_handler.m_calls, std::vector<std::string>{"INIT_EX 8 15 VRedPro [3]"});
+    EXPECT_TRUE(m_link.IsInitialised());
+    EXPECT_EQ(Decode(Frame(8, 0x304, U32(7) + "VRedPro" + U32(7) + "VRedPro" +
+                                         std::string(1, '\0'))),
+              Reply(ZARIM_CANNOT_DO_FUNCTION_NOW));
+    EXPECT_EQ(m_handler.m_calls.size(), 1u);
+}
+
 } // namespace

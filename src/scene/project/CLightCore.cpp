@@ -117,16 +117,9 @@ bool CLightCore::SaveProject(char** out, unsigned& size)
         return false;
     *out = nullptr;
     size = 0;
-    std::lock_guard<std::recursive_mutex> lock(m_ProjectSettings.GetNodeListMutex());
-    std::string text = "<?xml version=\"1.0\"?>\n";
-    WriteNodeStart(text, "ZARIMProject");
-    if (!m_ProjectSettings.SaveProjectToStream(text))
+    std::string text;
+    if (!m_ProjectSettings.WriteProjectText(text))
         return false;
-    // A text that would not read back whole would lose its light when the project is reopened.
-    for (CLightNodeBase* node : m_ProjectSettings.GetLightNodes())
-        if (!node->SaveProjectToStream(text))
-            return false;
-    WriteNodeStop(text, "ZARIMProject");
     *out = new char[text.size() + 1];
     std::memcpy(*out, text.c_str(), text.size() + 1);
     size = static_cast<unsigned>(text.size() + 1);

@@ -189,6 +189,9 @@ public:
 
     // The settings part of the project text.
     bool SaveProjectToStream(std::string& text) const;
+    // The whole project document: its start, the settings part and every node record; false
+    // when a part would not read back whole.
+    bool WriteProjectText(std::string& text) const;
     // Reads a whole document: the settings and the node records, which are added to the list.
     // Failed node records are reported and skipped; -1 when the settings or the document's
     // structure are refused (the settings read so far and the nodes added stay).
@@ -197,9 +200,11 @@ public:
                                              const std::string& folder);
     // Whether the text would load (LoadProjectFromStream would not refuse it), read into a
     // scratch project: no node is kept, nobody is told, the shared counters stay as they were.
-    // complete, when given, tells that no node record was skipped.
+    // complete, when given, tells that no node record was skipped; asLoaded, when given,
+    // receives the whole document the scratch project writes (as the loaded project saves).
     static bool IsLoadableProjectText(const char* text, IGlobalDataController& data,
-                                      bool* complete = nullptr);
+                                      bool* complete = nullptr, std::string* asLoaded = nullptr,
+                                      const std::string& folder = std::string());
     eLoadProjectResult LoadNodesFromStream(const char** cursor, IGuiLoadProject& load,
                                            IGlobalDataController& data,
                                            const std::string& folder);

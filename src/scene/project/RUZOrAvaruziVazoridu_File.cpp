@@ -279,8 +279,24 @@ RUZOrAvaruziVazoridu::LoadProjectFromStream(const char** cursor, IGuiLoadProject
     return eLPR_Success;
 }
 
+bool RUZOrAvaruziVazoridu::WriteProjectText(std::string& text) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
+    text = "<?xml version=\"1.0\"?>\n";
+    WriteNodeStart(text, "ZARIMProject");
+    if (!SaveProjectToStream(text))
+        return false;
+    // A text that would not read back whole would lose its light when the project is reopened.
+    for (CLightNodeBase* node : m_vecLightNodes)
+        if (!node->SaveProjectToStream(text))
+            return false;
+    WriteNodeStop(text, "ZARIMProject");
+    return true;
+}
+
 bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataController& data,
-                                                 bool* complete)
+                                                 bool* complete, std::string* asLoaded,
+                                                 const std::string& folder)
 {
     struct CQuiet final : ILightNotifier, IGuiLoadProject
     {
@@ -300,10 +316,12 @@ bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataCo
     {
         RUZOrAvaruziVazoridu scratch(quiet, data);
         const char* cursor = text;
-        loadable = scratch.LoadProjectFromStream(&cursor, quiet, data, std::string()) ==
-                   eLPR_Success;
+        loadable =
+            scratch.LoadProjectFromStream(&cursor, quiet, data, folder) == eLPR_Success;
         if (complete)
             *complete = !scratch.HasDroppedNodes();
+        if (loadable && asLoaded)
+            loadable = scratch.WriteProjectText(*asLoaded);
     }
     sm_nUniqueLightCount = uniqueLights;
     sm_mapAreaLightTextureCRCs = textureCRCs;

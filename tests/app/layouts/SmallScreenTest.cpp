@@ -12,6 +12,7 @@
 #include "dialogs/CProjectAssetListBoxItem.h"
 #include "dialogs/CProjectAssetsDlg.h"
 #include "kit/CDragButton.h"
+#include "kit/CFloatingPointEditBox.h"
 #include "kit/CTextEntryDlg.h"
 #include "kit/CZarimComboBox.h"
 #include "kit/CZarimLabel.h"
@@ -38,6 +39,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -208,6 +210,85 @@ TEST_F(SmallScreenTest, ProjectAssetsRowsShowTheirNames)
                 dialog.frameGeometry()));
         });
 }
+// Opened over the studio, the assets dialog shows all its rows whole, from the top, within the
+// screen.
+TEST_F(SmallScreenTest, ProjectAssetsOpensShowingAllItsRows)
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        m_controller->slotMenuCreateNewRoundLight();
+        auto* light = dynamic_cast<CLNSuperLight*>(m_controller->GetCurrentNode());
+        ASSERT_NE(light, nullptr);
+        light->m_eMasterShader = eST_Image;
+    }
+    Settle();
+    WithModalDialog(
+        [&] { m_controller->slotMenuProjectAssets(); },
+        [](QDialog& dialog) {
+            SaveScreen("assets-rows");
+            auto* assets = qobject_cast<CProjectAssetsDlg*>(&dialog);
+            ASSERT_NE(assets, nullptr);
+            EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(
+                dialog.frameGeometry()));
+            const QImage list = assets->m_pList->grab().toImage();
+            int rows = 0;
+            for (CDynamicListBoxItem* row = assets->m_pList->TopItem(); row; row = row->m_pBelow)
+            {
+                ++rows;
+                EXPECT_LE(row->m_nY + row->m_nHeight, list.height()) << rows;
+                // The grey name column of the row, where the row is drawn.
+                EXPECT_EQ(list.pixelColor(2, row->m_nY + row->m_nHeight / 2),
+                          QColor(102, 102, 102))
+                    << rows;
+            }
+            EXPECT_EQ(rows, 8);
+            // The top row, current, is drawn at the top: blue right of its name column.
+            const CDynamicListBoxItem* top = assets->m_pList->TopItem();
+            EXPECT_EQ(list.pixelColor(top->m_nWidth - top->m_nHeight - 3, top->m_nHeight / 2),
+                      QColor(119, 171, 255));
+        });
+}
+
+// The image cache line shows its unit and the restart note, whole and within the dialog; an
+// entry out of range is told in the note's place.
+TEST_F(SmallScreenTest, PreferencesImageCacheShowsItsUnitAndNote)
+{
+    WithModalDialog(
+        [&] { m_controller->slotMenuProjectPreferences(); },
+        [](QDialog& dialog) {
+            auto* preferences = qobject_cast<CApplicationProperties*>(&dialog);
+            ASSERT_NE(preferences, nullptr);
+            CFloatingPointEditBox* box = preferences->m_pImageCacheBox;
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, "0");
+            Settle();
+            SaveScreen("preferences-cache");
+            const QRect inside = dialog.rect();
+            int shown = 0;
+            for (auto* label : dialog.findChildren<CZarimLabel*>())
+            {
+                for (const char* text : {"MB", "Invalid Setting: 1 to 100000"})
+                {
+                    if (!label->isVisible() ||
+                        !label->text().contains(QString(">") + text + "<"))
+                        continue;
+                    ++shown;
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(text),
+                              label->contentsRect().width())
+                        << text;
+                    EXPECT_TRUE(inside.contains(
+                        QRect(label->mapTo(&dialog, QPoint()), label->size())))
+                        << text;
+                    EXPECT_GT(label->mapTo(&dialog, QPoint()).x(),
+                              box->mapTo(&dialog, QPoint()).x() + box->width() - 1)
+                        << text;
+                }
+            }
+            EXPECT_EQ(shown, 2);
+        });
+}
+
 // The presets dock shows every preset under "All" without a horizontal scroll bar: every tile
 // lies within the view.
 TEST_F(SmallScreenTest, PresetsUnderAllFitTheirDock)
