@@ -587,12 +587,13 @@ TEST_F(HostSessionTest, EveryRequestWithGoodAndBadArguments)
     };
     expect("load -> ZARIM_NOT_INTIALISED");
     expect("init -> ZARIM_OK\n");
-    // The project sent before the first show waits, and loads with the show.
+    // The project sent before the first show waits, and loads with the show; a save before the
+    // show gives it as it will be.
     expect("load-saved -> ZARIM_OK\nparked\nsave -> ZARIM_OK [");
     const size_t parked = text.find("parked\nsave");
     const size_t shown = text.find("shown\n");
     ASSERT_NE(shown, std::string::npos) << text;
-    EXPECT_EQ(text.substr(parked, shown - parked).find("Default Gradient Background"),
+    EXPECT_NE(text.substr(parked, shown - parked).find("Default Gradient Background"),
               std::string::npos);
     EXPECT_NE(text.find("Default Gradient Background", shown), std::string::npos);
     EXPECT_TRUE(output.contains("cb LoadComplete")) << output.toStdString();
