@@ -29,15 +29,15 @@ public:
               Process& used, std::string& error);
     // A request to used was dropped without an answer: when that process has ended (it is
     // waited for up to a second, with no lock held), the reason it gives, and the next request
-    // starts another; empty while it runs.
+    // starts another; empty while it runs. A process that ends is reaped at once, on a thread
+    // of its own where one can be had.
     std::string Ended(const Process& used);
     // used no longer answers: the next request starts another; used is killed once no request
     // still waits on it.
     void Abandon(const Process& used);
-    // used answered a request: it is prepared, and answers the next ones at once.
-    static void Answered(const Process& used);
-    // Whether used has answered a request since it started.
-    static bool HasAnswered(const Process& used);
+    // The seconds used has run or waited to run since it started (not those it was stopped,
+    // asleep or waiting for a file); 0 when it cannot be told.
+    static double BusySeconds(const Process& used);
     // The address space used takes of its own, which every decoding it forks starts with, in
     // MB; 0 when it cannot be told.
     static unsigned long long AddressSpaceMegabytes(const Process& used);
