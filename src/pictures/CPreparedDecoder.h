@@ -10,7 +10,8 @@
 
 // The studio's end of the prepared decoder process (PictureDecoderProcess): the program beside
 // the studio's own, started at the first request and again after it has gone or was given up.
-// Any thread.
+// A process that ends is reaped at once, by a thread of its own where one can be had. Any
+// thread.
 class CPreparedDecoder
 {
 public:
@@ -29,8 +30,7 @@ public:
               Process& used, std::string& error);
     // A request to used was dropped without an answer: when that process has ended (it is
     // waited for up to a second, with no lock held), the reason it gives, and the next request
-    // starts another; empty while it runs. A process that ends is reaped at once, on a thread
-    // of its own where one can be had.
+    // starts another; empty while it runs.
     std::string Ended(const Process& used);
     // used no longer answers: the next request starts another; used is killed once no request
     // still waits on it.
