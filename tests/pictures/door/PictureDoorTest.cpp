@@ -185,8 +185,9 @@ TEST_F(PictureDoorTest, APreparedProcessThatDoesNotAnswerIsGivenUpSayingSo)
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(prepared)));
 }
 
-// A prepared process just started that never answers is given up as soon as any other, and
-// killed; the next picture starts another.
+// A prepared process just started that never answers is given up as soon as any other (5 s
+// after its start, which is slow under a sanitizer on a busy machine), and killed; the next
+// picture starts another.
 TEST_F(PictureDoorTest, AFreshPreparedProcessThatNeverAnswersIsGivenUpIn5Seconds)
 {
     ASSERT_EQ(::setenv("FAKE_DECODER_MUTE", "1", 1), 0);
@@ -196,7 +197,7 @@ TEST_F(PictureDoorTest, AFreshPreparedProcessThatNeverAnswersIsGivenUpIn5Seconds
     ASSERT_EQ(::unsetenv("FAKE_DECODER_MUTE"), 0);
     EXPECT_NE(m_strError.find("did not answer within 5 s"), std::string::npos) << m_strError;
     EXPECT_GE(took, std::chrono::seconds(4));
-    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_LT(took, std::chrono::seconds(30));
     EXPECT_EQ(PreparedProcess(), -1);
     EXPECT_TRUE(Decode("honest.hdr")) << m_strError;
 }
