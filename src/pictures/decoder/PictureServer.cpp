@@ -348,9 +348,14 @@ int ServePictures(const std::function<int(const CPictureRequest&)>& decode)
 {
     ::fcntl(kServerDescriptor, F_SETFD, FD_CLOEXEC);
     // LUMERIN_PICTURE_NO_NAMESPACES=1 keeps every process in the namespaces this one has, as
-    // where the kernel makes none.
+    // where the kernel makes none. So does the thread sanitizer, whose run-time a raw clone
+    // leaves with its locks held by a thread the keeper does not have.
+#if defined(__SANITIZE_THREAD__)
+    const bool namespaces = false;
+#else
     const char* plain = std::getenv("LUMERIN_PICTURE_NO_NAMESPACES");
     const bool namespaces = !plain || std::strcmp(plain, "1") != 0;
+#endif
     if (namespaces)
         EnterUserNamespace();
     // A keeper whose parent ended comes here, to be ended with whatever it left.

@@ -283,6 +283,8 @@ TEST(PictureDoorLimitTest, AProcessLimitNeverEndsTheProgram)
 // wall-clock backstop (3 x 1 s + 5 s), not waited for without end.
 TEST_F(PictureDoorTest, ADecoderThatClosesItsPipeAndWaitsIsKilledAtTheBackstop)
 {
+    // The prepared process starts first: its start is no part of the decode's backstop.
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
     SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 1);
     const auto start = Clock::now();
     EXPECT_FALSE(Decode("quiet.hdr"));
@@ -349,7 +351,8 @@ TEST_F(PictureDoorTest, NothingTheDecoderForksOutlivesTheDecode)
 }
 
 // The decoding process has a PID namespace of its own (the superuser can always make one), but
-// none with LUMERIN_PICTURE_NO_NAMESPACES=1: it knows itself by the number the studio knows it.
+// none with LUMERIN_PICTURE_NO_NAMESPACES=1 or under the thread sanitizer: it knows itself by
+// the number the studio knows it.
 TEST_F(PictureDoorTest, TheDecodingHasAPidNamespaceOfItsOwnUnlessNoneIsMade)
 {
     EXPECT_FALSE(Decode("ids.hdr"));
@@ -357,8 +360,13 @@ TEST_F(PictureDoorTest, TheDecodingHasAPidNamespaceOfItsOwnUnlessNoneIsMade)
     std::istringstream ids(reason);
     pid_t own = 0, studios = 0;
     ASSERT_TRUE(ids >> own >> studios) << m_strError;
+#if defined(__SANITIZE_THREAD__)
+    const bool none = true;
+#else
     const char* plain = std::getenv("LUMERIN_PICTURE_NO_NAMESPACES");
-    if (plain && std::string(plain) == "1") {
+    const bool none = plain && std::string(plain) == "1";
+#endif
+    if (none) {
         EXPECT_EQ(own, studios);
     } else if (::geteuid() == 0) {
         EXPECT_NE(own, studios);
