@@ -41,8 +41,9 @@ constexpr uint32_t kLongestMessage = 8192;
 constexpr double kShownAfterSeconds = 0.25;
 // How long the prepared process may take to tell that a killed decoding process has ended.
 constexpr auto kKillGrace = std::chrono::seconds(5);
-// How long a prepared process that has answered before may take to answer a request with the
-// decoding it started; one just started is prepared first and has until the backstop.
+// How long a prepared process, one just started included, may take to answer a request with
+// the decoding it started, not counting the time it ran or waited to run (as while it starts
+// on a busy machine), up to the backstop.
 constexpr auto kStartGrace = std::chrono::seconds(5);
 // How long a decoding that has answered and closed its pipe may take to end.
 constexpr auto kAnsweredGrace = std::chrono::seconds(2);
@@ -242,9 +243,13 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto backstop = start + Backstop(limits.m_nSeconds);
-    const auto startBy =
-        CPreparedDecoder::HasAnswered(run.m_pServer) ? start + kStartGrace : backstop;
-    run.m_nStartSeconds = std::chrono::duration_cast<std::chrono::seconds>(startBy - start).count();
+    const double busyBefore = CPreparedDecoder::BusySeconds(run.m_pServer);
+    const auto startBy = [&] {
+        const std::chrono::duration<double> busy(
+            std::max(0.0, CPreparedDecoder::BusySeconds(run.m_pServer) - busyBefore));
+        return std::min(start + kStartGrace + std::chrono::duration_cast<Clock::duration>(busy),
+                        backstop);
+    };
     CDescriptor process;
     std::string buffer;
     double done = 0.0;
@@ -273,13 +278,17 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     };
     while (!run.m_bEnded && !dropped) {
         const auto now = Clock::now();
+        const auto answerBy = run.m_bStarted ? backstop : startBy();
         if (killed && now >= *killed + kKillGrace) {
             // The prepared process does not answer: no request goes to it again.
             prepared.Abandon(run.m_pServer);
             break;
         }
-        if (!run.m_bStarted && now >= startBy) {
+        if (!run.m_bStarted && now >= answerBy) {
             run.m_bUnanswered = true;
+            run.m_nStartSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                      answerBy < backstop ? kStartGrace : backstop - start)
+                                      .count();
             prepared.Abandon(run.m_pServer);
             break;
         }
@@ -291,7 +300,7 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
             end();
         auto until = killed ? *killed + kKillGrace : backstop;
         if (!run.m_bStarted)
-            until = std::min(until, startBy);
+            until = std::min(until, answerBy);
         if (answered && !killed)
             until = std::min(until, *answered + kAnsweredGrace);
         pollfd waits[2] = {{answers.m_n, POLLIN, 0}, {piping ? reading.m_n : -1, POLLIN, 0}};
@@ -310,7 +319,6 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
             if (got == static_cast<ssize_t>(sizeof(CDecodeStarted)) && !run.m_bStarted &&
                 process.m_n >= 0) {
                 run.m_bStarted = true;
-                CPreparedDecoder::Answered(run.m_pServer);
                 if (killed)
                     end();
             } else if (got == static_cast<ssize_t>(sizeof ended) && run.m_bStarted) {

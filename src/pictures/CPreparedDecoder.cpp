@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,6 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -41,22 +44,76 @@ struct CDescriptor
     }
 };
 
+// Whether the descriptor is readable before the time given.
+bool ReadableBy(int descriptor, std::chrono::steady_clock::time_point until)
+{
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+        pollfd wait = {descriptor, POLLIN, 0};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        const int ready =
+            ::poll(&wait, 1, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX)));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// Reaps the process the moment it ends, on a thread of its own that owns a copy of its pidfd
+// and tells how it ended (a siginfo_t, nothing when it could not be told) on a socket that it
+// closes then. The other end, which never blocks; -1 when no thread can be had.
+int StartReaper(int pidfd)
+{
+    int told[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, told) != 0)
+        return -1;
+    const int watched = ::fcntl(pidfd, F_DUPFD_CLOEXEC, 0);
+    if (watched >= 0) {
+        try {
+            std::thread([watched, writing = told[1]] {
+                siginfo_t info = {};
+                int reaped = -1;
+                while ((reaped = ::waitid(P_PIDFD, static_cast<id_t>(watched), &info,
+                                          WEXITED)) < 0 &&
+                       errno == EINTR) {
+                }
+                if (reaped == 0)
+                    ::send(writing, &info, sizeof info, MSG_NOSIGNAL);
+                ::close(writing);
+                ::close(watched);
+            }).detach();
+            return told[0];
+        } catch (const std::system_error&) {
+        }
+        ::close(watched);
+    }
+    ::close(told[0]);
+    ::close(told[1]);
+    return -1;
+}
+
 } // namespace
 
 class CPreparedDecoder::CProcess
 {
 public:
-    CProcess(pid_t pid, int pidfd, int socket) : m_nPid(pid), m_nPidfd(pidfd), m_nSocket(socket)
+    CProcess(pid_t pid, int pidfd, int socket)
+        : m_nPid(pid), m_nPidfd(pidfd), m_nSocket(socket), m_nReaped(StartReaper(pidfd))
     {
     }
     CProcess(const CProcess&) = delete;
     CProcess& operator=(const CProcess&) = delete;
-    // Killed and reaped, unless it was reaped already.
+    // Killed, and reaped here or, waited for up to a second, by its reaper.
     ~CProcess()
     {
         ::close(m_nSocket);
-        if (!m_bReaped) {
-            ::syscall(SYS_pidfd_send_signal, m_nPidfd, SIGKILL, nullptr, 0);
+        ::syscall(SYS_pidfd_send_signal, m_nPidfd, SIGKILL, nullptr, 0);
+        if (m_nReaped >= 0) {
+            ReadableBy(m_nReaped, std::chrono::steady_clock::now() + std::chrono::seconds(1));
+            ::close(m_nReaped);
+        } else if (!m_bReaped) {
             siginfo_t info = {};
             while (::waitid(P_PIDFD, static_cast<id_t>(m_nPidfd), &info, WEXITED) < 0 &&
                    errno == EINTR) {
@@ -65,17 +122,29 @@ public:
         ::close(m_nPidfd);
     }
 
-    // Once it has ended: reaped, and how it ended; empty while it runs.
-    std::string Reap()
+    // Once it has ended, waited for until the time given with no lock held: how it ended;
+    // empty while it runs.
+    std::string Reap(std::chrono::steady_clock::time_point until)
     {
+        ReadableBy(m_nReaped >= 0 ? m_nReaped : m_nPidfd, until);
         const std::lock_guard<std::mutex> lock(m_Mutex);
         if (!m_bReaped) {
             siginfo_t info = {};
-            if (::waitid(P_PIDFD, static_cast<id_t>(m_nPidfd), &info, WEXITED | WNOHANG) != 0 ||
-                info.si_pid == 0)
+            if (m_nReaped >= 0) {
+                const ssize_t got = ::recv(m_nReaped, &info, sizeof info, 0);
+                if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                    return std::string();
+                if (got != static_cast<ssize_t>(sizeof info))
+                    info = {};
+            } else if (::waitid(P_PIDFD, static_cast<id_t>(m_nPidfd), &info,
+                                WEXITED | WNOHANG) != 0 ||
+                       info.si_pid == 0) {
                 return std::string();
+            }
             m_bReaped = true;
-            if (info.si_code != CLD_EXITED)
+            if (info.si_pid == 0)
+                m_strEnded = "without a status";
+            else if (info.si_code != CLD_EXITED)
                 m_strEnded = std::string("by signal: ") + strsignal(info.si_status);
             else if (info.si_status == kNoThreadStatus)
                 m_strEnded = std::string("as it started: a library it loads could not start a "
@@ -87,12 +156,23 @@ public:
         return "the decoder process " + Program() + " ended " + m_strEnded;
     }
 
+    // The text of a file of its folder in /proc; empty when it has ended (and its process id
+    // may name another).
+    std::string ProcFile(const char* name) const
+    {
+        std::ifstream file("/proc/" + std::to_string(m_nPid) + "/" + name);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        pollfd ended = {m_nPidfd, POLLIN, 0};
+        return ::poll(&ended, 1, 0) == 0 ? text : std::string();
+    }
+
     const pid_t m_nPid;
     const int m_nPidfd;
     const int m_nSocket;
-    std::atomic<bool> m_bAnswered{false};
 
 private:
+    // Where the reaper tells how it ended; -1 without a reaper.
+    const int m_nReaped;
     std::mutex m_Mutex;
     bool m_bReaped = false;
     std::string m_strEnded;
@@ -194,6 +274,8 @@ bool CPreparedDecoder::Send(const CDecodeRequest& request,
         const ssize_t sent =
             SendWithDescriptors(m_pCurrent->m_nSocket, &request, sizeof request, descriptors);
         if (sent == static_cast<ssize_t>(sizeof request)) {
+            // A process gone since the last request is no reason for this one.
+            error.clear();
             used = m_pCurrent;
             return true;
         }
@@ -209,36 +291,24 @@ std::string CPreparedDecoder::Ended(const Process& used)
     if (!used)
         return std::string();
     // The answer's end closes as the process ends: it is reaped a moment after.
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        pollfd wait = {used->m_nPidfd, POLLIN, 0};
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        const int ready = ::poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (ready > 0 || left <= 0 || (ready < 0 && errno != EINTR))
-            break;
-    }
-    const std::string ended = used->Reap();
+    const std::string ended =
+        used->Reap(std::chrono::steady_clock::now() + std::chrono::seconds(1));
     if (!ended.empty())
         Abandon(used);
     return ended;
 }
 
-void CPreparedDecoder::Answered(const Process& used)
+double CPreparedDecoder::BusySeconds(const Process& used)
 {
-    if (used)
-        used->m_bAnswered = true;
-}
-
-bool CPreparedDecoder::HasAnswered(const Process& used)
-{
-    return used && used->m_bAnswered;
+    // Nanoseconds on the processor, then waiting for it.
+    std::istringstream times(used ? used->ProcFile("schedstat") : std::string());
+    unsigned long long running = 0, waiting = 0;
+    return times >> running >> waiting ? static_cast<double>(running + waiting) * 1e-9 : 0.0;
 }
 
 unsigned long long CPreparedDecoder::AddressSpaceMegabytes(const Process& used)
 {
-    std::ifstream status(used ? "/proc/" + std::to_string(used->m_nPid) + "/status" : "");
+    std::istringstream status(used ? used->ProcFile("status") : std::string());
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmSize:", 0) == 0)

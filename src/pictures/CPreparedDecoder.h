@@ -10,7 +10,8 @@
 
 // The studio's end of the prepared decoder process (PictureDecoderProcess): the program beside
 // the studio's own, started at the first request and again after it has gone or was given up.
-// Any thread.
+// A process that ends is reaped at once, by a thread of its own where one can be had. Any
+// thread.
 class CPreparedDecoder
 {
 public:
@@ -34,10 +35,9 @@ public:
     // used no longer answers: the next request starts another; used is killed once no request
     // still waits on it.
     void Abandon(const Process& used);
-    // used answered a request: it is prepared, and answers the next ones at once.
-    static void Answered(const Process& used);
-    // Whether used has answered a request since it started.
-    static bool HasAnswered(const Process& used);
+    // The seconds used has run or waited to run since it started (not those it was stopped,
+    // asleep or waiting for a file); 0 when it cannot be told.
+    static double BusySeconds(const Process& used);
     // The address space used takes of its own, which every decoding it forks starts with, in
     // MB; 0 when it cannot be told.
     static unsigned long long AddressSpaceMegabytes(const Process& used);

@@ -19,6 +19,13 @@ set_target_properties(picture_door_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${
 add_dependencies(picture_door_tests fake_picture_decoder decode_one lumerin5-picture-decoder)
 target_compile_definitions(picture_door_tests PRIVATE DECODE_ONE="$<TARGET_FILE:decode_one>"
   REAL_DECODER="$<TARGET_FILE:lumerin5-picture-decoder>")
+# The same tests all in one process, with a decoder that makes no namespace, as where the kernel
+# allows none.
+add_test(NAME picture_door_tests_without_namespaces
+         COMMAND /bin/sh "${CMAKE_SOURCE_DIR}/tests/support/isolated.sh"
+                 "$<TARGET_FILE:picture_door_tests>")
+set_tests_properties(picture_door_tests_without_namespaces PROPERTIES
+  ENVIRONMENT LUMERIN_PICTURE_NO_NAMESPACES=1 TIMEOUT ${LUMERIN_TEST_TIMEOUT})
 
 # A host that goes during the decode its request started: hostsim loads a copy of the connection
 # library whose ../bin/Lumerin5 is a copy of the studio, with the fake decoder beside it.

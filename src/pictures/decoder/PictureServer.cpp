@@ -131,7 +131,8 @@ std::vector<pid_t> Children()
 }
 
 // Every child of this process but those kept: killed and reaped, and again for those that
-// came to this process (its reaper) as their parents ended, until none is left.
+// came to this process (its reaper) as their parents ended, until none is left. With none kept,
+// until the kernel tells of no child at all, which a listing made as children come may miss.
 void EndChildren(const std::vector<pid_t>& kept)
 {
     for (;;) {
@@ -142,8 +143,11 @@ void EndChildren(const std::vector<pid_t>& kept)
                                                kept.end();
                                     }),
                      ending.end());
-        if (ending.empty())
-            return;
+        if (ending.empty()) {
+            if (!kept.empty() || (::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD))
+                return;
+            continue;
+        }
         for (const pid_t child : ending)
             ::kill(child, SIGKILL);
         for (const pid_t child : ending)
@@ -163,19 +167,25 @@ void EndChildren(const std::vector<pid_t>& kept)
     ::_exit(decode({request.m_szFormat, request.m_szChannels, request.m_szName}));
 }
 
+// A keeper's end with every process of its decoding. In a PID namespace of its own the keeper
+// is its first process, whose end the kernel makes the end of every other; else it is their
+// reaper and ends them itself.
+[[noreturn]] void EndKeeper(pid_t keeper, int code)
+{
+    if (keeper != 1)
+        EndChildren({});
+    ::_exit(code);
+}
+
 // The keeper of one decoding: forks the decoding process, and once that has ended, tells how
-// on kStatusDescriptor when every other process that decoding forked has ended too. In a PID
-// namespace of its own, the keeper is its first process, whose end the kernel makes the end
-// of every other; else it is their reaper and ends them itself.
+// on kStatusDescriptor when every other process that decoding forked has ended too. Should the
+// prepared process end first, nothing of the decoding outlives it.
 [[noreturn]] void RunKeeper(const CDecodeRequest& request, const int received[], int status,
                             int server, const std::function<int(const CPictureRequest&)>& decode)
 {
     ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    // The prepared process ended before the line above: no decoding outlives it.
-    pollfd ended = {server, POLLIN, 0};
-    if (::poll(&ended, 1, 0) != 0 || !PlaceDescriptors(received, status, server))
+    if (!PlaceDescriptors(received, status, server))
         ::_exit(2);
     const pid_t keeper = ::getpid();
     const pid_t decoding = ::fork();
@@ -184,28 +194,43 @@ void EndChildren(const std::vector<pid_t>& kept)
     if (decoding < 0)
         ::_exit(RefusePicture(std::string("its decoding process cannot start: ") +
                               std::strerror(errno)));
-    ::close_range(kFileDescriptor, kMessageDescriptor, 0);
-    ::close(kPreparedPidfdDescriptor);
-    int told = 0;
-    for (;;) {
-        const pid_t reaped = ::waitpid(-1, &told, 0);
-        if (reaped == decoding)
-            break;
-        if (reaped < 0 && errno != EINTR)
-            ::_exit(2);
+    const int watched = static_cast<int>(::syscall(SYS_pidfd_open, decoding, 0));
+    if (watched < 0) {
+        const int number = errno;
+        ::kill(decoding, SIGKILL);
+        RefusePicture(std::string("its decoding process cannot be watched: ") +
+                      std::strerror(number));
+        EndKeeper(keeper, 1);
     }
+    ::close_range(kFileDescriptor, kMessageDescriptor, 0);
+    pollfd waits[] = {{kPreparedPidfdDescriptor, POLLIN, 0}, {watched, POLLIN, 0}};
+    for (;;) {
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+            EndKeeper(keeper, 2);
+        if (waits[0].revents != 0)
+            EndKeeper(keeper, 2);
+        if (waits[1].revents != 0)
+            break;
+    }
+    int told = 0;
+    while (::waitpid(decoding, &told, 0) < 0) {
+        if (errno != EINTR)
+            EndKeeper(keeper, 2);
+    }
+    ::close(kPreparedPidfdDescriptor);
     if (keeper != 1)
         EndChildren({});
     static_cast<void>(::write(kStatusDescriptor, &told, sizeof told));
     ::_exit(0);
 }
 
-// A keeper in a PID namespace of its own where the kernel makes one (with no threads here, a
-// raw clone is a fork), else forked.
-pid_t StartKeeper()
+// A keeper in a PID namespace of its own where the kernel makes one and namespaces are used
+// (with no threads here, a raw clone is a fork), else forked.
+pid_t StartKeeper(bool namespaces)
 {
-    const long child = ::syscall(SYS_clone, CLONE_NEWPID | SIGCHLD, nullptr, nullptr, nullptr,
-                                 nullptr);
+    const long child = namespaces ? ::syscall(SYS_clone, CLONE_NEWPID | SIGCHLD, nullptr,
+                                              nullptr, nullptr, nullptr)
+                                  : -1;
     return child >= 0 ? static_cast<pid_t>(child) : ::fork();
 }
 
@@ -238,7 +263,7 @@ void Finish(const CDecoding& decoding, const std::vector<CDecoding>& running)
 }
 
 // Takes one request and starts its keeper. False when the studio has closed its end.
-bool TakeRequest(std::vector<CDecoding>& running, int server,
+bool TakeRequest(std::vector<CDecoding>& running, int server, bool namespaces,
                  const std::function<int(const CPictureRequest&)>& decode)
 {
     CDecodeRequest request;
@@ -263,7 +288,7 @@ bool TakeRequest(std::vector<CDecoding>& running, int server,
     request.m_szFormat[sizeof request.m_szFormat - 1] = '\0';
     request.m_szChannels[sizeof request.m_szChannels - 1] = '\0';
     request.m_szName[sizeof request.m_szName - 1] = '\0';
-    const pid_t child = StartKeeper();
+    const pid_t child = StartKeeper(namespaces);
     if (child == 0)
         RunKeeper(request, received.data(), status[1], server, decode);
     ::close(status[1]);
@@ -322,7 +347,17 @@ void EnterUserNamespace()
 int ServePictures(const std::function<int(const CPictureRequest&)>& decode)
 {
     ::fcntl(kServerDescriptor, F_SETFD, FD_CLOEXEC);
-    EnterUserNamespace();
+    // LUMERIN_PICTURE_NO_NAMESPACES=1 keeps every process in the namespaces this one has, as
+    // where the kernel makes none. So does the thread sanitizer, whose run-time a raw clone
+    // leaves with its locks held by a thread the keeper does not have.
+#if defined(__SANITIZE_THREAD__)
+    const bool namespaces = false;
+#else
+    const char* plain = std::getenv("LUMERIN_PICTURE_NO_NAMESPACES");
+    const bool namespaces = !plain || std::strcmp(plain, "1") != 0;
+#endif
+    if (namespaces)
+        EnterUserNamespace();
     // A keeper whose parent ended comes here, to be ended with whatever it left.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     // Readable once this process has ended: a keeper started as it ends starts nothing.
@@ -348,7 +383,7 @@ int ServePictures(const std::function<int(const CPictureRequest&)>& decode)
             }
         }
         if (waits[0].revents != 0)
-            serving = TakeRequest(running, server, decode);
+            serving = TakeRequest(running, server, namespaces, decode);
     }
     // The studio has gone: nothing of its requests stays behind.
     for (const CDecoding& decoding : running)

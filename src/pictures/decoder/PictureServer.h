@@ -17,6 +17,7 @@ struct CPictureRequest
 // lets one that is not root make them), which forks the decoding process; that process takes
 // the request's limits (clamped to the hard limits it inherited) before decode runs. Once it
 // has ended, every process it forked is ended, however it left its group, and the studio is
-// told how it ended; a keeper or decoding whose parent ends is killed. Returns the program's
-// exit code.
+// told how it ended. Should this process end first, each keeper ends its decoding's processes
+// and itself; a decoding whose keeper ends is killed. LUMERIN_PICTURE_NO_NAMESPACES=1 in the
+// environment makes no namespace. Returns the program's exit code.
 int ServePictures(const std::function<int(const CPictureRequest&)>& decode);

@@ -2,7 +2,7 @@
 // real ones, but the decoding process misbehaves as the picture's name says, after the limits
 // were taken. Any other name is decoded as the real decoder does. The one that goes quiet tells
 // its process id in a file beside the picture; those that leave processes behind lock a file
-// beside it.
+// beside it. With FAKE_DECODER_MUTE set, the prepared process itself never answers.
 #include "pictures/CPictureHeader.h"
 #include "pictures/decoder/LoadingEnd.h"
 #include "pictures/decoder/PictureDecoding.h"
@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -184,6 +185,11 @@ int Misbehave(const CPictureRequest& request)
         Tell("left processes behind");
         return 1;
     }
+    // Its process id as it knows it, then as the studio does.
+    if (how == "ids") {
+        Tell(std::to_string(::getpid()) + " " + std::to_string(StudiosIdOfThisProcess()));
+        return 1;
+    }
     // Channels asked in many kilobytes of control characters, which the refusal repeats.
     if (how == "babbler") {
         std::string channels;
@@ -211,5 +217,8 @@ int main(int argc, char** argv)
         return 2;
     PreparePictureReaders();
     ProgramPrepared();
+    if (std::getenv("FAKE_DECODER_MUTE"))
+        for (;;)
+            ::pause();
     return ServePictures(Misbehave);
 }

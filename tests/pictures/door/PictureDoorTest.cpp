@@ -1,7 +1,8 @@
 // The pictures' door against a decoder that a hostile file has taken over: a fake decoder
 // beside this program keeps the real prepared process and limits but misbehaves after them,
-// as each picture's name asks. Each test is a process of its own, with its own prepared
-// decoder process.
+// as each picture's name asks. Each test ends the prepared decoder process it started, so that
+// the tests run alike one by one and all in one process; with LUMERIN_PICTURE_NO_NAMESPACES=1
+// they run with a decoder that makes no namespace.
 #include "../CScratchFolder.h"
 #include "../FlatRadiance.h"
 #include "core/UserFile.h"
@@ -20,11 +21,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,9 +52,41 @@ pid_t PreparedProcess()
     return -1;
 }
 
+bool Exists(pid_t process)
+{
+    return std::filesystem::exists("/proc/" + std::to_string(process));
+}
+
+// Whether the process is gone, reaped, within the time given.
+bool GoneWithin(pid_t process, std::chrono::milliseconds wait)
+{
+    const auto until = Clock::now() + wait;
+    while (Exists(process) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !Exists(process);
+}
+
+// Kills the prepared decoder process, if there is one, as a crash would: it is reaped at once,
+// and the next picture starts another.
+void EndPreparedProcess()
+{
+    const pid_t prepared = PreparedProcess();
+    if (prepared <= 0)
+        return;
+    ASSERT_EQ(::kill(prepared, SIGKILL), 0);
+    EXPECT_TRUE(GoneWithin(prepared, std::chrono::seconds(2)));
+}
+
 class PictureDoorTest : public ::testing::Test
 {
 protected:
+    void TearDown() override
+    {
+        EndPreparedProcess();
+        SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024),
+                  CPictureDecoder::sm_nDefaultSeconds);
+    }
+
     // Decodes a 64 x 32 picture of that name: false with the refusal in m_strError.
     bool Decode(const std::string& name)
     {
@@ -150,6 +185,35 @@ TEST_F(PictureDoorTest, APreparedProcessThatDoesNotAnswerIsGivenUpSayingSo)
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(prepared)));
 }
 
+// A prepared process just started that never answers is given up as soon as any other (5 s
+// after its start, which is slow under a sanitizer on a busy machine), and killed; the next
+// picture starts another.
+TEST_F(PictureDoorTest, AFreshPreparedProcessThatNeverAnswersIsGivenUpIn5Seconds)
+{
+    ASSERT_EQ(::setenv("FAKE_DECODER_MUTE", "1", 1), 0);
+    const auto start = Clock::now();
+    EXPECT_FALSE(Decode("honest.hdr"));
+    const auto took = Clock::now() - start;
+    ASSERT_EQ(::unsetenv("FAKE_DECODER_MUTE"), 0);
+    EXPECT_NE(m_strError.find("did not answer within 5 s"), std::string::npos) << m_strError;
+    EXPECT_GE(took, std::chrono::seconds(4));
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_EQ(PreparedProcess(), -1);
+    EXPECT_TRUE(Decode("honest.hdr")) << m_strError;
+}
+
+// A prepared process that ends between pictures is reaped at once, not left a zombie until the
+// next picture.
+TEST_F(PictureDoorTest, APreparedProcessThatEndsIsReapedAtOnce)
+{
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
+    const pid_t prepared = PreparedProcess();
+    ASSERT_GT(prepared, 0);
+    ASSERT_EQ(::kill(prepared, SIGKILL), 0);
+    EXPECT_TRUE(GoneWithin(prepared, std::chrono::seconds(2)));
+    EXPECT_TRUE(Decode("honest.hdr")) << m_strError;
+}
+
 #if defined(__SANITIZE_THREAD__)
 // The thread sanitizer's run-time has a thread of its own in each program.
 constexpr int kRuntimeThreads = 1;
@@ -219,6 +283,8 @@ TEST(PictureDoorLimitTest, AProcessLimitNeverEndsTheProgram)
 // wall-clock backstop (3 x 1 s + 5 s), not waited for without end.
 TEST_F(PictureDoorTest, ADecoderThatClosesItsPipeAndWaitsIsKilledAtTheBackstop)
 {
+    // The prepared process starts first: its start is no part of the decode's backstop.
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
     SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 1);
     const auto start = Clock::now();
     EXPECT_FALSE(Decode("quiet.hdr"));
@@ -284,6 +350,29 @@ TEST_F(PictureDoorTest, NothingTheDecoderForksOutlivesTheDecode)
     }
 }
 
+// The decoding process has a PID namespace of its own (the superuser can always make one), but
+// none with LUMERIN_PICTURE_NO_NAMESPACES=1 or under the thread sanitizer: it knows itself by
+// the number the studio knows it.
+TEST_F(PictureDoorTest, TheDecodingHasAPidNamespaceOfItsOwnUnlessNoneIsMade)
+{
+    EXPECT_FALSE(Decode("ids.hdr"));
+    const std::string reason = m_strError.substr(m_strError.rfind(": ") + 2);
+    std::istringstream ids(reason);
+    pid_t own = 0, studios = 0;
+    ASSERT_TRUE(ids >> own >> studios) << m_strError;
+#if defined(__SANITIZE_THREAD__)
+    const bool none = true;
+#else
+    const char* plain = std::getenv("LUMERIN_PICTURE_NO_NAMESPACES");
+    const bool none = plain && std::string(plain) == "1";
+#endif
+    if (none) {
+        EXPECT_EQ(own, studios);
+    } else if (::geteuid() == 0) {
+        EXPECT_NE(own, studios);
+    }
+}
+
 // A prepared process killed during a decode leaves nothing of it running: not the decoding,
 // nor what it forked in its group or out of it.
 TEST_F(PictureDoorTest, NothingOfADecodeOutlivesItsPreparedProcess)
@@ -332,6 +421,14 @@ TEST_F(PictureDoorTest, TheSharedMemoryGrowsNoFurtherThanTheMemoryLimit)
 TEST_F(PictureDoorTest, AnInheritedAddressSpaceLimitIsKeptAndNamed)
 {
     SetLimits(3072, CPictureDecoder::sm_nDefaultSeconds);
+    // The limit is the program's until the test ends; the prepared process that inherits it is
+    // started here.
+    struct CKeptLimit
+    {
+        rlimit m_Old = {};
+        ~CKeptLimit() { ::setrlimit(RLIMIT_AS, &m_Old); }
+    } kept;
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &kept.m_Old), 0);
     const rlim_t bytes = rlim_t(1536) << 20;
     const rlimit limit = {bytes, bytes};
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
