@@ -140,15 +140,19 @@ void Forget(const std::vector<std::string>& names)
     cache->geterror();
 }
 
-// The bytes that pictures nobody uses may keep: the image cache's size while a texture system
-// uses it, else none.
+// The bytes that pictures nobody uses may keep: what the image cache's size leaves beside the
+// tiles the cache holds now, while a texture system uses it, else none.
 size_t KeptBytesAllowed()
 {
     if (!CSharedTextureSystem::AccessTextureCache())
         return 0;
+    OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
     float megabytes = 0.0f;
-    OIIO::ImageCache::create(true)->getattribute("max_memory_MB", megabytes);
-    return static_cast<size_t>(std::max(0.0f, megabytes)) << 20;
+    cache->getattribute("max_memory_MB", megabytes);
+    long long tiles = 0;
+    cache->getattribute("stat:cache_memory_used", OIIO::TypeInt64, &tiles);
+    const size_t size = static_cast<size_t>(std::max(0.0f, megabytes)) << 20;
+    return size - std::min(size, static_cast<size_t>(std::max(0ll, tiles)));
 }
 
 // Under the store's mutex: the pictures nobody uses, those dropped longest ago first, leave the
@@ -177,23 +181,29 @@ void TrimKept(Pictures& store, size_t allowed, std::vector<std::string>& gone,
     }
 }
 
-// The last user of a picture let it go.
+// The last user of a picture let it go. The image cache drops its tiles (taken again, the
+// picture's tiles are read again from its pixels), and the pictures kept, it among them, are
+// trimmed to what the cache size leaves beside the tiles of the pictures in use.
 void Dropped(const std::string& name, const CPictureLevels* levels)
 {
-    const size_t allowed = KeptBytesAllowed();
-    std::vector<std::string> gone;
-    std::vector<std::shared_ptr<const CPictureLevels>> freed;
+    Pictures& store = PictureStore();
     {
-        Pictures& store = PictureStore();
         std::lock_guard<std::mutex> lock(store.m_Mutex);
         const auto it = store.m_mapPictures.find(name);
         if (it == store.m_mapPictures.end() || it->second.m_pLevels.get() != levels ||
             !it->second.m_pUsers.expired())
             return;
         it->second.m_nDropped = ++store.m_nDrops;
-        TrimKept(store, allowed, gone, freed);
     }
     // Outside the store's mutex: the image cache asks the store for pictures under its own.
+    Forget({name});
+    const size_t allowed = KeptBytesAllowed();
+    std::vector<std::string> gone;
+    std::vector<std::shared_ptr<const CPictureLevels>> freed;
+    {
+        std::lock_guard<std::mutex> lock(store.m_Mutex);
+        TrimKept(store, allowed, gone, freed);
+    }
     Forget(gone);
 }
 
@@ -300,6 +310,9 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
                                        std::shared_ptr<const CImagePixels>& picture,
                                        std::string& error)
 {
+    // The caller's old handle may be the last on a picture, whose release takes the store's
+    // mutex: it is let go only where the store is unlocked.
+    std::shared_ptr<const CImagePixels> previous = std::move(picture);
     Pictures& store = PictureStore();
     {
         // One in use is taken again; one kept for reuse only while its file is unchanged.
@@ -312,7 +325,7 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
             return true;
         }
     }
-    picture.reset();
+    previous.reset();
     CUserFile file;
     const eUserFile kind = file.Open(path, g_nLargestImageFileBytes, error);
     if (kind == eUserFile::Refused)

@@ -6,12 +6,17 @@
 #include "scene/shading/CImageLightData.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
+#include <OpenImageIO/imagecache.h>
 #include <OpenImageIO/texture.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +57,9 @@ protected:
             if (level >= 3)
                 bytes += 16.0 * w * h;
         }
-        m_nKept = static_cast<int>(megabytes * 1048576.0 / bytes);
+        m_fCacheBytes = megabytes * 1048576.0;
+        m_fPictureBytes = bytes;
+        m_nKept = static_cast<int>(m_fCacheBytes / bytes);
         ASSERT_GE(m_nKept, 1);
         ASSERT_LT(m_nKept, 4);
         ASSERT_EQ(MappedPictures(), 0);
@@ -86,7 +93,32 @@ protected:
         return sample[0];
     }
 
+    // What the image cache holds in tiles, as it counts them.
+    static double CacheTileBytes()
+    {
+        long long bytes = -1;
+        EXPECT_TRUE(OIIO::ImageCache::create(true)->getattribute("stat:cache_memory_used",
+                                                                  OIIO::TypeInt64, &bytes));
+        return static_cast<double>(bytes);
+    }
+
+    // A render's reads of a picture: every tile of its three largest levels into the cache.
+    static void ReadTiles(const std::string& path)
+    {
+        OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
+        for (int level = 0, w = kWidth, h = kHeight; level < 3; ++level, w /= 2, h /= 2) {
+            std::vector<float> pixels(static_cast<size_t>(w) * h * 4);
+            EXPECT_TRUE(cache->get_pixels(OIIO::ustring(path), 0, level, 0, w, 0, h, 0, 1,
+                                          OIIO::TypeFloat, pixels.data()))
+                << cache->geterror();
+            EXPECT_NEAR(pixels[pixels.size() - 4], pixels[0], 1e-6f);
+        }
+    }
+
     fs::path m_Folder;
+    double m_fCacheBytes = 0.0;
+    // A picture's RGBA floats and its kept levels.
+    double m_fPictureBytes = 0.0;
     int m_nKept = 0;
 };
 
@@ -163,6 +195,59 @@ TEST_F(PictureStore, APictureStaysWhileAnyLightUsesIt)
     EXPECT_NEAR(Red(second), 0.2f, 1e-5f);
     second.ClearTexture();
     EXPECT_EQ(MappedPictures(), 0);
+}
+
+// Renders read every tile of pictures that are then let go, one after another, while a light
+// still uses the first: the pictures kept (counted from their size) and the image cache's tiles
+// (counted by the cache) together stay within the cache size, and as many are kept as fit.
+TEST_F(PictureStore, KeptPicturesAndTheCacheTilesStayWithinTheCacheSize)
+{
+    std::string error;
+    CImageLightData used;
+    ASSERT_TRUE(used.SetTextureFilename(Write(0), error)) << error;
+    ReadTiles(used.m_TextureName.string());
+    const double usedTiles = CacheTileBytes();
+    // The picture in use fills a good part of the cache but leaves room to keep one.
+    ASSERT_GT(usedTiles, m_fPictureBytes);
+    ASSERT_LT(usedTiles + m_fPictureBytes, m_fCacheBytes);
+    for (int index = 1; index < 6; ++index) {
+        CImageLightData light;
+        ASSERT_TRUE(light.SetTextureFilename(Write(index), error)) << error;
+        ReadTiles(light.m_TextureName.string());
+        light.ClearTexture();
+        const int kept = MappedPictures() - 1;
+        EXPECT_LE(kept * m_fPictureBytes + CacheTileBytes(), m_fCacheBytes) << "picture " << index;
+        EXPECT_EQ(kept, static_cast<int>((m_fCacheBytes - usedTiles) / m_fPictureBytes))
+            << "picture " << index;
+    }
+    EXPECT_NEAR(Red(used), 0.1f, 1e-5f);
+    // Nobody uses any: no tiles stay, and the pictures kept fill the cache size.
+    used.ClearTexture();
+    EXPECT_LE(MappedPictures() * m_fPictureBytes + CacheTileBytes(), m_fCacheBytes);
+    EXPECT_EQ(MappedPictures(), m_nKept);
+}
+
+using PictureStoreDeathTest = PictureStore;
+
+// Loading into a handle that is the last on another picture lets that picture go and returns;
+// should the store wait on itself, the alarm ends the process and the test fails.
+TEST_F(PictureStoreDeathTest, LoadingOverTheLastHandleOfAnotherPictureReturns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string first = Write(0);
+    const std::string second = Write(1);
+    std::string error;
+    std::shared_ptr<const CImagePixels> picture;
+    std::shared_ptr<const CImagePixels> other;
+    ASSERT_TRUE(CSharedTextureSystem::LoadPicture(first, picture, error)) << error;
+    ASSERT_TRUE(CSharedTextureSystem::LoadPicture(second, other, error)) << error;
+    EXPECT_EXIT(
+        {
+            ::alarm(10);
+            const bool loaded = CSharedTextureSystem::LoadPicture(second, picture, error);
+            std::_Exit(loaded && picture == other && MappedPictures() == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
