@@ -131,8 +131,7 @@ void ServeFromMemory(const std::string& name)
     cache->geterror();
 }
 
-// The image cache forgets pictures: their tiles, and the inputs open on them; the memory of the
-// tiles goes back to the system rather than staying with the allocator. Without a texture
+// The image cache forgets pictures: their tiles, and the inputs open on them. Without a texture
 // system (also at the process's end) nothing looks them up: they are left to the cache.
 void Forget(const std::vector<std::string>& names)
 {
@@ -142,9 +141,6 @@ void Forget(const std::vector<std::string>& names)
     for (const std::string& name : names)
         cache->invalidate(OIIO::ustring(name), true);
     cache->geterror();
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
 }
 
 // The image cache's size and the bytes of the tiles it holds; none without a texture system.
@@ -217,7 +213,8 @@ void Trim()
 }
 
 // The last user of a picture let it go: it is kept without tiles (taken again, they are read
-// again from its pixels), within the cache size.
+// again from its pixels), within the cache size. The memory of its tiles, and of any picture
+// that leaves, goes back to the system rather than staying with the allocator.
 void Dropped(const std::string& name, const CPictureLevels* levels)
 {
     {
@@ -231,6 +228,9 @@ void Dropped(const std::string& name, const CPictureLevels* levels)
     }
     Forget({name});
     Trim();
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 // Under the store's mutex: a handle on a stored picture for one more user.
