@@ -47,7 +47,8 @@ size_t CPictureLevels::TiledBytes(int side) const
         int width = 0;
         int height = 0;
         LevelSize(level, width, height);
-        bytes += static_cast<size_t>((width + side - 1) / side) * ((height + side - 1) / side) * tile;
+        const size_t columns = static_cast<size_t>((width + side - 1) / side);
+        bytes += columns * static_cast<size_t>((height + side - 1) / side) * tile;
     }
     return bytes;
 }
