@@ -7,11 +7,12 @@ CACHE_MB in a private settings folder:
    (NEW_PROJECT with an image background), then a new empty project;
 2. 50 project loads alternating two projects whose image backgrounds are two other pictures.
 Printed after every 10 requests and 3 s (a deleted light is freed once the renders that may read
-it have ended): the studio's resident memory, its shared memory (the pictures' pixels are shared
-memory) and how many pictures it has mapped, with the bound: the pictures in use plus the reuse
-the image cache size allows (each picture is 24 MiB of RGB floats). A host's background request
-adds a background light to the project (the old ones stay lights, in use), so the backgrounds
-come here in new projects.
+it have ended): the studio's resident memory, its growth since it started, its shared memory
+(the pictures' pixels are shared memory) and how many pictures it has mapped, with the bound of
+the growth: the pictures in use plus the image cache size (which holds the pictures kept for
+reuse, their MIP levels and the image cache's tiles), plus 10% (each picture is 24 MiB of RGB
+floats). A host's background request adds a background light to the project (the old ones stay
+lights, in use), so the backgrounds come here in new projects.
 Run it on a quiet machine; the builds take turns."""
 import os
 import shutil
@@ -72,8 +73,7 @@ def memory(pid):
             fields[name] = value.split()
     with open("/proc/%d/maps" % pid) as maps:
         mapped = sum("memfd:lumerin-picture" in line for line in maps)
-    return "%5.0f %5.0f %3d" % (int(fields["VmRSS"][0]) / 1024, int(fields["RssShmem"][0]) / 1024,
-                                mapped)
+    return (int(fields["VmRSS"][0]) / 1024, int(fields["RssShmem"][0]) / 1024, mapped)
 
 
 def saved_project(process, picture):
@@ -136,21 +136,27 @@ def main():
             pictures.append(os.path.join(scratch, "background%02d.hdr" % index))
             write_radiance(pictures[-1], 2 + 4 * index)
         columns = [run(build, scratch, pictures[:50], pictures[50:]) for build in builds]
-        kept = "in use + %d MB kept" % CACHE_MB
+        bound = CACHE_MB * 1.1
         rows = [("started", "-")]
         rows += [("%d new projects with a background" % count,
-                  "%.0f MB %s" % (PICTURE_MB, kept)) for count in range(10, 51, 10)]
-        rows.append(("then a new empty project", "%s" % kept[len("in use + "):]))
+                  "+%.0f (%.0f in use + %d + 10%%)" % (PICTURE_MB + bound, PICTURE_MB, CACHE_MB))
+                 for count in range(10, 51, 10)]
+        rows.append(("then a new empty project", "+%.0f (%d + 10%%)" % (bound, CACHE_MB)))
         rows += [("%d project loads, A and B in turn" % count,
-                  "%.0f MB %s" % (PICTURE_MB, kept)) for count in range(10, 51, 10)]
+                  "+%.0f (%.0f in use + %d + 10%%)" % (PICTURE_MB + bound, PICTURE_MB, CACHE_MB))
+                 for count in range(10, 51, 10)]
         width = max(len(row[0]) for row in rows)
-        print("%-*s  %-26s  %s" % (width, "", "bound",
-                                   "  ".join("%-17s" % build[-17:] for build in builds)))
+        print("%-*s  %-26s  %s" % (width, "", "bound of the growth",
+                                   "  ".join("%-22s" % build[-22:] for build in builds)))
         print("%-*s  %-26s  %s" % (width, "", "",
-                                   "  ".join("%-17s" % "RSS  shm  maps" for _ in builds)))
-        for index, (label, bound) in enumerate(rows):
-            print("%-*s  %-26s  %s" % (width, label, bound,
-                                       "  ".join("%-17s" % column[index] for column in columns)))
+                                   "  ".join("%-22s" % "RSS  growth  shm  maps" for _ in builds)))
+        for index, (label, limit) in enumerate(rows):
+            cells = []
+            for column in columns:
+                rss, shm, mapped = column[index]
+                cells.append("%-22s" % ("%4.0f %+6.0f %6.0f %3d" %
+                                        (rss, rss - column[0][0], shm, mapped)))
+            print("%-*s  %-26s  %s" % (width, label, limit, "  ".join(cells)))
         print("(MB; maps: pictures mapped; image cache size %d MB, each picture %.0f MB)" %
               (CACHE_MB, PICTURE_MB))
     finally:

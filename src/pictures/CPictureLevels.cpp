@@ -39,6 +39,20 @@ size_t CPictureLevels::KeptBytes() const
     return bytes;
 }
 
+size_t CPictureLevels::TiledBytes(int side) const
+{
+    const size_t tile = static_cast<size_t>(side) * side * m_Picture.m_nChannels * sizeof(float);
+    size_t bytes = 0;
+    for (int level = 0; level < LevelCount(); ++level) {
+        int width = 0;
+        int height = 0;
+        LevelSize(level, width, height);
+        const size_t columns = static_cast<size_t>((width + side - 1) / side);
+        bytes += columns * static_cast<size_t>((height + side - 1) / side) * tile;
+    }
+    return bytes;
+}
+
 const std::vector<std::unique_ptr<CMipLevelFilter::Level>>& CPictureLevels::Kept() const
 {
     std::call_once(m_Filtered, [this] {

@@ -25,6 +25,9 @@ public:
     void LevelSize(int level, int& width, int& height) const;
     // The bytes the kept levels take once filtered.
     size_t KeptBytes() const;
+    // The bytes all levels take as square float tiles of side pixels, as many channels as the
+    // picture has: what an image cache holds of it at most.
+    size_t TiledBytes(int side) const;
     // The kept levels, filtered from m_Picture on the first call; calls from other threads
     // meanwhile wait for them.
     const std::vector<std::unique_ptr<CMipLevelFilter::Level>>& Kept() const;

@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kTileSide = 64;
-
-} // namespace
-
 bool CPictureTextureInput::open(const std::string& name, OIIO::ImageSpec& spec)
 {
     const std::shared_ptr<const CPictureLevels> picture =
@@ -28,7 +22,7 @@ bool CPictureTextureInput::open(const std::string& name, OIIO::ImageSpec& spec)
     m_vLevels = m_Filter.Chain(top.m_pData.get(), top.m_nChannels, top.m_nWidth, top.m_nHeight,
                                std::min(m_nLevels, CMipLevelFilter::sm_nFirstKeptLevel));
     m_spec = OIIO::ImageSpec(top.m_nWidth, top.m_nHeight, top.m_nChannels, OIIO::TypeFloat);
-    m_spec.tile_width = m_spec.tile_height = kTileSide;
+    m_spec.tile_width = m_spec.tile_height = sm_nTileSide;
     m_spec.tile_depth = 1;
     if (top.m_nChannels == 4)
         m_spec.alpha_channel = 3;
@@ -105,11 +99,11 @@ bool CPictureTextureInput::read_native_tile(int subimage, int miplevel, int x, i
     CMipLevelFilter::Level* level = HeldLevel(subimage, miplevel, picture);
     if (!level || x < 0 || y < 0 || x >= level->m_nWidth || y >= level->m_nHeight)
         return false;
-    const int columns = std::min(kTileSide, level->m_nWidth - x);
-    const int rows = std::min(kTileSide, level->m_nHeight - y);
+    const int columns = std::min(sm_nTileSide, level->m_nWidth - x);
+    const int rows = std::min(sm_nTileSide, level->m_nHeight - y);
     float* out = static_cast<float*>(data);
-    std::fill(out, out + kTileSide * kTileSide * m_nChannels, 0.0f);
+    std::fill(out, out + sm_nTileSide * sm_nTileSide * m_nChannels, 0.0f);
     for (int r = 0; r < rows; ++r)
-        CopyRow(*level, y + r, x, x + columns, out + r * kTileSide * m_nChannels);
+        CopyRow(*level, y + r, x, x + columns, out + r * sm_nTileSide * m_nChannels);
     return true;
 }

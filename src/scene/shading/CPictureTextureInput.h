@@ -19,6 +19,9 @@ class CPictureLevels;
 class CPictureTextureInput : public OIIO::ImageInput
 {
 public:
+    // The side of the square tiles served, in pixels.
+    static constexpr int sm_nTileSide = 64;
+
     // The creator handed to the image cache.
     static OIIO::ImageInput* Create() { return new CPictureTextureInput; }
 

@@ -12,6 +12,10 @@
 
 #include <sys/stat.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -127,9 +131,8 @@ void ServeFromMemory(const std::string& name)
     cache->geterror();
 }
 
-// The image cache forgets pictures no longer kept: their tiles, and the inputs open on them.
-// Without a texture system (also at the process's end) nothing looks them up: they are left to
-// the cache.
+// The image cache forgets pictures: their tiles, and the inputs open on them. Without a texture
+// system (also at the process's end) nothing looks them up: they are left to the cache.
 void Forget(const std::vector<std::string>& names)
 {
     if (names.empty() || !CSharedTextureSystem::AccessTextureCache())
@@ -140,30 +143,47 @@ void Forget(const std::vector<std::string>& names)
     cache->geterror();
 }
 
-// The bytes that pictures nobody uses may keep: the image cache's size while a texture system
-// uses it, else none.
-size_t KeptBytesAllowed()
+// The image cache's size and the bytes of the tiles it holds; none without a texture system.
+struct CacheFigures
 {
+    size_t m_nSize = 0;
+    size_t m_nTiles = 0;
+};
+
+CacheFigures ImageCacheFigures()
+{
+    CacheFigures figures;
     if (!CSharedTextureSystem::AccessTextureCache())
-        return 0;
+        return figures;
+    OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
     float megabytes = 0.0f;
-    OIIO::ImageCache::create(true)->getattribute("max_memory_MB", megabytes);
-    return static_cast<size_t>(std::max(0.0f, megabytes)) << 20;
+    cache->getattribute("max_memory_MB", megabytes);
+    long long tiles = 0;
+    cache->getattribute("stat:cache_memory_used", OIIO::TypeInt64, &tiles);
+    figures.m_nSize = static_cast<size_t>(std::max(0.0f, megabytes)) << 20;
+    figures.m_nTiles = static_cast<size_t>(std::max(0ll, tiles));
+    return figures;
 }
 
 // Under the store's mutex: the pictures nobody uses, those dropped longest ago first, leave the
-// store until the rest fit within allowed bytes; their names are added to gone.
-void TrimKept(Pictures& store, size_t allowed, std::vector<std::string>& gone,
+// store until the rest fit within what the cache size leaves beside the tiles: those the cache
+// holds, or all it may hold of the pictures in use when that is more. Their names are added to
+// gone.
+void TrimKept(Pictures& store, const CacheFigures& cache, std::vector<std::string>& gone,
               std::vector<std::shared_ptr<const CPictureLevels>>& freed)
 {
     std::vector<std::map<std::string, StoredPicture>::iterator> kept;
     size_t bytes = 0;
+    size_t used = 0;
     for (auto it = store.m_mapPictures.begin(); it != store.m_mapPictures.end(); ++it) {
-        if (it->second.m_nDropped == 0)
+        if (it->second.m_nDropped == 0) {
+            used += it->second.m_pLevels->TiledBytes(CPictureTextureInput::sm_nTileSide);
             continue;
+        }
         kept.push_back(it);
         bytes += PictureBytes(*it->second.m_pLevels);
     }
+    const size_t allowed = cache.m_nSize - std::min(cache.m_nSize, std::max(cache.m_nTiles, used));
     std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
         return a->second.m_nDropped < b->second.m_nDropped;
     });
@@ -177,12 +197,26 @@ void TrimKept(Pictures& store, size_t allowed, std::vector<std::string>& gone,
     }
 }
 
-// The last user of a picture let it go.
-void Dropped(const std::string& name, const CPictureLevels* levels)
+// The kept pictures are trimmed to the cache size, and the image cache forgets those that go.
+void Trim()
 {
-    const size_t allowed = KeptBytesAllowed();
+    // Outside the store's mutex: the image cache asks the store for pictures under its own.
+    const CacheFigures cache = ImageCacheFigures();
     std::vector<std::string> gone;
     std::vector<std::shared_ptr<const CPictureLevels>> freed;
+    {
+        Pictures& store = PictureStore();
+        std::lock_guard<std::mutex> lock(store.m_Mutex);
+        TrimKept(store, cache, gone, freed);
+    }
+    Forget(gone);
+}
+
+// The last user of a picture let it go: it is kept without tiles (taken again, they are read
+// again from its pixels), within the cache size. The memory of its tiles, and of any picture
+// that leaves, goes back to the system rather than staying with the allocator.
+void Dropped(const std::string& name, const CPictureLevels* levels)
+{
     {
         Pictures& store = PictureStore();
         std::lock_guard<std::mutex> lock(store.m_Mutex);
@@ -191,10 +225,12 @@ void Dropped(const std::string& name, const CPictureLevels* levels)
             !it->second.m_pUsers.expired())
             return;
         it->second.m_nDropped = ++store.m_nDrops;
-        TrimKept(store, allowed, gone, freed);
     }
-    // Outside the store's mutex: the image cache asks the store for pictures under its own.
-    Forget(gone);
+    Forget({name});
+    Trim();
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 // Under the store's mutex: a handle on a stored picture for one more user.
@@ -287,7 +323,7 @@ void CSharedTextureSystem::ShutdownTextureSystem()
     {
         Pictures& store = PictureStore();
         std::lock_guard<std::mutex> lock(store.m_Mutex);
-        TrimKept(store, 0, gone, freed);
+        TrimKept(store, CacheFigures(), gone, freed);
     }
     Forget(gone);
     if (!m_spOIIOTextureCache)
@@ -300,6 +336,9 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
                                        std::shared_ptr<const CImagePixels>& picture,
                                        std::string& error)
 {
+    // The caller's old handle may be the last on a picture, whose release takes the store's
+    // mutex: it is let go only where the store is unlocked.
+    std::shared_ptr<const CImagePixels> previous = std::move(picture);
     Pictures& store = PictureStore();
     {
         // One in use is taken again; one kept for reuse only while its file is unchanged.
@@ -307,12 +346,15 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
         std::lock_guard<std::mutex> lock(store.m_Mutex);
         const auto it = store.m_mapPictures.find(path);
         if (it != store.m_mapPictures.end() &&
-            (!it->second.m_pUsers.expired() || it->second.m_File == now)) {
+            (!it->second.m_pUsers.expired() || it->second.m_File == now))
             picture = Handle(path, it->second);
-            return true;
-        }
     }
-    picture.reset();
+    // A picture taken into use may leave less room for those kept.
+    if (picture) {
+        Trim();
+        return true;
+    }
+    previous.reset();
     CUserFile file;
     const eUserFile kind = file.Open(path, g_nLargestImageFileBytes, error);
     if (kind == eUserFile::Refused)
@@ -347,6 +389,7 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
         }
     }
     ServeFromMemory(path);
+    Trim();
     return true;
 }
 

@@ -38,13 +38,16 @@ public:
     // (CPictureTextureInput): no texture system ever opens a user's file itself. A picture of
     // that path still held is taken again, not read twice; so is one nobody holds that is kept
     // for reuse, while its file is unchanged. The picture is unmapped once the last holder lets
-    // go and it is no longer kept: the pictures nobody holds are kept, those let go longest
-    // ago leaving first, within the image cache's "max_memory_MB", and the image cache then
-    // forgets them. The MIP levels are not made here (see CPictureLevels). A path where nothing
-    // is gives no picture and true (its lookups are black), and so does a picture whose wait was
-    // given up (the reason in error: that is no refusal of the file); any other file that gives
-    // no picture (refused for what it is or declares, not read by any reader, or whose pixels
-    // cannot all be read) gives false and the reason, naming the path.
+    // go and it is no longer kept: the pictures nobody holds are kept without tiles in the image
+    // cache, those let go longest ago leaving first, so that their pixels and MIP levels and the
+    // cache's tiles (at least all those of the pictures in use) fit within the image cache's
+    // "max_memory_MB", and the image cache then forgets them. The handle picture held before is
+    // let go where the store is unlocked. The MIP levels are not made here (see
+    // CPictureLevels). A path where nothing is gives no picture and true (its lookups are
+    // black), and so does a picture whose wait was given up (the reason in error: that is no
+    // refusal of the file); any other file that gives no picture (refused for what it is or
+    // declares, not read by any reader, or whose pixels cannot all be read) gives false and the
+    // reason, naming the path.
     static bool LoadPicture(const std::string& path, std::shared_ptr<const CImagePixels>& picture,
                             std::string& error);
     // The picture with its MIP levels under a texture name, held or kept, or null.
