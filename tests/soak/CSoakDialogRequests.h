@@ -13,8 +13,8 @@ class CSoakHost;
 
 // Host requests that arrive while the artist has a dialog, message box, pop-up menu or production
 // render open. A request that only reads gets its usual answer; one that would change the project
-// is refused with ZARIM_CANNOT_DO_FUNCTION_NOW; either is answered in time and leaves the project
-// saving to the same bytes.
+// or hide its windows is refused with ZARIM_CANNOT_DO_FUNCTION_NOW; either is answered in time,
+// leaves the project saving to the same bytes and the open widget open.
 class CSoakDialogRequests
 {
 public:
