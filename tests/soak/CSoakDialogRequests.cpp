@@ -74,9 +74,10 @@ void CSoakDialogRequests::Visit(QWidget& open)
     const QPointer<QWidget> waiting = &open;
     // The production render's progress ends by itself; what else is open waits for the person.
     const bool waits = !qobject_cast<QProgressDialog*>(&open);
+    const bool hideOrShow = command == "hide" || command == "show";
+    m_nHidesAndShows += hideOrShow ? 1 : 0;
     m_strFailure = Check(command, request.changing, name);
-    if (m_strFailure.empty() && (command == "hide" || command == "show") && waits &&
-        (!waiting || !waiting->isVisible()))
+    if (m_strFailure.empty() && hideOrShow && waits && (!waiting || !waiting->isVisible()))
         m_strFailure = "the host's \"" + command + "\" closed the " + name + " the person had open";
 }
 

@@ -28,6 +28,8 @@ public:
 
     int Sent() const { return m_nSent; }
     int Refused() const { return m_nRefused; }
+    // The hides and shows among them.
+    int HidesAndShows() const { return m_nHidesAndShows; }
 
 private:
     std::string Check(const std::string& command, bool changing, const std::string& open);
@@ -41,4 +43,5 @@ private:
     std::string m_strFailure;
     int m_nSent = 0;
     int m_nRefused = 0;
+    int m_nHidesAndShows = 0;
 };
