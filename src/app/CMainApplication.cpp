@@ -2,6 +2,7 @@
 
 #include "app/CMainUI.h"
 #include "core/CLogRepeatSummary.h"
+#include "kit/CPersonsWait.h"
 #include "kit/KitResources.h"
 #include "kit/ZarimStyleSheet.h"
 
@@ -78,6 +79,8 @@ CMainApplication::CMainApplication(int& argc, char** argv, CMainUI* mainUI)
     qsrand(static_cast<uint>(QTime::currentTime().msec()));
     QT_WARNING_POP
     setQuitOnLastWindowClosed(false);
+    // A drag the person has begun keeps the host's changes out until it ends.
+    CPersonsWait::FollowGestures();
 
     std::ostringstream version;
     version << PRODUCT_VERSION;

@@ -106,7 +106,8 @@ bool NamePair(const Payload& p, std::string& host, std::string& renderer)
 }
 
 // Requests that only read or show, answered as usual during a person's wait. Every other request
-// would change the project, its lights, the renderer or what an open dialog works on.
+// would change the project, its lights, the renderer or what an open dialog works on; a hide
+// would take away the windows the person is answering.
 bool OnlyReadsOrShows(eDllMsg id)
 {
     switch (id) {
@@ -118,7 +119,6 @@ bool OnlyReadsOrShows(eDllMsg id)
     case ZARIM_MSG_ISRUNNING:
     case ZARIM_MSG_IS_VISIBLE:
     case ZARIM_MSG_SHOW:
-    case ZARIM_MSG_HIDE:
     case ZARIM_MSG_SAVE_PROJECT:
     case ZARIM_MSG_GET_HOSTRENDERERS:
     case ZARIM_MSG_GET_HOSTRENDERER_SETTINGS:

@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QDialog>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QWidget>
 
@@ -14,6 +16,59 @@
 namespace {
 
 unsigned g_nScopes = 0;
+
+// The person's gesture as the application's events tell it: the buttons a mouse event leaves
+// held, and a drag and drop from entering one of the windows to leaving them or dropping.
+class CGestureFollower final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool UnderWay() const { return m_buttons != Qt::NoButton || m_bDragOver; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            m_buttons = static_cast<const QMouseEvent*>(event)->buttons();
+            break;
+        // A move the widgets make up as one is shown or hidden under the pointer says no button
+        // is held; one from the window system that says so ends a gesture whose release went to
+        // another program.
+        case QEvent::MouseMove: {
+            const Qt::MouseButtons held = static_cast<const QMouseEvent*>(event)->buttons();
+            if (held != Qt::NoButton || event->spontaneous())
+                m_buttons = held;
+            break;
+        }
+        // The windows' own drag events: their widgets get a leave and an enter each time the
+        // drag passes from one to the next.
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (watched->isWindowType())
+                m_bDragOver = true;
+            break;
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            if (watched->isWindowType())
+                m_bDragOver = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Qt::MouseButtons m_buttons = Qt::NoButton;
+    bool m_bDragOver = false;
+};
+
+// Owned by the application it follows.
+QPointer<CGestureFollower> g_pGestures;
 
 } // namespace
 
@@ -37,9 +92,23 @@ bool HasWidgets()
 
 } // namespace
 
+void CPersonsWait::FollowGestures()
+{
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application || g_pGestures)
+        return;
+    g_pGestures = new CGestureFollower(application);
+    application->installEventFilter(g_pGestures);
+}
+
+bool CPersonsWait::GestureUnderWay()
+{
+    return g_pGestures && g_pGestures->UnderWay();
+}
+
 bool CPersonsWait::IsOpen()
 {
-    if (g_nScopes != 0)
+    if (g_nScopes != 0 || GestureUnderWay())
         return true;
     if (!HasWidgets())
         return false;

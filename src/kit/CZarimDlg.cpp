@@ -37,6 +37,12 @@ CZarimDlg::CZARIMWindowState* LiveState(const ListedDialog& dialog)
     return nullptr;
 }
 
+// A shown modal dialog waits for the person: hiding it would end its run unanswered.
+bool WaitsForThePerson(const CZarimDlg& dlg)
+{
+    return dlg.isVisible() && dlg.isModal();
+}
+
 } // namespace
 
 std::vector<std::unique_ptr<CZarimDlg::CZARIMWindowState>> CZarimDlg::m_vecDlgStates;
@@ -89,7 +95,7 @@ void CZarimDlg::HideAll()
         CZarimDlg* dlg = dialog.m_pDlg;
         state->m_bVisible = dlg->isVisible();
         dlg->WriteSettings(dlg->pos());
-        if (state->m_bVisible)
+        if (state->m_bVisible && !WaitsForThePerson(*dlg))
             dlg->hide();
     }
 }
@@ -113,7 +119,10 @@ void CZarimDlg::SetAllTopmost(bool topmost)
 {
     for (const ListedDialog& dialog : SnapshotOfDialogs()) {
         CZarimDlg* dlg = dialog.m_pDlg;
-        if (!LiveState(dialog) || dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost)
+        // Changing a window's flags hides it: a dialog that waits for the person keeps its own.
+        if (!LiveState(dialog) ||
+            dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost ||
+            WaitsForThePerson(*dlg))
             continue;
         Qt::WindowFlags flags = dlg->windowFlags();
         flags.setFlag(Qt::WindowStaysOnTopHint, topmost);

@@ -10,6 +10,8 @@
 
 // Base of every dialog: keeps the dialog's screen position under its window name, and lists
 // all living dialogs so that they hide, restore and stay on top together with the main window.
+// A shown modal dialog waits for the person: it is neither hidden nor re-flagged, either of
+// which would end its run.
 class CZarimDlg : public QDialog, public CZarimGui
 {
     Q_OBJECT

@@ -208,7 +208,7 @@ TEST_F(DecoderTest, EachRequestIsUnpackedIntoItsSignalAndReply)
 }
 
 // While the user is waited for, requests that only read or show reach their handlers; every
-// other one is refused at once with ZARIM_CANNOT_DO_FUNCTION_NOW and reaches none.
+// other one, a hide too, is refused at once with ZARIM_CANNOT_DO_FUNCTION_NOW and reaches none.
 TEST_F(DecoderTest, WhileTheUserIsWaitedForOnlyReadsAndShowsAreCarriedOut)
 {
     Initialise();
@@ -228,7 +228,6 @@ TEST_F(DecoderTest, WhileTheUserIsWaitedForOnlyReadsAndShowsAreCarriedOut)
         {"running", 0x102, "", true},
         {"visible", 0x307, "", true},
         {"show", 0x103, "", true},
-        {"hide", 0x104, "", true},
         {"save", 0x107, "", true},
         {"renderers", 0x305, "", true},
         {"renderer settings", 0x502, U32(3) + "abc" + U32(6) + "render" + std::string(4, '\0'),
@@ -236,6 +235,7 @@ TEST_F(DecoderTest, WhileTheUserIsWaitedForOnlyReadsAndShowsAreCarriedOut)
         {"node position", 0x501, "", true},
         {"light paint mode", 0x308, U32(1), true},
         {"frame buffer", 0x1000502, Bytes(&buffer, sizeof buffer) + Bytes(rgb, sizeof rgb), true},
+        {"hide", 0x104, "", false},
         {"settings", 0x101, StringField("<s/>"), false},
         {"load", 0x106, StringField("abc"), false},
         {"enable", 0x108, "", false},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -141,6 +142,48 @@ TEST(DialogTest, SetAllTopmostReflagsOnlyTheOthersAndKeepsVisibility)
     EXPECT_TRUE(onTop->isVisible());
     EXPECT_TRUE(shown->isVisible());
     EXPECT_FALSE(closed->isVisible());
+}
+
+// A dialog in its modal run, for the application or its window, waits for the person: hiding all
+// dialogs (the main window minimised or hidden) and re-flagging them leave it shown and running,
+// while a shown modeless one beside it hides and is re-flagged; its run ends with the person's
+// answer.
+TEST(DialogTest, DialogWaitingForThePersonStaysThroughHideAllAndReflagging)
+{
+    FakeSettings settings;
+    QWidget window;
+    window.show();
+    for (const bool windowModal : {false, true}) {
+        SCOPED_TRACE(windowModal);
+        auto modal = std::make_unique<CZarimDlg>(&window, Qt::Dialog, "A", settings);
+        auto modeless = MakeDialog(settings, "B");
+        modeless->show();
+        bool shownThroughout = false;
+        QTimer::singleShot(0, modal.get(), [&] {
+            CZarimDlg::HideAll();
+            shownThroughout = modal->isVisible() && !modeless->isVisible();
+            CZarimDlg::RestoreAll();
+            CZarimDlg::SetAllTopmost(true);
+            shownThroughout = shownThroughout && modal->isVisible() && modeless->isVisible() &&
+                              modeless->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            modal->done(7);
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, modal.get(), [&] { modal->done(9); });
+        guard.start(10000);
+        int result = 0;
+        if (windowModal) {
+            QEventLoop loop;
+            QObject::connect(modal.get(), &QDialog::finished, &loop, &QEventLoop::exit);
+            modal->open();
+            result = loop.exec();
+        } else {
+            result = modal->exec();
+        }
+        EXPECT_EQ(result, 7);
+        EXPECT_TRUE(shownThroughout);
+    }
 }
 
 TEST(DialogTest, DialogClosedAfterARestoreStaysClosedWhenReflagged)

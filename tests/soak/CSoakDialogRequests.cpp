@@ -6,6 +6,7 @@
 #include "app/CMainUI.h"
 #include "kit/CPersonsWait.h"
 
+#include <QPointer>
 #include <QProgressDialog>
 
 #include <iterator>
@@ -26,6 +27,9 @@ struct SRequest
 const SRequest kRequests[] = {
     {"running", false},
     {"visible", false},
+    {"show", false},
+    // Refused: it would take the open dialog away from the person.
+    {"hide", true},
     {"nodepos", false},
     {"renderers", false},
     {"new 0", true},
@@ -67,7 +71,14 @@ void CSoakDialogRequests::Visit(QWidget& open)
     if (command == "background")
         command += " " + m_strImage;
     const std::string name = open.metaObject()->className();
+    const QPointer<QWidget> waiting = &open;
+    // The production render's progress ends by itself; what else is open waits for the person.
+    const bool waits = !qobject_cast<QProgressDialog*>(&open);
+    const bool hideOrShow = command == "hide" || command == "show";
+    m_nHidesAndShows += hideOrShow ? 1 : 0;
     m_strFailure = Check(command, request.changing, name);
+    if (m_strFailure.empty() && hideOrShow && waits && (!waiting || !waiting->isVisible()))
+        m_strFailure = "the host's \"" + command + "\" closed the " + name + " the person had open";
 }
 
 std::string CSoakDialogRequests::Check(const std::string& command, bool changing,

@@ -13,8 +13,8 @@ class CSoakHost;
 
 // Host requests that arrive while the artist has a dialog, message box, pop-up menu or production
 // render open. A request that only reads gets its usual answer; one that would change the project
-// is refused with ZARIM_CANNOT_DO_FUNCTION_NOW; either is answered in time and leaves the project
-// saving to the same bytes.
+// or hide its windows is refused with ZARIM_CANNOT_DO_FUNCTION_NOW; either is answered in time,
+// leaves the project saving to the same bytes and the open widget open.
 class CSoakDialogRequests
 {
 public:
@@ -28,6 +28,8 @@ public:
 
     int Sent() const { return m_nSent; }
     int Refused() const { return m_nRefused; }
+    // The hides and shows among them.
+    int HidesAndShows() const { return m_nHidesAndShows; }
 
 private:
     std::string Check(const std::string& command, bool changing, const std::string& open);
@@ -41,4 +43,5 @@ private:
     std::string m_strFailure;
     int m_nSent = 0;
     int m_nRefused = 0;
+    int m_nHidesAndShows = 0;
 };

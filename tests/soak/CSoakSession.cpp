@@ -100,12 +100,13 @@ bool CSoakSession::Run()
     }
 
     std::printf("soak: seed %llu: %llu actions in %lld s: %d host requests, %d of them while a "
-                "dialog was open (%d refused), %d host callbacks, %d undo-redo checks, "
-                "%d reopens, %d message boxes, %d lights duplicated\n",
+                "dialog was open (%d refused, %d hides and shows), %d host callbacks, %d "
+                "undo-redo checks, %d reopens, %d message boxes, %d lights duplicated\n",
                 static_cast<unsigned long long>(m_options.m_nSeed),
                 static_cast<unsigned long long>(log.Actions()), clock.elapsed() / 1000,
                 requests.Sent() + dialogRequests.Sent(), dialogRequests.Sent(),
-                dialogRequests.Refused(), m_rHost.Callbacks(), checks.UndoChecks(), reopened,
+                dialogRequests.Refused(), dialogRequests.HidesAndShows(), m_rHost.Callbacks(),
+                checks.UndoChecks(), reopened,
                 m_rDialogs.Boxes(), artist.Duplicated());
     for (const auto& [message, count] : m_rDialogs.Messages())
         std::printf("soak:   %4d x %s\n", count, message.c_str());

@@ -6,6 +6,14 @@
 //   edit               the current light moved a little, as a panel edit does: one live update
 //   canvasdrag         a mouse drag of the current light on the canvas, from the middle to
 //                      three quarters across and a quarter down (logged where it lands)
+//   canvaspress        the same drag's press and first moves, the button left held (logged as
+//                      "CanvasStudio: canvas pressed")
+//   canvasrelease      its last move and release (logged where the light lands)
+//   pick               the light selection of the render view at the current light, as a click
+//                      there does: a dialog when two lights meet (logged as "action" is)
+//   modal              the open modal widget logged ("CanvasStudio: modal CLASS \"TITLE\"", or
+//                      "CanvasStudio: modal none")
+//   cancel             the open modal widget closed as cancelled
 //   brightness press   a press on the handle of the Brightness row in the light properties
 //                      panel and a drag 10 pixels right (left every other time)
 //   brightness release the release 20 pixels from the press: one panel edit
@@ -256,28 +264,49 @@ private:
         });
     }
 
-    void CanvasDrag()
+    // A display point of the canvas at (u, v) of its map, plus the pointer's hot spot (one
+    // right, three down).
+    static QPointF CanvasPoint(const CHdrCanvas& canvas, float u, float v)
     {
-        CCanvasView* view = m_rController.GetCanvasView();
-        CLightNodeBase* light = m_rController.GetCurrentNode();
-        if (!view || !view->GetCanvas() || !light)
-            return;
-        CHdrCanvas& canvas = *view->GetCanvas();
         const CCanvasGeometry geometry = canvas.Geometry();
         const float h = geometry.DisplayHeight();
-        // Display points plus the pointer's hot spot (one right, three down).
-        const auto at = [&](float u, float v) {
-            return QPointF(geometry.DisplayOffsetX() + 2.0f * h * u + 1.0f,
-                           geometry.DisplayOffsetY() + h * v + 3.0f);
-        };
-        canvas.UpdateCurrentOperationMode(CHdrCanvas::COMMove);
-        SendMouse(canvas, QEvent::MouseButtonPress, at(0.5f, 0.5f));
-        SendMouse(canvas, QEvent::MouseMove, at(0.6f, 0.4f));
-        SendMouse(canvas, QEvent::MouseMove, at(0.7f, 0.3f));
-        SendMouse(canvas, QEvent::MouseButtonRelease, at(0.75f, 0.25f));
+        return QPointF(geometry.DisplayOffsetX() + 2.0f * h * u + 1.0f,
+                       geometry.DisplayOffsetY() + h * v + 3.0f);
+    }
+
+    // The canvas to drag the current light on; null without a canvas or a current light.
+    CHdrCanvas* DragCanvas()
+    {
+        CCanvasView* view = m_rController.GetCanvasView();
+        if (!view || !view->GetCanvas() || !m_rController.GetCurrentNode())
+            return nullptr;
+        return view->GetCanvas();
+    }
+
+    void CanvasPress()
+    {
+        CHdrCanvas* canvas = DragCanvas();
+        if (!canvas)
+            return;
+        canvas->UpdateCurrentOperationMode(CHdrCanvas::COMMove);
+        SendMouse(*canvas, QEvent::MouseButtonPress, CanvasPoint(*canvas, 0.5f, 0.5f));
+        SendMouse(*canvas, QEvent::MouseMove, CanvasPoint(*canvas, 0.6f, 0.4f));
+        SendMouse(*canvas, QEvent::MouseMove, CanvasPoint(*canvas, 0.7f, 0.3f));
+    }
+
+    void CanvasRelease()
+    {
+        CHdrCanvas* canvas = DragCanvas();
+        if (!canvas)
+        {
+            qDebug("CanvasStudio: no light to drag");
+            return;
+        }
+        const CLightNodeBase* light = m_rController.GetCurrentNode();
+        SendMouse(*canvas, QEvent::MouseButtonRelease, CanvasPoint(*canvas, 0.75f, 0.25f));
         qDebug("CanvasStudio: dragged light at longitude %.4f latitude %.4f",
-                 static_cast<double>(light->GetLongitude()),
-                 static_cast<double>(light->GetLatitude()));
+               static_cast<double>(light->GetLongitude()),
+               static_cast<double>(light->GetLatitude()));
     }
 
     void Run(const std::string& line)
@@ -315,7 +344,47 @@ private:
             }
         }
         else if (command == "canvasdrag")
-            CanvasDrag();
+        {
+            CanvasPress();
+            CanvasRelease();
+        }
+        else if (command == "canvaspress")
+        {
+            CanvasPress();
+            qDebug(DragCanvas() ? "CanvasStudio: canvas pressed" : "CanvasStudio: no light to drag");
+        }
+        else if (command == "canvasrelease")
+            CanvasRelease();
+        else if (command == "pick")
+        {
+            if (const CLightNodeBase* light = m_rController.GetCurrentNode())
+            {
+                const float longitude = light->GetLongitude(), latitude = light->GetLatitude();
+                ReportOpened("pick", [this, longitude, latitude] {
+                    m_rController.SelectNodeUsingLightPaint(longitude, latitude);
+                });
+            }
+            else
+                qDebug("CanvasStudio: pick opened nothing: no current light");
+        }
+        else if (command == "modal")
+        {
+            if (const QWidget* modal = QApplication::activeModalWidget())
+                qDebug("CanvasStudio: modal %s \"%s\"", modal->metaObject()->className(),
+                       qUtf8Printable(modal->windowTitle()));
+            else
+                qDebug("CanvasStudio: modal none");
+        }
+        else if (command == "cancel")
+        {
+            if (QWidget* modal = QApplication::activeModalWidget())
+            {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        }
         else if (command == "busy")
         {
             unsigned long ms = 0;

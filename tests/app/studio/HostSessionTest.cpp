@@ -2147,6 +2147,113 @@ TEST_F(TurnsTest, LoadOfAHostThatDiedWhileItWaitedIsNotCarriedOut)
         << Log().constData();
 }
 
+// A dialog, question or light choice the user has open: the host's Hide is refused like a change,
+// its Show answered, and its new project refused before and after them both; the dialog still
+// waits for the user, and closed as cancelled it leaves the user's project as it was.
+struct PersonsDialogCase
+{
+    const char* command;
+    const char* opened;
+};
+
+class HiddenDialogTest : public TurnsTest, public ::testing::WithParamInterface<PersonsDialogCase>
+{
+};
+
+TEST_P(HiddenDialogTest, HostsHideNeitherEndsTheDialogNorLetsItsNewProjectIn)
+{
+    const PersonsDialogCase& dialog = GetParam();
+    QProcess host;
+    StartHost(host);
+    ASSERT_FALSE(Ask(host, "init 15 TestHost 1.0\nshow\ncanvas lights 2").isEmpty());
+    QByteArray before;
+    QElapsedTimer clock;
+    clock.start();
+    while (NodeCount(before = SavedProject(Ask(host, "save"))) < 3 && clock.elapsed() < 60000)
+        QThread::msleep(100);
+    ASSERT_EQ(NodeCount(before), 3) << before.constData();
+    Canvas(dialog.command);
+    ASSERT_TRUE(Opened(dialog.command).startsWith(QByteArray("opened ") + dialog.opened))
+        << Log().constData();
+
+    const struct
+    {
+        const char* request;
+        const char* answer;
+    } requests[] = {{"hide", "hide -> ZARIM_CANNOT_DO_FUNCTION_NOW"},
+                    {"new 1", "new -> ZARIM_CANNOT_DO_FUNCTION_NOW"},
+                    {"visible", "visible -> ZARIM_OK true"},
+                    {"show", "show -> ZARIM_OK"},
+                    {"new 1", "new -> ZARIM_CANNOT_DO_FUNCTION_NOW"}};
+    for (const auto& r : requests)
+    {
+        SCOPED_TRACE(r.request);
+        qint64 elapsed = 0;
+        const QByteArray answer = Ask(host, r.request, kPromptMs, &elapsed);
+        EXPECT_TRUE(answer.contains(r.answer)) << answer.constData();
+        EXPECT_LT(elapsed, kPromptMs);
+    }
+    Canvas("modal");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: modal "}, 1, 60000)) << Log().constData();
+    EXPECT_EQ(CountLogLines({QByteArray("CanvasStudio: modal ") + dialog.opened}), 1)
+        << Log().constData();
+    Canvas("cancel");
+    Canvas("modal");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: modal "}, 2, 60000)) << Log().constData();
+    EXPECT_EQ(CountLogLines({"CanvasStudio: modal none"}), 1) << Log().constData();
+    EXPECT_EQ(SavedProject(Ask(host, "save")), before);
+    EXPECT_TRUE(Ask(host, "exit").contains("exit -> ZARIM_OK"));
+    Quit(host);
+    EXPECT_TRUE(ProgramEnds());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, HiddenDialogTest,
+    ::testing::Values(PersonsDialogCase{"action Preferences", "CApplicationProperties"},
+                      PersonsDialogCase{"action New Project", "CErrorDialog"},
+                      PersonsDialogCase{"pick", "CLightListSelectionDlg"}),
+    [](const ::testing::TestParamInfo<PersonsDialogCase>& info) {
+        return std::string(info.param.opened).substr(1);
+    });
+
+// A light dragged on the canvas: while the mouse button is held the host's background and Hide
+// are refused, and the drag ends where the user lets go; then the host's turn is back.
+TEST_F(TurnsTest, CanvasDragUnderWayKeepsTheHostsBackgroundOut)
+{
+    WriteSmallImage("sky.exr");
+    const QByteArray background = "background " + Path("sky.exr").toUtf8();
+    QProcess host;
+    StartHost(host);
+    ASSERT_FALSE(Ask(host, "init 15 TestHost 1.0\nshow\ncanvas lights 1").isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    while (NodeCount(SavedProject(Ask(host, "save"))) < 2 && clock.elapsed() < 60000)
+        QThread::msleep(100);
+    Canvas("canvaspress");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: canvas pressed"}, 1, 60000)) << Log().constData();
+    for (const QByteArray& request : {background, QByteArray("hide")})
+    {
+        SCOPED_TRACE(request.constData());
+        qint64 elapsed = 0;
+        const QByteArray answer = Ask(host, request, kPromptMs, &elapsed);
+        EXPECT_TRUE(answer.contains(" -> ZARIM_CANNOT_DO_FUNCTION_NOW")) << answer.constData();
+        EXPECT_LT(elapsed, kPromptMs);
+    }
+    Canvas("canvasrelease");
+    // From the middle of the map to three quarters across (longitude 90 degrees) and a quarter
+    // down (latitude 45 degrees).
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: dragged light at "}, 1, 60000))
+        << Log().constData();
+    EXPECT_EQ(CountLogLines({"CanvasStudio: dragged light at longitude 1.5708 latitude 0.7854"}),
+              1)
+        << Log().constData();
+    const QByteArray answer = Ask(host, background);
+    EXPECT_TRUE(answer.contains("background -> ZARIM_OK")) << answer.constData();
+    EXPECT_TRUE(Ask(host, "exit").contains("exit -> ZARIM_OK"));
+    Quit(host);
+    EXPECT_TRUE(ProgramEnds());
+}
+
 // A host's two projects loaded one after the other, the first naming a model the renderer takes
 // seconds to read: the renderer ends with the second's model, and the project keeps it.
 TEST_F(TurnsTest, ProjectsLoadedOneAfterTheOtherEndWithTheLastOnesModel)

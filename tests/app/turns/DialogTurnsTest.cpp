@@ -1,10 +1,10 @@
 // Every command of the main window's menus and toolbars, every one of its menus, every button and
-// drop-down of its panels and the right-click menus of its lists, text fields and window, found
-// by walking them and set off as a click does, and inside each dialog so opened every button that
-// is not one of its closing buttons: while the dialog, box or menu it opens waits for the
-// person, a host's new project, taken by the request decoder, is refused at once and leaves the
-// project as it was. What opens nothing passes; what ends the program is followed by the next
-// one.
+// drop-down of its panels and the right-click menus of its lists, text fields and window, found by
+// walking them and set off as a click does, and inside each dialog so opened every button that is
+// not one of its closing buttons: while the dialog, box or menu it opens waits for the person, a
+// host's hide, taken by the request decoder, is refused at once, its show answered, and its new
+// project refused at once, leaving the project as it was. What opens nothing passes; what ends the
+// program is followed by the next one.
 #include "CleanSettings.h"
 #include "UrlLog.h"
 #include "app/CMainUI.h"
@@ -92,7 +92,6 @@ protected:
         ASSERT_TRUE(m_controller->Startup(eSUM_Live));
         m_window = qobject_cast<QMainWindow*>(m_controller->GetMainWindow());
         ASSERT_NE(m_window, nullptr);
-        m_window->show();
         ASSERT_NE(m_controller->GetApiInterface(), nullptr);
         // No host reads the notifications: none is sent (each would fail with a box).
         m_controller->GetApiInterface()->GetOutboundThread().SetExit();
@@ -102,6 +101,9 @@ protected:
                                    host + std::string(1, '\0')))
                       .code,
                   uint32_t(ZARIM_OK));
+        // The host's first Show starts the window.
+        ASSERT_EQ(Decode(Frame(ZARIM_MSG_SHOW, "")).code, uint32_t(ZARIM_OK));
+        ASSERT_TRUE(m_window->isVisible());
     }
 
     void TearDown() override
@@ -200,6 +202,14 @@ protected:
         const std::string before = Saved();
         QElapsedTimer clock;
         clock.start();
+        // The host hides and shows the window first: the hide is refused, and what is open
+        // stays open, waiting.
+        const QPointer<QWidget> waiting = open;
+        EXPECT_EQ(Decode(Frame(ZARIM_MSG_HIDE, "")).code, uint32_t(ZARIM_CANNOT_DO_FUNCTION_NOW))
+            << qPrintable(name);
+        EXPECT_EQ(Decode(Frame(ZARIM_MSG_SHOW, "")).code, uint32_t(ZARIM_OK)) << qPrintable(name);
+        ASSERT_TRUE(waiting && waiting->isVisible()) << qPrintable(name) << ": closed";
+        EXPECT_TRUE(m_window->isVisible()) << qPrintable(name);
         const Reply refused = NewProject();
         const qint64 elapsed = clock.elapsed();
         EXPECT_EQ(refused.code, uint32_t(ZARIM_CANNOT_DO_FUNCTION_NOW)) << qPrintable(name);
