@@ -69,16 +69,17 @@ bool CZarimStudioLock::KeepHanded()
     return true;
 }
 
-bool CZarimStudioLock::TakeAtStart(std::chrono::milliseconds wait, std::string& error)
+CZarimStudioLock::eStart CZarimStudioLock::TakeAtStart(std::chrono::milliseconds wait,
+                                                       std::string& error)
 {
     if (m_nFile >= 0 || KeepHanded())
-        return true;
+        return eStart::Holds;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (TryTake(error))
-            return true;
+            return eStart::Holds;
         if (!error.empty())
-            return false;
+            return eStart::NoLock;
         if (std::chrono::steady_clock::now() >= deadline)
             break;
         std::this_thread::sleep_for(kRetryStep);
@@ -87,7 +88,7 @@ bool CZarimStudioLock::TakeAtStart(std::chrono::milliseconds wait, std::string& 
     CZarimUserIpc::GetLockFolder(folder, error);
     error = "Another studio serves the hosts of " + folder + " (it holds " + folder + kName +
             "): not starting a second one";
-    return false;
+    return eStart::AnotherStudio;
 }
 
 void CZarimStudioLock::Release()

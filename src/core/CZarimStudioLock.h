@@ -24,11 +24,16 @@ public:
     // Takes the lock unless another holds it. False with error empty when another holds it,
     // with error set when the lock cannot be had.
     bool TryTake(std::string& error);
+    enum class eStart
+    {
+        Holds,         // this studio holds the lock
+        AnotherStudio, // another holds it: this studio must not start
+        NoLock,        // the lock folder gives no lock (nor a host link): error says why
+    };
     // A studio's first step: keeps the lock handed over as kHandedDescriptor, or takes it,
     // trying again for up to wait while another holds it (a library holds it for a moment as
-    // it decides whether to start a studio). False with error set when another still holds it
-    // or it cannot be had.
-    bool TakeAtStart(std::chrono::milliseconds wait, std::string& error);
+    // it decides whether to start a studio).
+    eStart TakeAtStart(std::chrono::milliseconds wait, std::string& error);
     // Lets go of this holder's copy.
     void Release();
     bool IsHeld() const { return m_nFile >= 0; }

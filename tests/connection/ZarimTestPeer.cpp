@@ -140,7 +140,8 @@ int main(int argc, char** argv)
     CZarimStudioLock studio;
     if (argc > 1 && (std::strcmp(argv[1], "live") == 0 || std::strcmp(argv[1], "slave") == 0)) {
         std::string error;
-        if (!studio.TakeAtStart(std::chrono::milliseconds(500), error)) {
+        if (studio.TakeAtStart(std::chrono::milliseconds(500), error) !=
+            CZarimStudioLock::eStart::Holds) {
             Event("refused");
             return 5;
         }

@@ -39,12 +39,14 @@ void PrependProgramPlugins()
 int main(int argc, char** argv)
 {
     // A studio that serves hosts holds the studio lock from its first step until it begins to
-    // close (one the library starts holds it from its start): one studio serves them.
+    // close (one the library starts holds it from its start): one studio serves them. Without a
+    // usable lock folder there is no host link either, which the start-up reports.
     CZarimStudioLock studioLock;
     if (argc > 1 && (std::strcmp(argv[1], "live") == 0 || std::strcmp(argv[1], "slave") == 0))
     {
         std::string error;
-        if (!studioLock.TakeAtStart(kStudioLockWait, error))
+        if (studioLock.TakeAtStart(kStudioLockWait, error) ==
+            CZarimStudioLock::eStart::AnotherStudio)
         {
             std::fprintf(stderr, "%s\n", error.c_str());
             return -1;
