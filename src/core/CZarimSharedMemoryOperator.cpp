@@ -722,8 +722,7 @@ bool CZarimSharedMemoryOperator::TakeRecord(Incoming& message)
                                                     kSenderSize)) {
             CheckBlock(function);
             return false;
-        }
-        else if (message.total > kMaxMessageSize)
+        } else if (message.total > kMaxMessageSize)
             failure = "Message too large for the channel";
         else {
             // A large message array is faulted in as huge pages.
