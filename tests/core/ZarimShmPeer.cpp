@@ -269,7 +269,8 @@ private:
 void RunRaw(int channel, bool sender, const std::string& prefix)
 {
     static CZarimMutexPosix running("/" + ChannelEnd(channel, sender, prefix).running);
-    if (running.Lock(0) != eZMLocked)
+    // The other end's look whether this end runs holds the lock for a moment.
+    if (running.Lock(1000) != eZMLocked)
         Fail(4, "this end is already running");
 }
 
