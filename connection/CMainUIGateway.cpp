@@ -7,6 +7,7 @@
 #include "core/CZarimMutexPosix.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
+#include "core/CZarimStudioLock.h"
 #include "core/LogExcerpt.h"
 
 #include <dlfcn.h>
@@ -239,28 +240,44 @@ bool CMainUIGateway::EnsureZarimProcessIsRunning(eDllReturn& code)
         return code == ZARIM_OK;
 
     // A program still closing, or still starting (for another host or for its user), is waited
-    // for: a new one never runs beside it. One that comes to answer is taken over.
+    // for: a new one never runs beside it. One that comes to answer is taken over. A studio the
+    // user starts at this very moment is decided against the studio lock: a program is started
+    // only while this library holds the lock and sees no studio process, and the lock goes to
+    // the program, so that a studio starting later finds it held.
     const auto deadline = std::chrono::steady_clock::now() + kProgramThereWait;
-    while (ProgramStillThere() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kProgramGoneStep);
-        code = ping();
-        if (settled(code))
-            return code == ZARIM_OK;
-    }
-    if (m_bChildToldToExit && !ReapProgram(0)) {
-        section.Log(indent + "The program told to exit has not ended: ending it");
-        EndProgram(section);
-    }
-    if (!ReapProgram(0)) {
-        section.Log(indent + "RetVal: Failed to start process, the previous one has not ended.");
-        code = ZARIM_CANNOT_START_PROCESS;
-        return false;
-    }
-    if (ProgramStillThere()) {
-        section.Log(indent + "RetVal: Another process is still starting or closing and does not "
-                             "answer.");
-        code = ZARIM_COMMS_ERROR;
-        return false;
+    CZarimStudioLock studio;
+    for (;;) {
+        while (ProgramStillThere() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kProgramGoneStep);
+            code = ping();
+            if (settled(code))
+                return code == ZARIM_OK;
+        }
+        if (m_bChildToldToExit && !ReapProgram(0)) {
+            section.Log(indent + "The program told to exit has not ended: ending it");
+            EndProgram(section);
+        }
+        if (!ReapProgram(0)) {
+            section.Log(indent +
+                        "RetVal: Failed to start process, the previous one has not ended.");
+            code = ZARIM_CANNOT_START_PROCESS;
+            return false;
+        }
+        std::string error;
+        if (studio.TryTake(error) && !ProgramProcessThere())
+            break;
+        studio.Release();
+        if (!error.empty()) {
+            section.Log(indent + "RetVal: Failed to start process: " + error);
+            code = ZARIM_CANNOT_START_PROCESS;
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            section.Log(indent + "RetVal: Another process is still starting or closing and does "
+                                 "not answer.");
+            code = ZARIM_COMMS_ERROR;
+            return false;
+        }
     }
 
     const std::string path = ProgramPath();
@@ -282,7 +299,10 @@ bool CMainUIGateway::EnsureZarimProcessIsRunning(eDllReturn& code)
     section.Log(indent + "Starting process: [" + path + "]");
     section.Log(indent + "in directory: [" + directory + "]");
     int error = 0;
-    if (!StartProcess(path.c_str(), directory.c_str(), error)) {
+    const bool started = StartProcess(path.c_str(), directory.c_str(), studio.Descriptor(), error);
+    // The program holds the lock through the descriptor it was handed.
+    studio.Release();
+    if (!started) {
         section.Log(indent + "RetVal: Failed to start process. Error code [" +
                     std::to_string(error) + "]");
         code = ZARIM_CANNOT_START_PROCESS;
@@ -305,16 +325,19 @@ bool CMainUIGateway::EnsureZarimProcessIsRunning(eDllReturn& code)
     return true;
 }
 
-bool CMainUIGateway::StartProcess(const char* path, const char* directory, int& error)
+bool CMainUIGateway::StartProcess(const char* path, const char* directory, int studioLock,
+                                  int& error)
 {
     error = 0;
     // The working directory is the child's only: the host's own stays as it is, and so does
-    // its handling of SIGCHLD. The program gets the standard streams and none of the host's
-    // other descriptors, whether or not the host marked them close-on-exec.
+    // its handling of SIGCHLD. The program gets the standard streams, the studio lock as
+    // descriptor 3 and none of the host's other descriptors, whether or not the host marked
+    // them close-on-exec.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, directory);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawn_file_actions_adddup2(&actions, studioLock, CZarimStudioLock::kHandedDescriptor);
+    posix_spawn_file_actions_addclosefrom_np(&actions, CZarimStudioLock::kHandedDescriptor + 1);
     char* const argv[] = {const_cast<char*>(path), const_cast<char*>("live"), nullptr};
     std::vector<char*> environment;
     for (char** variable = environ; *variable; ++variable)
@@ -395,6 +418,11 @@ void CMainUIGateway::EndStartedProgram(const CLogSection& section)
 }
 
 bool CMainUIGateway::ProgramStillThere()
+{
+    return CZarimStudioLock::IsHeldElsewhere() || ProgramProcessThere();
+}
+
+bool CMainUIGateway::ProgramProcessThere()
 {
     if (!ReapProgram(0))
         return true;

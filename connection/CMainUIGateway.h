@@ -98,7 +98,8 @@ private:
     // Connection (CMainUIGateway.cpp).
     bool StartupSharedMemoryManagers(eDllReturn& code);
     bool EnsureZarimProcessIsRunning(eDllReturn& code);
-    bool StartProcess(const char* path, const char* directory, int& error);
+    // Starts the program, handing it the studio lock held as studioLock.
+    bool StartProcess(const char* path, const char* directory, int studioLock, int& error);
     // Collects the started program's exit status, waiting up to waitMs; the program is not
     // waited for through SIGCHLD, which belongs to the host. Host threads and the listening
     // thread (which looks now and then, so a program killed by anyone leaves no zombie) call it.
@@ -108,11 +109,13 @@ private:
     // On unload: a started program still running with its window hidden is told to exit,
     // given 2 s, then ended, and reaped; one whose window is shown stays for its user.
     void EndStartedProgram(const CLogSection& section);
-    // A program is still there: the one this library started and has not reaped, one that
-    // holds its end of either channel (still closing, or still starting), or a process of the
-    // program in a host-linked mode with this lock folder (one the user has just started holds
-    // no lock yet).
+    // A program is still there: a studio holds the studio lock, or ProgramProcessThere.
     bool ProgramStillThere();
+    // The one this library started and has not reaped, one that holds its end of either
+    // channel (still closing, or still starting), or a process of the program in a host-linked
+    // mode with this lock folder (one the user has just started takes no lock before its
+    // libraries have loaded).
+    bool ProgramProcessThere();
     void FlagSharedMemoryManagerExit();
     void ShutdownSendingSharedMemoryManager();
     void ShutdownReceivingSharedMemoryManager();

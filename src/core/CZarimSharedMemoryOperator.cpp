@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -21,6 +23,8 @@ constexpr unsigned kLockTimeoutMs = 5000;
 // closing check, which holds them only for a moment, to end.
 constexpr unsigned kReleaseWaitMs = 100;
 constexpr uint32_t kPageHeaderSize = 8;
+// The sender's process id after a request's page init head.
+constexpr uint32_t kSenderSize = 4;
 // Longest sleep of a flag wait: an end that does not wake this one is looked at this often.
 constexpr unsigned kFlagSleepUs = 1000;
 // How often the waits of an exchange look at the block's size.
@@ -655,8 +659,12 @@ bool CZarimSharedMemoryOperator::SendData(const char* data, unsigned length, boo
         block.SetPending(true);
     const ExchangeCheck goesOn = lockAndPend ? &CZarimSharedMemoryOperator::RequestGoesOn
                                              : &CZarimSharedMemoryOperator::ReplyGoesOn;
+    // A request's page init names its sender after the head, so that the answer goes only to
+    // the process that asked; an answerer that reads the head alone takes it as before.
+    const uint32_t sender = static_cast<uint32_t>(getpid());
     if (!PutRecord(CZarimSharedMemoryManager::eSMPageInit, RecordHead(count, length).bytes,
-                   nullptr, 0, goesOn))
+                   lockAndPend ? reinterpret_cast<const char*>(&sender) : nullptr,
+                   lockAndPend ? kSenderSize : 0, goesOn))
         return ResetAndReturnError();
     uint32_t offset = 0;
     for (uint32_t index = 0; index < count; ++index) {
@@ -709,7 +717,12 @@ bool CZarimSharedMemoryOperator::TakeRecord(Incoming& message)
     if (message.records == 0) {
         if (!DecompilePageInitMessage(header, size, message.count, message.total))
             failure = "Failed to decompile PageInit";
-        else if (message.total > kMaxMessageSize)
+        else if (size >= kPageHeaderSize + kSenderSize &&
+                 !m_pSharedMemoryManager->ReadBlock(record + kPageHeaderSize, &message.sender,
+                                                    kSenderSize)) {
+            CheckBlock(function);
+            return false;
+        } else if (message.total > kMaxMessageSize)
             failure = "Message too large for the channel";
         else {
             // A large message array is faulted in as huge pages.
@@ -769,6 +782,7 @@ bool CZarimSharedMemoryOperator::FinishMessage(Incoming& message, char** data, u
     }
     *data = message.data.release();
     length = message.total;
+    m_nMessageSender = message.sender;
     return true;
 }
 

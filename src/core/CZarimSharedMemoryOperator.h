@@ -136,6 +136,9 @@ protected:
     ILoggingRedirector* m_pLoggingRedirector = nullptr;
     bool m_bVerbose = false;
     std::string m_pszClassName;
+    // The process that sent the message collected last, as its page init names it (a request
+    // names its sender; a reply, or a request of an older sender, names none: 0).
+    uint32_t m_nMessageSender = 0;
 
 private:
     // A message being collected.
@@ -146,6 +149,8 @@ private:
         uint32_t records = 0;
         uint32_t received = 0;
         bool misnumbered = false;
+        // The sender's process id as its page init names it; 0 when it names none.
+        uint32_t sender = 0;
         std::unique_ptr<char[]> data;
     };
 

@@ -2,13 +2,32 @@
 
 #include "core/CZarimMutex.h"
 
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kLockTimeoutMs = 5000;
+
+// A handle of the process with this id (close-on-exec), which stays that process's even when
+// the id is given out again; -1 when there is no such process or the system has no handles.
+int OpenProcessHandle(uint32_t pid)
+{
+#ifdef SYS_pidfd_open
+    if (pid == 0 || pid > uint32_t(INT_MAX))
+        return -1;
+    return static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
 
 } // namespace
 
@@ -20,6 +39,29 @@ CZarimSharedMemoryReceiver::CZarimSharedMemoryReceiver(
                                  controlMutexName, runningMutexName, otherRunningMutexName,
                                  redirector, verbose)
 {
+}
+
+CZarimSharedMemoryReceiver::~CZarimSharedMemoryReceiver()
+{
+    if (m_nRequester >= 0)
+        close(m_nRequester);
+}
+
+void CZarimSharedMemoryReceiver::TieToRequester()
+{
+    if (m_nRequester >= 0)
+        close(m_nRequester);
+    // The sender holds the safety lock until its reply, so it ran a moment ago. One not found
+    // now has ended, or runs where this process cannot see it: the flags and the lock decide.
+    m_nRequester = OpenProcessHandle(m_nMessageSender);
+}
+
+bool CZarimSharedMemoryReceiver::HasRequesterEnded() const
+{
+    if (m_nRequester < 0)
+        return false;
+    pollfd handle{m_nRequester, POLLIN, 0};
+    return poll(&handle, 1, 0) == 1;
 }
 
 void CZarimSharedMemoryReceiver::WaitForRequest(const char* function, unsigned waitUs)
@@ -59,6 +101,7 @@ bool CZarimSharedMemoryReceiver::GetData(char** request, unsigned& length, unsig
         OutputToLog(function, "Failed to GetData", true);
         return false;
     }
+    TieToRequester();
     // The flags are as the sender's last change left them: nobody is woken.
     m_pControlMutex->Unlock();
     return true;
@@ -106,7 +149,7 @@ bool CZarimSharedMemoryReceiver::IsRequesterWaiting()
 {
     // A requester that waits for its reply changes nothing in the block and holds the safety
     // lock; a requester that gave up cleared the flags, and a new one set Paging for its pages.
-    if (!CheckRunning() || !CheckBlock("IsRequesterWaiting"))
+    if (HasRequesterEnded() || !CheckRunning() || !CheckBlock("IsRequesterWaiting"))
         return false;
     const CZarimSharedMemoryManager& block = *m_pSharedMemoryManager;
     if (!block.IsPending() || block.IsProcessed() || block.IsPaging())

@@ -11,6 +11,7 @@ public:
                                const char* controlMutexName, const char* runningMutexName,
                                const char* otherRunningMutexName, ILoggingRedirector* redirector,
                                bool verbose);
+    ~CZarimSharedMemoryReceiver() override;
 
     // How long a poll waits for a request unless told otherwise.
     static constexpr unsigned kDefaultPollWaitUs = 1000;
@@ -26,13 +27,23 @@ public:
     // already begun there.
     bool SendResponse(char* reply, unsigned length, bool* requesterGone = nullptr);
     // The process that sent the request collected last still waits for its reply: it runs,
-    // has not given up and holds the safety lock. Callable while the request is handled, from
-    // any thread, but never at the same time as another call on this end.
+    // has not given up and holds the safety lock. A request that names its sender is tied to
+    // that process: once it has ended, nobody waits, whoever holds the lock or writes in the
+    // block now. Callable while the request is handled, from any thread, but never at the
+    // same time as another call on this end.
     bool IsRequesterWaiting();
 
 private:
+    // Ties the request just collected to the process it names (none: to nobody in particular).
+    void TieToRequester();
+    bool HasRequesterEnded() const;
+
     // Waits up to waitUs, without a lock, until a request is pending, the block is found broken
     // or the end is told to exit. A wake that brings no request (the other end closing its last
     // exchange) waits on.
     void WaitForRequest(const char* function, unsigned waitUs);
+
+    // A process handle of the sender of the request collected last, readable once that process
+    // has ended; -1 when the request named no sender or the handle could not be had.
+    int m_nRequester = -1;
 };

@@ -228,6 +228,28 @@ TEST_F(ProgramTest, FailedStartupLeavesNoSharedMemory)
     EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
 }
 
+// A slave studio holds its lock folder's studio lock: a second slave or live start there says so
+// and exits with -1 before it sets anything up.
+TEST_F(ProgramTest, OneStudioServesTheHostsOfALockFolder)
+{
+    QProcess first;
+    Start(first, {"slave"});
+    ASSERT_TRUE(RequestEndRuns()) << Log().constData();
+    EXPECT_TRUE(LockHeld("ZARIMStudioMutex"));
+    for (const char* mode : {"slave", "live"})
+    {
+        QProcess second;
+        Start(second, {mode});
+        ASSERT_TRUE(second.waitForFinished(30000)) << mode;
+        EXPECT_EQ(second.exitCode(), 255) << mode;
+        EXPECT_TRUE(second.readAllStandardError().contains("Another studio serves the hosts of "))
+            << mode;
+        EXPECT_TRUE(second.readAllStandardOutput().isEmpty()) << mode;
+    }
+    first.kill();
+    first.waitForFinished(5000);
+}
+
 // A project named on the command line in a UTF-8 locale opens under its UTF-8 name.
 TEST_F(ProgramTest, ProjectPathOnTheCommandLineIsTakenAsUtf8)
 {

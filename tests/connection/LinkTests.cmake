@@ -22,7 +22,8 @@ lumerin_warnings(connection_reload_host)
 
 add_executable(connection_link_tests "${CMAKE_CURRENT_SOURCE_DIR}/link/LinkTest.cpp"
                "${CMAKE_CURRENT_SOURCE_DIR}/link/SingleEntryTest.cpp"
-               "${CMAKE_CURRENT_SOURCE_DIR}/link/LibraryReloadTest.cpp")
+               "${CMAKE_CURRENT_SOURCE_DIR}/link/LibraryReloadTest.cpp"
+               "${CMAKE_CURRENT_SOURCE_DIR}/link/StartRaceTest.cpp")
 target_include_directories(connection_link_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(connection_link_tests PRIVATE lumerin_connection GTest::gtest
                       GTest::gtest_main)
@@ -32,6 +33,7 @@ target_compile_definitions(connection_link_tests PRIVATE
   ZARIM_HOSTSIM="$<TARGET_FILE:hostsim>"
   ZARIM_RELOAD_HOST="$<TARGET_FILE:connection_reload_host>"
   ZARIM_HOST_LIBRARY="${_link_root}/host/lib/libLumerin5Connection.so.1"
+  ZARIM_PEER_PROGRAM="$<TARGET_FILE:zarim_test_peer>"
   ZARIM_NOPROGRAM_LIBRARY="${_link_root}/noprogram/lib/libLumerin5Connection.so.1")
 lumerin_warnings(connection_link_tests)
 set_target_properties(connection_link_tests PROPERTIES

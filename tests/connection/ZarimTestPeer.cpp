@@ -6,13 +6,16 @@
 // "delay=<ms>" (answer nothing before), "die-on=<id>" (exit instead of answering that request),
 // "bad-reply-on=<id>" (answer that request with a reply of the wrong size) and "linger=<ms>"
 // (after the exit request, let go of the channels and live on that long, as a program closing).
-// "started-by-host" is logged when the library marked the start as its own.
+// "started-by-host" is logged when the library marked the start as its own. Started as "live" or
+// "slave" it takes the studio lock first, as the studio does but waiting at most 0.5 s ("studio"
+// when it holds it, "refused" and exit status 5 when another studio holds it).
 
 #include "core/ZarimDllTypes.h"
 #include "core/CZarimChannelNames.h"
 #include "core/CZarimFrame.h"
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
+#include "core/CZarimStudioLock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -121,7 +124,7 @@ int64_t MonotonicNs()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const std::string inherited = OpenDescriptors();
     if (const char* path = std::getenv("ZARIM_PEER_LOG"))
@@ -134,6 +137,16 @@ int main()
     Event("fds " + inherited);
     if (const char* started = std::getenv("ZARIM_STARTED_BY_HOST"))
         Event(std::string("started-by-host ") + started);
+    CZarimStudioLock studio;
+    if (argc > 1 && (std::strcmp(argv[1], "live") == 0 || std::strcmp(argv[1], "slave") == 0)) {
+        std::string error;
+        if (studio.TakeAtStart(std::chrono::milliseconds(500), error) !=
+            CZarimStudioLock::eStart::Holds) {
+            Event("refused");
+            return 5;
+        }
+        Event("studio");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(Option(options, "delay")));
 
     const CZarimChannelNames& in = g_zarimRequestReceiverNames;

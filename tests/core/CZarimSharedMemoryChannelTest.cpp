@@ -548,6 +548,51 @@ TEST_F(ZarimChannel, AnAnswerToADeadRequesterClearsItsRequest)
                              "CZarimSMR::SendResponse - The requester has gone: no reply sent"});
 }
 
+// A requester killed while its request is answered, and the next requester caught at the start
+// of its own request (its end runs, it holds the safety and control locks and has set Pending,
+// no page yet): the answered request is tied to the process that sent it, so nobody waits for
+// its answer, whatever the block shows, and the answer leaves the next request alone.
+TEST_F(ZarimChannel, AnAnswerIsTiedToTheProcessThatAsked)
+{
+    TestLog log;
+    auto receiver = RunningReceiver(1, &log);
+    std::vector<char> request;
+    {
+        PeerProcess killed;
+        ASSERT_TRUE(killed.Start(PeerArgs("request", 1, {"8"})));
+        ASSERT_TRUE(Receive(*receiver, killed, request));
+        EXPECT_TRUE(receiver->IsRequesterWaiting());
+        killed.Kill();
+        EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
+    }
+    const EndNames names = ChannelEnd(1, true, m_prefix);
+    PeerProcess next;
+    ASSERT_TRUE(next.Start({"hold", names.running}));
+    ASSERT_TRUE(next.WaitReady());
+    CZarimMutexPosix safety("/" + names.safety);
+    CZarimMutexPosix control("/" + names.control);
+    ASSERT_EQ(safety.Lock(0), eZMLocked);
+    ASSERT_EQ(control.Lock(0), eZMLocked);
+    RawBlock block(names.sharedMemory);
+    ASSERT_TRUE(block.IsMapped());
+    block.ClearFlags();
+    block.Pending() = 1;
+    EXPECT_FALSE(receiver->IsRequesterWaiting());
+
+    // The next requester's page init goes in: the answer finds nobody to go to.
+    block.Paging() = 1;
+    control.Unlock();
+    std::vector<char> reply = ReplyTo(request.data(), request.size());
+    bool gone = false;
+    EXPECT_FALSE(receiver->SendResponse(reply.data(), unsigned(reply.size()), &gone));
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(block.Pending(), 1);
+    EXPECT_EQ(block.Paging(), 1);
+    EXPECT_EQ(block.Processed(), 0);
+    next.CloseInput();
+    EXPECT_EQ(next.Wait(), 0);
+}
+
 // A sender killed in the middle of its message, and a new sender that takes the freed safety
 // lock and begins its message in a renewed block (the name no longer leads to the old one)
 // before the answerer looks again: the answerer leaves the old block for the new one, and both

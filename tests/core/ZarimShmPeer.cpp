@@ -212,7 +212,12 @@ public:
                 total = second;
                 const uint32_t expected =
                     total < kPageCapacity ? 1 : (total + kPageCapacity - 1) / kPageCapacity;
-                if (m_block.Kind() != 0 || length != 8 || total == 0 || count != expected)
+                // A request's page init names its sender (the test process) after the head.
+                uint32_t sender = 0;
+                if (!m_sender && length >= 12)
+                    std::memcpy(&sender, bytes + 8, 4);
+                if (m_block.Kind() != 0 || length != (m_sender ? 8u : 12u) || total == 0 ||
+                    count != expected || (!m_sender && sender != uint32_t(getppid())))
                     Fail(2, "bad page init");
                 message.reserve(total);
             } else {
@@ -264,7 +269,8 @@ private:
 void RunRaw(int channel, bool sender, const std::string& prefix)
 {
     static CZarimMutexPosix running("/" + ChannelEnd(channel, sender, prefix).running);
-    if (running.Lock(0) != eZMLocked)
+    // The other end's look whether this end runs holds the lock for a moment.
+    if (running.Lock(1000) != eZMLocked)
         Fail(4, "this end is already running");
 }
 

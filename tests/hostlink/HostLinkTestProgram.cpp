@@ -3,9 +3,10 @@
 // appended to the file named by ZARIM_PEER_LOG; lines written to the FIFO named by
 // ZARIM_PEER_CONTROL raise notifications ("created ID NAME", "transformed ID X", "deleted ID",
 // "rawformat W H", "raw W H", "file W H [PATH]", "card ID W H", "cardfile ID W H",
-// "envmap PATH", "thumbnail ID PATH", "loaded", "hide", "paint U V OP"). Pixels are all 0.5;
-// live-update files go to the folder named by ZARIM_PEER_FILES, and the result of a file
-// live update is logged as "file -> CODE". The program's own log lines are appended as
+// "envmap PATH", "thumbnail ID PATH", "loaded", "hide", "paint U V OP"; "hold", logged as read,
+// keeps the next request's handler from answering, logging "holding", until "release"). Pixels
+// are all 0.5; live-update files go to the folder named by ZARIM_PEER_FILES, and the result of a
+// file live update is logged as "file -> CODE". The program's own log lines are appended as
 // "log TEXT".
 
 #include "CTestRequestHandler.h"
@@ -15,6 +16,7 @@
 #include "core/CCacheColour.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -121,7 +123,18 @@ int main(int argc, char** argv)
     {
         CZarimApiInterface link(nullptr, live, live, live);
         CTestRequestHandler handler(link);
-        handler.m_onCall = [&](const std::string& line) { event("signal " + line); };
+        bool holdNext = false;
+        bool held = false;
+        handler.m_onCall = [&](const std::string& line) {
+            event("signal " + line);
+            if (!holdNext)
+                return;
+            holdNext = false;
+            held = true;
+            event("holding");
+            while (held)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        };
         const int control = std::getenv("ZARIM_PEER_CONTROL")
                                 ? open(std::getenv("ZARIM_PEER_CONTROL"), O_RDWR | O_NONBLOCK)
                                 : -1;
@@ -133,8 +146,15 @@ int main(int argc, char** argv)
             if (n > 0)
                 pending.append(buffer, size_t(n));
             for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-                RunCommand(link, pending.substr(0, end), live.m_folder, event);
+                const std::string command = pending.substr(0, end);
                 pending.erase(0, end + 1);
+                if (command == "hold") {
+                    holdNext = true;
+                    event("hold");
+                } else if (command == "release")
+                    held = false;
+                else
+                    RunCommand(link, command, live.m_folder, event);
             }
         });
         poll.start(10);

@@ -17,7 +17,8 @@ add_executable(hostlink_link_tests "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkEnd
                "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkBrokenChannelTest.cpp"
                "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkShutdownTest.cpp"
                "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkKilledHostTest.cpp"
-               "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkRestartTest.cpp")
+               "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkRestartTest.cpp"
+               "${CMAKE_CURRENT_SOURCE_DIR}/link/HostLinkHeldAnswerTest.cpp")
 target_include_directories(hostlink_link_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests/connection/link")
 target_link_libraries(hostlink_link_tests PRIVATE lumerin_hostlink GTest::gtest GTest::gtest_main)
 add_dependencies(hostlink_link_tests hostlink_test_program hostlink_link_layout hostsim)

@@ -2,6 +2,7 @@
 // then the event loop.
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
+#include "core/CZarimStudioLock.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CHostRequestHold.h"
 
@@ -12,11 +13,17 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
+// How long a studio that serves hosts waits at its start for the studio lock, which a host's
+// library holds only for a moment as it decides whether to start a studio.
+constexpr auto kStudioLockWait = std::chrono::seconds(2);
+
 // Puts the program's own plug-in folder (one level up, "plugins") in front of Qt's library
 // paths when it exists; the system's paths stay reachable. The program's folder is read from
 // the process itself: a temporary application object would take Qt's global thread pool with
@@ -31,6 +38,20 @@ void PrependProgramPlugins()
 
 int main(int argc, char** argv)
 {
+    // A studio that serves hosts holds the studio lock from its first step until it begins to
+    // close (one the library starts holds it from its start): one studio serves them. Without a
+    // usable lock folder there is no host link either, which the start-up reports.
+    CZarimStudioLock studioLock;
+    if (argc > 1 && (std::strcmp(argv[1], "live") == 0 || std::strcmp(argv[1], "slave") == 0))
+    {
+        std::string error;
+        if (studioLock.TakeAtStart(kStudioLockWait, error) ==
+            CZarimStudioLock::eStart::AnotherStudio)
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return -1;
+        }
+    }
     PrependProgramPlugins();
 
     auto* mainUI = new CMainUI();
@@ -89,6 +110,7 @@ int main(int argc, char** argv)
     }
 
     const int result = QApplication::exec();
+    studioLock.Release();
     CMainApplication::ShutdownLogging();
     delete mainUI;
     return result;

@@ -562,10 +562,11 @@ std::string RealPath(const std::string& path)
     return realpath(path.c_str(), resolved) ? resolved : path;
 }
 
-// The program that the library starts gets the standard streams only: not the library's log
-// nor a file the host left open without close-on-exec. Every descriptor the library opens in
-// the host is close-on-exec, so programs the host starts itself do not get them either.
-TEST_F(LinkTest, TheStartedProgramGetsOnlyTheStandardStreams)
+// The program that the library starts gets the standard streams and the studio lock (as
+// descriptor 3) only: not the library's log nor a file the host left open without
+// close-on-exec. Every descriptor the library opens in the host is close-on-exec, so programs
+// the host starts itself do not get them either.
+TEST_F(LinkTest, TheStartedProgramGetsOnlyTheStandardStreamsAndTheStudioLock)
 {
     auto host = std::make_unique<HostSim>(ZARIM_HOST_LIBRARY, m_dir);
     host->Expect("loaded");
@@ -574,9 +575,12 @@ TEST_F(LinkTest, TheStartedProgramGetsOnlyTheStandardStreams)
     ASSERT_GE(std::atoi(opened.c_str() + std::strlen("open -> ")), 3) << opened;
     ASSERT_EQ(host->Run("init 15 maya"), "init -> ZARIM_OK");
 
-    EXPECT_EQ(host->PeerEvents("fds "), std::vector<std::string>{"0 1 2"});
+    EXPECT_EQ(host->PeerEvents("fds "), std::vector<std::string>{"0 1 2 3"});
     const std::vector<std::string> pids = host->PeerEvents("pid ");
     ASSERT_EQ(pids.size(), 1u);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const std::string locks = RealPath(runtime);
     const std::string log = RealPath(m_dir + "/lib.Live.log");
     const std::map<int, std::string> program = Descriptors(std::atoi(pids[0].c_str()));
     EXPECT_FALSE(program.empty());
@@ -584,10 +588,9 @@ TEST_F(LinkTest, TheStartedProgramGetsOnlyTheStandardStreams)
         EXPECT_NE(target, RealPath(own)) << fd;
         EXPECT_NE(target, log) << fd;
     }
-
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    ASSERT_NE(runtime, nullptr);
-    const std::string locks = RealPath(runtime);
+    ASSERT_EQ(program.count(3), 1u);
+    EXPECT_EQ(program.at(3), locks + "/ZARIMStudioMutex");
+    EXPECT_TRUE(CloseOnExec(std::atoi(pids[0].c_str()), 3)) << "the program's own children get it";
     size_t library = 0;
     for (const auto& [fd, target] : Descriptors(host->Pid())) {
         if (target == log || target.rfind("/dev/shm/", 0) == 0 || target.rfind(locks, 0) == 0) {

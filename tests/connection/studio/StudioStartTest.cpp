@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -125,31 +124,6 @@ private:
     int m_out = -1;
     std::string m_partial;
 };
-
-// The children of a process, each as "PID STATE" (state 'Z' for a zombie).
-std::vector<std::string> Children(pid_t parent)
-{
-    std::vector<std::string> children;
-    DIR* processes = opendir("/proc");
-    if (!processes)
-        return children;
-    while (const dirent* entry = readdir(processes)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        const std::vector<std::string> lines =
-            ReadLines("/proc/" + std::to_string(pid) + "/stat");
-        const size_t at = lines.empty() ? std::string::npos : lines[0].rfind(") ");
-        if (at == std::string::npos)
-            continue;
-        // ") STATE PPID ..."
-        const char state = lines[0][at + 2];
-        if (std::atoi(lines[0].c_str() + at + 4) == parent)
-            children.push_back(std::to_string(pid) + " " + state);
-    }
-    closedir(processes);
-    return children;
-}
 
 std::string Joined(const std::vector<std::string>& items)
 {
