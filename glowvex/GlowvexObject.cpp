@@ -57,6 +57,15 @@ GlowvexObject::GlowvexObject(int width, int height, QObject* parent)
 
 GlowvexObject::~GlowvexObject()
 {
+    if (m_loader.joinable()) {
+        std::unique_lock<std::mutex> lock(m_load->mutex);
+        if (!m_load->told) {
+            // A read still under way is left to end on its own.
+            m_load->abandoned = true;
+            lock.unlock();
+            m_loader.detach();
+        }
+    }
     joinLoader();
     m_renderer.reset();
 }
@@ -261,12 +270,26 @@ bool GlowvexObject::requestOpenFile(const QString& file)
         return false;
     joinLoader();
     m_renderer->setLoading(true);
-    m_loadPercentage = 0.0f;
+    const std::shared_ptr<Load> load = std::make_shared<Load>();
+    m_load = load;
     const std::string path = file.toStdString();
-    m_loader = std::thread([this, file, path] {
+    // The read holds the device, which the renderer's end may release meanwhile.
+    const RTCDevice device = GlowvexDevice::device();
+    if (device)
+        rtcRetainDevice(device);
+    m_loader = std::thread([this, load, device, file, path] {
         std::string error;
         std::unique_ptr<GlowvexModel> loaded =
-            GlowvexModel::load(GlowvexDevice::device(), path, &m_loadPercentage, error);
+            GlowvexModel::load(device, path, &load->percentage, error);
+        const std::lock_guard<std::mutex> lock(load->mutex);
+        load->told = true;
+        // An abandoned read's model goes before the device it was made on.
+        if (load->abandoned)
+            loaded.reset();
+        if (device)
+            rtcReleaseDevice(device);
+        if (load->abandoned)
+            return;
         unsigned int up = 0;
         const bool success = loaded != nullptr;
         if (success) {
@@ -300,7 +323,7 @@ QString GlowvexObject::openFileError() const
 
 float GlowvexObject::getLoadPercentage() const
 {
-    return m_loadPercentage;
+    return m_load->percentage;
 }
 
 bool GlowvexObject::getTimeRange(double* range, int count) const

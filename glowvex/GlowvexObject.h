@@ -63,7 +63,8 @@ public:
     void ScaleProjectionOffset(float factor);
 
     // Model: the load runs on its own thread and ends with OpenFileStatus; a failed load keeps
-    // the previous model.
+    // the previous model. A read cannot be stopped: the object's end does not wait for it, and
+    // the read then ends on its own, telling no one.
     bool requestOpenFile(const QString& file);
     bool isOpeningFile() const;
     // Why the last scene file did not open; empty after a file that opened.
@@ -122,7 +123,18 @@ private:
     int m_mapWidth = 0;
     int m_mapHeight = 0;
     float m_envMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::atomic<float> m_loadPercentage{0.0f};
+    // What a load shares with its thread, which may outlive the object.
+    struct Load
+    {
+        std::atomic<float> percentage{0.0f};
+        // Set by the object's end under the mutex, which the thread holds while it tells its
+        // result: after it, the thread touches nothing of the object.
+        std::mutex mutex;
+        bool abandoned = false;
+        bool told = false;
+    };
+
+    std::shared_ptr<Load> m_load = std::make_shared<Load>();
     mutable std::mutex m_errorMutex;
     QString m_openFileError;
     std::thread m_loader;

@@ -4,6 +4,8 @@
 //   action TEXT   the action of that text triggered from the event loop; "opened CLASS" is
 //                 reported once a modal dialog is up
 //   dismiss       the open menus and modal dialogs closed as cancelled; "dismissed" reported
+//   accept        the open modal dialog accepted, as its OK (or Render) button does once its
+//                 entries are valid; "accepted" reported, "nothing to accept" without one
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -70,6 +72,18 @@ void Dismiss()
     Report("dismissed");
 }
 
+void Accept()
+{
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+        Report("nothing to accept");
+        return;
+    }
+    // Reported first: accepting returns from the dialog's loop into what it opened.
+    Report("accepted");
+    dialog->accept();
+}
+
 void Listen()
 {
     const char* control = std::getenv("LUMERIN_BENCH_CONTROL");
@@ -94,6 +108,8 @@ void Listen()
                 Trigger(QString::fromStdString(line.substr(7)));
             else if (line == "dismiss")
                 QTimer::singleShot(0, [] { Dismiss(); });
+            else if (line == "accept")
+                QTimer::singleShot(0, [] { Accept(); });
         }
     });
 }

@@ -779,6 +779,9 @@ public:
     // IHostRequestCanceller, on the host link's polling thread: the running host render's jobs
     // stop at their bands' next rows, whatever the GUI thread is doing.
     void CancelHostRequest() override;
+    // A host's exit: a production render under way, whoever started it, ends as cancelled (no
+    // error shown, nothing under the final name), so the program's end waits for no job.
+    void CancelProductionRenderForExit();
 
 public slots:
     void slotMenuProjectRender();
@@ -830,8 +833,12 @@ private:
     // A host-started render under the force-render counter: ZARIM_OK when it rendered,
     // ZARIM_FAILED when it failed or was cancelled.
     eDllReturn RunHostRender(bool repeat, std::string& renderedFile);
-    // The host that asked for the running render has gone: nothing more is queued for it.
+    // The running render was cancelled by a host (the one that asked for it has gone, or a
+    // host's exit came): nothing more is queued for it, and its failure is shown to no one.
     bool HostRenderCancelled() const;
+    // The running production render ends with no result: its job stops at its bands' next rows
+    // and writes nothing under the final name, the flow stops waiting and queues nothing more.
+    void CancelProductionRender();
     // Closes, as cancelled and innermost first, the modal windows opened since the host render
     // began; one that will not close (the progress dialog) stops it.
     void CloseHostRenderDialogs();

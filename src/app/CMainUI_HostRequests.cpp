@@ -206,6 +206,7 @@ void CMainUI::slotZARIM_MSG_EXIT(RETVAL_PTR result)
         *result = ZARIM_NOT_INTIALISED;
         return;
     }
+    CancelProductionRenderForExit();
     m_pZarimMainWindow->SaveGeometryAndState();
     CZarimDlg::HideAll();
     *result = ZARIM_OK;

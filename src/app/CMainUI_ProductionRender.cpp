@@ -358,7 +358,7 @@ bool CMainUI::AwaitProductionJob(CRenderManager& manager, CRenderJob* job)
         return false;
     if (HostRenderCancelled())
     {
-        qDebug("CMainUI::Render: the host that asked for the render has gone: job not queued");
+        qDebug("CMainUI::Render: the render was cancelled by a host: job not queued");
         manager.CleanUpMemoryFromCompletedJob(job);
         return false;
     }

@@ -67,8 +67,8 @@ eDllReturn CMainUI::RunHostRender(bool repeat, std::string& renderedFile)
 
 bool CMainUI::HostRenderCancelled() const
 {
-    return m_bHostRenderRunning &&
-           (m_bProductionCancelled || (m_pHostRenderCancel && *m_pHostRenderCancel));
+    return m_bProductionCancelled ||
+           (m_bHostRenderRunning && m_pHostRenderCancel && *m_pHostRenderCancel);
 }
 
 void CMainUI::CancelHostRequest()
@@ -99,10 +99,23 @@ void CMainUI::slotZARIM_RequesterGone()
     if (!m_bHostRenderRunning || m_bProductionCancelled)
         return;
     qDebug("CMainUI: the host that asked for the render has gone: render cancelled");
+    CancelProductionRender();
+    CloseHostRenderDialogs();
+}
+
+void CMainUI::CancelProductionRenderForExit()
+{
+    if (!m_bProductionRenderRunning || m_bProductionCancelled)
+        return;
+    qDebug("CMainUI: the host's exit: production render cancelled");
+    CancelProductionRender();
+}
+
+void CMainUI::CancelProductionRender()
+{
     // Noticed between two jobs too: the flow starts none after this.
     m_bProductionCancelled = true;
     m_bProductionRenderSuccess = false;
-    CloseHostRenderDialogs();
     // The flow stops waiting first, so the job's report, now or later, reaches no one.
     const unsigned job = std::exchange(m_nAwaitedProductionJob, 0u);
     if (job == 0)

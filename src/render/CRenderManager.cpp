@@ -69,6 +69,13 @@ void CRenderManager::Startup()
 void CRenderManager::Shutdown()
 {
     m_bRunning = false;
+    {
+        // No one takes the running job's result now: it stops at its bands' next rows and
+        // writes nothing, so the wait below is short whatever its size.
+        QMutexLocker lock(&m_QueueMutex);
+        if (m_pCurrentJob)
+            m_pCurrentJob->m_bCancelled = true;
+    }
     PurgeRenderQueue();
     // Nothing runs now; what is left goes before the targets it names (canvases, nodes) do.
     QMutexLocker lock(&m_QueueMutex);

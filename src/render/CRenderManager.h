@@ -53,7 +53,7 @@ public:
     ~CRenderManager() override;
 
     void Startup();
-    // No new job starts; the queue is purged.
+    // No new job starts; the running job is cancelled and waited for, the queue is purged.
     void Shutdown();
 
     // Takes the job over and queues it; a production job goes ahead of the queued previews but

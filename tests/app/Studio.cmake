@@ -32,4 +32,12 @@ if(TARGET hostsim AND TARGET Lumerin5Connection)
     HOSTSIM="$<TARGET_FILE:hostsim>"
     STUDIO_LIBRARY="${_studio_root}/lib/libLumerin5Connection.so.1"
     PROJECT_CORPUS="${CMAKE_SOURCE_DIR}/tests/scene/project/corpus")
+
+  # A host's Exit while the studio renders or holds a large model.
+  lumerin_test(host_exit_tests SOURCES studio/HostExitTest.cpp LIBS Qt5::Core SPLIT STUDIOS)
+  add_dependencies(host_exit_tests canvas_studio canvas_studio_layout hostsim)
+  target_compile_definitions(host_exit_tests PRIVATE
+    HOSTSIM="$<TARGET_FILE:hostsim>"
+    STUDIO_LIBRARY="${_studio_root}/lib/libLumerin5Connection.so.1"
+    PROJECT_CORPUS="${CMAKE_SOURCE_DIR}/tests/scene/project/corpus")
 endif()

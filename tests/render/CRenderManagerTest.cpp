@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -359,6 +360,34 @@ TEST_F(RenderManagerTest, JobAfterShutdownIsQueuedButNotStarted)
     EXPECT_EQ(m_Manager.GetCurrentJob(), nullptr);
     QTest::qWait(20);
     EXPECT_EQ(light->m_nPaints, 0);
+    EXPECT_EQ(m_Requester.Kinds(), "");
+}
+
+// Shutdown cancels the running job and waits only for the rows under way: a large job does not
+// hold up the program's end. Its requester hears nothing.
+TEST_F(RenderManagerTest, ShutdownCancelsTheRunningJobAndWaitsOnlyForItsRowsUnderWay)
+{
+    CGate gate;
+    CScriptedLight* light = AddLight(kRed);
+    light->m_pGate = &gate;
+    const unsigned rows = 64;
+    CRenderJob* job = NewPreview(light, 8, rows);
+    ASSERT_TRUE(m_Manager.AddRenderJob(job));
+    ASSERT_TRUE(gate.WaitForArrival());
+    // The rows go on once the job is cancelled (or after ten seconds without a cancel), while
+    // Shutdown waits for them.
+    std::thread opener([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!job->m_bCancelled && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate.Open();
+    });
+    m_Manager.Shutdown();
+    opener.join();
+    // A row of each band that had begun one; without the cancel, every row.
+    EXPECT_LT(light->m_nPaints, static_cast<int>(rows) / 2);
+    EXPECT_EQ(m_Manager.GetCurrentJob(), nullptr);
+    EXPECT_EQ(m_Manager.GetQueueLength(), 0);
     EXPECT_EQ(m_Requester.Kinds(), "");
 }
 
