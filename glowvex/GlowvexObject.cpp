@@ -6,11 +6,13 @@
 #include "GlowvexRenderer.h"
 #include "GlowvexTracer.h"
 
+#include "core/ThreadStart.h"
 #include "core/eCameraDetails.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -263,10 +265,15 @@ bool GlowvexObject::requestOpenFile(const QString& file)
     m_renderer->setLoading(true);
     m_loadPercentage = 0.0f;
     const std::string path = file.toStdString();
-    m_loader = std::thread([this, file, path] {
+    std::string refused;
+    const bool started = StartThread(m_loader, [this, file, path] {
         std::string error;
-        std::unique_ptr<GlowvexModel> loaded =
-            GlowvexModel::load(GlowvexDevice::device(), path, &m_loadPercentage, error);
+        std::unique_ptr<GlowvexModel> loaded;
+        try {
+            loaded = GlowvexModel::load(GlowvexDevice::device(), path, &m_loadPercentage, error);
+        } catch (const std::bad_alloc&) {
+            error = "Not enough memory to load " + path;
+        }
         unsigned int up = 0;
         const bool success = loaded != nullptr;
         if (success) {
@@ -283,7 +290,17 @@ bool GlowvexObject::requestOpenFile(const QString& file)
         }
         m_renderer->setLoading(false);
         Q_EMIT OpenFileStatus(file, success, up);
-    });
+    }, refused);
+    if (!started) {
+        // Ends like a file that does not load, once the caller has taken the request.
+        {
+            const std::lock_guard<std::mutex> lock(m_errorMutex);
+            m_openFileError = QString::fromStdString("Cannot load " + path + ": " + refused);
+        }
+        m_renderer->setLoading(false);
+        QMetaObject::invokeMethod(
+            this, [this, file] { Q_EMIT OpenFileStatus(file, false, 0); }, Qt::QueuedConnection);
+    }
     return true;
 }
 

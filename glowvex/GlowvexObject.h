@@ -63,7 +63,7 @@ public:
     void ScaleProjectionOffset(float factor);
 
     // Model: the load runs on its own thread and ends with OpenFileStatus; a failed load keeps
-    // the previous model.
+    // the previous model. Where no thread can be made the load fails with that reason.
     bool requestOpenFile(const QString& file);
     bool isOpeningFile() const;
     // Why the last scene file did not open; empty after a file that opened.
