@@ -20,12 +20,14 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -226,6 +228,57 @@ TEST_F(ProgramTest, FailedStartupLeavesNoSharedMemory)
 
     const QStringList left = Blocks();
     EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
+}
+
+// Under a process limit (ulimit -u) too low for what the studio needs to start, met by a library
+// as it loads or by the start-up itself: a status of its own and the reason on stderr, never an
+// abort. The limit binds a user other than the superuser: the program runs as one of its own.
+TEST_F(ProgramTest, TooLowAProcessLimitEndsTheStartWithAStatusAndAReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser, to run the program as a user of its own";
+    const QByteArray program = LUMERIN5_PROGRAM;
+    std::vector<QByteArray> variables;
+    for (const QString& variable : m_environment.toStringList())
+        variables.push_back(variable.toLocal8Bit());
+    std::vector<char*> environment;
+    for (QByteArray& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    for (const rlim_t processes : {1, 5})
+    {
+        SCOPED_TRACE(processes);
+        int told[2] = {-1, -1};
+        ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            const auto user = static_cast<uid_t>(1000000000u + static_cast<unsigned>(getpid()));
+            const rlimit limit = {processes, processes};
+            char* arguments[] = {const_cast<char*>(program.constData()), nullptr};
+            if (dup2(told[1], STDERR_FILENO) == STDERR_FILENO &&
+                setrlimit(RLIMIT_NPROC, &limit) == 0 && setgroups(0, nullptr) == 0 &&
+                setgid(user) == 0 && setuid(user) == 0)
+                execve(arguments[0], arguments, environment.data());
+            _exit(3);
+        }
+        close(told[1]);
+        QByteArray error;
+        char chunk[4096];
+        for (ssize_t got; (got = read(told[0], chunk, sizeof chunk)) > 0;)
+            error.append(chunk, static_cast<int>(got));
+        close(told[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": "
+                                       << error.constData();
+        EXPECT_EQ(WEXITSTATUS(status), 71) << error.constData();
+        EXPECT_TRUE(error.contains("Lumerin5 cannot start: the system made no thread: "
+                                   "Resource temporarily unavailable (a process limit, ulimit "
+                                   "-u, or a memory limit, ulimit -v, too low)"))
+            << error.constData();
+    }
 }
 
 // A project named on the command line in a UTF-8 locale opens under its UTF-8 name.
