@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -13,14 +14,13 @@ std::terminate_handler g_pUsualEnd = nullptr;
 
 [[noreturn]] void StartupEnded()
 {
-    const std::string reason = CannotStartReason();
-    if (reason.empty()) {
+    const CCannotStart reason = CannotStartReason();
+    if (!reason) {
         if (g_pUsualEnd)
             g_pUsualEnd();
         std::abort();
     }
-    const std::string told = "Lumerin5 cannot start: " + reason + "\n";
-    static_cast<void>(::write(STDERR_FILENO, told.data(), told.size()));
+    WriteCannotStart(STDERR_FILENO, reason);
     ::_exit(kCannotStartStatus);
 }
 
@@ -35,20 +35,30 @@ __attribute__((section(".preinit_array"), used)) void (*const g_pBeforeLibraries
 
 } // namespace
 
-std::string CannotStartReason()
+CCannotStart CannotStartReason()
 {
+    CCannotStart reason;
     try {
         if (const std::exception_ptr thrown = std::current_exception())
             std::rethrow_exception(thrown);
     } catch (const std::system_error& error) {
         if (error.code() == std::errc::resource_unavailable_try_again)
-            return std::string("the system made no thread: ") + error.what() +
-                   " (a process limit, ulimit -u, or a memory limit, ulimit -v, too low)";
+            reason = {{"Lumerin5 cannot start: ", "the system made no thread: ", error.what(),
+                       " (a process limit, ulimit -u, or a memory limit, ulimit -v, too low)"}};
     } catch (const std::bad_alloc&) {
-        return "out of memory";
+        reason = {{"Lumerin5 cannot start: ", "out of memory"}};
     } catch (...) {
     }
-    return std::string();
+    return reason;
+}
+
+void WriteCannotStart(int fd, const CCannotStart& reason)
+{
+    for (const char* part : reason.m_aParts) {
+        if (part)
+            static_cast<void>(::write(fd, part, std::strlen(part)));
+    }
+    static_cast<void>(::write(fd, "\n", 1));
 }
 
 void StartupOver()

@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,19 +37,27 @@ void PrependProgramPlugins()
 }
 
 // The start-up met a refusal of the system's: the reason on stderr and, once the application
-// is made, in the log and, where a window can be seen, in a box; then the program ends at once
-// (what was half made is not taken down).
-[[noreturn]] void CannotStart(const std::string& reason)
+// is made and where there is memory for it, in the log and, where a window can be seen, in a box;
+// then the program ends at once (what was half made is not taken down).
+[[noreturn]] void CannotStart(const CCannotStart& reason)
 {
-    const std::string told = "Lumerin5 cannot start: " + reason;
-    std::fprintf(stderr, "%s\n", told.c_str());
-    if (qobject_cast<CMainApplication*>(QCoreApplication::instance()))
+    WriteCannotStart(STDERR_FILENO, reason);
+    try
     {
-        qCritical("%s", told.c_str());
-        const QString platform = QGuiApplication::platformName();
-        if (platform != "offscreen" && platform != "minimal")
-            QMessageBox::critical(nullptr, "Lumerin5", QString::fromStdString(told));
-        CMainApplication::ShutdownLogging();
+        if (qobject_cast<CMainApplication*>(QCoreApplication::instance()))
+        {
+            QString told;
+            for (const char* part : reason.m_aParts)
+                told += QString::fromLocal8Bit(part);
+            qCritical("%s", told.toLocal8Bit().constData());
+            const QString platform = QGuiApplication::platformName();
+            if (platform != "offscreen" && platform != "minimal")
+                QMessageBox::critical(nullptr, "Lumerin5", told);
+            CMainApplication::ShutdownLogging();
+        }
+    }
+    catch (const std::exception&)
+    {
     }
     std::_Exit(kCannotStartStatus);
 }
@@ -119,8 +129,8 @@ int main(int argc, char** argv)
     }
     catch (const std::exception&)
     {
-        const std::string reason = CannotStartReason();
-        if (reason.empty())
+        const CCannotStart reason = CannotStartReason();
+        if (!reason)
             throw;
         CannotStart(reason);
     }
