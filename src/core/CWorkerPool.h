@@ -12,8 +12,8 @@
 // The handing thread takes items of its own batch too and waits only for items other threads
 // have already started, so a batch handed in from inside an item (on a pool thread or any
 // other) always finishes, however few threads the pool has: a pool that got no thread runs every
-// item on the handing thread. Every hand-over is a std::mutex and
-// condition variable, which ThreadSanitizer sees.
+// item on the handing thread. Every hand-over is a std::mutex and condition variable, which
+// ThreadSanitizer sees.
 class CWorkerPool
 {
 public:
