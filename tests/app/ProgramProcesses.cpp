@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -231,8 +233,9 @@ TEST_F(ProgramTest, FailedStartupLeavesNoSharedMemory)
 }
 
 // Under a process limit (ulimit -u) too low for what the studio needs to start, met by a library
-// as it loads or by the start-up itself: a status of its own and the reason on stderr, never an
-// abort. The limit binds a user other than the superuser: the program runs as one of its own.
+// as it loads (1) or, depending on how many threads the libraries start, by the start-up itself
+// (3: the render managers alone keep three): a status of its own and the reason on stderr, never
+// an abort. The limit binds a user other than the superuser: the program runs as one of its own.
 TEST_F(ProgramTest, TooLowAProcessLimitEndsTheStartWithAStatusAndAReason)
 {
     if (geteuid() != 0)
@@ -245,7 +248,7 @@ TEST_F(ProgramTest, TooLowAProcessLimitEndsTheStartWithAStatusAndAReason)
     for (QByteArray& variable : variables)
         environment.push_back(variable.data());
     environment.push_back(nullptr);
-    for (const rlim_t processes : {1, 5})
+    for (const rlim_t processes : {1, 3})
     {
         SCOPED_TRACE(processes);
         int told[2] = {-1, -1};
@@ -264,10 +267,26 @@ TEST_F(ProgramTest, TooLowAProcessLimitEndsTheStartWithAStatusAndAReason)
             _exit(3);
         }
         close(told[1]);
+        // A program that started after all is ended after a minute.
         QByteArray error;
         char chunk[4096];
-        for (ssize_t got; (got = read(told[0], chunk, sizeof chunk)) > 0;)
+        QElapsedTimer clock;
+        clock.start();
+        pollfd pipe = {told[0], POLLIN, 0};
+        for (;;)
+        {
+            if (clock.elapsed() >= 60000)
+            {
+                kill(child, SIGKILL);
+                break;
+            }
+            if (poll(&pipe, 1, 1000) <= 0)
+                continue;
+            const ssize_t got = read(told[0], chunk, sizeof chunk);
+            if (got <= 0)
+                break;
             error.append(chunk, static_cast<int>(got));
+        }
         close(told[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
