@@ -10,6 +10,8 @@
 
 #include <fstream>
 #include <string>
+#include <system_error>
+#include <thread>
 
 inline unsigned ThreadsOfThisProcess()
 {
@@ -22,9 +24,15 @@ inline unsigned ThreadsOfThisProcess()
     return threads;
 }
 
-// Sets the soft limit so that just `more` threads can be made beside those the process has.
+// Sets the soft limit so that just `more` threads can be made beside those the process has. A
+// thread is made and joined first, where one can be: a run-time that starts a thread of its own
+// with the first thread made (ThreadSanitizer's) has it before the threads are counted.
 inline bool LeaveRoomForThreads(unsigned more)
 {
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error&) {
+    }
     rlimit limit{};
     if (::getrlimit(RLIMIT_NPROC, &limit) != 0)
         return false;
