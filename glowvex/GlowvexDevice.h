@@ -2,6 +2,8 @@
 
 #include <embree3/rtcore.h>
 
+#include <string>
+
 // The renderer's Embree device and render thread count, shared by every GlowvexObject.
 namespace GlowvexDevice {
 
@@ -13,5 +15,7 @@ void release();
 // refuses.
 RTCDevice device();
 int threads();
+// Why the last try to create the device failed; empty when it did not.
+std::string failure();
 
 } // namespace GlowvexDevice

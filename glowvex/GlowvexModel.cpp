@@ -1,5 +1,7 @@
 #include "GlowvexModel.h"
 
+#include "GlowvexDevice.h"
+
 #include "core/UserFile.h"
 #include "core/UserFileText.h"
 
@@ -311,7 +313,7 @@ std::unique_ptr<GlowvexModel> GlowvexModel::fromMesh(RTCDevice device, std::vect
 bool GlowvexModel::build(RTCDevice device, std::string& error)
 {
     if (!device) {
-        error = "The renderer has no device.";
+        error = "The renderer has no device: " + GlowvexDevice::failure() + ".";
         return false;
     }
     if (m_triangles.empty()) {

@@ -6,11 +6,13 @@
 #include "GlowvexRenderer.h"
 #include "GlowvexTracer.h"
 
+#include "core/ThreadStart.h"
 #include "core/eCameraDetails.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -277,10 +279,15 @@ bool GlowvexObject::requestOpenFile(const QString& file)
     const RTCDevice device = GlowvexDevice::device();
     if (device)
         rtcRetainDevice(device);
-    m_loader = std::thread([this, load, device, file, path] {
+    std::string refused;
+    const bool started = StartThread(m_loader, [this, load, device, file, path] {
         std::string error;
-        std::unique_ptr<GlowvexModel> loaded =
-            GlowvexModel::load(device, path, &load->percentage, error);
+        std::unique_ptr<GlowvexModel> loaded;
+        try {
+            loaded = GlowvexModel::load(device, path, &load->percentage, error);
+        } catch (const std::bad_alloc&) {
+            error = "Not enough memory to load " + path;
+        }
         const std::lock_guard<std::mutex> lock(load->mutex);
         load->told = true;
         // An abandoned read's model goes before the device it was made on.
@@ -306,7 +313,19 @@ bool GlowvexObject::requestOpenFile(const QString& file)
         }
         m_renderer->setLoading(false);
         Q_EMIT OpenFileStatus(file, success, up);
-    });
+    }, refused);
+    if (!started) {
+        if (device)
+            rtcReleaseDevice(device);
+        // Ends like a file that does not load, once the caller has taken the request.
+        {
+            const std::lock_guard<std::mutex> lock(m_errorMutex);
+            m_openFileError = QString::fromStdString("Cannot load " + path + ": " + refused);
+        }
+        m_renderer->setLoading(false);
+        QMetaObject::invokeMethod(
+            this, [this, file] { Q_EMIT OpenFileStatus(file, false, 0); }, Qt::QueuedConnection);
+    }
     return true;
 }
 

@@ -63,8 +63,9 @@ public:
     void ScaleProjectionOffset(float factor);
 
     // Model: the load runs on its own thread and ends with OpenFileStatus; a failed load keeps
-    // the previous model. A read cannot be stopped: the object's end does not wait for it, and
-    // the read then ends on its own, telling no one.
+    // the previous model; where no thread can be made the load fails with that reason. A read
+    // cannot be stopped: the object's end does not wait for it, and the read then ends on its
+    // own, telling no one.
     bool requestOpenFile(const QString& file);
     bool isOpeningFile() const;
     // Why the last scene file did not open; empty after a file that opened.

@@ -3,6 +3,9 @@
 #include "GlowvexTracer.h"
 
 #include "core/ThreadPriority.h"
+#include "core/ThreadStart.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +20,6 @@ GlowvexRenderer::GlowvexRenderer(int threads, std::function<void()> passLimitRea
               1,
           &LowerThreadPriority))
 {
-    m_worker = std::thread([this] { run(); });
 }
 
 GlowvexRenderer::~GlowvexRenderer()
@@ -28,7 +30,8 @@ GlowvexRenderer::~GlowvexRenderer()
         ++m_stops;
     }
     m_wake.notify_all();
-    m_worker.join();
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 void GlowvexRenderer::update(const std::function<void(GlowvexFrame&)>& change)
@@ -56,6 +59,11 @@ GlowvexFrame GlowvexRenderer::snapshot() const
 
 void GlowvexRenderer::setRunning(bool running)
 {
+    std::string error;
+    if (running && !m_worker.joinable() && !StartThread(m_worker, [this] { run(); }, error)) {
+        qCritical("The real-time renderer does not render: %s", error.c_str());
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_running = running;

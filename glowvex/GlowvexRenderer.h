@@ -42,6 +42,8 @@ public:
     void read(const std::function<void(const GlowvexFrame&)>& reader) const;
     GlowvexFrame snapshot() const;
 
+    // Running starts the worker thread when there is none; without one (the system makes no
+    // thread) the renderer stays stopped.
     void setRunning(bool running);
     void setPaused(bool paused);
     void setLoading(bool loading);
@@ -101,5 +103,5 @@ private:
     std::function<void()> m_passLimitReached;
     // The render threads but this object's own, which takes rows of every pass as well.
     std::unique_ptr<CWorkerPool> m_pool;
-    std::thread m_worker;
+    std::thread m_worker; // the owner's, made by the first setRunning(true) that can make it
 };

@@ -4,7 +4,9 @@ set_property(TARGET lumerin_app PROPERTY AUTORCC ON)
 target_sources(lumerin_app PRIVATE "${CMAKE_SOURCE_DIR}/resources/app.qrc")
 target_link_libraries(lumerin_app PUBLIC lumerin_render lumerin_hostlink)
 
-add_executable(Lumerin5 "${CMAKE_CURRENT_SOURCE_DIR}/program/main.cpp")
+add_executable(Lumerin5 "${CMAKE_CURRENT_SOURCE_DIR}/program/main.cpp"
+                        "${CMAKE_CURRENT_SOURCE_DIR}/program/StartupEnd.cpp"
+                        "${CMAKE_CURRENT_SOURCE_DIR}/program/LibraryThreads.cpp")
 target_link_libraries(Lumerin5 PRIVATE lumerin_app)
 set_target_properties(Lumerin5 PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 lumerin_warnings(Lumerin5)

@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 #include <utility>
 
 CWorkerPool::CWorkerPool(unsigned threads, std::function<void()> threadStart)
@@ -36,9 +38,16 @@ void CWorkerPool::SetThreadCount(unsigned threads)
 {
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
-        for (auto index = static_cast<unsigned>(m_vecThreads.size()); index < threads; ++index)
-            m_vecThreads.emplace_back([this, index] { Work(index); });
-        m_nThreadCount = threads;
+        // A thread the system will not make (a process or memory limit) leaves the pool with
+        // those it has; the next call tries again.
+        try {
+            m_vecThreads.reserve(threads);
+            for (auto index = static_cast<unsigned>(m_vecThreads.size()); index < threads; ++index)
+                m_vecThreads.emplace_back([this, index] { Work(index); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        m_nThreadCount = std::min(threads, static_cast<unsigned>(m_vecThreads.size()));
     }
     m_Queued.notify_all();
 }

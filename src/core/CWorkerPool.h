@@ -11,8 +11,9 @@
 // Worker threads that run the items of batches beside the threads that hand the batches in.
 // The handing thread takes items of its own batch too and waits only for items other threads
 // have already started, so a batch handed in from inside an item (on a pool thread or any
-// other) always finishes, however few threads the pool has. Every hand-over is a std::mutex and
-// condition variable, which ThreadSanitizer sees.
+// other) always finishes, however few threads the pool has: a pool that got no thread runs every
+// item on the handing thread. Every hand-over is a std::mutex and condition variable, which
+// ThreadSanitizer sees.
 class CWorkerPool
 {
 public:
@@ -25,7 +26,8 @@ public:
     // The process's pool: one thread per core, made on first use and kept until exit.
     static CWorkerPool& Shared();
 
-    // How many of the pool's threads take items from now on (more are started as needed).
+    // How many of the pool's threads take items from now on (more are started as needed); fewer
+    // when the system makes no more threads.
     void SetThreadCount(unsigned threads);
     unsigned GetThreadCount();
 

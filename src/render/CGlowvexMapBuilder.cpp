@@ -1,6 +1,7 @@
 #include "render/CGlowvexMapBuilder.h"
 
 #include "core/ThreadPriority.h"
+#include "core/ThreadStart.h"
 #include "glowvex/GlowvexEnvironment.h"
 
 #include <QtGlobal>
@@ -15,8 +16,7 @@ CGlowvexMapBuilder::CGlowvexMapBuilder(Install install)
       m_pSync(std::make_shared<Sync>()),
       m_Mutex(m_pSync->mutex),
       m_Wake(m_pSync->wake),
-      m_Pool(std::max(1u, std::thread::hardware_concurrency()) - 1, &LowerThreadPriority),
-      m_Thread([this] { Run(); })
+      m_Pool(std::max(1u, std::thread::hardware_concurrency()) - 1, &LowerThreadPriority)
 {
 }
 
@@ -27,11 +27,18 @@ CGlowvexMapBuilder::~CGlowvexMapBuilder()
         m_bStop = true;
     }
     m_Wake.notify_all();
-    m_Thread.join();
+    if (m_Thread.joinable())
+        m_Thread.join();
 }
 
 bool CGlowvexMapBuilder::Build(const float* pixels, int width, int height)
 {
+    std::string error;
+    if (!m_Thread.joinable() && !StartThread(m_Thread, [this] { Run(); }, error)) {
+        qCritical("No thread builds the render view's map of %d x %d pixels: %s", width, height,
+                 error.c_str());
+        return false;
+    }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);

@@ -33,7 +33,7 @@ public:
     ~CGlowvexMapBuilder() override;
 
     // pixels: width x height RGBA floats, top row first; false when there is no memory for
-    // their copy.
+    // their copy, or no thread to build them on (the next call tries again).
     bool Build(const float* pixels, int width, int height);
 
     // Builds start only once the returned hold's last copy, and every other hold's, is gone, or
@@ -70,5 +70,5 @@ private:
     // The builder thread's own: the pixels of the map it builds and the pool it builds them on.
     Pixels m_Building;
     CWorkerPool m_Pool;
-    std::thread m_Thread;
+    std::thread m_Thread; // started by the first Build the system makes a thread for
 };

@@ -12,17 +12,23 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <system_error>
 
 namespace {
 
 // The most jobs a log of the queue lists.
 constexpr int kMostJobsLogged = 16;
+
+// How long a new job thread may take to run its first (empty) task.
+constexpr int kJobThreadStartMs = 5000;
 
 // A job's line: in the base log for a production render, which the user waits for and which is
 // rare; at the verbose level for the many canvas and preview jobs every edit or load queues.
@@ -63,6 +69,18 @@ CRenderManager::~CRenderManager()
 
 void CRenderManager::Startup()
 {
+    // The job thread is made now and kept while no wait for the jobs lets it go: a thread pool
+    // whose thread the system did not make says nothing and waits for it for ever, and every job
+    // with it.
+    if (!m_bJobThreadKept) {
+        m_JobThread.setExpiryTimeout(-1);
+        const auto ran = std::make_shared<QSemaphore>();
+        m_JobThread.start([ran] { ran->release(); });
+        if (!ran->tryAcquire(1, kJobThreadStartMs))
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again), m_strName);
+        m_bJobThreadKept = true;
+    }
     m_bRunning = true;
 }
 
@@ -533,5 +551,7 @@ void CRenderManager::PurgeRenderQueue()
 
 void CRenderManager::WaitForRunningJob()
 {
+    // The wait lets the pool's thread go: the next job makes another.
+    m_bJobThreadKept = false;
     m_JobThread.waitForDone();
 }

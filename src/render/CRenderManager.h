@@ -52,6 +52,8 @@ public:
                    IOutputFileConversion& conversion);
     ~CRenderManager() override;
 
+    // Throws std::system_error when the system makes no thread for the jobs (a process or
+    // memory limit); the manager is then left unusable, and the program should end.
     void Startup();
     // No new job starts; the running job is cancelled and waited for, the queue is purged.
     void Shutdown();
@@ -202,4 +204,5 @@ private:
     ColourProcessorBuilder m_pBuildProcessor = nullptr;
     // The one thread that runs this manager's jobs, apart from the worker pool that runs bands.
     QThreadPool m_JobThread;
+    bool m_bJobThreadKept = false;
 };

@@ -17,15 +17,19 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -248,6 +252,74 @@ TEST_F(ProgramTest, OneStudioServesTheHostsOfALockFolder)
     }
     first.kill();
     first.waitForFinished(5000);
+}
+
+// Under a process limit (ulimit -u) too low for what the studio needs to start, met by a library
+// as it loads (1) or, depending on how many threads the libraries start, by the start-up itself
+// (3: the render managers alone keep three): a status of its own and the reason on stderr, never
+// an abort. The limit binds a user other than the superuser: the program runs as one of its own.
+TEST_F(ProgramTest, TooLowAProcessLimitEndsTheStartWithAStatusAndAReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser, to run the program as a user of its own";
+    const QByteArray program = LUMERIN5_PROGRAM;
+    std::vector<QByteArray> variables;
+    for (const QString& variable : m_environment.toStringList())
+        variables.push_back(variable.toLocal8Bit());
+    std::vector<char*> environment;
+    for (QByteArray& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    for (const rlim_t processes : {1, 3})
+    {
+        SCOPED_TRACE(processes);
+        int told[2] = {-1, -1};
+        ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            const auto user = static_cast<uid_t>(1000000000u + static_cast<unsigned>(getpid()));
+            const rlimit limit = {processes, processes};
+            char* arguments[] = {const_cast<char*>(program.constData()), nullptr};
+            if (dup2(told[1], STDERR_FILENO) == STDERR_FILENO &&
+                setrlimit(RLIMIT_NPROC, &limit) == 0 && setgroups(0, nullptr) == 0 &&
+                setgid(user) == 0 && setuid(user) == 0)
+                execve(arguments[0], arguments, environment.data());
+            _exit(3);
+        }
+        close(told[1]);
+        // A program that started after all is ended after a minute.
+        QByteArray error;
+        char chunk[4096];
+        QElapsedTimer clock;
+        clock.start();
+        pollfd pipe = {told[0], POLLIN, 0};
+        for (;;)
+        {
+            if (clock.elapsed() >= 60000)
+            {
+                kill(child, SIGKILL);
+                break;
+            }
+            if (poll(&pipe, 1, 1000) <= 0)
+                continue;
+            const ssize_t got = read(told[0], chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            error.append(chunk, static_cast<int>(got));
+        }
+        close(told[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": "
+                                       << error.constData();
+        EXPECT_EQ(WEXITSTATUS(status), 71) << error.constData();
+        EXPECT_TRUE(error.contains("Lumerin5 cannot start: the system made no thread: "
+                                   "Resource temporarily unavailable (a process limit, ulimit "
+                                   "-u, or a memory limit, ulimit -v, too low)"))
+            << error.constData();
+    }
 }
 
 // A project named on the command line in a UTF-8 locale opens under its UTF-8 name.

@@ -1,5 +1,7 @@
 #include "core/CWorkerPool.h"
 
+#include "../support/ThreadLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,5 +106,41 @@ TEST(WorkerPool, NestedBatchesFromSeveralThreadsFinishOnASmallPool)
                 thread.join();
         });
         EXPECT_EQ(leaves.load(), 3 * 5 * 4 * 3) << threads << " threads";
+    }
+}
+
+// Where the system makes fewer threads than a pool asks for (a process limit), the pool runs
+// with those it got, at least the handing thread; so does the shared pool.
+TEST(WorkerPoolLimit, APoolRunsWithTheThreadsTheSystemMakes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser, to run as a user of its own under a process limit";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const unsigned room : {0u, 2u}) {
+        const std::string expected = "pool of 4: " + std::to_string(room) +
+                                     " threads, 64 items once; shared pool: 0 threads, 64 "
+                                     "items once";
+        EXPECT_EXIT(
+            {
+                if (!LeaveRoomForThreads(room) || !BecomeAUserOfItsOwn())
+                    std::_Exit(3);
+                auto once = [](CWorkerPool& pool) {
+                    std::vector<std::atomic<int>> runs(64);
+                    auto item = [&runs](size_t i) { ++runs[i]; };
+                    pool.Run(runs.size(), item);
+                    return std::count_if(runs.begin(), runs.end(),
+                                         [](const std::atomic<int>& run) { return run == 1; });
+                };
+                CWorkerPool pool(4);
+                const long items = once(pool);
+                const long shared = once(CWorkerPool::Shared());
+                std::fprintf(stderr, "pool of 4: %u threads, %ld items once; shared pool: %u "
+                             "threads, %ld items once\n",
+                             pool.GetThreadCount(), items, CWorkerPool::Shared().GetThreadCount(),
+                             shared);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), expected)
+            << room << " more threads";
     }
 }

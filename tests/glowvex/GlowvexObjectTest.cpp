@@ -1,8 +1,15 @@
 // The renderer's calls: loading, status, image layout, checks of sizes and indices.
 #include "GlowvexHarness.h"
 
+#include "../support/ThreadLimit.h"
+
+#include "glowvex/GlowvexDevice.h"
+#include "glowvex/GlowvexModel.h"
+
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -182,6 +189,46 @@ TEST(GlowvexObject, ModelCamerasAreListedAndJumpedTo)
     ASSERT_TRUE(h.object.getCameraDetails(details, 2));
     EXPECT_NEAR(details[14], 7.0f, 1e-4f); // the camera node's translation
     EXPECT_NEAR(details[10], 1.0f, 1e-4f); // looking along -Z
+}
+
+// Where the system makes no thread (a process limit) nothing aborts: the ray tracing library
+// builds a large scene on the calling thread, a model load fails with that reason and rendering
+// stays stopped; with room for one thread the load runs on it.
+TEST(GlowvexObjectLimit, NoThreadFailsTheLoadWithItsReasonAndNothingAborts)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser, to run as a user of its own under a process limit";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!LeaveRoomForThreads(0) || !BecomeAUserOfItsOwn())
+                std::_Exit(3);
+            // Enough triangles for the library to build in parallel where it can.
+            constexpr uint32_t kTriangles = 200000;
+            std::vector<float> positions;
+            std::vector<uint32_t> triangles;
+            for (uint32_t i = 0; i < kTriangles * 3; ++i) {
+                positions.insert(positions.end(), {static_cast<float>(i % 977),
+                                                   static_cast<float>(i % 113),
+                                                   static_cast<float>(i % 7)});
+                triangles.push_back(i);
+            }
+            std::string error;
+            const bool built = GlowvexModel::fromMesh(GlowvexDevice::device(), std::move(positions),
+                                                      {}, std::move(triangles), error) != nullptr;
+            GlowvexHarness h(8, 4);
+            const bool refused = !h.load(GLOWVEX_UNIT_SPHERE);
+            const std::string reason = h.object.openFileError().toStdString();
+            h.object.startRendering();
+            const bool stopped = h.object.getStatus() == eGlowvexStatus_Stopped;
+            const bool loaded = LeaveRoomForThreads(1) && h.load(GLOWVEX_UNIT_SPHERE);
+            std::fprintf(stderr, "%s\nbuilt %d, refused %d, stopped %d, loaded %d\n",
+                         reason.c_str(), built, refused, stopped, loaded);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Cannot load .*UnitSphere.obj: the system made no thread: .*built 1, refused 1, "
+        "stopped 1, loaded 1");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "glowvex/GlowvexEnvironment.h"
 #include "render/CGlowvexMapBuilder.h"
 
+#include "ThreadLimit.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -99,6 +103,34 @@ TEST(GlowvexMapBuilder, AHoldNeverLiftedHoldsTheBuildsForItsCapOnly)
     // Past the limit, the holds still alive no longer hold anything.
     ASSERT_TRUE(builder.Build(pixels.data(), 64, 32));
     EXPECT_TRUE(QTest::qWaitFor([&] { return installs == 2; }, 20000));
+}
+
+// Where the system makes no thread (a process limit) the builder refuses the map, saying why,
+// and the view keeps its own; once a thread can be made the next map is built on it alone.
+TEST(GlowvexMapBuilderLimit, NoThreadRefusesTheMapUntilOneCanBeMade)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser, to run as a user of its own under a process limit";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!LeaveRoomForThreads(0) || !BecomeAUserOfItsOwn())
+                std::_Exit(3);
+            float installed = 0.0f;
+            CGlowvexMapBuilder builder([&](std::shared_ptr<const GlowvexEnvironment> map) {
+                installed = map->radianceOf(0).x;
+            });
+            const std::vector<float> first = UniformMap(64, 32, 1.0f);
+            const bool refused = !builder.Build(first.data(), 64, 32);
+            const std::vector<float> second = UniformMap(64, 32, 2.0f);
+            const bool taken = LeaveRoomForThreads(1) && builder.Build(second.data(), 64, 32);
+            const bool built = QTest::qWaitFor([&] { return installed == 2.0f; }, 20000);
+            std::fprintf(stderr, "refused %d, taken %d, built %d\n", refused, taken, built);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "No thread builds the render view's map of 64 x 32 pixels: the system made no thread: "
+        ".*refused 1, taken 1, built 1");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "RenderFakes.h"
 #include "QtMessageLog.h"
+#include "ThreadLimit.h"
 
 #include "core/CWorkerPool.h"
 #include "render/CRowBandRule.h"
@@ -12,7 +13,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -51,6 +56,34 @@ TEST_F(RenderManagerTest, PreviewRunsOnThePoolAndReachesItsRequesterWithItsPixel
     EXPECT_EQ(bytes[3 * 399], 255);
     EXPECT_FALSE(m_Manager.IsBusy());
     EXPECT_EQ(m_Manager.GetQueueLength(), 0);
+}
+
+// Where the system makes no thread (a process limit): a manager that has its job thread renders
+// its jobs, the bands on that thread alone; one that cannot make its job thread refuses to start,
+// naming itself, where a thread pool that never made its thread would hold its jobs for ever.
+TEST_F(RenderManagerTest, UnderAProcessLimitJobsRunOrTheManagerRefusesToStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser, to run as a user of its own under a process limit";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!LeaveRoomForThreads(0) || !BecomeAUserOfItsOwn())
+                std::_Exit(3);
+            const bool added = m_Manager.AddRenderJob(NewPreview(AddLight(kRed)));
+            const bool rendered = added && WaitForEvents(1) && m_Requester.Kinds() == "C";
+            CRecordingManager other(m_Test.m_Project, "Preview Render Manager", m_Conversion);
+            std::string refusal = "none";
+            try {
+                other.Startup();
+            } catch (const std::system_error& error) {
+                refusal = error.what();
+            }
+            std::fprintf(stderr, "rendered %d; refused: %s\n", rendered, refusal.c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "rendered 1; refused: Preview Render Manager: Resource temporarily unavailable");
 }
 
 // A newer canvas job replaces the waiting one, which is reported skipped and freed.

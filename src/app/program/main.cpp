@@ -1,5 +1,8 @@
 // The studio program: start mode from the command line, the controller's two start-up stages,
 // then the event loop.
+#include "LibraryThreads.h"
+#include "StartupEnd.h"
+
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "core/CZarimStudioLock.h"
@@ -11,11 +14,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QStringList>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace
@@ -33,6 +41,32 @@ void PrependProgramPlugins()
     QDir plugins(QFileInfo("/proc/self/exe").canonicalPath());
     if (plugins.cdUp() && plugins.cd("plugins"))
         QCoreApplication::addLibraryPath(plugins.absolutePath());
+}
+
+// The start-up met a refusal of the system's: the reason on stderr and, once the application
+// is made and where there is memory for it, in the log and, where a window can be seen, in a box;
+// then the program ends at once (what was half made is not taken down).
+[[noreturn]] void CannotStart(const CCannotStart& reason)
+{
+    WriteCannotStart(STDERR_FILENO, reason);
+    try
+    {
+        if (qobject_cast<CMainApplication*>(QCoreApplication::instance()))
+        {
+            QString told;
+            for (const char* part : reason.m_aParts)
+                told += QString::fromLocal8Bit(part);
+            qCritical("%s", told.toLocal8Bit().constData());
+            const QString platform = QGuiApplication::platformName();
+            if (platform != "offscreen" && platform != "minimal")
+                QMessageBox::critical(nullptr, "Lumerin5", told);
+            CMainApplication::ShutdownLogging();
+        }
+    }
+    catch (const std::exception&)
+    {
+    }
+    std::_Exit(kCannotStartStatus);
 }
 } // namespace
 
@@ -52,62 +86,76 @@ int main(int argc, char** argv)
             return -1;
         }
     }
-    PrependProgramPlugins();
-
-    auto* mainUI = new CMainUI();
-    if (argc > 1 && std::strcmp(argv[1], "removesettings") == 0)
+    CMainUI* mainUI = nullptr;
+    try
     {
-        mainUI->RemoveAllSettings(true);
-        delete mainUI;
-        std::printf("Lumerin settings removed!");
-        return 0;
-    }
+        KeepImageLibraryToTheCallingThread();
+        PrependProgramPlugins();
 
-    if (!QCoreApplication::instance())
-    {
-        QGuiApplication::setDesktopSettingsAware(false);
-        new CMainApplication(argc, argv, mainUI);
-    }
-
-    const QStringList arguments = QCoreApplication::arguments();
-    std::printf("QT argument count: %d\n", int(arguments.size()));
-    for (int index = 0; index < arguments.size(); ++index)
-        std::printf("Arg %d: %s\n", index, arguments[index].toLatin1().constData());
-    std::puts("-------------\n");
-    std::fflush(stdout);
-
-    // Paths are in the file system's encoding, as everywhere else.
-    const std::string first =
-        arguments.size() > 1 ? QFile::encodeName(arguments[1]).toStdString() : "";
-    const std::string second =
-        arguments.size() > 2 ? QFile::encodeName(arguments[2]).toStdString() : "";
-    eStartUpMode mode = eSUM_Standalone;
-    if (first == "live")
-        mode = eSUM_Live;
-    else if (first == "slave")
-    {
-        mode = eSUM_Slave;
-        if (!second.empty())
-            mainUI->SetStartupProject(second);
-    }
-    else if (!first.empty())
-        mainUI->SetStartupProject(first);
-
-    {
-        // Until the event loop runs, host requests wait (an exit too, whose quit needs the loop),
-        // up to a minute, and message boxes are only collected: nothing enters the start-up.
-        const CHostRequestHold startingUp(std::chrono::minutes(1));
-        const CErrorDialog::CDeferScope boxesAfterStartup;
-        if (!mainUI->Startup(mode))
+        mainUI = new CMainUI();
+        if (argc > 1 && std::strcmp(argv[1], "removesettings") == 0)
         {
-            qDebug("MainUI Startup Failed, shutting down");
-            CMainApplication::ShutdownLogging();
+            mainUI->RemoveAllSettings(true);
             delete mainUI;
-            return -1;
+            std::printf("Lumerin settings removed!");
+            return 0;
         }
-        if (mode != eSUM_Live)
-            mainUI->StartupGui();
+
+        if (!QCoreApplication::instance())
+        {
+            QGuiApplication::setDesktopSettingsAware(false);
+            new CMainApplication(argc, argv, mainUI);
+        }
+
+        const QStringList arguments = QCoreApplication::arguments();
+        std::printf("QT argument count: %d\n", int(arguments.size()));
+        for (int index = 0; index < arguments.size(); ++index)
+            std::printf("Arg %d: %s\n", index, arguments[index].toLatin1().constData());
+        std::puts("-------------\n");
+        std::fflush(stdout);
+
+        // Paths are in the file system's encoding, as everywhere else.
+        const std::string first =
+            arguments.size() > 1 ? QFile::encodeName(arguments[1]).toStdString() : "";
+        const std::string second =
+            arguments.size() > 2 ? QFile::encodeName(arguments[2]).toStdString() : "";
+        eStartUpMode mode = eSUM_Standalone;
+        if (first == "live")
+            mode = eSUM_Live;
+        else if (first == "slave")
+        {
+            mode = eSUM_Slave;
+            if (!second.empty())
+                mainUI->SetStartupProject(second);
+        }
+        else if (!first.empty())
+            mainUI->SetStartupProject(first);
+
+        {
+            // Until the event loop runs, host requests wait (an exit too, whose quit needs the
+            // loop), up to a minute, and message boxes are only collected: nothing enters the
+            // start-up.
+            const CHostRequestHold startingUp(std::chrono::minutes(1));
+            const CErrorDialog::CDeferScope boxesAfterStartup;
+            if (!mainUI->Startup(mode))
+            {
+                qDebug("MainUI Startup Failed, shutting down");
+                CMainApplication::ShutdownLogging();
+                delete mainUI;
+                return -1;
+            }
+            if (mode != eSUM_Live)
+                mainUI->StartupGui();
+        }
     }
+    catch (const std::exception&)
+    {
+        const CCannotStart reason = CannotStartReason();
+        if (!reason)
+            throw;
+        CannotStart(reason);
+    }
+    StartupOver();
 
     const int result = QApplication::exec();
     studioLock.Release();
