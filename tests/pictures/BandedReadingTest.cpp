@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct CBandCase
     OIIO::ROI m_Display;
     ePictureChannels m_Asked;
 };
+
+void PrintTo(const CBandCase& c, std::ostream* out)
+{
+    *out << c.m_szName;
+}
 
 // A value for every sample that tells where it lies, positive and negative, so that a band
 // out of place or a channel moved shows.
@@ -147,29 +153,29 @@ TEST_P(BandedReadingTest, ReadsExactlyWhatTheLibraryReadsOnOneThread)
     }
 }
 
-const OIIO::ROI kDisplay(0, 2001, 0, 1537);
+const OIIO::ROI kDisplay(0, 1201, 0, 1103);
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BandedReadingTest,
     ::testing::Values(
         CBandCase{"zip.exr", "zip", OIIO::TypeHalf, 4, 0, kDisplay, kDisplay,
                   ePictureChannels::Rgba},
-        CBandCase{"piz_inside.exr", "piz", OIIO::TypeHalf, 3, 0, OIIO::ROI(17, 1990, 9, 1500),
+        CBandCase{"piz_inside.exr", "piz", OIIO::TypeHalf, 3, 0, OIIO::ROI(17, 1190, 9, 1080),
                   kDisplay, ePictureChannels::Rgba},
         CBandCase{"rle_overscan.exr", "rle", OIIO::TypeFloat, 3, 0,
-                  OIIO::ROI(-40, 2050, -33, 1600), kDisplay, ePictureChannels::Rgb},
+                  OIIO::ROI(-40, 1250, -33, 1150), kDisplay, ePictureChannels::Rgb},
         CBandCase{"none_across.exr", "none", OIIO::TypeHalf, 4, 0,
-                  OIIO::ROI(700, 2600, -20, 1100), kDisplay, ePictureChannels::RgbAlpha},
-        CBandCase{"b44_moved.exr", "b44", OIIO::TypeHalf, 3, 0, OIIO::ROI(0, 2001, 0, 1537),
-                  OIIO::ROI(-301, 1700, 200, 1737), ePictureChannels::Rgba},
+                  OIIO::ROI(700, 1800, -20, 700), kDisplay, ePictureChannels::RgbAlpha},
+        CBandCase{"b44_moved.exr", "b44", OIIO::TypeHalf, 3, 0, OIIO::ROI(0, 1201, 0, 1103),
+                  OIIO::ROI(-301, 900, 200, 1303), ePictureChannels::Rgba},
         CBandCase{"dwab.exr", "dwab", OIIO::TypeHalf, 3, 0, kDisplay, kDisplay,
                   ePictureChannels::Rgb},
-        CBandCase{"tiled_zip.exr", "zip", OIIO::TypeHalf, 4, 64, kDisplay, kDisplay,
+        CBandCase{"tiled_zip.exr", "zip", OIIO::TypeHalf, 4, 512, kDisplay, kDisplay,
                   ePictureChannels::Rgba},
         CBandCase{"tiled_piz_depth.exr", "piz", OIIO::TypeHalf, 5, 48,
-                  OIIO::ROI(-37, 1900, 23, 1600), kDisplay, ePictureChannels::Rgba},
+                  OIIO::ROI(-37, 1100, 23, 1150), kDisplay, ePictureChannels::Rgba},
         CBandCase{"tiled_none_apart.exr", "none", OIIO::TypeFloat, 3, 32,
-                  OIIO::ROI(1000, 3000, 1000, 3000), kDisplay, ePictureChannels::Rgba},
+                  OIIO::ROI(1300, 1700, 1200, 1600), kDisplay, ePictureChannels::Rgba},
         CBandCase{"tiled_deflate.tif", "zip", OIIO::TypeUInt16, 3, 64, kDisplay, kDisplay,
                   ePictureChannels::Rgba},
         CBandCase{"tiled_alpha.tif", "lzw", OIIO::TypeFloat, 4, 48, kDisplay, kDisplay,

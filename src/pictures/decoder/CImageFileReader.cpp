@@ -31,13 +31,6 @@ constexpr unsigned long long kLargestTileBytes = 64ull << 20;
 // Readers of one picture at most.
 constexpr long long kMostReaders = 16;
 
-// The memory a reader may take as it decodes a region of so many floats: the file's samples
-// of it, and the library's buffers of a chunk or tile.
-constexpr unsigned long long DecodingRoom(unsigned long long regionFloats)
-{
-    return regionFloats * 2 * sizeof(float) + (4ull << 20);
-}
-
 // The processors this process may run on.
 long long Processors()
 {
@@ -72,6 +65,17 @@ long long ExrChunkLines(const OIIO::ImageSpec& spec)
     if (compression == "dwab")
         return 256;
     return 1;
+}
+
+// The memory a reader may take as it decodes a region, past its own buffers: the library's of
+// a chunk or a tile, and a margin.
+unsigned long long DecodingRoom(const OIIO::ImageSpec& spec)
+{
+    const unsigned long long rows = static_cast<unsigned long long>(
+        spec.tile_width > 0 ? spec.tile_height : ExrChunkLines(spec));
+    const unsigned long long columns = spec.tile_width > 0 ? spec.tile_width : spec.width;
+    return 2 * rows * columns * static_cast<unsigned long long>(spec.nchannels) * sizeof(float) +
+           (8ull << 20);
 }
 
 } // namespace
@@ -264,16 +268,26 @@ bool CImageFileReader::OpenExtra(CExtraReader& reader) const
 }
 
 bool CImageFileReader::ReadRegion(OIIO::ImageInput& input, int x0, int x1, int y0, int y1,
-                                  int chend, float* out, int channels)
+                                  int chend, char* samples, float* out, int channels)
 {
     const OIIO::ImageSpec& spec = input.spec();
     const OIIO::stride_t xstride = static_cast<OIIO::stride_t>(channels * sizeof(float));
     const OIIO::stride_t ystride = xstride * (x1 - x0);
-    if (spec.tile_width > 0)
-        return input.read_tiles(0, 0, x0, x1, y0, y1, spec.z, spec.z + 1, 0, chend,
-                                OIIO::TypeFloat, out, xstride, ystride);
-    return input.read_scanlines(0, 0, y0, y1, spec.z, 0, chend, OIIO::TypeFloat, out, xstride,
-                                ystride);
+    const bool tiled = spec.tile_width > 0;
+    if (!samples)
+        return tiled ? input.read_tiles(0, 0, x0, x1, y0, y1, spec.z, spec.z + 1, 0, chend,
+                                        OIIO::TypeFloat, out, xstride, ystride)
+                     : input.read_scanlines(0, 0, y0, y1, spec.z, 0, chend, OIIO::TypeFloat, out,
+                                            xstride, ystride);
+    // The file's own samples, converted here as the library would: asked for in another format,
+    // the library reads through a buffer of tens of megabytes, whatever the region.
+    const bool read = tiled ? input.read_tiles(0, 0, x0, x1, y0, y1, spec.z, spec.z + 1, 0,
+                                               chend, OIIO::TypeUnknown, samples)
+                            : input.read_scanlines(0, 0, y0, y1, spec.z, 0, chend,
+                                                   OIIO::TypeUnknown, samples);
+    return read && OIIO::convert_image(chend, x1 - x0, y1 - y0, 1, samples, spec.format,
+                                       OIIO::AutoStride, OIIO::AutoStride, OIIO::AutoStride, out,
+                                       OIIO::TypeFloat, xstride, ystride, OIIO::AutoStride);
 }
 
 bool CImageFileReader::Read(int channels, const std::function<bool(const CPictureBand&)>& take,
@@ -324,9 +338,11 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
     const long long regionsAcross = covered ? (x1 - firstX + regionColumns - 1) / regionColumns : 0;
     const long long regions =
         covered ? (y1 - firstY + regionRows - 1) / regionRows * regionsAcross : 0;
-    const unsigned long long regionFloats = static_cast<unsigned long long>(regionRows) *
-                                            static_cast<unsigned long long>(regionColumns) *
-                                            static_cast<unsigned long long>(channels);
+    const unsigned long long regionPixels = static_cast<unsigned long long>(regionRows) *
+                                            static_cast<unsigned long long>(regionColumns);
+    // Files whose channels are of one format are read as they are stored and converted here.
+    const unsigned long long sampleBytes =
+        spec.channelformats.empty() ? regionPixels * chend * spec.format.size() : 0;
     // Chunks and tiles of OpenEXR files and tiles of TIFF files are read anywhere at no cost;
     // other files only in their order.
     const bool parallel = m_strFormat == "openexr" || (tiled && m_strFormat == "tiff");
@@ -337,6 +353,7 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
     {
         OIIO::ImageInput* m_pInput;
         std::vector<float> m_vecRegion;
+        std::vector<char> m_vecSamples;
     };
     std::vector<CRegionReader> readers;
     std::vector<CExtraReader> extras;
@@ -344,9 +361,11 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
     try {
         readers.reserve(static_cast<size_t>(std::max(1ll, wanted)));
         extras.reserve(static_cast<size_t>(std::max(1ll, wanted)));
-        readers.push_back(CRegionReader{m_pInput.get(), {}});
-        if (covered)
-            readers[0].m_vecRegion.resize(static_cast<size_t>(regionFloats));
+        readers.push_back(CRegionReader{m_pInput.get(), {}, {}});
+        if (covered) {
+            readers[0].m_vecRegion.resize(static_cast<size_t>(regionPixels * channels));
+            readers[0].m_vecSamples.resize(static_cast<size_t>(sampleBytes));
+        }
     } catch (const std::exception& exception) {
         return Fail(exception.what(), error);
     }
@@ -360,16 +379,20 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
                 CExtraReader extra;
                 if (!OpenExtra(extra))
                     break;
-                std::vector<float> region(static_cast<size_t>(regionFloats));
+                std::vector<float> region(static_cast<size_t>(regionPixels * channels));
+                std::vector<char> samples(static_cast<size_t>(sampleBytes));
                 extras.push_back(std::move(extra));
-                readers.push_back(CRegionReader{extras.back().m_pInput.get(), std::move(region)});
+                readers.push_back(CRegionReader{extras.back().m_pInput.get(), std::move(region),
+                                                std::move(samples)});
             }
         } catch (const std::exception&) {
         }
-        // Each reader may need about a region more as it decodes: the readers are as many as
-        // that room can be had for, now.
-        while (readers.size() > 1 && !AddressSpaceLeft(readers.size() * DecodingRoom(regionFloats)))
+        // Each reader needs some room more as it decodes: the readers are as many as that room
+        // can be had for, now.
+        while (readers.size() > 1 && !AddressSpaceLeft(readers.size() * DecodingRoom(spec))) {
             readers.pop_back();
+            extras.pop_back();
+        }
         std::set_new_handler(handler);
     }
 
@@ -387,9 +410,11 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
         const long long ryEnd = std::min(ry + regionRows, tiled ? dataY1 : y1);
         const long long rxEnd = std::min(rx + regionColumns, dataX1);
         float* region = reader.m_vecRegion.data();
+        char* samples = reader.m_vecSamples.empty() ? nullptr : reader.m_vecSamples.data();
         // Grey and alpha come in as the first two floats, moved apart below.
         if (!ReadRegion(*reader.m_pInput, static_cast<int>(rx), static_cast<int>(rxEnd),
-                        static_cast<int>(ry), static_cast<int>(ryEnd), chend, region, channels) ||
+                        static_cast<int>(ry), static_cast<int>(ryEnd), chend, samples, region,
+                        channels) ||
             reader.m_pInput->has_error()) {
             const std::string reason = reader.m_pInput->geterror();
             why = (reason.empty() ? std::string("the pixels cannot be decoded") : reason) +

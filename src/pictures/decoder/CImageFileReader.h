@@ -72,8 +72,10 @@ private:
     // coordinates (empty when the windows do not meet).
     bool TakeOpaqueOutside(long long x0, long long x1, long long y0, long long y1,
                            const std::function<bool(const CPictureBand&)>& take);
+    // Reads channels 0 to chend of the region into out, channels floats a pixel: through samples,
+    // room for the region's samples as stored, when given.
     static bool ReadRegion(OIIO::ImageInput& input, int x0, int x1, int y0, int y1, int chend,
-                           float* out, int channels);
+                           char* samples, float* out, int channels);
     // Opens the file again as the first reader did; false when the library cannot or the
     // header read differs.
     bool OpenExtra(CExtraReader& reader) const;
