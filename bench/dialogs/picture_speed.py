@@ -8,7 +8,8 @@ through each build's tests/pictures/decode_one (as RGBA, the whole process: the 
 the decode and the pixels taken) and by bench_library_read of the last build given (the image
 library into RGBA floats with as many threads as the processors, and with one), N runs each
 (3 by default) taking turns, first on a quiet machine and then with a busy loop on every
-processor. Printed: the median seconds, and each build's median over the library's."""
+processor. Printed: the median seconds, and each build's median over the library's, with the
+machine's load average after each picture (other work on the machine counts in it)."""
 import os
 import re
 import shutil
@@ -80,7 +81,7 @@ def main():
                                       path], r"(?m)^decoded$") for build in builds]
                 medians = measure(commands, runs)
                 reference = medians[commands[0][0]]
-                print("%s, %s:" % (name, load))
+                print("%s, %s (load average %.1f after):" % (name, load, os.getloadavg()[0]))
                 print("  library %.2f s with %d threads, %.2f s with 1" %
                       (reference, processors, medians["library, 1 thread"]))
                 print("%-34s %s" % ("  decode_one s (x the library's)",
