@@ -1,6 +1,7 @@
 // Prints how long the image library itself takes to read a picture into RGBA floats (the
-// alpha of a file without it left as it was), with its own threads (THREADS 0: as many as the processors) or
-// the number given: the reference the picture decoder's own reading is measured against.
+// alpha of a file without it left unset), with its own threads (THREADS 0: as many as the
+// processors) or the number given: the reference the picture decoder's own reading is measured
+// against.
 // Run: bench_library_read PICTURE [THREADS]
 #include <OpenImageIO/imageio.h>
 
@@ -15,7 +16,9 @@ int main(int argc, char** argv)
         return 2;
     const int threads = argc > 2 ? std::atoi(argv[2]) : 0;
     OIIO::attribute("threads", threads);
-    OIIO::attribute("exr_threads", threads == 1 ? -1 : threads);
+    // OpenEXR's own pool follows the library's threads unless told otherwise.
+    if (threads == 1)
+        OIIO::attribute("exr_threads", -1);
     const auto start = std::chrono::steady_clock::now();
     auto in = OIIO::ImageInput::open(argv[1]);
     if (!in) {
@@ -24,7 +27,8 @@ int main(int argc, char** argv)
     }
     const OIIO::ImageSpec& spec = in->spec();
     const int colour = spec.nchannels >= 4 ? 4 : 3;
-    const std::unique_ptr<float[]> pixels(new float[static_cast<size_t>(spec.width) * spec.height * 4]);
+    const size_t floats = static_cast<size_t>(spec.width) * spec.height * 4;
+    const std::unique_ptr<float[]> pixels(new float[floats]);
     if (!in->read_image(0, 0, 0, colour, OIIO::TypeFloat, pixels.get(), 4 * sizeof(float))) {
         std::printf("not read: %s\n", in->geterror().c_str());
         return 1;
