@@ -1,29 +1,82 @@
 #include "pictures/decoder/CImageFileReader.h"
 
 #include "pictures/PictureLimits.h"
+#include "pictures/decoder/CDecodingThreads.h"
 #include "pictures/decoder/CFileBytes.h"
 #include "pictures/decoder/ImageFileCheck.h"
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// Pixels read at a time: the file's own (every channel, as floats) or those handed on.
-constexpr unsigned long long kChunkBytes = 64ull << 20;
+// Pixels a reader reads at a time: the file's own (every channel, as floats) or those handed on.
+constexpr unsigned long long kRegionBytes = 8ull << 20;
 // Largest tile, every channel as floats, a reader is allowed to decode at once.
 constexpr unsigned long long kLargestTileBytes = 64ull << 20;
+// Readers of one picture at most.
+constexpr long long kMostReaders = 16;
+
+// The processors this process may run on.
+long long Processors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Whether the address space the memory limit leaves holds so many bytes more.
+bool AddressSpaceLeft(unsigned long long bytes)
+{
+    void* room = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                        -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    ::munmap(room, bytes);
+    return true;
+}
+
+// Scanlines an OpenEXR chunk holds, by its compression.
+long long ExrChunkLines(const OIIO::ImageSpec& spec)
+{
+    std::string compression = spec.get_string_attribute("compression");
+    compression = compression.substr(0, compression.find(':'));
+    if (compression == "zip")
+        return 16;
+    if (compression == "piz" || compression == "pxr24" || compression == "b44" ||
+        compression == "b44a" || compression == "dwaa")
+        return 32;
+    if (compression == "dwab")
+        return 256;
+    return 1;
+}
+
+// The memory a reader may take as it decodes a region, past its own buffers: the library's of
+// a chunk or a tile, and a margin.
+unsigned long long DecodingRoom(const OIIO::ImageSpec& spec)
+{
+    const unsigned long long rows = static_cast<unsigned long long>(
+        spec.tile_width > 0 ? spec.tile_height : ExrChunkLines(spec));
+    const unsigned long long columns = spec.tile_width > 0 ? spec.tile_width : spec.width;
+    return 2 * rows * columns * static_cast<unsigned long long>(spec.nchannels) * sizeof(float) +
+           (8ull << 20);
+}
 
 } // namespace
 
@@ -117,6 +170,10 @@ bool CImageFileReader::Open(int descriptor, unsigned long long size, const std::
     m_nWidth = m_nHeight = m_nFileChannels = 0;
     m_nAlphaChannel = -1;
     m_bMipMapped = false;
+    m_nDescriptor = descriptor;
+    m_nSize = size;
+    m_strFormat = format;
+    m_strName = name;
     try {
         OIIO::ImageSpec config;
         config.attribute("oiio:UnassociatedAlpha", 1);
@@ -190,17 +247,47 @@ bool CImageFileReader::Open(int descriptor, unsigned long long size, const std::
     }
 }
 
-bool CImageFileReader::ReadRegion(int x0, int x1, int y0, int y1, int chend, float* out,
-                                  int channels)
+bool CImageFileReader::OpenExtra(CExtraReader& reader) const
 {
-    const OIIO::ImageSpec& spec = m_pInput->spec();
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    reader.m_pInput = OIIO::ImageInput::create(m_strFormat, false, &config);
+    if (!reader.m_pInput)
+        return false;
+    reader.m_pProxy = std::make_unique<CDescriptorProxy>(m_nDescriptor, m_nSize, m_strName);
+    OIIO::ImageSpec spec;
+    const OIIO::ImageSpec& first = m_pInput->spec();
+    const bool same = reader.m_pInput->set_ioproxy(reader.m_pProxy.get()) &&
+                      reader.m_pInput->open(m_strName, spec, config) && spec.x == first.x &&
+                      spec.y == first.y && spec.width == first.width &&
+                      spec.height == first.height && spec.nchannels == first.nchannels &&
+                      spec.tile_width == first.tile_width &&
+                      spec.tile_height == first.tile_height && spec.format == first.format;
+    reader.m_pInput->geterror();
+    return same;
+}
+
+bool CImageFileReader::ReadRegion(OIIO::ImageInput& input, int x0, int x1, int y0, int y1,
+                                  int chend, char* samples, float* out, int channels)
+{
+    const OIIO::ImageSpec& spec = input.spec();
     const OIIO::stride_t xstride = static_cast<OIIO::stride_t>(channels * sizeof(float));
     const OIIO::stride_t ystride = xstride * (x1 - x0);
-    if (spec.tile_width > 0)
-        return m_pInput->read_tiles(0, 0, x0, x1, y0, y1, spec.z, spec.z + 1, 0, chend,
-                                    OIIO::TypeFloat, out, xstride, ystride);
-    return m_pInput->read_scanlines(0, 0, y0, y1, spec.z, 0, chend, OIIO::TypeFloat, out,
-                                    xstride, ystride);
+    const bool tiled = spec.tile_width > 0;
+    if (!samples)
+        return tiled ? input.read_tiles(0, 0, x0, x1, y0, y1, spec.z, spec.z + 1, 0, chend,
+                                        OIIO::TypeFloat, out, xstride, ystride)
+                     : input.read_scanlines(0, 0, y0, y1, spec.z, 0, chend, OIIO::TypeFloat, out,
+                                            xstride, ystride);
+    // The file's own samples, converted here as the library would: asked for in another format,
+    // the library reads through a buffer of tens of megabytes, whatever the region.
+    const bool read = tiled ? input.read_tiles(0, 0, x0, x1, y0, y1, spec.z, spec.z + 1, 0,
+                                               chend, OIIO::TypeUnknown, samples)
+                            : input.read_scanlines(0, 0, y0, y1, spec.z, 0, chend,
+                                                   OIIO::TypeUnknown, samples);
+    return read && OIIO::convert_image(chend, x1 - x0, y1 - y0, 1, samples, spec.format,
+                                       OIIO::AutoStride, OIIO::AutoStride, OIIO::AutoStride, out,
+                                       OIIO::TypeFloat, xstride, ystride, OIIO::AutoStride);
 }
 
 bool CImageFileReader::Read(int channels, const std::function<bool(const CPictureBand&)>& take,
@@ -225,8 +312,8 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
     const long long y0 = std::max<long long>(spec.y, m_nY);
     const long long y1 = std::min<long long>(dataY1, static_cast<long long>(m_nY) + m_nHeight);
 
-    // Regions read at once, of about kChunkBytes: whole rows of the data window, or rows of
-    // tiles cut into groups of tiles, starting on the tile grid.
+    // Regions read at once, of about kRegionBytes: rows of the data window starting on the
+    // file's chunks, or rows of tiles cut into groups of tiles, starting on the tile grid.
     const bool tiled = spec.tile_width > 0;
     long long regionRows = 0;
     long long regionColumns = spec.width;
@@ -235,63 +322,165 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
     if (tiled) {
         regionRows = spec.tile_height;
         const unsigned long long tileBytes = pixelBytes * spec.tile_width * spec.tile_height;
-        const unsigned long long tiles = std::max<unsigned long long>(1, kChunkBytes / tileBytes);
+        const unsigned long long tiles = std::max<unsigned long long>(1, kRegionBytes / tileBytes);
         regionColumns = static_cast<long long>(
             std::min<unsigned long long>(spec.width, tiles * spec.tile_width));
         firstX = spec.x + (x0 - spec.x) / spec.tile_width * spec.tile_width;
         firstY = spec.y + (y0 - spec.y) / spec.tile_height * spec.tile_height;
     } else {
+        const long long lines = m_strFormat == "openexr" ? ExrChunkLines(spec) : 1;
         regionRows = static_cast<long long>(std::clamp<unsigned long long>(
-            kChunkBytes / (pixelBytes * spec.width), 1, std::max(1ll, y1 - y0)));
+            kRegionBytes / (pixelBytes * spec.width), 1, std::max(1ll, y1 - y0)));
+        regionRows = (regionRows + lines - 1) / lines * lines;
+        firstY = spec.y + (y0 - spec.y) / lines * lines;
     }
+    const bool covered = x0 < x1 && y0 < y1;
+    const long long regionsAcross = covered ? (x1 - firstX + regionColumns - 1) / regionColumns : 0;
+    const long long regions =
+        covered ? (y1 - firstY + regionRows - 1) / regionRows * regionsAcross : 0;
+    const unsigned long long regionPixels = static_cast<unsigned long long>(regionRows) *
+                                            static_cast<unsigned long long>(regionColumns);
+    // Files whose channels are of one format are read as they are stored and converted here.
+    const unsigned long long sampleBytes =
+        spec.channelformats.empty() ? regionPixels * chend * spec.format.size() : 0;
+    // Chunks and tiles of OpenEXR files and tiles of TIFF files are read anywhere at no cost;
+    // other files only in their order.
+    const bool parallel = m_strFormat == "openexr" || (tiled && m_strFormat == "tiff");
+    const long long wanted = parallel ? std::min<long long>({Processors(), kMostReaders, regions})
+                                      : 1;
+
+    struct CRegionReader
+    {
+        OIIO::ImageInput* m_pInput;
+        std::vector<float> m_vecRegion;
+        std::vector<char> m_vecSamples;
+    };
+    std::vector<CRegionReader> readers;
+    std::vector<CExtraReader> extras;
+    CDecodingThreads threads;
     try {
-        std::vector<float> region;
-        if (x0 < x1 && y0 < y1)
-            region.resize(static_cast<size_t>(regionRows * regionColumns) * channels);
-        for (long long ry = firstY; x0 < x1 && ry < y1; ry += regionRows) {
-            const long long ryEnd = std::min(ry + regionRows, tiled ? dataY1 : y1);
-            for (long long rx = firstX; rx < x1; rx += regionColumns) {
-                const long long rxEnd = std::min(rx + regionColumns, dataX1);
-                // Grey and alpha come in as the first two floats, moved apart below.
-                if (!ReadRegion(static_cast<int>(rx), static_cast<int>(rxEnd),
-                                static_cast<int>(ry), static_cast<int>(ryEnd), chend,
-                                region.data(), channels) ||
-                    m_pInput->has_error()) {
-                    const std::string reason = m_pInput->geterror();
-                    return Fail((reason.empty() ? std::string("the pixels cannot be decoded")
-                                                : reason) +
-                                    " (rows " + std::to_string(ry) + " to " +
-                                    std::to_string(ryEnd - 1) + ")",
-                                error);
-                }
-                const size_t rowFloats = static_cast<size_t>(rxEnd - rx) * channels;
-                if (grey || (channels == 4 && !alpha)) {
-                    float* end = region.data() + static_cast<size_t>(ryEnd - ry) * rowFloats;
-                    for (float* p = region.data(); p < end; p += channels) {
-                        if (grey) {
-                            if (alpha)
-                                p[3] = p[1];
-                            p[1] = p[2] = p[0];
-                        }
-                        if (channels == 4 && !alpha)
-                            p[3] = 1.0f;
-                    }
-                }
-                // The region's part within the picture, in the picture's coordinates.
-                const long long bx0 = std::max(rx, x0);
-                const long long bx1 = std::min(rxEnd, x1);
-                const long long by0 = std::max(ry, y0);
-                const long long by1 = std::min(ryEnd, y1);
-                const float* first = region.data() + static_cast<size_t>(by0 - ry) * rowFloats +
-                                     static_cast<size_t>(bx0 - rx) * channels;
-                if (!take(CPictureBand{first, static_cast<int>(by0 - m_nY),
-                                       static_cast<int>(by1 - m_nY), static_cast<int>(bx0 - m_nX),
-                                       static_cast<int>(bx1 - m_nX), rowFloats}))
-                    return Fail("its pixels cannot be handed over", error);
-            }
-            if (rowsDone)
-                rowsDone(static_cast<int>(std::min(ryEnd, y1) - m_nY));
+        readers.reserve(static_cast<size_t>(std::max(1ll, wanted)));
+        extras.reserve(static_cast<size_t>(std::max(1ll, wanted)));
+        readers.push_back(CRegionReader{m_pInput.get(), {}, {}});
+        if (covered) {
+            readers[0].m_vecRegion.resize(static_cast<size_t>(regionPixels * channels));
+            readers[0].m_vecSamples.resize(static_cast<size_t>(sampleBytes));
         }
+    } catch (const std::exception& exception) {
+        return Fail(exception.what(), error);
+    }
+    if (wanted > 1) {
+        // The other readers are made while nothing else runs: one the memory or the system
+        // does not give is one fewer, and no word of it reaches the studio.
+        const std::new_handler handler = std::set_new_handler(nullptr);
+        const int made = threads.Make(static_cast<int>(wanted - 1));
+        try {
+            while (static_cast<int>(extras.size()) < made) {
+                CExtraReader extra;
+                if (!OpenExtra(extra))
+                    break;
+                std::vector<float> region(static_cast<size_t>(regionPixels * channels));
+                std::vector<char> samples(static_cast<size_t>(sampleBytes));
+                extras.push_back(std::move(extra));
+                readers.push_back(CRegionReader{extras.back().m_pInput.get(), std::move(region),
+                                                std::move(samples)});
+            }
+        } catch (const std::exception&) {
+        }
+        // Each reader needs some room more as it decodes: the readers are as many as that room
+        // can be had for, now.
+        while (readers.size() > 1 && !AddressSpaceLeft(readers.size() * DecodingRoom(spec))) {
+            readers.pop_back();
+            extras.pop_back();
+        }
+        std::set_new_handler(handler);
+    }
+
+    // The regions are taken in order by whichever reader is free; the first region (in order)
+    // that fails gives the reason, every region before it having been read.
+    std::atomic<long long> next{0};
+    std::atomic<long long> end{regions};
+    std::atomic<long long> pixelsDone{0};
+    std::mutex failing;
+    long long failedAt = regions;
+    std::string failure;
+    const auto readOne = [&](CRegionReader& reader, long long index, std::string& why) {
+        const long long ry = firstY + index / regionsAcross * regionRows;
+        const long long rx = firstX + index % regionsAcross * regionColumns;
+        const long long ryEnd = std::min(ry + regionRows, tiled ? dataY1 : y1);
+        const long long rxEnd = std::min(rx + regionColumns, dataX1);
+        float* region = reader.m_vecRegion.data();
+        char* samples = reader.m_vecSamples.empty() ? nullptr : reader.m_vecSamples.data();
+        // Grey and alpha come in as the first two floats, moved apart below.
+        if (!ReadRegion(*reader.m_pInput, static_cast<int>(rx), static_cast<int>(rxEnd),
+                        static_cast<int>(ry), static_cast<int>(ryEnd), chend, samples, region,
+                        channels) ||
+            reader.m_pInput->has_error()) {
+            const std::string reason = reader.m_pInput->geterror();
+            why = (reason.empty() ? std::string("the pixels cannot be decoded") : reason) +
+                  " (rows " + std::to_string(ry) + " to " + std::to_string(ryEnd - 1) + ")";
+            return false;
+        }
+        const size_t rowFloats = static_cast<size_t>(rxEnd - rx) * channels;
+        if (grey || (channels == 4 && !alpha)) {
+            float* last = region + static_cast<size_t>(ryEnd - ry) * rowFloats;
+            for (float* p = region; p < last; p += channels) {
+                if (grey) {
+                    if (alpha)
+                        p[3] = p[1];
+                    p[1] = p[2] = p[0];
+                }
+                if (channels == 4 && !alpha)
+                    p[3] = 1.0f;
+            }
+        }
+        // The region's part within the picture, in the picture's coordinates.
+        const long long bx0 = std::max(rx, x0);
+        const long long bx1 = std::min(rxEnd, x1);
+        const long long by0 = std::max(ry, y0);
+        const long long by1 = std::min(ryEnd, y1);
+        const float* first = region + static_cast<size_t>(by0 - ry) * rowFloats +
+                             static_cast<size_t>(bx0 - rx) * channels;
+        if (!take(CPictureBand{first, static_cast<int>(by0 - m_nY), static_cast<int>(by1 - m_nY),
+                               static_cast<int>(bx0 - m_nX), static_cast<int>(bx1 - m_nX),
+                               rowFloats})) {
+            why = "its pixels cannot be handed over";
+            return false;
+        }
+        pixelsDone += (bx1 - bx0) * (by1 - by0);
+        return true;
+    };
+    threads.Run([&](int worker) {
+        if (worker >= static_cast<int>(readers.size()))
+            return;
+        for (long long index = next++; index < end; index = next++) {
+            std::string why;
+            bool read = false;
+            try {
+                read = readOne(readers[static_cast<size_t>(worker)], index, why);
+            } catch (const std::exception& exception) {
+                why = exception.what();
+            } catch (...) {
+                why = "the pixels cannot be decoded";
+            }
+            if (!read) {
+                std::lock_guard<std::mutex> lock(failing);
+                if (index < failedAt) {
+                    failedAt = index;
+                    failure = why;
+                }
+                end = std::min<long long>(end, index);
+                return;
+            }
+            if (worker == 0 && rowsDone)
+                rowsDone(static_cast<int>(pixelsDone / m_nWidth));
+        }
+    });
+    readers.clear();
+    extras.clear();
+    if (failedAt < regions)
+        return Fail(failure, error);
+    try {
         // Alpha asked of a picture without it is opaque where the data window leaves it zero.
         if (channels == 4 && !alpha && !TakeOpaqueOutside(x0, x1, y0, y1, take))
             return Fail("its pixels cannot be handed over", error);

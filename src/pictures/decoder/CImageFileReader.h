@@ -15,8 +15,9 @@
 // a picture of more than g_nLargestImagePixels is refused before anything is allocated, and a
 // deep one (many samples a pixel) is refused. The picture is the display window: pixels of the
 // data window outside it are not read, and where the data window does not cover it the
-// picture is zero (and opaque when alpha is asked of a picture without it). Only the colour channels are read (RGB, or grey copied to all three, and
-// alpha when asked for), a few tens of megabytes at a time, handed to the caller band by band.
+// picture is zero (and opaque when alpha is asked of a picture without it). Only the colour
+// channels are read (RGB, or grey copied to all three, and alpha when asked for), a few
+// megabytes a reader at a time, handed to the caller band by band.
 // Messages are reasons without the file's name: the studio adds it.
 class CImageFileReader
 {
@@ -41,11 +42,14 @@ public:
     bool IsMipMappedTexture() const { return m_bMipMapped; }
 
     // Reads the picture (channels 3 or 4, alpha 1 where the file has none) band by band, each
-    // handed to take, which answers false when it cannot keep it, and tells rowsDone after each
-    // row of bands. Pixels of the picture outside the data window are zero: with alpha asked of
-    // a file without it, they are handed over as zero colour and alpha 1; else never handed
-    // over, as they are the caller's zero. A read that fails or comes up short stops with the
-    // reason.
+    // handed to take, which answers false when it cannot keep it, and tells rowsDone as bands
+    // come in. OpenEXR and tiled TIFF files are read by several readers at once, one a thread,
+    // as many as the processors, the bands and the memory left allow: take may then be called
+    // from those threads at once, rowsDone only from the calling thread. Pixels of the picture
+    // outside the data window are zero: with alpha asked of a file without it, they are handed
+    // over as zero colour and alpha 1; else never handed over, as they are the caller's zero. A
+    // read that fails or comes up short stops with the reason of the first band (in the file's
+    // order) that failed.
     bool Read(int channels, const std::function<bool(const CPictureBand&)>& take,
               const std::function<void(int rowsDone)>& rowsDone, std::string& error);
 
@@ -56,17 +60,33 @@ private:
         size_t m_nBytes;
         void operator()(void* mapped) const;
     };
+    // One more reader of the open file, on a proxy of its own.
+    struct CExtraReader
+    {
+        std::unique_ptr<OIIO::Filesystem::IOProxy> m_pProxy;
+        std::unique_ptr<OIIO::ImageInput> m_pInput;
+    };
 
     bool Fail(const std::string& reason, std::string& error);
     // Zero colour, alpha 1, over the picture outside the part x0 to x1, y0 to y1 in the file's
     // coordinates (empty when the windows do not meet).
     bool TakeOpaqueOutside(long long x0, long long x1, long long y0, long long y1,
                            const std::function<bool(const CPictureBand&)>& take);
-    bool ReadRegion(int x0, int x1, int y0, int y1, int chend, float* out, int channels);
+    // Reads channels 0 to chend of the region into out, channels floats a pixel: through samples,
+    // room for the region's samples as stored, when given.
+    static bool ReadRegion(OIIO::ImageInput& input, int x0, int x1, int y0, int y1, int chend,
+                           char* samples, float* out, int channels);
+    // Opens the file again as the first reader did; false when the library cannot or the
+    // header read differs.
+    bool OpenExtra(CExtraReader& reader) const;
 
     std::unique_ptr<void, CUnmap> m_pMapped;
     std::unique_ptr<OIIO::Filesystem::IOProxy> m_pProxy;
     std::unique_ptr<OIIO::ImageInput> m_pInput;
+    int m_nDescriptor = -1;
+    unsigned long long m_nSize = 0;
+    std::string m_strFormat;
+    std::string m_strName;
     // The display window.
     int m_nX = 0;
     int m_nY = 0;

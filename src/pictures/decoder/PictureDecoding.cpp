@@ -23,6 +23,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -65,6 +66,9 @@ bool WriteAll(const void* data, size_t size)
 
 void SendPictureMessage(ePictureMessage kind, const void* data, uint32_t size)
 {
+    // Readers on several threads may tell of a failed allocation at once.
+    static std::mutex sending;
+    std::lock_guard<std::mutex> lock(sending);
     unsigned char head[5] = {static_cast<unsigned char>(kind), static_cast<unsigned char>(size),
                              static_cast<unsigned char>(size >> 8),
                              static_cast<unsigned char>(size >> 16),
@@ -258,8 +262,16 @@ int Decode(const std::string& format, const std::string& channelsWanted, const s
     header.m_bMipMapped = reader.IsMipMappedTexture();
     return Deliver(header, [&reader, &header, channels]() {
         std::string error, lost;
+        std::mutex losing;
+        // Bands come from several readers at once; the first reason a band was lost is kept.
         const auto take = [&](const CPictureBand& band) {
-            return WriteBand(band, static_cast<size_t>(header.m_nWidth), channels, lost);
+            std::string reason;
+            if (WriteBand(band, static_cast<size_t>(header.m_nWidth), channels, reason))
+                return true;
+            std::lock_guard<std::mutex> lock(losing);
+            if (lost.empty())
+                lost = reason;
+            return false;
         };
         if (reader.Read(channels, take, SendRows, error))
             return std::string();
@@ -290,10 +302,11 @@ void PreparePictureReaders()
     // One malloc arena: a thread that starts here reserves no address space of its own, which
     // every decoding process would inherit.
     ::mallopt(M_ARENA_MAX, 1);
-    // The image library's work runs on the decoding's one thread (the studio starts this
+    // The image library's work runs on the threads that call it (the studio starts this
     // program with OPENIMAGEIO_THREADS=1, which the library reads as it loads), and OpenEXR's
-    // pool has none: a decoding near its memory limit fails the same way each time, where a pool
-    // of threads would lose an allocation or a thread in one of them, or wait on it for ever.
+    // pool has none: the decoding's readers are threads of its own, made before they read, so a
+    // decoding near its memory limit fails the same way each time, where a pool of the library's
+    // would lose an allocation or a thread in one of them, or wait on it for ever.
     OIIO::attribute("exr_threads", -1);
     for (const char* format : {"openexr", "tiff", "jpeg", "png", "bmp", "targa", "psd", "dds"})
         OIIO::ImageInput::create(format);

@@ -20,8 +20,8 @@ void SendPictureMessage(ePictureMessage kind, const void* data, uint32_t size);
 int RefusePicture(const std::string& reason);
 
 // Sets the readers up once, in the prepared process, before it forks any decoding process:
-// OpenEXR's pool without threads (the image library's own work is on the calling thread, as the
-// studio starts the program with OPENIMAGEIO_THREADS=1); and leaves the process with its one
+// OpenEXR's pool without threads (the image library's own work is on the threads that call it,
+// as the studio starts the program with OPENIMAGEIO_THREADS=1); and leaves the process with its one
 // thread: the logging library the image library's medical reader pulls in starts a pool of
 // threads as it is loaded, which a fork would leave half behind.
 void PreparePictureReaders();

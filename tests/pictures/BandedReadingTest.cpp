@@ -1,0 +1,218 @@
+// OpenEXR and tiled TIFF pictures large enough to be read in many bands by several readers at
+// once come in exactly as the image library reads them on one thread: every compression, odd
+// sizes, tiles that stop short of the edge and data windows that leave part of the display
+// window uncovered. A file cut short is refused with the same reason every time.
+#include "CScratchFolder.h"
+#include "pictures/CPictureDecoder.h"
+
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
+#include <OpenImageIO/imageio.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CBandCase
+{
+    const char* m_szName; // the file's name, its extension naming the format
+    const char* m_szCompression;
+    OIIO::TypeDesc m_Format;
+    int m_nChannels;
+    int m_nTile; // 0: scanlines
+    OIIO::ROI m_Data;
+    OIIO::ROI m_Display;
+    ePictureChannels m_Asked;
+};
+
+void PrintTo(const CBandCase& c, std::ostream* out)
+{
+    *out << c.m_szName;
+}
+
+// A value for every sample that tells where it lies, positive and negative, so that a band
+// out of place or a channel moved shows.
+float Sample(int x, int y, int c)
+{
+    const unsigned hash = static_cast<unsigned>(x) * 2654435761u ^
+                          static_cast<unsigned>(y) * 40503u ^ static_cast<unsigned>(c) * 97u;
+    return static_cast<float>(hash % 4001u) / 1000.0f - 2.0f;
+}
+
+// Writes the case's picture; false with the library's reason when it cannot.
+bool WriteCase(const CBandCase& c, const std::string& path, std::string& error)
+{
+    OIIO::ImageSpec spec(c.m_Data.width(), c.m_Data.height(), c.m_nChannels, OIIO::TypeFloat);
+    spec.x = c.m_Data.xbegin;
+    spec.y = c.m_Data.ybegin;
+    spec.full_x = c.m_Display.xbegin;
+    spec.full_y = c.m_Display.ybegin;
+    spec.full_width = c.m_Display.width();
+    spec.full_height = c.m_Display.height();
+    if (c.m_nChannels == 5)
+        spec.channelnames = {"R", "G", "B", "A", "Z"};
+    if (c.m_nChannels >= 4)
+        spec.alpha_channel = 3;
+    spec.attribute("compression", c.m_szCompression);
+    OIIO::ImageBuf written(spec);
+    written.set_write_format(c.m_Format);
+    if (c.m_nTile > 0)
+        written.set_write_tiles(c.m_nTile, c.m_nTile);
+    for (OIIO::ImageBuf::Iterator<float> p(written); !p.done(); ++p)
+        for (int ch = 0; ch < c.m_nChannels; ++ch)
+            p[ch] = Sample(p.x(), p.y(), ch);
+    if (!written.write(path)) {
+        error = written.geterror();
+        return false;
+    }
+    return true;
+}
+
+// The library's own one-thread reading of the display window as floats, zero where the data
+// window does not reach, with the channels asked for: alpha 1 where the file has none.
+std::vector<float> LibraryPicture(const std::string& path, int channels)
+{
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    auto in = OIIO::ImageInput::open(path, &config);
+    if (!in)
+        return {};
+    in->threads(1);
+    const OIIO::ImageSpec spec = in->spec();
+    OIIO::ImageSpec floats = spec;
+    floats.set_format(OIIO::TypeFloat);
+    floats.channelformats.clear();
+    OIIO::ImageBuf data(floats);
+    if (!in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeFloat,
+                        data.localpixels()))
+        return {};
+    const OIIO::ImageBuf shown = OIIO::ImageBufAlgo::crop(data, data.roi_full());
+    const OIIO::ROI roi = shown.roi();
+    const int colour = std::min(spec.nchannels, 3);
+    std::vector<float> values(static_cast<size_t>(roi.npixels()) * channels, 1.0f);
+    for (OIIO::ImageBuf::ConstIterator<float> p(shown); !p.done(); ++p) {
+        float* out = &values[(static_cast<size_t>(p.y() - roi.ybegin) * roi.width() +
+                              static_cast<size_t>(p.x() - roi.xbegin)) * channels];
+        for (int ch = 0; ch < colour; ++ch)
+            out[ch] = p[ch];
+        if (channels == 4 && spec.nchannels >= 4)
+            out[3] = p[3];
+    }
+    return values;
+}
+
+// Ours, with the channels we were given.
+std::vector<float> OurPicture(const std::string& path, ePictureChannels asked, int& width,
+                              int& height, int& channels, std::string& error)
+{
+    CPictureHeader header;
+    CImagePixels pixels;
+    if (!CPictureDecoder::Decode(path, asked, header, pixels, error))
+        return {};
+    width = pixels.m_nWidth;
+    height = pixels.m_nHeight;
+    channels = pixels.m_nChannels;
+    return std::vector<float>(pixels.m_pData.get(),
+                              pixels.m_pData.get() +
+                                  static_cast<size_t>(width) * height * channels);
+}
+
+class BandedReadingTest : public ::testing::TestWithParam<CBandCase>
+{
+protected:
+    CScratchFolder m_Scratch;
+};
+
+TEST_P(BandedReadingTest, ReadsExactlyWhatTheLibraryReadsOnOneThread)
+{
+    const CBandCase& c = GetParam();
+    const std::string path = m_Scratch.File(c.m_szName);
+    std::string error;
+    ASSERT_TRUE(WriteCase(c, path, error)) << error;
+
+    int width = 0, height = 0, channels = 0;
+    const std::vector<float> ours = OurPicture(path, c.m_Asked, width, height, channels, error);
+    ASSERT_FALSE(ours.empty()) << error;
+    ASSERT_EQ(width, c.m_Display.width());
+    ASSERT_EQ(height, c.m_Display.height());
+    const std::vector<float> expected = LibraryPicture(path, channels);
+    ASSERT_EQ(ours.size(), expected.size());
+    const auto differs = std::mismatch(ours.begin(), ours.end(), expected.begin());
+    if (differs.first != ours.end()) {
+        const size_t at = static_cast<size_t>(differs.first - ours.begin());
+        const size_t pixel = at / static_cast<size_t>(channels);
+        FAIL() << "first difference at x " << pixel % width << ", y " << pixel / width
+               << ", channel " << at % channels << ": " << *differs.first << " against "
+               << *differs.second;
+    }
+}
+
+const OIIO::ROI kDisplay(0, 1201, 0, 1103);
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BandedReadingTest,
+    ::testing::Values(
+        CBandCase{"zip.exr", "zip", OIIO::TypeHalf, 4, 0, kDisplay, kDisplay,
+                  ePictureChannels::Rgba},
+        CBandCase{"piz_inside.exr", "piz", OIIO::TypeHalf, 3, 0, OIIO::ROI(17, 1190, 9, 1080),
+                  kDisplay, ePictureChannels::Rgba},
+        CBandCase{"rle_overscan.exr", "rle", OIIO::TypeFloat, 3, 0,
+                  OIIO::ROI(-40, 1250, -33, 1150), kDisplay, ePictureChannels::Rgb},
+        CBandCase{"none_across.exr", "none", OIIO::TypeHalf, 4, 0,
+                  OIIO::ROI(700, 1800, -20, 700), kDisplay, ePictureChannels::RgbAlpha},
+        CBandCase{"b44_moved.exr", "b44", OIIO::TypeHalf, 3, 0, OIIO::ROI(0, 1201, 0, 1103),
+                  OIIO::ROI(-301, 900, 200, 1303), ePictureChannels::Rgba},
+        CBandCase{"dwab.exr", "dwab", OIIO::TypeHalf, 3, 0, kDisplay, kDisplay,
+                  ePictureChannels::Rgb},
+        CBandCase{"tiled_zip.exr", "zip", OIIO::TypeHalf, 4, 512, kDisplay, kDisplay,
+                  ePictureChannels::Rgba},
+        CBandCase{"tiled_piz_depth.exr", "piz", OIIO::TypeHalf, 5, 48,
+                  OIIO::ROI(-37, 1100, 23, 1150), kDisplay, ePictureChannels::Rgba},
+        CBandCase{"tiled_none_apart.exr", "none", OIIO::TypeFloat, 3, 32,
+                  OIIO::ROI(1300, 1700, 1200, 1600), kDisplay, ePictureChannels::Rgba},
+        CBandCase{"tiled_deflate.tif", "zip", OIIO::TypeUInt16, 3, 64, kDisplay, kDisplay,
+                  ePictureChannels::Rgba},
+        CBandCase{"tiled_alpha.tif", "lzw", OIIO::TypeFloat, 4, 48, kDisplay, kDisplay,
+                  ePictureChannels::RgbAlpha}),
+    [](const ::testing::TestParamInfo<CBandCase>& info) {
+        std::string name = info.param.m_szName;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+// Cut within its pixels, a file is refused for the first band (in its order) that cannot be
+// read, whichever reader came to which band first.
+TEST(BandedRefusalTest, AFileCutShortIsRefusedWithTheSameReasonEachTime)
+{
+    CScratchFolder scratch;
+    for (const CBandCase& c :
+         {CBandCase{"cut.exr", "zip", OIIO::TypeHalf, 4, 0, kDisplay, kDisplay,
+                    ePictureChannels::Rgba},
+          CBandCase{"cut_tiled.exr", "piz", OIIO::TypeHalf, 3, 32, kDisplay, kDisplay,
+                    ePictureChannels::Rgba},
+          CBandCase{"cut_tiled.tif", "zip", OIIO::TypeUInt16, 3, 64, kDisplay, kDisplay,
+                    ePictureChannels::Rgb}}) {
+        const std::string path = scratch.File(c.m_szName);
+        std::string error;
+        ASSERT_TRUE(WriteCase(c, path, error)) << error;
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) * 3 / 5);
+        std::vector<std::string> told;
+        for (int run = 0; run < 4; ++run) {
+            int width = 0, height = 0, channels = 0;
+            error.clear();
+            EXPECT_TRUE(OurPicture(path, c.m_Asked, width, height, channels, error).empty());
+            told.push_back(error);
+        }
+        EXPECT_NE(told.front().find(path), std::string::npos) << told.front();
+        EXPECT_EQ(std::count(told.begin(), told.end(), told.front()), 4) << told.front();
+    }
+}
+
+} // namespace
