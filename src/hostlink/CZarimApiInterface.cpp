@@ -9,6 +9,7 @@
 #include "core/CZarimSharedMemoryReceiver.h"
 #include "core/CZarimSharedMemorySender.h"
 #include "core/ThreadHandOff.h"
+#include "core/ThreadStart.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CHostRequestHold.h"
 #include "kit/CPersonsWait.h"
@@ -107,6 +108,11 @@ bool CZarimApiInterface::Startup()
     m_outboundThread.start(QThread::InheritPriority);
     m_pollingThread.SetupObject(this, m_pReceiver.get());
     m_pollingThread.start(QThread::InheritPriority);
+    // A thread the system did not make leaves a link that would never answer.
+    if (!m_outboundThread.isRunning() || !m_pollingThread.isRunning()) {
+        qCritical("The host link cannot start: the system made no thread for it");
+        return false;
+    }
     return static_cast<bool>(connected);
 }
 
@@ -357,11 +363,20 @@ void CZarimApiInterface::FinishExit()
     // The host was told the program ends, so it does, whatever its workers are doing: a
     // shut-down still under way after the grace time (a render job stuck in a read) is cut
     // short. The controller lets go of the host link first, so no block is left behind.
-    std::thread([] {
-        std::this_thread::sleep_for(kExitGrace);
-        std::fputs("Shut-down did not end in time after the host's exit: ending now\n", stderr);
-        std::_Exit(0);
-    }).detach();
+    std::thread backstop;
+    std::string refused;
+    if (StartThread(
+            backstop,
+            [] {
+                std::this_thread::sleep_for(kExitGrace);
+                std::fputs("Shut-down did not end in time after the host's exit: ending now\n",
+                           stderr);
+                std::_Exit(0);
+            },
+            refused))
+        backstop.detach();
+    else
+        qWarning("No backstop for the shut-down after the host's exit: %s", refused.c_str());
 }
 
 void CZarimApiInterface::AddMessageToQueue(COutboundComms& message)

@@ -1,6 +1,7 @@
 // A host's Exit ends the studio program promptly, whatever it is doing: hostsim drives the real
 // connection library, which starts the studio program (the real controller, driven through the
 // canvas control pipe) under offscreen.
+#include "HostedStudioTest.h"
 #include "../GridModel.h"
 
 #include <gtest/gtest.h>
@@ -28,26 +29,9 @@ namespace
 // room for a loaded two-core machine.
 constexpr qint64 kEndMs = 5000;
 
-class HostExitTest : public ::testing::Test
+class HostExitTest : public HostedStudioTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        ASSERT_EQ(mkfifo(Path("canvas").toLocal8Bit().constData(), 0600), 0);
-        m_environment.insert("QT_QPA_PLATFORM", "offscreen");
-        m_environment.insert("LUMERIN_CANVAS_CONTROL", Path("canvas"));
-        m_environment.insert("ZARIM_LOG_FILE", Path("program.log"));
-        m_environment.insert("ZARIM_TEMPRENDER_DIR", Path("proxy/"));
-        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_LEVEL",
-                                     "OCIO", "ZARIM_FORCE_LIVE_FILES"})
-            m_environment.remove(variable);
-        m_host.setProcessEnvironment(m_environment);
-        m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_host.start(HOSTSIM, {STUDIO_LIBRARY});
-        ASSERT_TRUE(m_host.waitForStarted(10000));
-    }
-
     // The program's log after a failure; a program still running goes with the test.
     void TearDown() override
     {
@@ -59,33 +43,6 @@ protected:
         m_host.closeWriteChannel();
         if (!m_host.waitForFinished(30000))
             m_host.kill();
-    }
-
-    QString Path(const char* name) const { return m_folder.path() + "/" + name; }
-
-    QByteArray Log() const
-    {
-        QFile file(Path("program.log"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // The process id of this test's studio program; 0 once it has ended (a zombie has no
-    // environment left to read).
-    qint64 ProgramId() const
-    {
-        const QByteArray mark = "LUMERIN_CANVAS_CONTROL=" + Path("canvas").toLocal8Bit();
-        QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
-        while (processes.hasNext())
-        {
-            const QString folder = processes.next();
-            QFile name(folder + "/comm");
-            QFile environment(folder + "/environ");
-            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Lumerin5" &&
-                environment.open(QIODevice::ReadOnly) &&
-                environment.readAll().split('\0').contains(mark))
-                return processes.fileName().toLongLong();
-        }
-        return 0;
     }
 
     // Waits up to ms milliseconds for a line of the log that holds every one of the texts.
@@ -102,14 +59,6 @@ protected:
             QThread::msleep(50);
         } while (clock.elapsed() < ms);
         return false;
-    }
-
-    // One line to the studio's canvas control pipe.
-    void Canvas(const QByteArray& line) const
-    {
-        QFile pipe(Path("canvas"));
-        ASSERT_TRUE(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        ASSERT_EQ(pipe.write(line + "\n"), line.size() + 1);
     }
 
     // Sends the request and waits up to a minute for its answer line ("NAME -> ..."); empty when
@@ -158,9 +107,6 @@ protected:
         return files;
     }
 
-    QTemporaryDir m_folder;
-    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
-    QProcess m_host;
     QByteArray m_output;
 };
 

@@ -1,6 +1,8 @@
 // The host's project requests against the person's work, end to end: hostsim drives the real
 // connection library, which starts the studio program (driven through its canvas pipe) under
 // offscreen.
+#include "HostedStudioTest.h"
+
 #include <gtest/gtest.h>
 
 #include <OpenImageIO/imageio.h>
@@ -23,27 +25,9 @@
 
 namespace
 {
-class HostProjectTest : public ::testing::Test
+class HostProjectTest : public HostedStudioTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        ASSERT_EQ(mkfifo(Path("canvas").constData(), 0600), 0);
-        m_environment.insert("QT_QPA_PLATFORM", "offscreen");
-        m_environment.insert("LUMERIN_CANVAS_CONTROL", Path("canvas"));
-        m_environment.insert("ZARIM_LOG_FILE", Path("program.log"));
-        m_environment.insert("ZARIM_TEMPRENDER_DIR", Path("proxy/"));
-        for (const char* variable : {"ZARIM_USER_DIR", "ZARIM_PRESETS_DIR", "ZARIM_LOG_LEVEL",
-                                     "OCIO", "ZARIM_FORCE_LIVE_FILES"})
-            m_environment.remove(variable);
-        m_host.setProcessEnvironment(m_environment);
-        // Its error output, and the studio's that inherits it, go with the test's.
-        m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_host.start(HOSTSIM, {STUDIO_LIBRARY});
-        ASSERT_TRUE(m_host.waitForStarted(10000));
-    }
-
     // The host leaves; a studio that is still there goes with the test, its log printed after
     // a failure.
     void TearDown() override
@@ -65,8 +49,6 @@ protected:
         }
     }
 
-    QByteArray Path(const char* name) const { return (m_folder.path() + "/" + name).toUtf8(); }
-
     // Sends the lines to the host, then an echo, and waits up to a minute for the echo: the
     // host's output in between, empty when the wait ran out.
     QByteArray Ask(const QByteArray& lines)
@@ -83,20 +65,6 @@ protected:
             output += m_host.readAllStandardOutput();
         }
         return output.contains(marker + "\n") ? output : QByteArray();
-    }
-
-    // One line to the studio's canvas control pipe.
-    void Canvas(const QByteArray& line) const
-    {
-        QFile pipe(Path("canvas"));
-        ASSERT_TRUE(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        ASSERT_EQ(pipe.write(line + "\n"), line.size() + 1);
-    }
-
-    QByteArray Log() const
-    {
-        QFile file(Path("program.log"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // Waits up to a minute for the canvas command's report ("CanvasStudio: NAME opened ...");
@@ -136,27 +104,6 @@ protected:
         return at < 0 ? -1 : text.mid(at + tag.size()).split('<').front().toInt();
     }
 
-    // The process id of this test's studio program; 0 when none runs.
-    qint64 ProgramId() const
-    {
-        const QByteArray mark = "LUMERIN_CANVAS_CONTROL=" + Path("canvas");
-        QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
-        while (processes.hasNext())
-        {
-            const QString folder = processes.next();
-            QFile environment(folder + "/environ");
-            QFile name(folder + "/comm");
-            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Lumerin5" &&
-                environment.open(QIODevice::ReadOnly) &&
-                environment.readAll().split('\0').contains(mark))
-                return processes.fileName().toLongLong();
-        }
-        return 0;
-    }
-
-    QTemporaryDir m_folder;
-    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
-    QProcess m_host;
     int m_nAsked = 0;
 };
 
@@ -181,7 +128,8 @@ TEST_F(HostProjectTest, HostsBackgroundKeepsThePersonsUnsavedChanges)
     while (NodeCount(SavedProject(Ask("save"))) < 2 && clock.elapsed() < 60000)
         QThread::msleep(100);
     ASSERT_EQ(NodeCount(SavedProject(Ask("save"))), 2);
-    ASSERT_TRUE(Ask("background " + Path("sky.exr")).contains("background -> ZARIM_OK"));
+    ASSERT_TRUE(
+        Ask("background " + Path("sky.exr").toUtf8()).contains("background -> ZARIM_OK"));
 
     Canvas("action New Project");
     const QByteArray opened = Opened("action New Project");
