@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_turns import Studio  # noqa: E402
+from bench_turns import Studio, find_driver  # noqa: E402
 
 CASES = ["idle", "40 MB model loaded", "40 MB model being read",
          "production render under way"]
@@ -129,13 +129,7 @@ def main():
     parser.add_argument("--driver")
     parser.add_argument("builds", nargs="+")
     args = parser.parse_args()
-    driver = args.driver
-    if not driver:
-        found = [os.path.join(b, "bench/app/libbench_turns_driver.so") for b in args.builds]
-        found = [f for f in found if os.path.exists(f)]
-        if not found:
-            sys.exit("no bench_turns_driver: build it, or name it with --driver")
-        driver = os.path.abspath(found[-1])
+    driver = find_driver(args.driver, args.builds)
     with tempfile.TemporaryDirectory(prefix="bench-exit-model-") as models:
         model = os.path.join(models, "grid.obj")
         write_model(model, MODEL_CELLS)

@@ -111,19 +111,24 @@ def measure(build, driver, limit):
     return results
 
 
+def find_driver(named, builds):
+    """The driver named, else the last build's that has one."""
+    if named:
+        return named
+    found = [os.path.join(b, "bench/app/libbench_turns_driver.so") for b in builds]
+    found = [f for f in found if os.path.exists(f)]
+    if not found:
+        sys.exit("no bench_turns_driver: build it, or name it with --driver")
+    return os.path.abspath(found[-1])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--limit", type=float, default=10.0)
     parser.add_argument("--driver")
     parser.add_argument("builds", nargs="+")
     args = parser.parse_args()
-    driver = args.driver
-    if not driver:
-        found = [os.path.join(b, "bench/app/libbench_turns_driver.so") for b in args.builds]
-        found = [f for f in found if os.path.exists(f)]
-        if not found:
-            sys.exit("no bench_turns_driver: build it, or name it with --driver")
-        driver = os.path.abspath(found[-1])
+    driver = find_driver(args.driver, args.builds)
     table = {build: measure(build, driver, args.limit) for build in args.builds}
     for dialog, _ in DIALOGS:
         for name, _ in REQUESTS:

@@ -92,6 +92,26 @@ protected:
         return lines;
     }
 
+    // Opens the preferences and applies them as they are: the messages of the boxes that follow
+    // (waiting up to 5 s for the first).
+    std::vector<std::string> WarningsOfAppliedPreferences()
+    {
+        std::vector<std::string> warnings;
+        AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
+            AnswerWhenShown<CErrorDialog>([&](CErrorDialog& box) {
+                warnings.push_back(box.m_strMessage);
+                box.slotOkButtonPressed();
+            });
+            QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
+        });
+        m_controller->slotMenuProjectPreferences();
+        QElapsedTimer waited;
+        waited.start();
+        while (warnings.empty() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        return warnings;
+    }
+
     QTemporaryDir m_data;
     QTemporaryDir m_config;
     // Rows of the renderer's map the canvas keeps for the live updates.
@@ -367,19 +387,7 @@ TEST_F(PreferencesControllerTest, AnOutOfRangeDecoderLimitIsClampedAndTold)
 {
     m_controller->SetSetting("PictureDecodeMemory", 600u);
     m_controller->SetSetting("PictureDecodeSeconds", 45u);
-    std::vector<std::string> warnings;
-    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
-        AnswerWhenShown<CErrorDialog>([&](CErrorDialog& box) {
-            warnings.push_back(box.m_strMessage);
-            box.slotOkButtonPressed();
-        });
-        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
-    });
-    m_controller->slotMenuProjectPreferences();
-    QElapsedTimer waited;
-    waited.start();
-    while (warnings.empty() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    const std::vector<std::string> warnings = WarningsOfAppliedPreferences();
     EXPECT_EQ(CPictureDecoder::GetLimits().m_nMemoryMegabytes, 1024u);
     EXPECT_EQ(CPictureDecoder::GetLimits().m_nSeconds, 45u);
     ASSERT_EQ(warnings.size(), 1u);
@@ -393,19 +401,7 @@ TEST_F(PreferencesControllerTest, AnOutOfRangeDecoderLimitIsClampedAndTold)
 TEST_F(PreferencesControllerTest, ADecoderLimitThatIsNotANumberIsTold)
 {
     m_controller->SetSetting("PictureDecodeMemory", std::string("lots"));
-    std::vector<std::string> warnings;
-    AnswerWhenShown<CApplicationProperties>([&](CApplicationProperties& preferences) {
-        AnswerWhenShown<CErrorDialog>([&](CErrorDialog& box) {
-            warnings.push_back(box.m_strMessage);
-            box.slotOkButtonPressed();
-        });
-        QTest::mouseClick(preferences.m_pOkButton, Qt::LeftButton);
-    });
-    m_controller->slotMenuProjectPreferences();
-    QElapsedTimer waited;
-    waited.start();
-    while (warnings.empty() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    const std::vector<std::string> warnings = WarningsOfAppliedPreferences();
     EXPECT_EQ(CPictureDecoder::GetLimits().m_nMemoryMegabytes,
               CPictureDecoder::DefaultMemoryMegabytes(1024));
     ASSERT_EQ(warnings.size(), 1u);
