@@ -10,11 +10,15 @@
 #include "core/eCameraDetails.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 namespace {
+
+// Reads whose object has ended and that are still under way.
+std::atomic<int> g_nAbandonedReads{0};
 
 constexpr unsigned int kVersion = 0x00050004u;
 constexpr int kMaxTraceDepth = 64;
@@ -64,12 +68,18 @@ GlowvexObject::~GlowvexObject()
         if (!m_load->told) {
             // A read still under way is left to end on its own.
             m_load->abandoned = true;
+            ++g_nAbandonedReads;
             lock.unlock();
             m_loader.detach();
         }
     }
     joinLoader();
     m_renderer.reset();
+}
+
+bool GlowvexObject::AbandonedReadsRunning()
+{
+    return g_nAbandonedReads.load() != 0;
 }
 
 void GlowvexObject::joinLoader()
@@ -295,8 +305,10 @@ bool GlowvexObject::requestOpenFile(const QString& file)
             loaded.reset();
         if (device)
             rtcReleaseDevice(device);
-        if (load->abandoned)
+        if (load->abandoned) {
+            --g_nAbandonedReads;
             return;
+        }
         unsigned int up = 0;
         const bool success = loaded != nullptr;
         if (success) {

@@ -67,6 +67,9 @@ public:
     // cannot be stopped: the object's end does not wait for it, and the read then ends on its
     // own, telling no one.
     bool requestOpenFile(const QString& file);
+    // A read left to end on its own is still under way: the process should then end without
+    // the libraries' own teardown at exit, which the read would meet.
+    static bool AbandonedReadsRunning();
     bool isOpeningFile() const;
     // Why the last scene file did not open; empty after a file that opened.
     QString openFileError() const;

@@ -74,11 +74,7 @@ def run_once(build, driver, case, model):
     """(seconds from the Exit's answer to the studio's end, box logged, map files left)"""
     with tempfile.TemporaryDirectory(prefix="bench-exit-") as folder:
         studio = Studio(build, driver, folder)
-        studio.send("init 15 bench 1.0")
-        if studio.answer("init", 60) != "init -> ZARIM_OK":
-            sys.exit("no handshake with " + build)
-        studio.send("show")
-        studio.answer("show", 60)
+        studio.shown(build)
         log = os.path.join(folder, "studio.log")
         if case == CASES[1]:
             studio.send("scene %s 0" % model)

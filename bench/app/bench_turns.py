@@ -47,6 +47,14 @@ class Studio:
         self.host.stdin.write(line.encode() + b"\n")
         self.host.stdin.flush()
 
+    def shown(self, build):
+        """The host's handshake and Show; the bench ends when the handshake fails."""
+        self.send("init 15 bench 1.0")
+        if self.answer("init", 60) != "init -> ZARIM_OK":
+            sys.exit("no handshake with " + build)
+        self.send("show")
+        self.answer("show", 60)
+
     def answer(self, command, seconds):
         """The answer line of command within seconds; None when it has not come."""
         end = time.monotonic() + seconds
@@ -86,11 +94,7 @@ def measure(build, driver, limit):
         for name, request in REQUESTS:
             with tempfile.TemporaryDirectory(prefix="bench-turns-") as folder:
                 studio = Studio(build, driver, folder)
-                studio.send("init 15 bench 1.0")
-                if studio.answer("init", 60) != "init -> ZARIM_OK":
-                    sys.exit("no handshake with " + build)
-                studio.send("show")
-                studio.answer("show", 60)
+                studio.shown(build)
                 studio.drive("action " + action, "opened")
                 start = time.monotonic()
                 studio.send(request)

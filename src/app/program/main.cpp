@@ -6,6 +6,7 @@
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "core/CZarimStudioLock.h"
+#include "glowvex/GlowvexObject.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CHostRequestHold.h"
 
@@ -161,5 +162,10 @@ int main(int argc, char** argv)
     studioLock.Release();
     CMainApplication::ShutdownLogging();
     delete mainUI;
+    if (GlowvexObject::AbandonedReadsRunning())
+    {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     return result;
 }
