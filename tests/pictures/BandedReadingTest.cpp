@@ -1,17 +1,22 @@
 // OpenEXR and tiled TIFF pictures large enough to be read in many bands by several readers at
 // once come in exactly as the image library reads them on one thread: every compression, odd
-// sizes, tiles that stop short of the edge and data windows that leave part of the display
-// window uncovered. A file cut short is refused with the same reason every time.
+// sizes, tiles that stop short of the edge, data windows that leave part of the display window
+// uncovered, every line order, channels of mixed types, and the first level of MIP-mapped and
+// ripmapped files. A file cut short is refused with the same reason every time.
 #include "CScratchFolder.h"
 #include "pictures/CPictureDecoder.h"
 
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfTiledRgbaFile.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -29,6 +34,11 @@ struct CBandCase
     OIIO::ROI m_Data;
     OIIO::ROI m_Display;
     ePictureChannels m_Asked;
+    const char* m_szLineOrder = nullptr;
+    // Half colour and float alpha.
+    bool m_bMixedTypes = false;
+    // Written by OpenEXR itself as RGBA half with these levels.
+    Imf::LevelMode m_Levels = Imf::ONE_LEVEL;
 };
 
 void PrintTo(const CBandCase& c, std::ostream* out)
@@ -45,9 +55,56 @@ float Sample(int x, int y, int c)
     return static_cast<float>(hash % 4001u) / 1000.0f - 2.0f;
 }
 
+// Every level of a MIP-mapped or ripmapped RGBA half file, the first level's samples those of
+// Sample; false with the library's reason when it cannot.
+bool WriteLevels(const CBandCase& c, const std::string& path, std::string& error)
+{
+    const auto box = [](const OIIO::ROI& roi) {
+        return Imath::Box2i(Imath::V2i(roi.xbegin, roi.ybegin),
+                            Imath::V2i(roi.xend - 1, roi.yend - 1));
+    };
+    Imf::Compression compression = Imf::ZIP_COMPRESSION;
+    if (std::string(c.m_szCompression) == "piz")
+        compression = Imf::PIZ_COMPRESSION;
+    try {
+        const Imf::Header header(box(c.m_Display), box(c.m_Data), 1, Imath::V2f(0, 0), 1,
+                                 Imf::INCREASING_Y, compression);
+        Imf::TiledRgbaOutputFile out(path.c_str(), header, Imf::WRITE_RGBA, c.m_nTile, c.m_nTile,
+                                     c.m_Levels);
+        for (int ly = 0; ly < out.numYLevels(); ++ly) {
+            for (int lx = 0; lx < out.numXLevels(); ++lx) {
+                if (c.m_Levels == Imf::MIPMAP_LEVELS && lx != ly)
+                    continue;
+                const Imath::Box2i window = out.dataWindowForLevel(lx, ly);
+                const int width = window.max.x - window.min.x + 1;
+                const int height = window.max.y - window.min.y + 1;
+                std::vector<Imf::Rgba> pixels(static_cast<size_t>(width) * height);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const int fx = window.min.x + x;
+                        const int fy = window.min.y + y;
+                        pixels[static_cast<size_t>(y) * width + x] =
+                            Imf::Rgba(Sample(fx, fy, 0), Sample(fx, fy, 1), Sample(fx, fy, 2),
+                                      Sample(fx, fy, 3));
+                    }
+                out.setFrameBuffer(pixels.data() - window.min.x -
+                                       static_cast<ptrdiff_t>(window.min.y) * width,
+                                   1, static_cast<size_t>(width));
+                out.writeTiles(0, out.numXTiles(lx) - 1, 0, out.numYTiles(ly) - 1, lx, ly);
+            }
+        }
+    } catch (const std::exception& exception) {
+        error = exception.what();
+        return false;
+    }
+    return true;
+}
+
 // Writes the case's picture; false with the library's reason when it cannot.
 bool WriteCase(const CBandCase& c, const std::string& path, std::string& error)
 {
+    if (c.m_Levels != Imf::ONE_LEVEL)
+        return WriteLevels(c, path, error);
     OIIO::ImageSpec spec(c.m_Data.width(), c.m_Data.height(), c.m_nChannels, OIIO::TypeFloat);
     spec.x = c.m_Data.xbegin;
     spec.y = c.m_Data.ybegin;
@@ -60,8 +117,16 @@ bool WriteCase(const CBandCase& c, const std::string& path, std::string& error)
     if (c.m_nChannels >= 4)
         spec.alpha_channel = 3;
     spec.attribute("compression", c.m_szCompression);
+    if (c.m_szLineOrder)
+        spec.attribute("openexr:lineOrder", c.m_szLineOrder);
     OIIO::ImageBuf written(spec);
-    written.set_write_format(c.m_Format);
+    if (c.m_bMixedTypes) {
+        std::vector<OIIO::TypeDesc> formats(static_cast<size_t>(c.m_nChannels), OIIO::TypeHalf);
+        formats[3] = OIIO::TypeFloat;
+        written.set_write_format(formats);
+    } else {
+        written.set_write_format(c.m_Format);
+    }
     if (c.m_nTile > 0)
         written.set_write_tiles(c.m_nTile, c.m_nTile);
     for (OIIO::ImageBuf::Iterator<float> p(written); !p.done(); ++p)
@@ -179,7 +244,28 @@ INSTANTIATE_TEST_SUITE_P(
         CBandCase{"tiled_deflate.tif", "zip", OIIO::TypeUInt16, 3, 64, kDisplay, kDisplay,
                   ePictureChannels::Rgba},
         CBandCase{"tiled_alpha.tif", "lzw", OIIO::TypeFloat, 4, 48, kDisplay, kDisplay,
-                  ePictureChannels::RgbAlpha}),
+                  ePictureChannels::RgbAlpha},
+        CBandCase{"scanline.tif", "zip", OIIO::TypeUInt16, 4, 0, kDisplay, kDisplay,
+                  ePictureChannels::Rgba},
+        CBandCase{"b44a.exr", "b44a", OIIO::TypeHalf, 4, 0, kDisplay, kDisplay,
+                  ePictureChannels::Rgba},
+        CBandCase{"dwaa_over.exr", "dwaa", OIIO::TypeHalf, 3, 0, OIIO::ROI(-9, 1230, -7, 1111),
+                  kDisplay, ePictureChannels::Rgb},
+        CBandCase{"pxr24_decreasing.exr", "pxr24", OIIO::TypeFloat, 4, 0,
+                  OIIO::ROI(-5, 1190, -3, 1080), kDisplay, ePictureChannels::Rgba,
+                  "decreasingY"},
+        CBandCase{"tiled_pxr24_random.exr", "pxr24", OIIO::TypeFloat, 3, 96, kDisplay,
+                  kDisplay, ePictureChannels::Rgba, "randomY"},
+        CBandCase{"mixed_types.exr", "zip", OIIO::TypeHalf, 4, 0, kDisplay, kDisplay,
+                  ePictureChannels::Rgba, nullptr, true},
+        CBandCase{"mipmap.exr", "zip", OIIO::TypeHalf, 4, 64, OIIO::ROI(-3, 1190, 5, 1103),
+                  kDisplay, ePictureChannels::Rgba, nullptr, false, Imf::MIPMAP_LEVELS},
+        CBandCase{"ripmap.exr", "zip", OIIO::TypeHalf, 4, 64, OIIO::ROI(0, 1024, 0, 768),
+                  OIIO::ROI(0, 1024, 0, 768), ePictureChannels::Rgba, nullptr, false,
+                  Imf::RIPMAP_LEVELS},
+        CBandCase{"ripmap_piz_across.exr", "piz", OIIO::TypeHalf, 4, 48,
+                  OIIO::ROI(-20, 1100, 40, 1300), kDisplay, ePictureChannels::Rgb, nullptr,
+                  false, Imf::RIPMAP_LEVELS}),
     [](const ::testing::TestParamInfo<CBandCase>& info) {
         std::string name = info.param.m_szName;
         for (char& c : name)

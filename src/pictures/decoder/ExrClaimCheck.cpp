@@ -4,6 +4,8 @@
 
 #include <OpenEXR/openexr.h>
 
+#include <algorithm>
+
 // Most bytes of pixels each compression of OpenEXR packs into one byte: a run-length record
 // holds 128 bytes in 2; deflate 258 in 2 bits; Pxr24 deflates floats cut to 3 bytes; a B44A
 // block holds 32 bytes in 3. The Huffman coder of Piz is no better than deflate. Dwa and any
@@ -101,21 +103,22 @@ std::string ExrChunksSuffice(const CFileBytes& bytes, const std::string& path)
                 exr_get_tile_descriptor(context, 0, &sizeX, &sizeY, &mode, &round) == EXR_ERR_SUCCESS;
         if (!going)
             reason = kClaimCut;
-        for (int ly = 0; going && ly < levelsY; ++ly) {
-            for (int lx = 0; going && lx < levelsX; ++lx) {
-                // Only the diagonal of a MIP-mapped file exists; a ripmap has every pair.
-                if (mode != EXR_TILE_RIPMAP_LEVELS && lx != ly)
-                    continue;
-                int32_t tileW = 0, tileH = 0, levelW = 0, levelH = 0;
-                going = exr_get_tile_sizes(context, 0, lx, ly, &tileW, &tileH) == EXR_ERR_SUCCESS &&
-                        exr_get_level_sizes(context, 0, lx, ly, &levelW, &levelH) == EXR_ERR_SUCCESS &&
-                        tileW > 0 && tileH > 0;
-                if (!going)
-                    reason = kClaimCut;
-                for (int ty = 0; going && ty * static_cast<long long>(tileH) < levelH; ++ty)
-                    for (int tx = 0; going && tx * static_cast<long long>(tileW) < levelW; ++tx)
-                        going = judge(exr_read_tile_chunk_info(context, 0, tx, ty, lx, ly, &chunk), chunk);
-            }
+        // The levels of a MIP-mapped file are (0, 0), (1, 1) and so on. Of a ripmap only the
+        // first level is read, and OpenEXR 3.1 looks up its other levels' chunks at the wrong
+        // places in the table.
+        const int levels = mode == EXR_TILE_RIPMAP_LEVELS ? 1 : std::min(levelsX, levelsY);
+        for (int level = 0; going && level < levels; ++level) {
+            int32_t tileW = 0, tileH = 0, levelW = 0, levelH = 0;
+            going = exr_get_tile_sizes(context, 0, level, level, &tileW, &tileH) == EXR_ERR_SUCCESS &&
+                    exr_get_level_sizes(context, 0, level, level, &levelW, &levelH) ==
+                        EXR_ERR_SUCCESS &&
+                    tileW > 0 && tileH > 0;
+            if (!going)
+                reason = kClaimCut;
+            for (int ty = 0; going && ty * static_cast<long long>(tileH) < levelH; ++ty)
+                for (int tx = 0; going && tx * static_cast<long long>(tileW) < levelW; ++tx)
+                    going = judge(exr_read_tile_chunk_info(context, 0, tx, ty, level, level, &chunk),
+                                  chunk);
         }
     }
     exr_finish(&context);
