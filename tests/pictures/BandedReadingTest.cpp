@@ -5,19 +5,25 @@
 // ripmapped files. A file cut short is refused with the same reason every time.
 #include "CScratchFolder.h"
 #include "pictures/CPictureDecoder.h"
+#include "pictures/decoder/CImageFileReader.h"
 
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfTiledRgbaFile.h>
+#include <OpenEXR/openexr.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -298,6 +304,51 @@ TEST(BandedRefusalTest, AFileCutShortIsRefusedWithTheSameReasonEachTime)
         }
         EXPECT_NE(told.front().find(path), std::string::npos) << told.front();
         EXPECT_EQ(std::count(told.begin(), told.end(), told.front()), 4) << told.front();
+    }
+}
+
+// Where a few megabytes hold fewer rows than a chunk, a reader reads a chunk at a time: rows
+// of 8 float channels 16384 wide, 16 to a band of 8 MB, come in bands of as many rows as
+// OpenEXR puts in a chunk of each compression.
+TEST(ChunkBandsTest, WideRowsComeInBandsOfOneChunk)
+{
+    CScratchFolder scratch;
+    for (const char* compression : {"pxr24", "zip", "piz"}) {
+        SCOPED_TRACE(compression);
+        const std::string path = scratch.File(std::string(compression) + ".exr");
+        OIIO::ImageSpec spec(16384, 96, 8, OIIO::TypeFloat);
+        spec.attribute("compression", compression);
+        OIIO::ImageBuf written(spec);
+        const float values[8] = {0.5f, 0.25f, 1.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+        ASSERT_TRUE(OIIO::ImageBufAlgo::fill(written, values));
+        ASSERT_TRUE(written.write(path)) << written.geterror();
+
+        exr_context_t context = nullptr;
+        ASSERT_EQ(exr_start_read(&context, path.c_str(), nullptr), EXR_ERR_SUCCESS);
+        int32_t chunkLines = 0;
+        EXPECT_EQ(exr_get_scanlines_per_chunk(context, 0, &chunkLines), EXR_ERR_SUCCESS);
+        exr_finish(&context);
+
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        CImageFileReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(descriptor, std::filesystem::file_size(path), "openexr", path,
+                                error))
+            << error;
+        std::mutex taking;
+        std::vector<int> rows;
+        EXPECT_TRUE(reader.Read(
+            4,
+            [&](const CPictureBand& band) {
+                const std::lock_guard<std::mutex> lock(taking);
+                rows.push_back(band.m_nY1 - band.m_nY0);
+                return true;
+            },
+            nullptr, error))
+            << error;
+        ::close(descriptor);
+        EXPECT_EQ(rows, std::vector<int>(static_cast<size_t>(96 / chunkLines), chunkLines));
     }
 }
 

@@ -11,6 +11,8 @@ lumerin_warnings(fake_picture_decoder)
 add_executable(decode_one "${CMAKE_CURRENT_SOURCE_DIR}/door/DecodeOneMain.cpp")
 target_link_libraries(decode_one PRIVATE lumerin_pictures)
 lumerin_warnings(decode_one)
+add_dependencies(pictures_tests decode_one lumerin5-picture-decoder)
+target_compile_definitions(pictures_tests PRIVATE DECODE_ONE="$<TARGET_FILE:decode_one>")
 
 lumerin_test(picture_door_tests SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/door/PictureDoorTest.cpp"
              LIBS lumerin_pictures SPLIT)

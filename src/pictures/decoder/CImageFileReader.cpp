@@ -8,13 +8,17 @@
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -30,6 +34,13 @@ constexpr unsigned long long kRegionBytes = 8ull << 20;
 constexpr unsigned long long kLargestTileBytes = 64ull << 20;
 // Readers of one picture at most.
 constexpr long long kMostReaders = 16;
+// Readers together take more processor time than one for the same work, the more so the more
+// processors they run on, and each costs some to set up: the processor-time limit is charged
+// nearly as one reader's time, and a picture gets the same answer whatever the processors, when
+// readers are no more than one for each of these seconds of the limit and one reads on alone
+// past this share of it.
+constexpr double kSecondsPerReader = 2;
+constexpr double kTogetherShare = 1.0 / 8;
 
 // The processors this process may run on.
 long long Processors()
@@ -39,6 +50,36 @@ long long Processors()
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
         return std::max(1, CPU_COUNT(&set));
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The processor time this process has taken, in seconds.
+double ProcessSeconds()
+{
+    timespec used = {};
+    if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0)
+        return 0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// The processor-time limit in seconds; none is infinite.
+double LimitSeconds()
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_CPU, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return HUGE_VAL;
+    return static_cast<double>(limit.rlim_cur);
+}
+
+// The address space a thread's stack takes.
+unsigned long long StackBytes()
+{
+    pthread_attr_t attributes;
+    size_t bytes = 8u << 20;
+    if (::pthread_getattr_default_np(&attributes) == 0) {
+        ::pthread_attr_getstacksize(&attributes, &bytes);
+        ::pthread_attr_destroy(&attributes);
+    }
+    return bytes;
 }
 
 // Whether the address space the memory limit leaves holds so many bytes more.
@@ -57,10 +98,10 @@ long long ExrChunkLines(const OIIO::ImageSpec& spec)
 {
     std::string compression = spec.get_string_attribute("compression");
     compression = compression.substr(0, compression.find(':'));
-    if (compression == "zip")
+    if (compression == "zip" || compression == "pxr24")
         return 16;
-    if (compression == "piz" || compression == "pxr24" || compression == "b44" ||
-        compression == "b44a" || compression == "dwaa")
+    if (compression == "piz" || compression == "b44" || compression == "b44a" ||
+        compression == "dwaa")
         return 32;
     if (compression == "dwab")
         return 256;
@@ -346,8 +387,14 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
     // Chunks and tiles of OpenEXR files and tiles of TIFF files are read anywhere at no cost;
     // other files only in their order.
     const bool parallel = m_strFormat == "openexr" || (tiled && m_strFormat == "tiff");
-    const long long wanted = parallel ? std::min<long long>({Processors(), kMostReaders, regions})
-                                      : 1;
+    // A file whose opening alone took that share of the limit is read by one reader.
+    const double limit = LimitSeconds();
+    const double togetherUntil = limit * kTogetherShare;
+    const long long forLimit = static_cast<long long>(
+        std::clamp(std::floor(limit / kSecondsPerReader), 1.0, static_cast<double>(kMostReaders)));
+    const long long wanted = parallel && ProcessSeconds() < togetherUntil
+                                 ? std::min<long long>({Processors(), forLimit, regions})
+                                 : 1;
 
     struct CRegionReader
     {
@@ -373,9 +420,8 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
         // The other readers are made while nothing else runs: one the memory or the system
         // does not give is one fewer, and no word of it reaches the studio.
         const std::new_handler handler = std::set_new_handler(nullptr);
-        const int made = threads.Make(static_cast<int>(wanted - 1));
         try {
-            while (static_cast<int>(extras.size()) < made) {
+            while (static_cast<long long>(readers.size()) < wanted) {
                 CExtraReader extra;
                 if (!OpenExtra(extra))
                     break;
@@ -387,12 +433,20 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
             }
         } catch (const std::exception&) {
         }
-        // Each reader needs some room more as it decodes: the readers are as many as that room
-        // can be had for, now.
-        while (readers.size() > 1 && !AddressSpaceLeft(readers.size() * DecodingRoom(spec))) {
+        // Each reader needs some room more as it decodes, and each but the first a thread's
+        // stack: the readers are as many as that room can be had for, now, and a thread is
+        // made only for a reader kept.
+        const unsigned long long room = DecodingRoom(spec);
+        const unsigned long long stack = StackBytes();
+        while (readers.size() > 1 &&
+               !AddressSpaceLeft(readers.size() * room + (readers.size() - 1) * stack)) {
             readers.pop_back();
             extras.pop_back();
         }
+        const int made = threads.Make(static_cast<int>(readers.size()) - 1);
+        const size_t kept = static_cast<size_t>(made) + 1;
+        readers.resize(kept);
+        extras.resize(kept - 1);
         std::set_new_handler(handler);
     }
 
@@ -451,8 +505,6 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
         return true;
     };
     threads.Run([&](int worker) {
-        if (worker >= static_cast<int>(readers.size()))
-            return;
         for (long long index = next++; index < end; index = next++) {
             std::string why;
             bool read = false;
@@ -474,6 +526,8 @@ bool CImageFileReader::Read(int channels, const std::function<bool(const CPictur
             }
             if (worker == 0 && rowsDone)
                 rowsDone(static_cast<int>(pixelsDone / m_nWidth));
+            else if (worker > 0 && ProcessSeconds() >= togetherUntil)
+                return;
         }
     });
     readers.clear();

@@ -44,8 +44,9 @@ public:
     // Reads the picture (channels 3 or 4, alpha 1 where the file has none) band by band, each
     // handed to take, which answers false when it cannot keep it, and tells rowsDone as bands
     // come in. OpenEXR and tiled TIFF files are read by several readers at once, one a thread,
-    // as many as the processors, the bands and the memory left allow: take may then be called
-    // from those threads at once, rowsDone only from the calling thread. Pixels of the picture
+    // as many as the processors, the bands, the memory left and the processor-time limit allow,
+    // until an eighth of that limit is spent: take may then be called from those threads at
+    // once, rowsDone only from the calling thread. Pixels of the picture
     // outside the data window are zero: with alpha asked of a file without it, they are handed
     // over as zero colour and alpha 1; else never handed over, as they are the caller's zero. A
     // read that fails or comes up short stops with the reason of the first band (in the file's
