@@ -109,16 +109,17 @@ std::string ExrChunksSuffice(const CFileBytes& bytes, const std::string& path)
         const int levels = mode == EXR_TILE_RIPMAP_LEVELS ? 1 : std::min(levelsX, levelsY);
         for (int level = 0; going && level < levels; ++level) {
             int32_t tileW = 0, tileH = 0, levelW = 0, levelH = 0;
-            going = exr_get_tile_sizes(context, 0, level, level, &tileW, &tileH) == EXR_ERR_SUCCESS &&
-                    exr_get_level_sizes(context, 0, level, level, &levelW, &levelH) ==
-                        EXR_ERR_SUCCESS &&
-                    tileW > 0 && tileH > 0;
+            going =
+                exr_get_tile_sizes(context, 0, level, level, &tileW, &tileH) == EXR_ERR_SUCCESS &&
+                exr_get_level_sizes(context, 0, level, level, &levelW, &levelH) ==
+                    EXR_ERR_SUCCESS &&
+                tileW > 0 && tileH > 0;
             if (!going)
                 reason = kClaimCut;
             for (int ty = 0; going && ty * static_cast<long long>(tileH) < levelH; ++ty)
                 for (int tx = 0; going && tx * static_cast<long long>(tileW) < levelW; ++tx)
-                    going = judge(exr_read_tile_chunk_info(context, 0, tx, ty, level, level, &chunk),
-                                  chunk);
+                    going = judge(
+                        exr_read_tile_chunk_info(context, 0, tx, ty, level, level, &chunk), chunk);
         }
     }
     exr_finish(&context);
