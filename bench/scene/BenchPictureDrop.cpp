@@ -1,8 +1,8 @@
 // What letting a picture go costs the thread that lets it go (the GUI thread) with a 1 GB heap,
 // half of it freed in 64 KB pieces. Per round, twice on a heap made again: the drop as the
 // picture store does it, and the same drop followed by a trim of the whole heap on this thread
-// (a drop that trims where it is let go). After each, this thread's longest small allocation
-// over the next second, while any trim elsewhere runs.
+// (a drop that trims where it is let go). After each, this thread's longest allocation over the
+// next second, while any trim elsewhere runs, and the process's resident memory then.
 // Run: bench_picture_drop [ROUNDS]
 #include "scene/shading/CSharedTextureSystem.h"
 
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,19 +51,32 @@ std::vector<char*> HalfFreedHeap()
     return kept;
 }
 
-// The longest malloc and free of a small piece on this thread over a second.
+// The longest malloc and free on this thread over a second, of a piece too large for the
+// thread cache, so that each takes the arena's lock.
 double LongestSmallAllocation()
 {
     double longest = 0.0;
     const Clock::time_point start = Clock::now();
     while (MillisecondsSince(start) < 1000.0) {
         const Clock::time_point one = Clock::now();
-        void* piece = std::malloc(256);
+        void* piece = std::malloc(8192);
         static_cast<char*>(piece)[0] = 1;
         std::free(piece);
         longest = std::max(longest, MillisecondsSince(one));
     }
     return longest;
+}
+
+// This process's resident memory in MB.
+long ResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    long kilobytes = 0;
+    while (status >> field && field != "VmRSS:")
+        status.ignore(4096, '\n');
+    status >> kilobytes;
+    return kilobytes / 1024;
 }
 
 bool WritePicture(const std::string& path)
@@ -89,10 +103,11 @@ int main(int argc, char** argv)
     }
     CSharedTextureSystem::InitialiseTextureSystem();
     std::printf("1 GB heap, half freed; ms on the dropping thread\n");
-    std::printf("%-6s %-22s %-22s %-22s %-22s\n", "round", "drop", "longest alloc after",
-                "drop + trim here", "longest alloc after");
+    std::printf("%-6s %-8s %-20s %-12s %-18s %-20s %-12s\n", "round", "drop",
+                "longest alloc after", "resident MB", "drop + trim here", "longest alloc after",
+                "resident MB");
     for (int round = 1; round <= rounds; ++round) {
-        double figures[4] = {};
+        double figures[6] = {};
         for (int trimHere = 0; trimHere < 2; ++trimHere) {
             std::vector<char*> kept = HalfFreedHeap();
             std::string error;
@@ -105,13 +120,14 @@ int main(int argc, char** argv)
             picture.reset();
             if (trimHere)
                 ::malloc_trim(0);
-            figures[trimHere * 2] = MillisecondsSince(start);
-            figures[trimHere * 2 + 1] = LongestSmallAllocation();
+            figures[trimHere * 3] = MillisecondsSince(start);
+            figures[trimHere * 3 + 1] = LongestSmallAllocation();
+            figures[trimHere * 3 + 2] = static_cast<double>(ResidentMegabytes());
             for (char* piece : kept)
                 std::free(piece);
         }
-        std::printf("%-6d %-22.2f %-22.2f %-22.2f %-22.2f\n", round, figures[0], figures[1],
-                    figures[2], figures[3]);
+        std::printf("%-6d %-8.2f %-20.2f %-12.0f %-18.2f %-20.2f %-12.0f\n", round, figures[0],
+                    figures[1], figures[2], figures[3], figures[4], figures[5]);
     }
     CSharedTextureSystem::ShutdownTextureSystem();
     std::filesystem::remove(path);
