@@ -267,7 +267,8 @@ HeapTrimmer& Trimmer()
 
 // The last user of a picture let it go: it is kept without tiles (taken again, they are read
 // again from its pixels), within the cache size. The memory of its tiles, and of any picture
-// that leaves, goes back to the system rather than staying with the allocator.
+// that leaves, goes back to the system, on the trimmer's thread, rather than staying with the
+// allocator.
 void Dropped(const std::string& name, const CPictureLevels* levels)
 {
     {
