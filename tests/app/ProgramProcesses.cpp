@@ -382,11 +382,16 @@ TEST_F(ProgramTest, UnderAnyLimitWithTheUpdateCheckOnTheStudioRunsOrEndsWithARea
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const QByteArray failedCheck = "Failed to get update information from server";
-    const LimitCase cases[] = {{"ulimit -u 8", RLIMIT_NPROC, 8},
-                               {"ulimit -u 12", RLIMIT_NPROC, 12},
-                               {"ulimit -u 16", RLIMIT_NPROC, 16},
-                               {"ulimit -u 20", RLIMIT_NPROC, 20},
-                               {"ulimit -v 1400000", RLIMIT_AS, rlim_t(1400000) * 1024}};
+    // A sanitizer's shadow memory takes more address space than the memory limit allows.
+    const LimitCase cases[] = {
+        {"ulimit -u 8", RLIMIT_NPROC, 8},
+        {"ulimit -u 12", RLIMIT_NPROC, 12},
+        {"ulimit -u 16", RLIMIT_NPROC, 16},
+        {"ulimit -u 20", RLIMIT_NPROC, 20},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        {"ulimit -v 1400000", RLIMIT_AS, rlim_t(1400000) * 1024},
+#endif
+    };
     for (const LimitCase& limited : cases)
     {
         SCOPED_TRACE(limited.name);
