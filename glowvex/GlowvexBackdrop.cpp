@@ -1,7 +1,9 @@
 #include "GlowvexBackdrop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -118,12 +120,21 @@ GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame, CWorkerPool& pool)
     // keep twice that from the outer edges of their rows.
     m_first.assign(static_cast<size_t>(width) * height, 0);
     m_kinds.assign(m_first.size(), Unknown);
-    // Eight rows an item.
+    // Eight rows an item. An item cannot throw: one the system gives no memory for fails the
+    // whole.
+    std::atomic<bool> refused{false};
     auto rows = [&](size_t item) {
         const int first = static_cast<int>(item) * 8;
         const int end = std::min(first + 8, height);
-        std::vector<Corner> top(static_cast<size_t>(width) + 1);
-        std::vector<Corner> bottom(top.size());
+        std::vector<Corner> top;
+        std::vector<Corner> bottom;
+        try {
+            top.resize(static_cast<size_t>(width) + 1);
+            bottom.resize(top.size());
+        } catch (const std::bad_alloc&) {
+            refused = true;
+            return;
+        }
         for (int x = 0; x <= width; ++x)
             bottom[x] = cornerAt(frame, x, first);
         for (int y = first; y != end; ++y) {
@@ -165,6 +176,8 @@ GlowvexBackdrop::GlowvexBackdrop(const GlowvexFrame& frame, CWorkerPool& pool)
         }
     };
     pool.Run((static_cast<size_t>(height) + 7) / 8, rows);
+    if (refused)
+        throw std::bad_alloc();
 }
 
 Imath::V3f GlowvexBackdrop::toCanvas(const Imath::V3f& d) const

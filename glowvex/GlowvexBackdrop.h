@@ -17,7 +17,7 @@ class GlowvexBackdrop
 {
 public:
     // For the frame's camera, image size, map and map axes; knows no pixel without a map. Runs
-    // its rows in parallel on the pool and the calling thread.
+    // its rows in parallel on the pool and the calling thread. Throws std::bad_alloc.
     GlowvexBackdrop(const GlowvexFrame& frame, CWorkerPool& pool);
 
     // The map pixel (row * width + column) that the camera ray through image pixel (x, y) along

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 // The passes give way to the studio's interactive work: every thread that renders them runs at a
 // lowered priority.
@@ -168,39 +169,61 @@ void GlowvexRenderer::run()
         m_wake.wait(lock, [this] { return m_quit || (m_running && !m_paused && wantsPass()); });
         if (m_quit)
             return;
-        const GlowvexFrame frame = m_frame;
-        const uint64_t generation = m_generation;
-        const uint64_t stops = m_stops;
-        if (m_sumGeneration != generation || m_sumWidth != frame.width ||
-            m_sumHeight != frame.height) {
-            m_sumGeneration = generation;
-            m_sumWidth = frame.width;
-            m_sumHeight = frame.height;
-            m_passes = 0;
-            m_backdrop.reset();
-            m_coverage.reset();
-        }
-        m_next.resize(static_cast<size_t>(frame.width) * frame.height * 3);
-        const unsigned pass = m_passes;
-        lock.unlock();
-        const bool complete = renderPass(frame, generation, stops, pass);
-        lock.lock();
-        if (!complete || generation != m_generation)
-            continue;
-
-        ++m_passes;
-        m_sum.swap(m_next);
-        m_publishedWidth = frame.width;
-        m_publishedHeight = frame.height;
-        m_publishedPasses = m_passes;
-        ++m_imageCounter;
-        if (m_passes >= m_maxPasses && !m_passLimitSignalled) {
-            m_passLimitSignalled = true;
+        try {
+            addPass(lock);
+        } catch (const std::bad_alloc&) {
+            // The image is given up and rendering stops; started again, it renders the image
+            // anew.
+            if (!lock.owns_lock())
+                lock.lock();
+            m_running = false;
+            ++m_stops;
+            m_sumGeneration = ~uint64_t(0);
+            m_passLimitSignalled = false;
+            const int width = m_frame.width;
+            const int height = m_frame.height;
             lock.unlock();
-            if (m_passLimitReached)
-                m_passLimitReached();
+            qCritical("The real-time renderer stopped: no memory for an image of %d x %d pixels",
+                      width, height);
             lock.lock();
         }
+    }
+}
+
+void GlowvexRenderer::addPass(std::unique_lock<std::mutex>& lock)
+{
+    const GlowvexFrame frame = m_frame;
+    const uint64_t generation = m_generation;
+    const uint64_t stops = m_stops;
+    if (m_sumGeneration != generation || m_sumWidth != frame.width ||
+        m_sumHeight != frame.height) {
+        m_sumGeneration = generation;
+        m_sumWidth = frame.width;
+        m_sumHeight = frame.height;
+        m_passes = 0;
+        m_backdrop.reset();
+        m_coverage.reset();
+    }
+    m_next.resize(static_cast<size_t>(frame.width) * frame.height * 3);
+    const unsigned pass = m_passes;
+    lock.unlock();
+    const bool complete = renderPass(frame, generation, stops, pass);
+    lock.lock();
+    if (!complete || generation != m_generation)
+        return;
+
+    ++m_passes;
+    m_sum.swap(m_next);
+    m_publishedWidth = frame.width;
+    m_publishedHeight = frame.height;
+    m_publishedPasses = m_passes;
+    ++m_imageCounter;
+    if (m_passes >= m_maxPasses && !m_passLimitSignalled) {
+        m_passLimitSignalled = true;
+        lock.unlock();
+        if (m_passLimitReached)
+            m_passLimitReached();
+        lock.lock();
     }
 }
 

@@ -56,7 +56,11 @@ public:
     const float* image(int& width, int& height, int* pass, unsigned* counter);
 
 private:
+    // Renders passes until stopped; a pass the system gives no memory for stops rendering.
     void run();
+    // With the lock held on entry and return: renders the next pass of the current image and
+    // publishes it. Throws std::bad_alloc.
+    void addPass(std::unique_lock<std::mutex>& lock);
     bool wantsPass() const;
     // Renders one pass into m_next, the published sum plus the pass; false when it was dropped.
     bool renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,

@@ -1,11 +1,32 @@
 #include "app/CInternetUpdater.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
+
+namespace {
+
+// A request that moves no byte for this long ends as failed (a network thread the system did not
+// make moves none).
+constexpr int kTransferTimeoutMs = 10000;
+
+// Qt's network manager loads the bearer plug-ins as it is made, and two of them wait for the
+// system bus on a thread of Qt's own, for good where the system makes no more threads. It is
+// made while no plug-in folder is known, so that it loads none; the folders come back at once.
+QNetworkAccessManager* MakeNetworkManager(QObject* parent)
+{
+    const QStringList folders = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    auto* manager = new QNetworkAccessManager(parent);
+    QCoreApplication::setLibraryPaths(folders);
+    return manager;
+}
+
+} // namespace
 
 CInternetUpdater::CInternetUpdater(const std::string& versionAddress,
                                    const std::string& featureAddress)
@@ -27,14 +48,15 @@ bool CInternetUpdater::Get(const std::string& address,
     }
     QUrl url(QString::fromStdString(address));
     url.setQuery(items);
-    // Made at the first request: a network manager loads Qt's bearer plug-ins and asks the
-    // system bus about the network, which would hold up every start of the program.
+    // Made at the first request, so that a start without the check makes none.
     if (!m_pNetwork) {
-        m_pNetwork = new QNetworkAccessManager(this);
+        m_pNetwork = MakeNetworkManager(this);
         connect(m_pNetwork, &QNetworkAccessManager::finished, this,
                 &CInternetUpdater::slotNAMReplyFinished);
     }
-    return m_pNetwork->get(QNetworkRequest(url)) != nullptr;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    return m_pNetwork->get(request) != nullptr;
 }
 
 bool CInternetUpdater::FetchVersioning(const std::string& product, const std::string& pluginName,

@@ -7,11 +7,13 @@
 #include "../scene/LightNodeFakes.h"
 #include "scene/lightnode/CLNSuperLight.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -175,6 +177,30 @@ TEST_F(InternetUpdaterTest, UntrustedCertificateIsRefused)
         Exchange(*updater, [&] { return updater->FetchVersioning("Lumerin", "", "token"); });
     EXPECT_EQ(texts, QStringList{"Error: [6]"});
     EXPECT_TRUE(server.Requests().empty());
+}
+
+// Whether a library whose path holds that text is mapped into this process.
+bool Mapped(const QByteArray& text)
+{
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(text);
+}
+
+// The network manager is made without Qt's bearer plug-ins, two of which wait for the system bus
+// on a thread of Qt's own, for good where the system makes no more threads. In a process of its
+// own, whose first network manager it is.
+TEST(InternetUpdaterDeathTest, TheRequestLoadsNoBearerPlugin)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string base = "https://127.0.0.1:" + std::to_string(ClosedPort());
+            CInternetUpdater updater(base + "/version-check-v5.php",
+                                     base + "/version-feature-v5.php");
+            const bool sent = updater.FetchVersioning("Lumerin", "", "token");
+            std::_Exit(sent && !Mapped("/bearer/") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(VersionCompare, PartByPart)

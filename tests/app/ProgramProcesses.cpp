@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -15,13 +16,16 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,6 +323,134 @@ TEST_F(ProgramTest, TooLowAProcessLimitEndsTheStartWithAStatusAndAReason)
                                    "Resource temporarily unavailable (a process limit, ulimit "
                                    "-u, or a memory limit, ulimit -v, too low)"))
             << error.constData();
+    }
+}
+
+// A local port where nothing listens.
+int ClosedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    close(fd);
+    return bound ? ntohs(address.sin_port) : 9;
+}
+
+struct LimitCase
+{
+    const char* name;
+    int resource;
+    rlim_t value;
+};
+
+// Under a process limit (ulimit -u) or a memory limit (ulimit -v), with the update check on, the
+// studio either ends its start with status 71 and the reason, or runs its event loop: the check,
+// sent to a port where nothing listens, fails into the log. Never an abort, never a hang. The
+// limits bind a user other than the superuser: the program runs as one of its own, which owns
+// the test's folder.
+TEST_F(ProgramTest, UnderAnyLimitWithTheUpdateCheckOnTheStudioRunsOrEndsWithAReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser, to run the program as a user of its own";
+    // The test's folder is the superuser's alone: the user gets a folder of its own in /tmp.
+    QTemporaryDir own("/tmp/lumerin-limits-XXXXXX");
+    ASSERT_TRUE(own.isValid());
+    const QString folder = own.path();
+    {
+        QSettings settings(folder + "/config/Tessmoor/LumerinV5.conf", QSettings::IniFormat);
+        settings.setValue("UpdateServer", QString("https://127.0.0.1:%1").arg(ClosedPort()));
+    }
+    for (const char* variable : {"HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        m_environment.insert(variable, folder);
+    m_environment.insert("XDG_CONFIG_HOME", folder + "/config");
+    m_environment.insert("XDG_RUNTIME_DIR", folder + "/runtime");
+    m_environment.insert("ZARIM_LOG_FILE", folder + "/program.log");
+    const QByteArray program = LUMERIN5_PROGRAM;
+    std::vector<QByteArray> variables;
+    for (const QString& variable : m_environment.toStringList())
+        variables.push_back(variable.toLocal8Bit());
+    std::vector<char*> environment;
+    for (QByteArray& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    const auto log = [&folder] {
+        QFile file(folder + "/program.log");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray failedCheck = "Failed to get update information from server";
+    // A sanitizer's shadow memory takes more address space than the memory limit allows.
+    const LimitCase cases[] = {
+        {"ulimit -u 8", RLIMIT_NPROC, 8},
+        {"ulimit -u 12", RLIMIT_NPROC, 12},
+        {"ulimit -u 16", RLIMIT_NPROC, 16},
+        {"ulimit -u 20", RLIMIT_NPROC, 20},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        {"ulimit -v 1400000", RLIMIT_AS, rlim_t(1400000) * 1024},
+#endif
+    };
+    for (const LimitCase& limited : cases)
+    {
+        SCOPED_TRACE(limited.name);
+        const auto user = static_cast<uid_t>(1500000000u + static_cast<unsigned>(getpid()));
+        for (const QString& name : QDir(folder).entryList({"program.log*"}))
+            QFile::remove(folder + "/" + name);
+        QDir(folder).mkpath("runtime");
+        QFile::setPermissions(folder + "/runtime",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_EQ(chown(folder.toLocal8Bit().constData(), user, user), 0);
+        QDirIterator files(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            ASSERT_EQ(lchown(files.next().toLocal8Bit().constData(), user, user), 0);
+        int told[2] = {-1, -1};
+        ASSERT_EQ(pipe2(told, O_CLOEXEC | O_NONBLOCK), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            const rlimit limit = {limited.value, limited.value};
+            char* arguments[] = {const_cast<char*>(program.constData()), nullptr};
+            if (dup2(told[1], STDERR_FILENO) == STDERR_FILENO &&
+                setrlimit(limited.resource, &limit) == 0 && setgroups(0, nullptr) == 0 &&
+                setgid(user) == 0 && setuid(user) == 0)
+                execve(arguments[0], arguments, environment.data());
+            _exit(3);
+        }
+        close(told[1]);
+        QByteArray error;
+        bool running = false;
+        int status = 0;
+        pid_t ended = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (ended == 0 && !running && clock.elapsed() < 60000)
+        {
+            char chunk[4096];
+            for (ssize_t got; (got = read(told[0], chunk, sizeof chunk)) > 0;)
+                error.append(chunk, static_cast<int>(got));
+            running = log().contains(failedCheck);
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0 && !running)
+                QThread::msleep(100);
+        }
+        if (ended == 0)
+        {
+            kill(child, SIGKILL);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
+        close(told[0]);
+        if (running)
+            continue;
+        ASSERT_NE(ended, 0) << "neither ended nor ran its event loop: " << error.constData()
+                            << log().constData();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": "
+                                       << error.constData();
+        EXPECT_EQ(WEXITSTATUS(status), 71) << error.constData();
+        EXPECT_TRUE(error.contains("Lumerin5 cannot start: ")) << error.constData();
     }
 }
 

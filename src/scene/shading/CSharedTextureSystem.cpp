@@ -1,5 +1,6 @@
 #include "scene/shading/CSharedTextureSystem.h"
 
+#include "core/ThreadStart.h"
 #include "core/UserFile.h"
 #include "pictures/CPictureDecoder.h"
 #include "pictures/CPictureLevels.h"
@@ -18,9 +19,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 OIIO::TextureSystem* CSharedTextureSystem::m_spOIIOTextureCache = nullptr;
@@ -212,9 +216,59 @@ void Trim()
     Forget(gone);
 }
 
+// Gives the allocator's free memory back to the system on a thread of its own: a trim walks
+// every arena and would hold up the thread that let a picture go. Requests while a trim runs make
+// one more. Where the system makes no thread, nothing is trimmed; the next request tries again.
+class HeapTrimmer
+{
+public:
+    void Request()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bWanted = true;
+        if (m_bStarted) {
+            m_Wanted.notify_one();
+            return;
+        }
+        std::thread thread;
+        std::string error;
+        m_bStarted = StartThread(thread, [this] { Run(); }, error);
+        if (m_bStarted)
+            thread.detach();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;) {
+            m_Wanted.wait(lock, [this] { return m_bWanted; });
+            m_bWanted = false;
+            lock.unlock();
+#ifdef __GLIBC__
+            ::malloc_trim(0);
+#endif
+            lock.lock();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Wanted;
+    bool m_bWanted = false;
+    bool m_bStarted = false;
+};
+
+// Never destroyed: its thread waits for requests until the process ends.
+HeapTrimmer& Trimmer()
+{
+    static HeapTrimmer* trimmer = new HeapTrimmer;
+    return *trimmer;
+}
+
 // The last user of a picture let it go: it is kept without tiles (taken again, they are read
 // again from its pixels), within the cache size. The memory of its tiles, and of any picture
-// that leaves, goes back to the system rather than staying with the allocator.
+// that leaves, goes back to the system, on the trimmer's thread, rather than staying with the
+// allocator.
 void Dropped(const std::string& name, const CPictureLevels* levels)
 {
     {
@@ -228,9 +282,7 @@ void Dropped(const std::string& name, const CPictureLevels* levels)
     }
     Forget({name});
     Trim();
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
+    Trimmer().Request();
 }
 
 // Under the store's mutex: a handle on a stored picture for one more user.

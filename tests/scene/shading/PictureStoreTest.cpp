@@ -13,12 +13,37 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// The threads that asked the allocator to give its free memory back, in order.
+std::mutex g_TrimMutex;
+std::vector<std::thread::id> g_vecTrims;
+
+std::vector<std::thread::id> Trims()
+{
+    const std::lock_guard<std::mutex> lock(g_TrimMutex);
+    return g_vecTrims;
+}
+
+} // namespace
+
+// Stands in for the allocator's: notes the calling thread, trims nothing.
+extern "C" int malloc_trim(size_t) noexcept
+{
+    const std::lock_guard<std::mutex> lock(g_TrimMutex);
+    g_vecTrims.push_back(std::this_thread::get_id());
+    return 0;
+}
 
 namespace {
 
@@ -244,6 +269,24 @@ TEST_F(PictureStore, KeptPicturesAndTheCacheTilesStayWithinTheCacheSize)
     used.ClearTexture();
     EXPECT_LE(CacheTileBytes(), held);
     EXPECT_EQ(MappedPictures(), m_nKept);
+}
+
+// Letting a picture go leaves the allocator's trim, which walks the whole heap, to another
+// thread.
+TEST_F(PictureStore, LettingAPictureGoTrimsOnAnotherThread)
+{
+    std::string error;
+    std::shared_ptr<const CImagePixels> picture;
+    ASSERT_TRUE(CSharedTextureSystem::LoadPicture(Write(0), picture, error)) << error;
+    const size_t before = Trims().size();
+    picture.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Trims().size() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::vector<std::thread::id> trims = Trims();
+    ASSERT_GT(trims.size(), before);
+    for (size_t i = before; i < trims.size(); ++i)
+        EXPECT_NE(trims[i], std::this_thread::get_id());
 }
 
 using PictureStoreDeathTest = PictureStore;

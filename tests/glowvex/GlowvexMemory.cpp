@@ -1,0 +1,123 @@
+// The real-time renderer when the system gives one of its threads no memory: each allocation
+// that a few passes make on a thread other than the test's fails in turn, in a program whose
+// operator new fails on request.
+#include "GlowvexHarness.h"
+
+#include "glowvex/GlowvexTypes.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// Allocations on other threads that still succeed before one fails; negative: none fails.
+std::atomic<long> g_nBeforeFailure{-1};
+thread_local bool tbNeverFails = false;
+
+bool FailsNow()
+{
+    if (tbNeverFails)
+        return false;
+    long left = g_nBeforeFailure.load();
+    while (left >= 0 && !g_nBeforeFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    return left == 0;
+}
+
+// The critical messages, from any thread.
+std::mutex g_Mutex;
+QStringList g_Critical;
+
+void Collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    const std::lock_guard<std::mutex> lock(g_Mutex);
+    if (type == QtCriticalMsg)
+        g_Critical << text;
+}
+
+bool Logged(const QString& text)
+{
+    const std::lock_guard<std::mutex> lock(g_Mutex);
+    return g_Critical.contains(text);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (FailsNow())
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+// Every failed allocation either leaves the passes to end as asked (one the renderer can do
+// without) or stops the renderer with the reason in the log; started again, it renders. Never
+// does the program end.
+TEST(GlowvexMemory, AnAllocationThatFailsOnARenderThreadStopsTheRendererWithAReason)
+{
+    tbNeverFails = true;
+    const QtMessageHandler previous = qInstallMessageHandler(&Collect);
+    const QString reason = "The real-time renderer stopped: no memory for an image of 64 x 32 pixels";
+    int stops = 0;
+    for (long before = 0;; ++before) {
+        SCOPED_TRACE(before);
+        GlowvexHarness harness(64, 32);
+        ASSERT_TRUE(harness.load(GLOWVEX_UNIT_SPHERE));
+        ASSERT_TRUE(harness.setMap(16, 8, [](int column, int) { return 0.1f * column; }));
+        ASSERT_TRUE(harness.lookDownZ(4.0f, 36.0f, 50.0f));
+        harness.object.setMaxPasses(3);
+        {
+            const std::lock_guard<std::mutex> lock(g_Mutex);
+            g_Critical.clear();
+        }
+        g_nBeforeFailure = before;
+        harness.object.startRendering();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return harness.completes > 0 ||
+                       harness.object.getStatus() == eGlowvexStatus_Stopped;
+            },
+            60000));
+        if (g_nBeforeFailure.exchange(-1) >= 0)
+            break; // every allocation of the passes has failed once
+        if (harness.completes > 0)
+            continue;
+        ++stops;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Logged(reason); }, 10000));
+        harness.object.startRendering();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return harness.completes > 0; }, 60000));
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_GT(stops, 0);
+}
