@@ -116,7 +116,7 @@ class Studio:
             conf.write("[General]\nGlCheckForUpdates=0\n")
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                      "1600x1000x24", "-nolisten", "tcp"], pass_fds=(write,),
+                                      "1600x1000x24", "-nolisten", "tcp", "-ac"], pass_fds=(write,),
                                      stderr=subprocess.DEVNULL)
         os.close(write)
         self.display = ":" + os.read(read, 64).decode().strip()
@@ -302,7 +302,7 @@ PATHS = [("a release lost under a dialog closed by Escape", release_lost_under_a
 
 def started(build, folder):
     """A studio shown; on a busy machine a start may miss the host's 10 s: it is tried again."""
-    for attempt in range(3):
+    for attempt in range(5):
         try:
             return Studio(build, os.path.join(folder, str(attempt)))
         except RuntimeError as error:
