@@ -1,6 +1,7 @@
 #include "kit/CPersonsWait.h"
 
 #include "kit/CErrorDialog.h"
+#include "kit/CWindowSystemGestures.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -12,19 +13,31 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 unsigned g_nScopes = 0;
 
 // The person's gesture as the application's events tell it: the buttons a mouse event leaves
-// held, and a drag and drop from entering one of the windows to leaving them or dropping.
+// held, and a drag and drop from entering one of the windows to leaving them or dropping. Qt
+// drops the release and the leave aimed at a window a modal one blocks, and a drag whose source
+// dies sends none: where the window system can say, what the events told is checked against it
+// when asked and when a modal window closes, and what it no longer has is over.
 class CGestureFollower final : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit CGestureFollower(QObject* parent)
+        : QObject(parent)
+        , m_pWindowSystem(CWindowSystemGestures::ForThisApplication())
+    {
+    }
 
-    bool UnderWay() const { return m_buttons != Qt::NoButton || m_bDragOver; }
+    bool UnderWay()
+    {
+        CheckWithTheWindowSystem();
+        return m_buttons != Qt::NoButton || m_bDragOver;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -56,6 +69,11 @@ protected:
             if (watched->isWindowType())
                 m_bDragOver = false;
             break;
+        case QEvent::Hide:
+            if (watched->isWidgetType() && static_cast<const QWidget*>(watched)->isWindow() &&
+                static_cast<const QWidget*>(watched)->isModal())
+                CheckWithTheWindowSystem();
+            break;
         default:
             break;
         }
@@ -63,6 +81,17 @@ protected:
     }
 
 private:
+    void CheckWithTheWindowSystem()
+    {
+        if (!m_pWindowSystem)
+            return;
+        if (m_buttons != Qt::NoButton)
+            m_buttons = m_pWindowSystem->Held(m_buttons);
+        if (m_bDragOver)
+            m_bDragOver = m_pWindowSystem->DragUnderWay();
+    }
+
+    const std::unique_ptr<CWindowSystemGestures> m_pWindowSystem;
     Qt::MouseButtons m_buttons = Qt::NoButton;
     bool m_bDragOver = false;
 };

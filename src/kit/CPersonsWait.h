@@ -21,7 +21,8 @@ public:
     // From now on the application's mouse and drag events are followed, so that a gesture under
     // way is a wait; once per application, after it is made (later calls do nothing).
     static void FollowGestures();
-    // A mouse button is held or a drag and drop is over a window, as the events followed tell.
+    // A mouse button is held or a drag and drop is over a window, as the events followed tell,
+    // as far as the window system (where it can say) still has them.
     static bool GestureUnderWay();
     // A box that asks nothing (an error or warning box, a message box with one button): it
     // works on nothing, so it is no wait.
