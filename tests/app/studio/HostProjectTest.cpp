@@ -230,7 +230,8 @@ TEST_F(HostProjectTest, AHostsBackgroundIsShownAtOnce)
         ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
         ASSERT_TRUE(out->close());
     }
-    ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\nnew 1\ncanvas live 646\n"
+    // A project without the default gradient: no deletion redraws anything.
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\nnew 0\ncanvas live 646\n"
                     "waitfor 30000 cb LiveUpdateRaw 646 323")
                     .contains("waitfor cb LiveUpdateRaw 646 323 -> found"));
     QByteArray output = Ask("background " + Path("red.exr").toUtf8());
