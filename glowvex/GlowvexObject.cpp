@@ -198,8 +198,12 @@ bool GlowvexObject::getCameraDetails(float* details, int layout) const
 {
     if (!details || layout != kLayoutRowMajor)
         return false;
+    // The film-back zoom goes into the lens: the same picture from the details alone.
     m_renderer->read([&](const GlowvexFrame& frame) {
         std::memcpy(details, frame.camera, sizeof(frame.camera));
+        details[CD_FILM_BACK_X] *= frame.zoom;
+        details[CD_FILM_BACK_Y] *= frame.zoom;
+        details[CD_FOCAL_LENGTH] *= frame.zoom;
     });
     return true;
 }
@@ -212,6 +216,7 @@ bool GlowvexObject::setCameraDetails(const float* details, int layout)
         return false;
     m_renderer->update([&](GlowvexFrame& frame) {
         std::memcpy(frame.camera, details, sizeof(frame.camera));
+        frame.zoom = 1.0f;
     });
     return true;
 }
@@ -452,7 +457,10 @@ bool GlowvexObject::requestResize(int width, int height)
 {
     if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
         return false;
+    // The aspect follows a new size; the present size keeps the aspect the camera was given.
     m_renderer->update([&](GlowvexFrame& frame) {
+        if (frame.width == width && frame.height == height)
+            return;
         frame.width = width;
         frame.height = height;
         frame.camera[CD_ASPECT] = static_cast<float>(width) / static_cast<float>(height);

@@ -51,7 +51,9 @@ public:
     bool setShader(const vqx_glowvex_shader& shader, int layout);
     bool setShaderComponentCols(const vqxColor& diffuse, const vqxColor& reflection);
 
-    // Camera: 21 details (matrix, aperture, film back x and y, focal length, aspect).
+    // Camera: 21 details (matrix, aperture, film back x and y, focal length, aspect). The
+    // details read hold the film-back zoom in the focal length and film back; details set
+    // bring the zoom back to 1.
     bool getCameraDetails(float* details, int layout) const;
     bool setCameraDetails(const float* details, int layout);
     bool setCameraMatrix(const float* matrix, int layout);

@@ -66,6 +66,12 @@ void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
     project.AddNode(holding.release());
     FinaliseNewStateToUndo(UT_NODE_CREATED, node);
     InternalProjectNodeLoaded(*node);
+    // With no light being edited, Light Properties shows the new background.
+    if (m_pCurrentNode == nullptr)
+        SelectNodeRow(node);
+    CanvasUpdateOverlay(false, false, false);
+    UpdateNodeProperties();
+    CanvasUpdateOverlay(false, false, false);
     m_core.SetProjectModified(false);
 }
 

@@ -249,18 +249,7 @@ void CMainUI::RolledBackNodeChange(int id, bool areaLightCreated, bool areaLight
 
 void CMainUI::RolledForwardNodeChange(int id, bool areaLightCreated, bool areaLightChanged)
 {
-    CLightNodeBase* node = GetNode(id);
-    if (m_NodeViews.m_pLightList != nullptr)
-        m_NodeViews.m_pLightList->ForceSelection(id);
-    UpdateCurrentlySelectedNode(node);
-    UpdateNodeProperties();
-    UpdateLightCam(node);
-    if (node == nullptr)
-        return;
-    if (areaLightCreated)
-        NotifyAreaLightCreated(*node, static_cast<eZARIMLightType>(0), false);
-    else if (areaLightChanged)
-        CheckForAreaLightNotifyLightPropertyChanged(*node);
+    RolledBackNodeChange(id, areaLightCreated, areaLightChanged);
 }
 
 void CMainUI::RolledBackNodeAdd(CLightNodeBase* node, CLightNodeBase* newCurrent)

@@ -255,6 +255,10 @@ void CGlowvexController::SupersededModelLoaded(const std::string& file, bool suc
 
 void CGlowvexController::SyncToLoadedModel()
 {
+    // The image size first: a new size gives the camera the image's aspect, which the project's
+    // camera, set after it, replaces with its own.
+    ForceUpdateGlowvexDirect();
+    UpdateGlowvexFromProject(false);
     m_CameraCache.RefreshCameraCache();
     m_rGui.NotifySceneChange();
     if (!m_rProject.m_strGlowvexPendingCameraName.empty()) {
@@ -264,8 +268,6 @@ void CGlowvexController::SyncToLoadedModel()
     } else {
         SyncToProjectCamera();
     }
-    ForceUpdateGlowvexDirect();
-    UpdateGlowvexFromProject(false);
 }
 
 bool CGlowvexController::RequestModelLoadNow(const std::string& file)
@@ -557,6 +559,17 @@ bool CGlowvexController::InitialiseCameraMatrix(float* details, int count)
         return false;
     }
     return true;
+}
+
+bool CGlowvexController::InitialiseProjectCamera()
+{
+    if (!m_bStarted)
+        return false;
+    float* details = reinterpret_cast<float*>(&m_rProject.m_Camera);
+    if (m_rComms.RequestSetCameraDetails(details))
+        return true;
+    Error("Could not set camera details: keeping the renderer's lens.");
+    return InitialiseCameraMatrix(details, CD_COUNT);
 }
 
 bool CGlowvexController::SetUpVector(eUpVector up, bool force)
@@ -926,7 +939,7 @@ bool CGlowvexController::SyncToProjectCamera()
     const int id = m_rProject.m_nGlowvexCameraId;
     if (id == kFreeCam) {
         m_rProject.m_nGlowvexLightCamMode = 0;
-        result = InitialiseCameraMatrix(reinterpret_cast<float*>(&m_rProject.m_Camera), CD_COUNT);
+        result = InitialiseProjectCamera();
     } else if (id == kLightCam) {
         m_rProject.m_nGlowvexLightCamMode = 1;
         result = true;

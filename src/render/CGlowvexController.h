@@ -164,6 +164,9 @@ private:
     void SupersededModelLoaded(const std::string& file, bool success);
     // Brings cameras, canvas and settings of the project to the model the renderer now holds.
     void SyncToLoadedModel();
+    // The project's camera, lens and all; a lens the renderer refuses leaves it its own lens
+    // under the project's matrix.
+    bool InitialiseProjectCamera();
 
     QTimer m_Timer;
     RUZOrAvaruziVazoridu& m_rProject;

@@ -48,7 +48,7 @@ public:
     bool RequestModelLoad(const QString& file) override;
     bool RequestGetModelLoadError(QString& error) override;
     bool RequestSetCameraMatrix(float* matrix) override;
-    virtual bool RequestSetCameraDetails(float* details);
+    bool RequestSetCameraDetails(float* details) override;
     bool RequestSetUpVector(int up, bool flag) override;
     bool RequestSetFloorVisibility(bool visible, float level) override;
     bool RequestSetEnvironmentVisibility(bool show, unsigned long colour, bool second) override;

@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <string>
+
 namespace
 {
 class LightPanelsControllerTest : public NodeControllerTest
@@ -115,6 +117,50 @@ TEST_F(LightPanelsControllerTest, TickBoxesToggleTheirNodeInOneUndoStep)
     m_controller->slotMenuEditSoloAll();
     EXPECT_TRUE(row->GetCheckedState(CLightNodeListItem::eTIT_Solo));
     EXPECT_TRUE(m_list->FindItem(top)->GetCheckedState(CLightNodeListItem::eTIT_Solo));
+}
+
+// A rename and a bulb, solo and lock click on the bottom light, each one step, taken back and
+// put back one at a time: after every step each row shows its node's flags and name.
+TEST_F(LightPanelsControllerTest, EveryUndoAndRedoStepLeavesEachRowAsItsNode)
+{
+    CreateLights(2);
+    auto expectRowsAsNodes = [this](const char* when) {
+        for (CLightNodeBase* node : Nodes()) {
+            auto* row = m_list->FindItem(node);
+            ASSERT_NE(row, nullptr) << when;
+            EXPECT_EQ(row->GetCheckedState(CLightNodeListItem::eTIT_LightOn), node->IsLightOn())
+                << when;
+            EXPECT_EQ(row->GetCheckedState(CLightNodeListItem::eTIT_Solo), node->IsSolo())
+                << when;
+            EXPECT_EQ(row->GetCheckedState(CLightNodeListItem::eTIT_Locked), node->m_bLocked)
+                << when;
+            EXPECT_EQ(row->GetDisplayName().toStdWString(), std::wstring(node->GetName()))
+                << when;
+        }
+    };
+    CLightNodeBase* bottom = Nodes()[0];
+    m_controller->UpdateCurrentlySelectedNode(bottom);
+    m_dialogs.m_dqAnswers.push_back("Renamed");
+    m_controller->slotMenuEditRename();
+    // The bottom row's bulb, solo and lock boxes.
+    for (int x : {10, 30, 70})
+        Click(QPoint(x, 25 + 12));
+    ASSERT_FALSE(bottom->IsLightOn());
+    ASSERT_TRUE(bottom->IsSolo());
+    ASSERT_TRUE(bottom->m_bLocked);
+    ASSERT_EQ(std::wstring(bottom->GetName()), L"Renamed");
+    expectRowsAsNodes("after the clicks");
+    for (int step = 1; step <= 4; ++step) {
+        m_controller->slotMenuEditUndo();
+        expectRowsAsNodes(("undo " + std::to_string(step)).c_str());
+    }
+    ASSERT_TRUE(bottom->IsLightOn());
+    for (int step = 1; step <= 4; ++step) {
+        m_controller->slotMenuEditRedo();
+        expectRowsAsNodes(("redo " + std::to_string(step)).c_str());
+    }
+    EXPECT_FALSE(bottom->IsLightOn());
+    EXPECT_TRUE(bottom->m_bLocked);
 }
 
 TEST_F(LightPanelsControllerTest, APresetDroppedOnTheListCreatesTheLight)

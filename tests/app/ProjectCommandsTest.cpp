@@ -5,6 +5,8 @@
 
 #include "panels/CLightNodeListBox.h"
 #include "panels/CLightNodeListItem.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
+#include "panels/CSuperLightProperties.h"
 #include "render/CRenderManager.h"
 #include "scene/lightnode/CLNSuperLight.h"
 #include "kit/ZarimText.h"
@@ -104,6 +106,32 @@ TEST_F(ProjectCommandsTest, SavedFileIsPrologueSettingsRecordsInListOrderEpilogu
     EXPECT_LT(written.indexOf(kGradient), written.indexOf(kPicture));
     // Nothing but the project is left in the folder.
     EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList{"studio.Qmb"});
+}
+
+// An image background made while no light is being edited becomes the current light, shown in
+// Light Properties; a light the person edits stays current.
+TEST_F(ProjectCommandsTest, AnImageBackgroundIsShownInLightPropertiesWhenNoLightIsEdited)
+{
+    CMainUI& controller = Controller();
+    const auto shown = [&controller] {
+        auto* handler =
+            dynamic_cast<CSuperLightNodeGuiHandler*>(controller.GetNodeGuiHandler());
+        CSuperLightProperties* panel = handler ? handler->GetPanel() : nullptr;
+        return panel ? panel->GetCurrentSuperLightNode() : nullptr;
+    };
+    ASSERT_EQ(controller.GetCurrentNode(), nullptr);
+    controller.CreateInitialImageBackground("/pictures/studio.exr");
+    ASSERT_EQ(NodeNames(), std::vector<std::string>{kPicture});
+    CLightNodeBase* picture = Project().GetLightNodes().front();
+    EXPECT_EQ(controller.GetCurrentNode(), picture);
+    EXPECT_EQ(shown(), picture);
+
+    controller.slotMenuCreateNewSuperLight();
+    CLightNodeBase* edited = controller.GetCurrentNode();
+    ASSERT_NE(edited, picture);
+    controller.CreateInitialImageBackground("/pictures/beach.hdr");
+    EXPECT_EQ(controller.GetCurrentNode(), edited);
+    EXPECT_EQ(shown(), edited);
 }
 
 TEST_F(ProjectCommandsTest, NewThenOpenThroughTheMenuRestoresTheSavedProject)

@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -127,6 +129,63 @@ TEST_F(RenderViewHooksTest, ASaveWhileTheProjectsModelLoadsKeepsTheProjectsCamer
     float after[21] = {};
     ASSERT_TRUE(view.RequestGetCameraMatrix(after));
     EXPECT_NEAR(after[12], moved[12], 1e-4f);
+}
+
+// The project's camera, lens and all, is the view's once the render view is shown, and a save
+// with no camera move gives it back as it was.
+TEST_F(RenderViewHooksTest, AProjectsCameraReachesTheViewWholeAndASaveGivesItBack)
+{
+    CMainUI& controller = Controller();
+    ASSERT_TRUE(controller.StartupGlowvex());
+    CProjectCamera& camera = Project().m_Camera;
+    camera.m_mMatrix.setTranslation(Imath::V3f(0.5f, -30.0f, 8.0f));
+    camera.m_fAperture = 1.41732001f;
+    camera.m_fFilmBackX = -0.2075f;
+    camera.m_fFilmBackY = 0.2103f;
+    camera.m_fFocalLength = 23.0f;
+    camera.m_fAspect = 1.0f;
+    Project().m_nGlowvexCameraId = -1;
+    float project[21];
+    std::memcpy(project, &camera, sizeof project);
+
+    ASSERT_TRUE(LoadAndWait([&] { controller.InitialiseGlowvexFromProject(true, false); }).second);
+    float shown[21] = {};
+    ASSERT_TRUE(controller.GetRenditionController()->RequestGetCameraMatrix(shown));
+    char* text = nullptr;
+    unsigned size = 0;
+    ASSERT_TRUE(controller.SaveProjectToStream(&text, size));
+    delete[] text;
+    float saved[21];
+    std::memcpy(saved, &camera, sizeof saved);
+    for (int i = 0; i < 21; ++i) {
+        EXPECT_EQ(shown[i], project[i]) << i;
+        EXPECT_EQ(saved[i], project[i]) << i;
+    }
+}
+
+// A film-back pan and zoom the person made (the requests the render view's tools send) are
+// where they were once the project is saved and opened again, whatever the view did between.
+TEST_F(RenderViewHooksTest, AFilmBackPanAndZoomAreWhereTheyWereAfterSaveAndReopen)
+{
+    CMainUI& controller = Controller();
+    CRenditionController& view = *controller.GetRenditionController();
+    ASSERT_TRUE(controller.StartupGlowvex());
+    ASSERT_TRUE(LoadAndWait([&] { controller.InitialiseGlowvexFromProject(true, false); }).second);
+    ASSERT_TRUE(view.RequestAlterProjectionOffset(-37, 21));
+    ASSERT_TRUE(view.RequestScaleProjectionOffset(1.75f));
+    ASSERT_TRUE(view.RequestAlterProjectionOffset(5, -8));
+    float panned[21] = {};
+    ASSERT_TRUE(view.RequestGetCameraMatrix(panned));
+    const std::string path = FilePath("panned.qmb");
+    ASSERT_TRUE(controller.SaveProject(path));
+
+    ASSERT_TRUE(view.RequestAlterProjectionOffset(60, 60));
+    ASSERT_TRUE(view.RequestScaleProjectionOffset(0.5f));
+    ASSERT_TRUE(LoadAndWait([&] { controller.LoadProject(path); }).second);
+    float reopened[21] = {};
+    ASSERT_TRUE(view.RequestGetCameraMatrix(reopened));
+    for (int i = 0; i < 21; ++i)
+        EXPECT_NEAR(reopened[i], panned[i], 1e-5f * std::max(1.0f, std::fabs(panned[i]))) << i;
 }
 
 TEST_F(RenderViewHooksTest, AModelThatFailsIsRecordedAndOnlyLogged)

@@ -149,6 +149,44 @@ TEST(GlowvexObject, ChecksSizesAndIndices)
     EXPECT_EQ(count, 0);
 }
 
+// A film-back pan and zoom are in the camera details read: set on a renderer of its own, they
+// give the same picture, pixel for pixel.
+TEST(GlowvexObject, CameraDetailsReadAfterAFilmBackPanAndZoomGiveTheSamePicture)
+{
+    GlowvexHarness shown(33, 33);
+    ASSERT_TRUE(shown.load(GLOWVEX_UNIT_SPHERE));
+    ASSERT_TRUE(shown.lookDownZ(5.0f, 36.0f, 36.0f));
+    shown.object.AlterProjectionOffset(4, -3);
+    shown.object.ScaleProjectionOffset(1.5f);
+    shown.object.AlterProjectionOffset(-2, 5);
+    float details[21];
+    ASSERT_TRUE(shown.object.getCameraDetails(details, 2));
+
+    GlowvexHarness reopened(33, 33);
+    ASSERT_TRUE(reopened.load(GLOWVEX_UNIT_SPHERE));
+    ASSERT_TRUE(reopened.object.setCameraDetails(details, 2));
+    int hits = 0;
+    int misses = 0;
+    for (int y = 0; y < 33; y += 2) {
+        for (int x = 0; x < 33; x += 2) {
+            vqx_glowvex_rayselection before;
+            vqx_glowvex_rayselection after;
+            ASSERT_TRUE(shown.object.TraceSelectionRays(x, y, before));
+            ASSERT_TRUE(reopened.object.TraceSelectionRays(x, y, after));
+            ASSERT_EQ(before.hitDistance < 0.0f, after.hitDistance < 0.0f) << x << "," << y;
+            if (before.hitDistance < 0.0f) {
+                ++misses;
+                continue;
+            }
+            ++hits;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(before.hitPosition[i], after.hitPosition[i], 1e-4f) << x << "," << y;
+        }
+    }
+    EXPECT_GT(hits, 20);
+    EXPECT_GT(misses, 20);
+}
+
 TEST(GlowvexObject, ModelCamerasAreListedAndJumpedTo)
 {
     GlowvexHarness h(16, 16);

@@ -31,6 +31,8 @@ public:
     // Why the model load being reported did not read its file; empty after one that did.
     virtual bool RequestGetModelLoadError(QString&) { return false; }
     virtual bool RequestSetCameraMatrix(float*) { return false; }
+    // All 21 camera details: the matrix and the lens.
+    virtual bool RequestSetCameraDetails(float*) { return false; }
     virtual bool RequestSetUpVector(int, bool) { return false; }
     virtual bool RequestSetFloorVisibility(bool, float) { return false; }
     virtual bool RequestSetEnvironmentVisibility(bool, unsigned long, bool) { return false; }

@@ -43,6 +43,9 @@
 //   choose PATH        the open file dialog given the file and accepted
 //   models             from now on every model load the renderer ends is logged, as
 //                      "CanvasStudio: renderer loaded FILE" (or "... failed FILE")
+//   grab WHAT PATH     once the renders are done, the canvas (WHAT "canvas") or the whole main
+//                      window ("window") saved as a PNG picture (logged as "CanvasStudio:
+//                      grabbed PATH", or "... not grabbed PATH")
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "dialogs/CProductionRenderDlg.h"
@@ -484,6 +487,22 @@ private:
                 dynamic_cast<CSuperLightNodeGuiHandler*>(m_rController.GetNodeGuiHandler());
             if (handler && handler->GetPanel())
                 handler->GetPanel()->GetAreaLightBox()->click();
+        }
+        else if (command == "grab")
+        {
+            std::string what;
+            std::string path;
+            in >> what;
+            std::getline(in >> std::ws, path);
+            Settle();
+            QWidget* widget = nullptr;
+            if (what == "canvas" && view)
+                widget = view->GetCanvas();
+            else if (what == "window")
+                widget = m_rController.GetMainWindow();
+            const bool grabbed =
+                widget && widget->grab().save(QString::fromStdString(path), "PNG");
+            qDebug("CanvasStudio: %s %s", grabbed ? "grabbed" : "not grabbed", path.c_str());
         }
         else if (command == "models")
         {

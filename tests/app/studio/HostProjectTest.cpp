@@ -20,6 +20,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,28 @@ protected:
         return QByteArray();
     }
 
+    // Waits up to a minute for a log line that contains the text.
+    bool Logged(const QByteArray& text) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!Log().contains(text))
+        {
+            if (clock.elapsed() > 60000)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    // The lines of a project text's camera block.
+    static QByteArray CameraBlock(const QByteArray& text)
+    {
+        const int from = text.indexOf("<cameramatrix>");
+        const int to = text.indexOf("</cameramatrix>");
+        return from < 0 || to < from ? QByteArray() : text.mid(from, to - from);
+    }
+
     // The project text of the last "save" of the host's output.
     static QByteArray SavedProject(const QByteArray& output)
     {
@@ -146,13 +170,11 @@ TEST_F(HostProjectTest, SaveBeforeTheFirstShowGivesTheParkedProjectAsLoaded)
                                                "\nsave"));
     const QByteArray after = SavedProject(Ask("show\nsave"));
     EXPECT_EQ(NodeCount(after), 2) << after.constData();
-    // The render view's camera, which the view sets once it exists at the show, aside: the
-    // texts are the same line for line.
+    // The camera the project names, 0, is not in the default model: the show turns the view to
+    // the free camera, which takes the project's camera. Otherwise, the camera with its lens
+    // too, the texts are the same line for line.
     const auto lines = [](const QByteArray& text) {
-        const int from = text.indexOf("<cameramatrix>");
-        const int to = text.indexOf("</cameramatrix>");
-        QList<QByteArray> kept = (from < 0 || to < from ? text : text.left(from) + text.mid(to))
-                                     .split('\n');
+        QList<QByteArray> kept = text.split('\n');
         kept.removeAll("<glowvexcameraid>-1</glowvexcameraid>");
         kept.removeAll("<glowvexcameraid>0</glowvexcameraid>");
         return kept;
@@ -162,6 +184,98 @@ TEST_F(HostProjectTest, SaveBeforeTheFirstShowGivesTheParkedProjectAsLoaded)
     ASSERT_EQ(saved.size(), shown.size());
     for (int i = 0; i < saved.size(); ++i)
         ASSERT_EQ(saved[i], shown[i]) << "line " << i;
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
+// A project's camera with a film-back pan, loaded, shown and saved with no camera move, comes
+// back as the file has it: matrix, aperture, film back, focal length and aspect.
+TEST_F(HostProjectTest, AProjectsCameraComesBackFromLoadShowAndSave)
+{
+    QFile corpus(PROJECT_CORPUS "/v26-two-lights.qmb");
+    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly));
+    QByteArray text = corpus.readAll();
+    text.replace("<filmbackx>0.00000000</filmbackx>", "<filmbackx>-0.20750000</filmbackx>");
+    text.replace("<filmbacky>0.00000000</filmbacky>", "<filmbacky>0.21030000</filmbacky>");
+    text.replace("<glowvexcameraid>0</glowvexcameraid>", "<glowvexcameraid>-1</glowvexcameraid>");
+    const QByteArray camera = CameraBlock(text);
+    ASSERT_TRUE(camera.contains("<filmbackx>-0.20750000</filmbackx>"));
+    {
+        QFile file(Path("panned.qmb"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\nload-file " + Path("panned.qmb").toUtf8())
+                    .contains("load-file -> ZARIM_OK"));
+    Canvas("models");
+    ASSERT_TRUE(Logged("CanvasStudio: models followed"));
+    ASSERT_TRUE(Ask("show").contains("show -> ZARIM_OK"));
+    // The view takes the project's camera once the renderer's model load has ended (this
+    // studio has no default model beside it: the load fails, and the view keeps no model).
+    ASSERT_TRUE(Logged("CanvasStudio: renderer "));
+    EXPECT_EQ(CameraBlock(SavedProject(Ask("save"))), camera);
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
+
+// A host's background is shown at once, with no edit by the person: the canvas shows the
+// picture and the host's next live map carries it.
+TEST_F(HostProjectTest, AHostsBackgroundIsShownAtOnce)
+{
+    const std::string red = Path("red.exr").toStdString();
+    {
+        auto out = OIIO::ImageOutput::create(red);
+        ASSERT_TRUE(out);
+        std::vector<float> pixels;
+        for (int i = 0; i < 16 * 8; ++i)
+            pixels.insert(pixels.end(), {0.8f, 0.05f, 0.05f});
+        ASSERT_TRUE(out->open(red, OIIO::ImageSpec(16, 8, 3, OIIO::TypeDesc::FLOAT)));
+        ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+        ASSERT_TRUE(out->close());
+    }
+    // A project without the default gradient: no deletion redraws anything.
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\nnew 0\ncanvas live 646\n"
+                    "waitfor 30000 cb LiveUpdateRaw 646 323")
+                    .contains("waitfor cb LiveUpdateRaw 646 323 -> found"));
+    QByteArray output = Ask("background " + Path("red.exr").toUtf8());
+    ASSERT_TRUE(output.contains("background -> ZARIM_OK")) << output.constData();
+    output = output.mid(output.indexOf("background -> ZARIM_OK"));
+
+    // The sums of the live maps after the request, until one carries the picture: the map's
+    // 646 x 323 pixels of (0.8, 0.05, 0.05, 1), less the first pixel's red and green.
+    const double pixels = 646.0 * 323.0;
+    const double expected = pixels * (0.8 + 0.05 + 0.05 + 1.0) - 0.85;
+    const QByteArray mark = "cb LiveUpdateRaw 646 323 sum ";
+    std::vector<double> sums;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 &&
+           std::none_of(sums.begin(), sums.end(), [&](double sum) {
+               return std::fabs(sum - expected) < 0.01 * expected;
+           }))
+    {
+        output += Ask("waitfor 1000 " + mark);
+        sums.clear();
+        for (const QByteArray& line : output.split('\n'))
+            if (line.startsWith(mark))
+                sums.push_back(line.mid(mark.size()).toDouble());
+    }
+    EXPECT_TRUE(std::any_of(sums.begin(), sums.end(), [&](double sum) {
+        return std::fabs(sum - expected) < 0.01 * expected;
+    })) << output.constData();
+
+    // The canvas: red wherever the map shows.
+    const QString grab = Path("canvas.png");
+    Canvas("grab canvas " + grab.toUtf8());
+    ASSERT_TRUE(Logged("CanvasStudio: grabbed " + grab.toUtf8())) << Log().constData();
+    auto in = OIIO::ImageInput::open(grab.toStdString());
+    ASSERT_TRUE(in);
+    const OIIO::ImageSpec spec = in->spec();
+    ASSERT_GE(spec.nchannels, 3);
+    std::vector<unsigned char> canvas(spec.image_pixels() * spec.nchannels);
+    ASSERT_TRUE(in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, canvas.data()));
+    int reds = 0;
+    for (size_t at = 0; at < canvas.size(); at += spec.nchannels)
+        reds += canvas[at] > 150 && canvas[at + 1] < canvas[at] / 2 &&
+                canvas[at + 2] < canvas[at] / 2;
+    EXPECT_GT(reds, spec.width * spec.height / 3);
     EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
 }
 } // namespace
