@@ -122,36 +122,6 @@ bool TakeLimits(const CDecodeRequest& request)
     return true;
 }
 
-#if defined(__SANITIZE_THREAD__)
-// The thread sanitizer's run-time keeps a thread of its own.
-constexpr size_t kOwnThreads = 2;
-#else
-constexpr size_t kOwnThreads = 1;
-#endif
-
-// The threads of this process, as the kernel lists them; 0 when it cannot tell.
-size_t ThreadCount()
-{
-    DIR* tasks = ::opendir("/proc/self/task");
-    size_t count = 0;
-    for (const dirent* task = tasks ? ::readdir(tasks) : nullptr; task; task = ::readdir(tasks))
-        count += task->d_name[0] != '.';
-    if (tasks)
-        ::closedir(tasks);
-    return count;
-}
-
-// Waits until this process is its one thread: those its libraries started as they loaded have
-// ended. A fork beside another thread copies the locks that thread holds (the allocator's, a
-// library's) into a process where no one lets them go. A thread that never ends keeps the
-// request waiting, and the studio gives this process up.
-void AwaitOneThread()
-{
-    const timespec moment = {0, 1000000};
-    while (ThreadCount() > kOwnThreads)
-        ::nanosleep(&moment, nullptr);
-}
-
 // The processes this one is the parent of, as the kernel lists them.
 std::vector<pid_t> Children()
 {
@@ -292,6 +262,36 @@ void Finish(const CDecoding& decoding, const std::vector<CDecoding>& running)
     ::close(decoding.m_nReply);
     ::close(decoding.m_nPidfd);
     ::close(decoding.m_nStatus);
+}
+
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer's run-time keeps a thread of its own.
+constexpr size_t kOwnThreads = 2;
+#else
+constexpr size_t kOwnThreads = 1;
+#endif
+
+// The threads of this process, as the kernel lists them; 0 when it cannot tell.
+size_t ThreadCount()
+{
+    DIR* tasks = ::opendir("/proc/self/task");
+    size_t count = 0;
+    for (const dirent* task = tasks ? ::readdir(tasks) : nullptr; task; task = ::readdir(tasks))
+        count += task->d_name[0] != '.';
+    if (tasks)
+        ::closedir(tasks);
+    return count;
+}
+
+// Waits until this process is its one thread: those its libraries started as they loaded have
+// ended. A fork beside another thread copies the locks that thread holds (the allocator's, a
+// library's) into a process where no one lets them go. A thread that never ends keeps the
+// request waiting, and the studio gives this process up.
+void AwaitOneThread()
+{
+    const timespec moment = {0, 1000000};
+    while (ThreadCount() > kOwnThreads)
+        ::nanosleep(&moment, nullptr);
 }
 
 // Takes one request and starts its keeper, once this process is its one thread. False when the
