@@ -41,9 +41,10 @@ constexpr uint32_t kLongestMessage = 8192;
 constexpr double kShownAfterSeconds = 0.25;
 // How long the prepared process may take to tell that a killed decoding process has ended.
 constexpr auto kKillGrace = std::chrono::seconds(5);
-// How long a prepared process, one just started included, may take to answer a request with
-// the decoding it started, not counting the time it ran or waited to run (as while it starts
-// on a busy machine), up to the backstop.
+// How long a prepared process, one just started included, may stand still before it answers a
+// request with the decoding it started; the time it runs, waits to run, or is blocked on the
+// disk or on paging (as while it starts on a busy machine or off a slow disk) does not count, up
+// to the backstop.
 constexpr auto kStartGrace = std::chrono::seconds(5);
 // How long a decoding that has answered and closed its pipe may take to end.
 constexpr auto kAnsweredGrace = std::chrono::seconds(2);
@@ -101,6 +102,42 @@ struct CDescriptor
     }
 };
 
+using Clock = std::chrono::steady_clock;
+
+// How long a prepared process has stood still since a request went to it: stopped, asleep with
+// nothing to wait for, or deadlocked. Looked at now and then: the span since the last look is
+// all progress when the process was blocked on the disk or on paging at either look, or has
+// paged or read from the disk since; else only the part of it that it ran or waited to run.
+class CStandstill
+{
+public:
+    explicit CStandstill(const CPreparedDecoder::Process& process)
+        : m_pProcess(process), m_Last(CPreparedDecoder::Progress(process))
+    {
+    }
+
+    Clock::duration Look(Clock::time_point now)
+    {
+        const CPreparedDecoder::CProgress progress = CPreparedDecoder::Progress(m_pProcess);
+        if (!progress.m_bBlocked && !m_Last.m_bBlocked &&
+            progress.m_nStorageReads == m_Last.m_nStorageReads) {
+            const std::chrono::duration<double> busy(
+                std::max(0.0, progress.m_dBusySeconds - m_Last.m_dBusySeconds));
+            const Clock::duration span = now - m_LastAt;
+            m_Still += span - std::min(span, std::chrono::duration_cast<Clock::duration>(busy));
+        }
+        m_Last = progress;
+        m_LastAt = now;
+        return m_Still;
+    }
+
+private:
+    const CPreparedDecoder::Process m_pProcess;
+    CPreparedDecoder::CProgress m_Last;
+    Clock::time_point m_LastAt = Clock::now();
+    Clock::duration m_Still{0};
+};
+
 // What one decoder process said and how it ended.
 struct CRun
 {
@@ -122,6 +159,8 @@ struct CRun
     bool m_bGarbled = false;
     int m_nStatus = 0;
     std::string m_strError;
+    // How the prepared process ended when it left a decoding it had started without a word.
+    std::string m_strServerEnded;
     CPictureHeader m_Header;
     // The prepared process that served it.
     CPreparedDecoder::Process m_pServer;
@@ -240,15 +279,11 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
         if (g_ObserverThread == std::this_thread::get_id())
             observer = g_pObserver;
     }
-    using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto backstop = start + Backstop(limits.m_nSeconds);
-    const double busyBefore = CPreparedDecoder::BusySeconds(run.m_pServer);
-    const auto startBy = [&] {
-        const std::chrono::duration<double> busy(
-            std::max(0.0, CPreparedDecoder::BusySeconds(run.m_pServer) - busyBefore));
-        return std::min(start + kStartGrace + std::chrono::duration_cast<Clock::duration>(busy),
-                        backstop);
+    CStandstill standstill(run.m_pServer);
+    const auto startBy = [&](Clock::time_point now) {
+        return std::min(now + kStartGrace - standstill.Look(now), backstop);
     };
     CDescriptor process;
     std::string buffer;
@@ -278,7 +313,7 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     };
     while (!run.m_bEnded && !dropped) {
         const auto now = Clock::now();
-        const auto answerBy = run.m_bStarted ? backstop : startBy();
+        const auto answerBy = run.m_bStarted ? backstop : startBy(now);
         if (killed && now >= *killed + kKillGrace) {
             // The prepared process does not answer: no request goes to it again.
             prepared.Abandon(run.m_pServer);
@@ -350,6 +385,8 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
         run.m_strError =
             ended.empty() ? "the decoder process did not start decoding" + InheritedNote(EAGAIN)
                           : ended;
+    } else if (dropped && !run.m_bEnded) {
+        run.m_strServerEnded = prepared.Ended(run.m_pServer);
     }
     if (told)
         observer->Finished();
@@ -487,7 +524,10 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
         return fail("decoding it did not end within " +
                     std::to_string(Backstop(limits.m_nSeconds).count()) + " s");
     if (!run.m_bEnded && !run.m_bLingered)
-        return fail("the image library stopped: the decoder process stopped answering");
+        return fail(run.m_strServerEnded.empty()
+                        ? "the decoder process " + CPreparedDecoder::Program() +
+                              " stopped answering"
+                        : run.m_strServerEnded);
     // One that lingered after its answer was ended here: its answer is what counts.
     const int signal =
         !run.m_bLingered && WIFSIGNALED(run.m_nStatus) ? WTERMSIG(run.m_nStatus) : 0;

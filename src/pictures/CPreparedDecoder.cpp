@@ -298,12 +298,36 @@ std::string CPreparedDecoder::Ended(const Process& used)
     return ended;
 }
 
-double CPreparedDecoder::BusySeconds(const Process& used)
+CPreparedDecoder::CProgress CPreparedDecoder::Progress(const Process& used)
 {
+    CProgress progress;
+    if (!used)
+        return progress;
     // Nanoseconds on the processor, then waiting for it.
-    std::istringstream times(used ? used->ProcFile("schedstat") : std::string());
+    std::istringstream times(used->ProcFile("schedstat"));
     unsigned long long running = 0, waiting = 0;
-    return times >> running >> waiting ? static_cast<double>(running + waiting) * 1e-9 : 0.0;
+    if (times >> running >> waiting)
+        progress.m_dBusySeconds = static_cast<double>(running + waiting) * 1e-9;
+    // The state, then the parent, group, session, terminal, its group, flags, minor faults and
+    // those of its children, then the major faults; after the name, which may hold anything.
+    const std::string stat = used->ProcFile("stat");
+    const size_t named = stat.rfind(')');
+    std::istringstream fields(named == std::string::npos ? std::string() : stat.substr(named + 1));
+    char state = 0;
+    std::string skipped;
+    unsigned long long majorFaults = 0;
+    if (fields >> state) {
+        progress.m_bBlocked = state == 'D';
+        for (int field = 0; field < 8; ++field)
+            fields >> skipped;
+        if (fields >> majorFaults)
+            progress.m_nStorageReads += majorFaults;
+    }
+    std::istringstream io(used->ProcFile("io"));
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("read_bytes:", 0) == 0)
+            progress.m_nStorageReads += std::strtoull(line.c_str() + 11, nullptr, 10);
+    return progress;
 }
 
 unsigned long long CPreparedDecoder::AddressSpaceMegabytes(const Process& used)

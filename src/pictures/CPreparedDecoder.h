@@ -35,9 +35,20 @@ public:
     // used no longer answers: the next request starts another; used is killed once no request
     // still waits on it.
     void Abandon(const Process& used);
-    // The seconds used has run or waited to run since it started (not those it was stopped,
-    // asleep or waiting for a file); 0 when it cannot be told.
-    static double BusySeconds(const Process& used);
+    // What a process shows of its progress at one moment.
+    struct CProgress
+    {
+        // The seconds it has run or waited to run since it started (not those it was stopped,
+        // asleep or blocked).
+        double m_dBusySeconds = 0.0;
+        // In uninterruptible sleep (state D): blocked on the disk or on paging.
+        bool m_bBlocked = false;
+        // Its major page faults and the bytes it read from storage, added up: they grow while it
+        // pages or reads from the disk.
+        unsigned long long m_nStorageReads = 0;
+    };
+    // What used shows now; all zero what cannot be told.
+    static CProgress Progress(const Process& used);
     // The address space used takes of its own, which every decoding it forks starts with, in
     // MB; 0 when it cannot be told.
     static unsigned long long AddressSpaceMegabytes(const Process& used);

@@ -4,6 +4,7 @@
 #include "pictures/DescriptorMessage.h"
 #include "pictures/decoder/PictureDecoding.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -225,7 +227,7 @@ void EndChildren(const std::vector<pid_t>& kept)
 }
 
 // A keeper in a PID namespace of its own where the kernel makes one and namespaces are used
-// (with no threads here, a raw clone is a fork), else forked.
+// (from this process's one thread, a raw clone is a fork), else forked.
 pid_t StartKeeper(bool namespaces)
 {
     const long child = namespaces ? ::syscall(SYS_clone, CLONE_NEWPID | SIGCHLD, nullptr,
@@ -262,7 +264,38 @@ void Finish(const CDecoding& decoding, const std::vector<CDecoding>& running)
     ::close(decoding.m_nStatus);
 }
 
-// Takes one request and starts its keeper. False when the studio has closed its end.
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer's run-time keeps a thread of its own.
+constexpr size_t kOwnThreads = 2;
+#else
+constexpr size_t kOwnThreads = 1;
+#endif
+
+// The threads of this process, as the kernel lists them; 0 when it cannot tell.
+size_t ThreadCount()
+{
+    DIR* tasks = ::opendir("/proc/self/task");
+    size_t count = 0;
+    for (const dirent* task = tasks ? ::readdir(tasks) : nullptr; task; task = ::readdir(tasks))
+        count += task->d_name[0] != '.';
+    if (tasks)
+        ::closedir(tasks);
+    return count;
+}
+
+// Waits until this process is its one thread: those its libraries started as they loaded have
+// ended. A fork beside another thread copies the locks that thread holds (the allocator's, a
+// library's) into a process where no one lets them go. A thread that never ends keeps the
+// request waiting, and the studio gives this process up.
+void AwaitOneThread()
+{
+    const timespec moment = {0, 1000000};
+    while (ThreadCount() > kOwnThreads)
+        ::nanosleep(&moment, nullptr);
+}
+
+// Takes one request and starts its keeper, once this process is its one thread. False when the
+// studio has closed its end.
 bool TakeRequest(std::vector<CDecoding>& running, int server, bool namespaces,
                  const std::function<int(const CPictureRequest&)>& decode)
 {
@@ -288,6 +321,7 @@ bool TakeRequest(std::vector<CDecoding>& running, int server, bool namespaces,
     request.m_szFormat[sizeof request.m_szFormat - 1] = '\0';
     request.m_szChannels[sizeof request.m_szChannels - 1] = '\0';
     request.m_szName[sizeof request.m_szName - 1] = '\0';
+    AwaitOneThread();
     const pid_t child = StartKeeper(namespaces);
     if (child == 0)
         RunKeeper(request, received.data(), status[1], server, decode);

@@ -2,19 +2,24 @@
 // real ones, but the decoding process misbehaves as the picture's name says, after the limits
 // were taken. Any other name is decoded as the real decoder does. The one that goes quiet tells
 // its process id in a file beside the picture; those that leave processes behind lock a file
-// beside it. With FAKE_DECODER_MUTE set, the prepared process itself never answers.
+// beside it. With FAKE_DECODER_MUTE set, the prepared process itself never answers; the other
+// FAKE_DECODER_ variables slow its start down, or give it a thread of its own as it loads.
 #include "pictures/CPictureHeader.h"
 #include "pictures/decoder/LoadingEnd.h"
 #include "pictures/decoder/PictureDecoding.h"
 #include "pictures/decoder/PictureServer.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +32,12 @@
 using namespace PictureDecoderProcess;
 
 namespace {
+
+// The threads this process started as it loaded that still run.
+std::atomic<int> g_nLoadThreads{0};
+
+// A slow start: longer than the 5 s a prepared process may stand still.
+constexpr std::chrono::seconds kSlowStart(6);
 
 std::string Stem(const std::string& path)
 {
@@ -161,6 +172,11 @@ int Misbehave(const CPictureRequest& request)
         std::this_thread::sleep_for(std::chrono::seconds(3));
         return DecodePicture(request.m_strFormat, request.m_strChannels, request.m_strName);
     }
+    // The threads the prepared process had as it forked this one.
+    if (how == "threads") {
+        Tell("threads at the fork: " + std::to_string(1 + g_nLoadThreads));
+        return 1;
+    }
     if (how == "spinner") {
         for (volatile unsigned long long spins = 0;; spins = spins + 1) {
         }
@@ -209,12 +225,75 @@ int Misbehave(const CPictureRequest& request)
     return DecodePicture(request.m_strFormat, request.m_strChannels, request.m_strName);
 }
 
+// Held in uninterruptible sleep for the time given, as while its libraries are read off a slow
+// disk: the kernel holds a process that cloned with CLONE_VFORK until its child ends, and the
+// child, which shares nothing, sleeps.
+void HoldUninterruptibly(std::chrono::seconds time)
+{
+    const long child =
+        ::syscall(SYS_clone, CLONE_VFORK | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        const timespec sleep = {static_cast<time_t>(time.count()), 0};
+        ::syscall(SYS_nanosleep, &sleep, nullptr);
+        ::syscall(SYS_exit_group, 0);
+    }
+    if (child > 0)
+        ::waitpid(static_cast<pid_t>(child), nullptr, 0);
+}
+
+// Pages a file in for the time given, one page each 40 ms, each read off the disk (the pages are
+// dropped from the cache first and none is read ahead), while this process mostly sleeps: a
+// start slowed by paging. Writes the major faults that made into the file named with ".faults";
+// none where the file system keeps its pages.
+void PageIn(const std::string& path, std::chrono::seconds time)
+{
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t bytes = page * 256;
+    const std::vector<char> data(bytes, 'p');
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    void* mapped = MAP_FAILED;
+    if (file >= 0 && ::write(file, data.data(), bytes) == static_cast<ssize_t>(bytes) &&
+        ::fsync(file) == 0 && ::posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED) == 0)
+        mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, file, 0);
+    rusage before = {}, after = {};
+    ::getrusage(RUSAGE_SELF, &before);
+    if (mapped != MAP_FAILED && ::madvise(mapped, bytes, MADV_RANDOM) == 0) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        for (size_t at = 0; at < bytes && std::chrono::steady_clock::now() < end; at += page) {
+            static_cast<void>(*(static_cast<const volatile char*>(mapped) + at));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    }
+    ::getrusage(RUSAGE_SELF, &after);
+    std::ofstream(path + ".faults") << after.ru_majflt - before.ru_majflt << '\n';
+    if (mapped != MAP_FAILED)
+        ::munmap(mapped, bytes);
+    if (file >= 0)
+        ::close(file);
+}
+
+// A thread that ends by itself 1.5 s after the start, as those a library starts as it loads.
+void StartLoadThread()
+{
+    g_nLoadThreads = 1;
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        g_nLoadThreads = 0;
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 2 || std::strcmp(argv[1], kServeArgument) != 0)
         return 2;
+    if (std::getenv("FAKE_DECODER_HELD"))
+        HoldUninterruptibly(kSlowStart);
+    if (const char* paged = std::getenv("FAKE_DECODER_PAGED"))
+        PageIn(paged, kSlowStart);
+    if (std::getenv("FAKE_DECODER_LOAD_THREAD"))
+        StartLoadThread();
     PreparePictureReaders();
     ProgramPrepared();
     if (std::getenv("FAKE_DECODER_MUTE"))

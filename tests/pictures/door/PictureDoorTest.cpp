@@ -1,8 +1,9 @@
 // The pictures' door against a decoder that a hostile file has taken over: a fake decoder
 // beside this program keeps the real prepared process and limits but misbehaves after them,
-// as each picture's name asks. Each test ends the prepared decoder process it started, so that
-// the tests run alike one by one and all in one process; with LUMERIN_PICTURE_NO_NAMESPACES=1
-// they run with a decoder that makes no namespace.
+// as each picture's name asks. Each test ends the prepared decoder process it started and leaves
+// this process's limits as it found them (a limit is set in a child), so that the tests run
+// alike one by one and all in one process; with LUMERIN_PICTURE_NO_NAMESPACES=1 they run with a
+// decoder that makes no namespace.
 #include "../CScratchFolder.h"
 #include "../FlatRadiance.h"
 #include "core/UserFile.h"
@@ -25,11 +26,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,14 +81,68 @@ void EndPreparedProcess()
     EXPECT_TRUE(GoneWithin(prepared, std::chrono::seconds(2)));
 }
 
+// An environment variable set while it lives, which the prepared decoder process started
+// meanwhile inherits.
+struct CVariable
+{
+    CVariable(const char* name, const std::string& value) : m_szName(name)
+    {
+        EXPECT_EQ(::setenv(name, value.c_str(), 1), 0);
+    }
+    ~CVariable() { ::unsetenv(m_szName); }
+    const char* m_szName;
+};
+
+// This process's limits that a test may change, soft and hard.
+std::vector<std::pair<rlim_t, rlim_t>> Limits()
+{
+    std::vector<std::pair<rlim_t, rlim_t>> limits;
+    for (const int resource : {RLIMIT_AS, RLIMIT_NPROC, RLIMIT_CPU, RLIMIT_FSIZE}) {
+        rlimit limit = {};
+        ::getrlimit(resource, &limit);
+        limits.emplace_back(limit.rlim_cur, limit.rlim_max);
+    }
+    return limits;
+}
+
+// What work tells, run in a child process of this one, so that the limits it sets stay there
+// (one that is not the superuser cannot raise a hard limit again); none when the child did not
+// end by itself.
+std::optional<std::string> InChild(const std::function<std::string()>& work)
+{
+    int answer[2] = {-1, -1};
+    if (::pipe2(answer, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answer[0]);
+        const std::string told = work();
+        static_cast<void>(::write(answer[1], told.data(), told.size()));
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    std::string told;
+    char chunk[4096];
+    for (ssize_t got; child > 0 && (got = ::read(answer[0], chunk, sizeof chunk)) > 0;)
+        told.append(chunk, static_cast<size_t>(got));
+    ::close(answer[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return told;
+}
+
 class PictureDoorTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { m_Limits = Limits(); }
     void TearDown() override
     {
         EndPreparedProcess();
         SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024),
                   CPictureDecoder::sm_nDefaultSeconds);
+        EXPECT_EQ(Limits(), m_Limits) << "the test left this process's limits changed";
     }
 
     // Decodes a 64 x 32 picture of that name: false with the refusal in m_strError.
@@ -106,10 +164,21 @@ protected:
         CPictureDecoder::SetLimits({megabytes, seconds});
     }
 
+    // Decodes a picture with a prepared process whose start is slowed as the variable asks:
+    // how long that took.
+    Clock::duration DecodeWithSlowStart(const char* variable, const std::string& value)
+    {
+        const CVariable slow(variable, value);
+        const auto start = Clock::now();
+        EXPECT_TRUE(Decode("honest.hdr")) << m_strError;
+        return Clock::now() - start;
+    }
+
     CScratchFolder m_Scratch;
     CPictureHeader m_Header;
     CImagePixels m_Pixels;
     std::string m_strError;
+    std::vector<std::pair<rlim_t, rlim_t>> m_Limits;
 };
 
 TEST_F(PictureDoorTest, AnHonestPictureComesInThroughTheFake)
@@ -202,6 +271,26 @@ TEST_F(PictureDoorTest, AFreshPreparedProcessThatNeverAnswersIsGivenUpIn5Seconds
     EXPECT_TRUE(Decode("honest.hdr")) << m_strError;
 }
 
+// A prepared process that stands still on the disk or on paging, not by itself, is waited for
+// past 5 s: one held 6 s in uninterruptible sleep as it starts.
+TEST_F(PictureDoorTest, AFreshPreparedProcessBlockedOnTheDiskIsWaitedFor)
+{
+    EXPECT_GE(DecodeWithSlowStart("FAKE_DECODER_HELD", "1"), std::chrono::seconds(6));
+}
+
+// The same for one that pages for 6 s as it starts, mostly asleep between pages read off the
+// disk.
+TEST_F(PictureDoorTest, AFreshPreparedProcessThatPagesIsWaitedFor)
+{
+    const std::string paged = m_Scratch.File("paged");
+    const Clock::duration took = DecodeWithSlowStart("FAKE_DECODER_PAGED", paged);
+    unsigned long long faults = 0;
+    std::ifstream(paged + ".faults") >> faults;
+    if (faults == 0)
+        GTEST_SKIP() << "the scratch folder's file system keeps its pages: nothing was paged";
+    EXPECT_GE(took, std::chrono::seconds(6));
+}
+
 // A prepared process that ends between pictures is reaped at once, not left a zombie until the
 // next picture.
 TEST_F(PictureDoorTest, APreparedProcessThatEndsIsReapedAtOnce)
@@ -221,6 +310,9 @@ constexpr int kRuntimeThreads = 1;
 constexpr int kRuntimeThreads = 0;
 #endif
 
+// What a child that could not become a user of its own tells.
+constexpr char kNoUser[] = "no user of its own";
+
 // Under a process limit (ulimit -u, as a user other than the superuser, whom it does not bind)
 // a decode in a child process of its own never ends the program: where no thread can be made
 // the pages are read on the caller's, and where no process or thread can be the refusal names
@@ -234,47 +326,34 @@ TEST(PictureDoorLimitTest, AProcessLimitNeverEndsTheProgram)
     const uid_t user = 61000 + static_cast<uid_t>(::getpid() % 3000);
     for (const rlim_t processes : {1, 2, 3, 4, 6, 7, 10}) {
         SCOPED_TRACE(processes);
-        int answer[2] = {-1, -1};
-        ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(answer[0]);
+        const std::optional<std::string> told = InChild([&]() -> std::string {
             // The file is opened first: the scratch folder is not the user's.
             CUserFile file;
             std::string error;
             const rlimit limit = {processes, processes};
             if (file.Open(path, 1 << 20, error) != eUserFile::Usable ||
-                ::setrlimit(RLIMIT_NPROC, &limit) != 0 || ::setgid(user) != 0 ||
-                ::setuid(user) != 0)
-                ::_exit(3);
+                ::setrlimit(RLIMIT_NPROC, &limit) != 0)
+                return "not set up: " + error;
+            if (::setgid(user) != 0 || ::setuid(user) != 0)
+                return kNoUser;
             CPictureHeader header;
             CImagePixels pixels;
             const bool decoded =
                 CPictureDecoder::Decode(file, ePictureChannels::Rgba, header, pixels, error);
-            const std::string told = decoded ? "decoded" : error;
-            static_cast<void>(::write(answer[1], told.data(), told.size()));
-            ::_exit(0);
-        }
-        ::close(answer[1]);
-        std::string told;
-        char chunk[4096];
-        for (ssize_t got; (got = ::read(answer[0], chunk, sizeof chunk)) > 0;)
-            told.append(chunk, static_cast<size_t>(got));
-        ::close(answer[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-        if (told != "decoded") {
-            EXPECT_NE(told.find("(the limit the program was started with: ulimit -u)"),
+            return decoded ? "decoded" : error;
+        });
+        ASSERT_TRUE(told) << "the child did not end by itself";
+        if (*told == kNoUser)
+            GTEST_SKIP() << "only the superuser makes a process a user of its own";
+        if (*told != "decoded") {
+            EXPECT_NE(told->find("(the limit the program was started with: ulimit -u)"),
                       std::string::npos)
-                << told;
+                << *told;
         }
         // The decoder program needs more than the keeper and the decoding: a library the image
         // library loads starts threads of its own before the program's first line runs.
         if (processes >= 7 + kRuntimeThreads) {
-            EXPECT_EQ(told, "decoded");
+            EXPECT_EQ(*told, "decoded");
         }
     }
 }
@@ -322,6 +401,17 @@ TEST_F(PictureDoorTest, ThePreparedProcessHasOneThread)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tasks),
                             std::filesystem::directory_iterator()),
               1 + kRuntimeThreads);
+}
+
+// Each decoding is forked from the prepared process's one thread: a thread that it started as
+// it loaded, as a library does, has ended first.
+TEST_F(PictureDoorTest, EachDecodingIsForkedFromThePreparedProcessAlone)
+{
+    const CVariable thread("FAKE_DECODER_LOAD_THREAD", "1");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Decode("threads.hdr"));
+        EXPECT_NE(m_strError.find(": threads at the fork: 1"), std::string::npos) << m_strError;
+    }
 }
 
 // Whether a process still holds the marker a misbehaving decoder locked beside its picture.
@@ -387,6 +477,11 @@ TEST_F(PictureDoorTest, NothingOfADecodeOutlivesItsPreparedProcess)
     ASSERT_GT(prepared, 0);
     ASSERT_EQ(::kill(prepared, SIGKILL), 0);
     EXPECT_FALSE(decode.get());
+    // The refusal tells the decoder process's end, and blames no library.
+    EXPECT_NE(m_strError.find("/lumerin5-picture-decoder ended by signal: Killed"),
+              std::string::npos)
+        << m_strError;
+    EXPECT_EQ(m_strError.find("image library"), std::string::npos) << m_strError;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_FALSE(MarkerHeld(marker));
 }
@@ -421,26 +516,29 @@ TEST_F(PictureDoorTest, TheSharedMemoryGrowsNoFurtherThanTheMemoryLimit)
 TEST_F(PictureDoorTest, AnInheritedAddressSpaceLimitIsKeptAndNamed)
 {
     SetLimits(3072, CPictureDecoder::sm_nDefaultSeconds);
-    // The limit is the program's until the test ends; the prepared process that inherits it is
-    // started here.
-    struct CKeptLimit
-    {
-        rlimit m_Old = {};
-        ~CKeptLimit() { ::setrlimit(RLIMIT_AS, &m_Old); }
-    } kept;
-    ASSERT_EQ(::getrlimit(RLIMIT_AS, &kept.m_Old), 0);
-    const rlim_t bytes = rlim_t(1536) << 20;
-    const rlimit limit = {bytes, bytes};
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
-    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
+    const std::string honest = m_Scratch.File("honest.hdr");
     const std::string huge = m_Scratch.File("huge.hdr");
+    WriteFlatRadiance(honest, 64, 32);
     WriteFlatRadiance(huge, 16384, 8192);
-    EXPECT_FALSE(
-        CPictureDecoder::Decode(huge, ePictureChannels::Rgba, m_Header, m_Pixels, m_strError));
+    // The limit is a child's, whose prepared process inherits it; this process keeps its own.
+    const std::optional<std::string> told = InChild([&]() -> std::string {
+        const rlim_t bytes = rlim_t(1536) << 20;
+        const rlimit limit = {bytes, bytes};
+        std::string error;
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return "the limit cannot be set";
+        if (!CPictureDecoder::Decode(honest, ePictureChannels::Rgba, m_Header, m_Pixels, error))
+            return error;
+        return CPictureDecoder::Decode(huge, ePictureChannels::Rgba, m_Header, m_Pixels, error)
+                   ? "the huge picture came in"
+                   : error;
+    });
+    ASSERT_TRUE(told) << "the child did not end by itself";
     // The room left for the picture is the limit less the prepared process's own.
-    EXPECT_NE(m_strError.find(" MB to decode (the limit the program was started with: ulimit -v)"),
+    EXPECT_NE(told->find("huge.hdr: it needs more than "), std::string::npos) << *told;
+    EXPECT_NE(told->find(" MB to decode (the limit the program was started with: ulimit -v)"),
               std::string::npos)
-        << m_strError;
+        << *told;
 }
 #endif
 
