@@ -22,7 +22,8 @@ class IGlobalDataController;
 class IZarimSettings;
 
 // The modal preferences: folders, image cache, proxy sizes, smart dolly scale and colour
-// configuration. OK writes what changed into the settings store and closes with 1.
+// configuration. OK writes what changed into the settings store and closes with 1; an image
+// cache entry out of range keeps the dialog open.
 class CApplicationProperties : public CZarimDlg
 {
     Q_OBJECT
@@ -72,6 +73,8 @@ public slots:
 
 private:
     bool LayOut();
+    // An image cache entry is a number from 1 to 100000 (MB).
+    bool IsImageCacheEntryValid(const QString& text) const;
     // Shows the restart note, or tells an entry that is empty, not a number or out of range.
     void TellImageCacheEntry(const QString& text);
 
