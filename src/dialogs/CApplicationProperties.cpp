@@ -20,6 +20,7 @@
 #include <OpenColorIO/OpenColorIO.h>
 
 #include <QFontMetrics>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -186,6 +187,7 @@ bool CApplicationProperties::Startup()
                                &CApplicationProperties::TellImageCacheEntry))
         return false;
     TellImageCacheEntry(cacheText->text());
+    m_pImageCacheBox->installEventFilter(this);
 
     if (!LayOut())
         return false;
@@ -318,10 +320,13 @@ void CApplicationProperties::SyncOCIOViewsToCurrentSettings()
 void CApplicationProperties::slotOkButtonPressed()
 {
     // An image cache entry that its note calls invalid is refused: the dialog stays open with
-    // the entry selected and nothing is stored.
-    if (!IsImageCacheEntryValid(m_pImageCacheBox->text())) {
+    // the entry selected and nothing is stored. An entry the box has already put back to the
+    // value before it (leaving the box) is told once, and that value kept.
+    if (!IsImageCacheEntryValid(m_pImageCacheBox->text()) || m_bImageCacheEntryPutBack) {
+        m_bImageCacheEntryPutBack = false;
         m_pImageCacheBox->setFocus(Qt::OtherFocusReason);
         m_pImageCacheBox->selectAll();
+        m_pImageCacheNote->setText(scCacheRangeNote, scNoteColour);
         return;
     }
 
@@ -387,8 +392,20 @@ bool CApplicationProperties::IsImageCacheEntryValid(const QString& text) const
 
 void CApplicationProperties::TellImageCacheEntry(const QString& text)
 {
-    m_pImageCacheNote->setText(IsImageCacheEntryValid(text) ? scRestartNote : scCacheRangeNote,
-                               scNoteColour);
+    // The person's typing, not the box putting an entry back as it loses the focus.
+    if (m_pImageCacheBox->hasFocus())
+        m_bImageCacheEntryPutBack = false;
+    const bool valid = IsImageCacheEntryValid(text) && !m_bImageCacheEntryPutBack;
+    m_pImageCacheNote->setText(valid ? scRestartNote : scCacheRangeNote, scNoteColour);
+}
+
+bool CApplicationProperties::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the box puts an entry it cannot take back to the value before it.
+    if (watched == m_pImageCacheBox && event->type() == QEvent::FocusOut &&
+        !IsImageCacheEntryValid(m_pImageCacheBox->text()))
+        m_bImageCacheEntryPutBack = true;
+    return CZarimDlg::eventFilter(watched, event);
 }
 
 void CApplicationProperties::slotCancelButtonPressed()

@@ -71,6 +71,9 @@ public slots:
     void slotResetAllButtonPressed();
     void slotOCIOConfigChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool LayOut();
     // An image cache entry is a number from 1 to 100000 (MB).
@@ -82,4 +85,7 @@ private:
     IGlobalData& m_rGlobalData;
     IGlobalDataController& m_rController;
     std::vector<std::unique_ptr<CZarimNamedGuiItem>> m_vLines;
+    // The box put an entry it could not take back to the value before it, and OK has not yet
+    // told so.
+    bool m_bImageCacheEntryPutBack = false;
 };

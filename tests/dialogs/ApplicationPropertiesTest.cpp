@@ -494,7 +494,8 @@ TEST_F(ApplicationPropertiesTest, ABrokenConfigurationLeavesTheStoredViewAlone)
 
 // The image cache box has its unit and the restart note beside it, whole; an entry that is
 // empty, zero or out of range is told in the note, and OK refuses it: the dialog stays open with
-// the entry selected and nothing is stored, until a size in range is typed.
+// the entry (or the size the box put back) selected and nothing is stored, until a size in range
+// is typed.
 TEST_F(ApplicationPropertiesTest, ImageCacheEntryIsToldBesideTheBox)
 {
     const struct
@@ -545,7 +546,9 @@ TEST_F(ApplicationPropertiesTest, ImageCacheEntryIsToldBesideTheBox)
             EXPECT_NE(dialog->result(), QDialog::Accepted);
             EXPECT_FALSE(Has("oiioimagecachesize"));
             EXPECT_TRUE(box->hasFocus());
-            EXPECT_EQ(box->findChild<QLineEdit*>()->selectedText(), QString(c.typed));
+            // An entry the box cannot take is put back as the focus leaves it.
+            EXPECT_EQ(box->findChild<QLineEdit*>()->selectedText(),
+                      *c.typed ? QString(c.typed) : QString("1024"));
             EXPECT_TRUE(note->text().contains(QString(">") + c.note + "<"));
             QTest::keyClick(box, Qt::Key_Backspace);
             QTest::keyClicks(box, "3000");
