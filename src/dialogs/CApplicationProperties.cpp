@@ -19,8 +19,8 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
-#include <QFontMetrics>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPalette>
 
