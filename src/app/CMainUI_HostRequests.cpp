@@ -142,6 +142,12 @@ void CMainUI::slotZARIM_MSG_SHOW(RETVAL_PTR result)
         CZarimDockingWidget::RestoreAll();
         m_core.SetForceRenderState(true);
     }
+    // The window came up above the floating windows left open on it (the pickers): they go
+    // above it again.
+    for (QWidget* child :
+         m_pMainWindow->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible())
+            child->raise();
     *result = ZARIM_OK;
 }
 

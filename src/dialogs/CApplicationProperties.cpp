@@ -19,6 +19,7 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPalette>
@@ -117,7 +118,7 @@ bool CApplicationProperties::Startup()
     m_pImageCacheBox->setParent(this);
     m_pImageCacheBox->setWrapping(false);
     // Any number can be typed, so that an entry out of range is told rather than refused key by
-    // key; OK brings it into range.
+    // key; OK refuses it.
     m_pImageCacheBox->setRange(0.0, 999999999.0);
     m_pImageCacheNote = new CZarimLabel(scRestartNote, this);
     m_pPresetsRow = new CPreferenceCtrl(this, m_rSettings, m_rGlobalData,
@@ -186,6 +187,7 @@ bool CApplicationProperties::Startup()
                                &CApplicationProperties::TellImageCacheEntry))
         return false;
     TellImageCacheEntry(cacheText->text());
+    m_pImageCacheBox->installEventFilter(this);
 
     if (!LayOut())
         return false;
@@ -218,7 +220,7 @@ bool CApplicationProperties::LayOut()
         {m_pImageCacheBox, "Image Cache:", "MB", m_pImageCacheNote, 6},
         {m_pOCIORow, "OCIO Config:", nullptr, nullptr, 0},
         {m_pDefaultViewList, "OCIO Default View:", nullptr, nullptr, 3},
-        {m_pLogDirectoryRow, "Log Directory:", nullptr, nullptr, 0},
+        {m_pLogDirectoryRow, "Log File:", nullptr, nullptr, 0},
         {m_pLogLevelRow, "Log Level:", nullptr, nullptr, 0},
     };
     // The note keeps the room of its longer text, so the dialog does not change as it changes.
@@ -317,18 +319,25 @@ void CApplicationProperties::SyncOCIOViewsToCurrentSettings()
 
 void CApplicationProperties::slotOkButtonPressed()
 {
+    // An image cache entry that its note calls invalid is refused: the dialog stays open with
+    // the entry selected and nothing is stored. An entry the box has already put back to the
+    // value before it (leaving the box) is told once, and that value kept.
+    if (!IsImageCacheEntryValid(m_pImageCacheBox->text()) || m_bImageCacheEntryPutBack) {
+        m_bImageCacheEntryPutBack = false;
+        m_pImageCacheBox->setFocus(Qt::OtherFocusReason);
+        m_pImageCacheBox->selectAll();
+        m_pImageCacheNote->setText(scCacheRangeNote, scNoteColour);
+        return;
+    }
+
     bool restart = false;
 
     // Compared with what the box showed at the start: a size in force beyond the box's range
     // is not stored clamped by an OK without edits.
     const double typed = std::trunc(static_cast<double>(m_pImageCacheBox->GetValue()));
     const unsigned shown = std::clamp(m_uCacheSize, scMinCacheSize, scMaxCacheSize);
-    if (typed != static_cast<double>(shown)) {
-        const unsigned size = typed < scMinCacheSize   ? scMinCacheSize
-                              : typed > scMaxCacheSize ? scMaxCacheSize
-                                                       : static_cast<unsigned>(typed);
-        m_rSettings.SetSetting("oiioimagecachesize", size);
-    }
+    if (typed != static_cast<double>(shown))
+        m_rSettings.SetSetting("oiioimagecachesize", static_cast<unsigned>(typed));
 
     const std::pair<CPreferenceCtrl*, const char*> folders[] = {
         {m_pPresetsRow, "PresetDir"}, {m_pProxyFolderRow, "ProxyImageDir"}};
@@ -374,12 +383,29 @@ void CApplicationProperties::slotOkButtonPressed()
     done(1);
 }
 
-void CApplicationProperties::TellImageCacheEntry(const QString& text)
+bool CApplicationProperties::IsImageCacheEntryValid(const QString& text) const
 {
     bool number = false;
     const double size = m_pImageCacheBox->locale().toDouble(text, &number);
-    const bool inRange = number && size >= scMinCacheSize && size <= scMaxCacheSize;
-    m_pImageCacheNote->setText(inRange ? scRestartNote : scCacheRangeNote, scNoteColour);
+    return number && size >= scMinCacheSize && size <= scMaxCacheSize;
+}
+
+void CApplicationProperties::TellImageCacheEntry(const QString& text)
+{
+    // The person's typing, not the box putting an entry back as it loses the focus.
+    if (m_pImageCacheBox->hasFocus())
+        m_bImageCacheEntryPutBack = false;
+    const bool valid = IsImageCacheEntryValid(text) && !m_bImageCacheEntryPutBack;
+    m_pImageCacheNote->setText(valid ? scRestartNote : scCacheRangeNote, scNoteColour);
+}
+
+bool CApplicationProperties::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the box puts an entry it cannot take back to the value before it.
+    if (watched == m_pImageCacheBox && event->type() == QEvent::FocusOut &&
+        !IsImageCacheEntryValid(m_pImageCacheBox->text()))
+        m_bImageCacheEntryPutBack = true;
+    return CZarimDlg::eventFilter(watched, event);
 }
 
 void CApplicationProperties::slotCancelButtonPressed()

@@ -22,7 +22,8 @@ class IGlobalDataController;
 class IZarimSettings;
 
 // The modal preferences: folders, image cache, proxy sizes, smart dolly scale and colour
-// configuration. OK writes what changed into the settings store and closes with 1.
+// configuration. OK writes what changed into the settings store and closes with 1; an image
+// cache entry out of range keeps the dialog open.
 class CApplicationProperties : public CZarimDlg
 {
     Q_OBJECT
@@ -70,8 +71,13 @@ public slots:
     void slotResetAllButtonPressed();
     void slotOCIOConfigChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool LayOut();
+    // An image cache entry is a number from 1 to 100000 (MB).
+    bool IsImageCacheEntryValid(const QString& text) const;
     // Shows the restart note, or tells an entry that is empty, not a number or out of range.
     void TellImageCacheEntry(const QString& text);
 
@@ -79,4 +85,7 @@ private:
     IGlobalData& m_rGlobalData;
     IGlobalDataController& m_rController;
     std::vector<std::unique_ptr<CZarimNamedGuiItem>> m_vLines;
+    // The box put an entry it could not take back to the value before it, and OK has not yet
+    // told so.
+    bool m_bImageCacheEntryPutBack = false;
 };

@@ -103,8 +103,15 @@ void COutboundCommsThread::ProcessMessage(COutboundComms* message)
         return;
     }
     // Before any host has connected (a slave-mode start) nobody listens: that is no failure.
-    if (!m_pLink->IsInitialised()) {
+    const unsigned handshake = m_pLink->GetHandshakeCount();
+    if (handshake == 0) {
         qDebug().noquote() << QString::fromStdString("No host connected - not sent " +
+                                                     message->GetName());
+        return;
+    }
+    // The host has gone and was told so once: nothing more goes out until a host connects.
+    if (handshake == m_nGoneHandshake) {
+        qDebug().noquote() << QString::fromStdString("The host has gone - not sent " +
                                                      message->GetName());
         return;
     }
@@ -125,8 +132,12 @@ void COutboundCommsThread::ProcessMessage(COutboundComms* message)
     const std::unique_ptr<char[]> reply(received);
     if (written != ZARIM_OK) {
         // A send cut short by the host's exit is no listening error.
-        if (!m_bStop)
-            m_pLink->EmitListeningError(error);
+        if (m_bStop)
+            return;
+        // No host holds the link any more: the one that made this handshake has gone.
+        if (!sender->CheckRunning())
+            m_nGoneHandshake = handshake;
+        m_pLink->EmitListeningError(error);
         return;
     }
     // The content counts as sent only now.

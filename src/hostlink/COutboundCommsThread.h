@@ -14,7 +14,8 @@ class COutboundComms;
 class CZarimApiInterface;
 
 // Sends queued notifications one at a time, skipping unchanged content, and hands the
-// library's answer to the message. A queued message wakes the thread at once; an idle thread
+// library's answer to the message. After a failed send to a host that has gone, nothing more is
+// sent until a host connects again. A queued message wakes the thread at once; an idle thread
 // looks at the queue once a turn all the same.
 class COutboundCommsThread : public QThread, public IApiOutboundControllerCallback
 {
@@ -46,4 +47,7 @@ private:
     // Frames are built here unless the message brings its own, so that a large one reuses the
     // pages of the one before.
     std::vector<char> m_frame;
+    // The handshake whose host was found gone by a failed send (0: none); sending resumes with
+    // the next host's handshake.
+    unsigned m_nGoneHandshake = 0;
 };

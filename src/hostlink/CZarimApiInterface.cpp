@@ -173,7 +173,7 @@ eDllReturn CZarimApiInterface::EmitInit(unsigned int version, std::string host)
     eDllReturn code = ZARIM_CRITICAL_INTERNAL_ERR;
     emit signalZARIM_MSG_INIT(&code, version, host);
     if (code == ZARIM_OK)
-        m_bInitialised = true;
+        ++m_nHandshakes;
     return code;
 }
 
@@ -184,7 +184,7 @@ eDllReturn CZarimApiInterface::EmitInitEx(unsigned int hostApiVersion,
     eDllReturn code = ZARIM_CRITICAL_INTERNAL_ERR;
     emit signalZARIM_MSG_INIT_EX(&code, hostApiVersion, dllApiVersion, host, plugin);
     if (code == ZARIM_OK)
-        m_bInitialised = true;
+        ++m_nHandshakes;
     return code;
 }
 

@@ -77,7 +77,9 @@ public:
     bool GetHostVersion(unsigned& version) const;
     bool GetDLLVersion(unsigned& version) const;
     // Set by the first successful handshake; read by the outbound thread too.
-    bool IsInitialised() const { return m_bInitialised; }
+    bool IsInitialised() const { return m_nHandshakes != 0; }
+    // Successful handshakes so far: each is a host that has connected.
+    unsigned GetHandshakeCount() const { return m_nHandshakes; }
     bool IsBinaryMode() const { return m_bBinaryMode; }
 
     // Decodes one whole frame and builds its reply (empty: no reply). The frame is the
@@ -214,7 +216,7 @@ private:
     IGlobalDataController& m_rGlobalData;
     IOutputFileConversion& m_rConversion;
     bool m_bBinaryMode = true;
-    std::atomic<bool> m_bInitialised{false};
+    std::atomic<unsigned> m_nHandshakes{0};
     bool m_bShuttingDown = false;
     bool m_bExitRequested = false;
     // The polling thread handed over a request not yet answered.

@@ -212,7 +212,7 @@ std::vector<char> CZarimApiInterface::DecodeFrame(const char* frame, uint64_t si
     std::string text, other;
     // Raises a request's signal once the link is initialised; before, ZARIM_NOT_INTIALISED.
     const auto raise = [&](auto&& emitSignal) {
-        if (!handshake && !m_bInitialised) {
+        if (!handshake && !IsInitialised()) {
             code = ZARIM_NOT_INTIALISED;
             return;
         }

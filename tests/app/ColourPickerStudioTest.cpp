@@ -47,6 +47,35 @@ void Mouse(QWidget* widget, QEvent::Type type, QPoint pos)
     QApplication::sendEvent(widget, &event);
 }
 
+// The stacking of two windows as the window system keeps it: a window shown or raised goes on
+// top.
+class CStackingWatch final : public QObject
+{
+public:
+    CStackingWatch(QWidget* first, QWidget* second) : m_pFirst(first), m_pSecond(second)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CStackingWatch() override { qApp->removeEventFilter(this); }
+    CStackingWatch(const CStackingWatch&) = delete;
+    CStackingWatch& operator=(const CStackingWatch&) = delete;
+
+    const QObject* Top() const { return m_pTop; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((watched == m_pFirst || watched == m_pSecond) &&
+            (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange))
+            m_pTop = watched;
+        return false;
+    }
+
+private:
+    const QObject* m_pFirst;
+    const QObject* m_pSecond;
+    const QObject* m_pTop = nullptr;
+};
+
 class ColourPickerStudioTest : public ProjectTest
 {
 };
@@ -123,4 +152,32 @@ TEST_F(ColourPickerStudioTest, RememberedColoursAreKeptInTheProject)
     EXPECT_NEAR(controller.GetCachedColour(13)->x, cell.x, 1e-5f);
     EXPECT_NEAR(controller.GetCachedColour(13)->y, cell.y, 1e-5f);
     EXPECT_NEAR(controller.GetCachedColour(13)->z, cell.z, 1e-5f);
+}
+
+// A picker left open while the host hides and shows the window is above the window again, and
+// stays above it when the host shows the window that is up.
+TEST_F(ColourPickerStudioTest, APickerLeftOpenIsAboveTheWindowAfterTheHostsHideAndShow)
+{
+    CMainUI& controller = Controller();
+    ASSERT_TRUE(controller.StartupGui());
+    CRecordingSource source;
+    QObject opener;
+    controller.ShowColourPicker(&opener, &source);
+    QWidget* window = controller.GetMainWindow();
+    QWidget* picker = controller.GetColourPicker();
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_TRUE(picker->isVisible());
+    CStackingWatch stacking(window, picker);
+    eDllReturn result = ZARIM_CRITICAL_INTERNAL_ERR;
+    controller.slotZARIM_MSG_HIDE(&result);
+    ASSERT_EQ(result, ZARIM_OK);
+    EXPECT_FALSE(window->isVisible());
+    result = ZARIM_CRITICAL_INTERNAL_ERR;
+    controller.slotZARIM_MSG_SHOW(&result);
+    ASSERT_EQ(result, ZARIM_OK);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(controller.IsColourPickerShown());
+    EXPECT_EQ(stacking.Top(), picker);
+    controller.slotZARIM_MSG_SHOW(&result);
+    EXPECT_EQ(stacking.Top(), picker);
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -329,6 +330,28 @@ TEST_F(ApplicationPropertiesTest, ColourConfigurationRowBySource)
     }
 }
 
+// The log row shows the log file's path from the environment, and its caption says so.
+TEST_F(ApplicationPropertiesTest, LogRowIsCaptionedAsTheFileItShows)
+{
+    m_fake.m_mapQuery[IGlobalData::eSN_LogFile] = {"/var/log/lumerin/program.log",
+                                                  IGlobalData::eST_Environment};
+    auto dialog = Started();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_EQ(dialog->m_pLogDirectoryRow->m_pPathField->placeholderText(),
+              "/var/log/lumerin/program.log");
+    const QWidget* row = dialog->m_pLogDirectoryRow;
+    const auto middle = [&](const QWidget* w) {
+        return w->mapTo(dialog.get(), QPoint(0, w->height() / 2)).y();
+    };
+    QStringList captions;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisible() && std::abs(middle(label) - middle(row)) < 4 &&
+            label->mapTo(dialog.get(), QPoint()).x() < row->mapTo(dialog.get(), QPoint()).x())
+            captions << label->text().trimmed();
+    EXPECT_EQ(captions, QStringList{"Log File:"});
+}
+
 TEST_F(ApplicationPropertiesTest, OkWithoutChangesStoresOnlyTheDefaultView)
 {
     m_fake.m_mapSettings["OCIODefaultView"] = "Film (sRGB)";
@@ -470,19 +493,21 @@ TEST_F(ApplicationPropertiesTest, ABrokenConfigurationLeavesTheStoredViewAlone)
 }
 
 // The image cache box has its unit and the restart note beside it, whole; an entry that is
-// empty, zero or out of range is told in the note, and OK brings a number into range.
+// empty, zero or out of range is told in the note, and OK refuses it: the dialog stays open with
+// the entry (or the size the box put back) selected and nothing is stored, until a size in range
+// is typed.
 TEST_F(ApplicationPropertiesTest, ImageCacheEntryIsToldBesideTheBox)
 {
     const struct
     {
         const char* typed;
         const char* note;
-        const char* stored; // null: nothing stored
+        bool refused;
     } cases[] = {
-        {"", "Invalid Setting: 1 to 100000", nullptr},
-        {"0", "Invalid Setting: 1 to 100000", "1"},
-        {"250000", "Invalid Setting: 1 to 100000", "100000"},
-        {"2048", "Restart Required", "2048"},
+        {"", "Invalid Setting: 1 to 100000", true},
+        {"0", "Invalid Setting: 1 to 100000", true},
+        {"250000", "Invalid Setting: 1 to 100000", true},
+        {"2048", "Restart Required", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -516,10 +541,21 @@ TEST_F(ApplicationPropertiesTest, ImageCacheEntryIsToldBesideTheBox)
                   note->contentsRect().width());
         EXPECT_LE(left(note) + note->width(), dialog->width());
         QTest::mouseClick(dialog->m_pOkButton, Qt::LeftButton);
-        if (c.stored) {
-            EXPECT_EQ(Stored("oiioimagecachesize"), c.stored);
-        } else {
+        if (c.refused) {
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_NE(dialog->result(), QDialog::Accepted);
             EXPECT_FALSE(Has("oiioimagecachesize"));
+            EXPECT_TRUE(box->hasFocus());
+            // An entry the box cannot take is put back as the focus leaves it.
+            EXPECT_EQ(box->findChild<QLineEdit*>()->selectedText(),
+                      *c.typed ? QString(c.typed) : QString("1024"));
+            EXPECT_TRUE(note->text().contains(QString(">") + c.note + "<"));
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, "3000");
+            QTest::mouseClick(dialog->m_pOkButton, Qt::LeftButton);
         }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(Stored("oiioimagecachesize"), c.refused ? "3000" : c.typed);
     }
 }

@@ -436,19 +436,23 @@ protected:
     }
 
     // A project of four image lights made through the panels, each light's picture named
-    // "sleeper" in a folder of its own (p1/ to p4/); its path.
+    // "sleeper" in a folder of its own (p1/ to p4/); its path. The host saves once the studio
+    // has logged the fourth picture chosen: the canvas pipe and the host's requests are two
+    // ways in, taken in no order of their own.
     QString FourPictureProject(const char* name)
     {
-        QByteArray script = "init 15 TestHost 1.0\nshow\nsleep 1000\n";
+        QByteArray script = "init 15 TestHost 1.0\nshow\n";
         for (int i = 1; i <= 4; ++i)
         {
             const QByteArray picture = "p" + QByteArray::number(i) + "/sleeper.exr";
             EXPECT_TRUE(QDir(m_folder.path()).mkpath("p" + QString::number(i)));
             WriteSmallImage(picture.constData());
-            script += "canvas lights 1\nsleep 1000\ncanvas image " +
-                      Path(picture.constData()).toUtf8() + "\nsleep 1000\n";
+            script += "canvas lights 1\ncanvas image " + Path(picture.constData()).toUtf8() + "\n";
         }
-        const QByteArray made = Session(script + "save\nexit\nquit\n");
+        QProcess host;
+        const QByteArray started = StartHost(host, script + "echo chosen\n", "\nchosen\n");
+        EXPECT_TRUE(WaitForLogLines({"CanvasStudio: image done"}, 4, 120000)) << Log().constData();
+        const QByteArray made = started + FinishHost(host, "save\nexit\nquit\n");
         EXPECT_TRUE(ProgramEnds());
         const QByteArray text = SavedProject(made);
         EXPECT_EQ(PictureCount(text), 4) << made.constData();
@@ -491,6 +495,19 @@ protected:
         while (!output.contains(text) && host.waitForReadyRead(60000))
             output += host.readAllStandardOutput();
         EXPECT_TRUE(output.contains(text)) << output.constData();
+        return output;
+    }
+
+    // Sends the rest of the script to a host started by StartHost and waits for its clean end;
+    // its output from then on.
+    static QByteArray FinishHost(QProcess& host, const QByteArray& script)
+    {
+        host.write(script);
+        host.closeWriteChannel();
+        EXPECT_TRUE(host.waitForFinished(120000));
+        const QByteArray output = host.readAllStandardOutput();
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(host.exitCode(), 0) << output.constData();
         return output;
     }
 
@@ -1608,6 +1625,46 @@ TEST_F(HostSessionTest, HiddenStudioOfAKilledHostQuits)
     }
 }
 
+// A shown studio whose host unloaded the library without Exit: the first notification that
+// cannot reach it is told in one box; once the person has closed it, further edits raise no box
+// and send nothing, until the next host connects and hears of the next edit.
+TEST_F(HostSessionTest, AHostThatHasGoneIsToldNothingMoreAndThePersonOnce)
+{
+    const QByteArray first = Session("init 15 TestHost 1.0\ncallbacks\nshow\ncanvas lights 1\n"
+                                     "waitfor 20000 cb LiveUpdateRaw\nquit\n");
+    ASSERT_TRUE(first.contains("waitfor cb LiveUpdateRaw -> found")) << first.constData();
+    ASSERT_NE(ProgramId(), 0) << "a shown studio stays after its host has gone";
+    const QByteArray box = "ErrorDlg: Connection Error: Failed to send";
+    Canvas("edit");
+    ASSERT_TRUE(WaitForLogLines({box}, 1, 60000)) << Log().constData();
+    // The box is up in its own loop, which reads the pipe.
+    Canvas("cancel");
+    Canvas("modal");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: modal none"}, 1, 60000)) << Log().constData();
+
+    // The next edit's live update is dealt with: dropped, or told (old code).
+    const QByteArray dropped = "The host has gone - not sent ZARIM_NOTIF_LIVEUPDATE_RAW";
+    const int droppedBefore = CountLogLines({dropped});
+    Canvas("edit");
+    const auto dealtWith = [&] {
+        return CountLogLines({dropped}) > droppedBefore || CountLogLines({box}) > 1 ||
+               CountLogLines({"Not shown: Connection Error"}) > 0;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!dealtWith() && clock.elapsed() < 60000)
+        QThread::msleep(50);
+    ASSERT_TRUE(dealtWith()) << Log().constData();
+
+    const QByteArray next = Session("init 15 TestHost 1.0\ncallbacks\ncanvas edit\n"
+                                    "waitfor 20000 cb LiveUpdateRaw\nexit\nquit\n");
+    EXPECT_TRUE(next.contains("waitfor cb LiveUpdateRaw -> found")) << next.constData();
+    EXPECT_TRUE(ProgramEnds());
+    const QByteArray log = Log();
+    EXPECT_EQ(CountLogLines({box}), 1) << log.constData();
+    EXPECT_EQ(CountLogLines({"Not shown: Connection Error"}), 0) << log.constData();
+}
+
 // One host that initialises and exits again and again: every studio it started is reaped while
 // the host lives on, and a start waits for the studio still closing, so no two ever run at once.
 TEST_F(HostSessionTest, InitialiseExitCyclesLeaveNoZombieAndOneStudioAtATime)
@@ -1655,16 +1712,17 @@ TEST_F(HostSessionTest, PictureChosenForALightWhileTheHostStartsANewProject)
 {
     WriteSmallImage("sleeper.exr");
     LaySlowStudio();
-    const QByteArray output = Session("init 15 TestHost 1.0\n"
-                                      "show\n"
-                                      "canvas lights 1\n"
-                                      "canvas image " + Path("sleeper.exr").toUtf8() + "\n"
-                                      "sleep 1000\n"
-                                      "new 1\n"
-                                      "running\n"
-                                      "save\n"
-                                      "exit\n"
-                                      "quit\n");
+    QProcess host;
+    QByteArray output = StartHost(host,
+                                  "init 15 TestHost 1.0\n"
+                                  "show\n"
+                                  "canvas lights 1\n"
+                                  "canvas image " + Path("sleeper.exr").toUtf8() + "\n"
+                                  "echo choosing\n",
+                                  "\nchoosing\n");
+    // The new project is asked for once the studio has begun to take the picture.
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: image begins"}, 1, 60000)) << Log().constData();
+    output += FinishHost(host, "new 1\nrunning\nsave\nexit\nquit\n");
     const std::string text = WithoutCallbacks(output);
     EXPECT_NE(text.find("new -> ZARIM_OK\nrunning -> ZARIM_OK true\nsave -> ZARIM_OK ["),
               std::string::npos)
@@ -1704,14 +1762,16 @@ TEST_P(OpenWhileTheHostAsksTest, TheProjectIsTheOneAskedLastAndWhole)
     LaySlowStudio();
     const QByteArray request =
         QByteArray(GetParam().request).replace("TWO", two.toUtf8());
-    const QByteArray output = Session("init 15 TestHost 1.0\n"
-                                      "show\n"
-                                      "canvas open " + opened.toUtf8() + "\n"
-                                      "sleep 1000\n" +
-                                      request + "\n"
-                                      "save\n"
-                                      "exit\n"
-                                      "quit\n");
+    QProcess host;
+    QByteArray output = StartHost(host,
+                                  "init 15 TestHost 1.0\n"
+                                  "show\n"
+                                  "canvas open " + opened.toUtf8() + "\n"
+                                  "echo opening\n",
+                                  "\nopening\n");
+    // The request is sent once the studio has begun the open.
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: open begins"}, 1, 60000)) << Log().constData();
+    output += FinishHost(host, request + "\nsave\nexit\nquit\n");
     const QByteArray saved = SavedProject(output);
     ASSERT_FALSE(saved.isEmpty()) << output.constData();
     EXPECT_FALSE(saved.contains("sleeper.exr")) << saved.constData();
@@ -1744,9 +1804,14 @@ TEST_F(HostSessionTest, UsersOpenKeepsItsPicturesWhenAWaitingRequestsHostDies)
     LaySlowStudio();
     QProcess dying;
     StartHost(dying,
-              "init 15 TestHost 1.0\nshow\ncanvas open " + four.toUtf8() +
-                  "\nsleep 1000\necho asking\nrunning\n",
-              "\nasking\n");
+              "init 15 TestHost 1.0\nshow\ncanvas open " + four.toUtf8() + "\necho opening\n",
+              "\nopening\n");
+    ASSERT_TRUE(WaitForLogLines({"CanvasStudio: open begins"}, 1, 60000)) << Log().constData();
+    dying.write("echo asking\nrunning\n");
+    QByteArray asking;
+    while (!asking.contains("asking\n") && dying.waitForReadyRead(60000))
+        asking += dying.readAllStandardOutput();
+    ASSERT_TRUE(asking.contains("asking\n")) << asking.constData();
     // The request is sent and taken by the polling thread while the open reads the pictures.
     QThread::msleep(1000);
     KillAndFindFourPictures(dying, four);

@@ -26,6 +26,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -82,6 +83,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_data.isValid());
+        // File dialogs open in the current folder, and the walk clicks their new-folder button:
+        // what they make stays inside the test's own folder.
+        m_strStartFolder = QDir::currentPath();
+        m_startEntries = QDir(m_strStartFolder).entryList({"New Folder*"}, QDir::AllEntries);
+        ASSERT_TRUE(QDir::setCurrent(m_data.path()));
         UseCleanSettings(m_data.path());
         for (const char* scheme : {"http", "https", "file", "mailto"})
             QDesktopServices::setUrlHandler(scheme, &m_urls, "Open");
@@ -109,6 +115,11 @@ protected:
     void TearDown() override
     {
         m_controller.reset();
+        QDir::setCurrent(m_strStartFolder);
+        // Nothing was made beside the test's folder.
+        for (const QString& entry :
+             QDir(m_strStartFolder).entryList({"New Folder*"}, QDir::AllEntries))
+            EXPECT_TRUE(m_startEntries.contains(entry)) << qPrintable(entry);
         QApplication::setQuitOnLastWindowClosed(true);
         for (const char* scheme : {"http", "https", "file", "mailto"})
             QDesktopServices::unsetUrlHandler(scheme);
@@ -412,6 +423,8 @@ protected:
     };
 
     QTemporaryDir m_data;
+    QString m_strStartFolder;
+    QStringList m_startEntries;
     CUrlLog m_urls;
     std::unique_ptr<CMainUI> m_controller;
     QMainWindow* m_window = nullptr;

@@ -193,7 +193,7 @@ TEST_F(HostLinkRestartTest, AHostThatDiedWhileAnsweredLeavesNoRequestBehind)
 
 // A previous program still closing holds the notification end's running lock: the outbound
 // thread waits for it once, at its start, and a notification after that fails at once instead
-// of waiting again.
+// of waiting again. No host holds the link: the first failure is told, the others are not sent.
 TEST_F(HostLinkRestartTest, ARunningLockStillHeldIsWaitedForOnce)
 {
     const CZarimChannelNames& n = g_zarimNotificationSenderNames;
@@ -213,9 +213,11 @@ TEST_F(HostLinkRestartTest, ARunningLockStillHeldIsWaitedForOnce)
     const auto start = Clock::now();
     for (unsigned light = 1; light <= 3; ++light)
         link->slotZARIM_NOTIF_LIGHT_DELETED(light);
-    ASSERT_TRUE(RunUntil([&failures] { return failures == 3; }, std::chrono::seconds(40)));
+    ASSERT_TRUE(RunUntil([] { return Count("The host has gone - not sent") == 2; },
+                         std::chrono::seconds(40)));
     // The one wait at the start lasts 5 s; three more would take 15 s.
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(9));
+    EXPECT_EQ(failures, 1);
     link.reset();
 }
 
