@@ -341,6 +341,9 @@ TEST(PictureLimitTest, MemoryAndTimeLimitsRefuseWithTheirReason)
     CPictureHeader header;
     CImagePixels pixels;
     std::string error;
+    // The prepared process's own start is not the picture's: a slow start under a sanitizer
+    // could pass the short backstop of the 1 s limit below.
+    ASSERT_TRUE(CPictureDecoder::ReadHeader(path, header, error)) << error;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     {
         const CLimits limits({1024, 60});
