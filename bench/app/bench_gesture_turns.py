@@ -11,11 +11,13 @@ import argparse
 import ctypes
 import glob
 import os
-import select
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench_turns  # noqa: E402
 
 # Places on the 1600x1000 screen in the studio's first-start layout.
 CANVAS = (572, 625)
@@ -147,26 +149,9 @@ class Studio:
             self.close()
             sys.exit("no studio window on " + self.display)
 
-    def send(self, line):
-        self.host.stdin.write(line.encode() + b"\n")
-        self.host.stdin.flush()
-
-    def answer(self, command, seconds):
-        end = time.monotonic() + seconds
-        mark = command.split()[0].encode() + b" -> "
-        while True:
-            lines = self.buffer.split(b"\n")
-            for i, line in enumerate(lines[:-1]):
-                if line.startswith(mark):
-                    self.buffer = b"\n".join(lines[i + 1:])
-                    return line.decode(errors="replace")
-            left = end - time.monotonic()
-            if left <= 0 or not select.select([self.host.stdout], [], [], left)[0]:
-                return None
-            chunk = os.read(self.host.stdout.fileno(), 65536)
-            if not chunk:
-                return None
-            self.buffer += chunk
+    # The host's requests and their answers, as the other turns bench reads them.
+    send = bench_turns.Studio.send
+    answer = bench_turns.Studio.answer
 
     def change(self):
         self.send("transform 0 0")

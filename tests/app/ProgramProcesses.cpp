@@ -146,6 +146,15 @@ protected:
         return process.exitCode();
     }
 
+    // The environment as execve takes it, one "NAME=value" a variable.
+    std::vector<QByteArray> ProgramEnvironment() const
+    {
+        std::vector<QByteArray> variables;
+        for (const QString& variable : m_environment.toStringList())
+            variables.push_back(variable.toLocal8Bit());
+        return variables;
+    }
+
     QByteArray Log() const
     {
         QFile file(Path("program.log"));
@@ -267,12 +276,10 @@ TEST_F(ProgramTest, TooLowAProcessLimitEndsTheStartWithAStatusAndAReason)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs the superuser, to run the program as a user of its own";
     const QByteArray program = LUMERIN5_PROGRAM;
-    std::vector<QByteArray> variables;
-    for (const QString& variable : m_environment.toStringList())
-        variables.push_back(variable.toLocal8Bit());
+    const std::vector<QByteArray> variables = ProgramEnvironment();
     std::vector<char*> environment;
-    for (QByteArray& variable : variables)
-        environment.push_back(variable.data());
+    for (const QByteArray& variable : variables)
+        environment.push_back(const_cast<char*>(variable.constData()));
     environment.push_back(nullptr);
     for (const rlim_t processes : {1, 3})
     {
@@ -370,12 +377,10 @@ TEST_F(ProgramTest, UnderAnyLimitWithTheUpdateCheckOnTheStudioRunsOrEndsWithARea
     m_environment.insert("XDG_RUNTIME_DIR", folder + "/runtime");
     m_environment.insert("ZARIM_LOG_FILE", folder + "/program.log");
     const QByteArray program = LUMERIN5_PROGRAM;
-    std::vector<QByteArray> variables;
-    for (const QString& variable : m_environment.toStringList())
-        variables.push_back(variable.toLocal8Bit());
+    const std::vector<QByteArray> variables = ProgramEnvironment();
     std::vector<char*> environment;
-    for (QByteArray& variable : variables)
-        environment.push_back(variable.data());
+    for (const QByteArray& variable : variables)
+        environment.push_back(const_cast<char*>(variable.constData()));
     environment.push_back(nullptr);
     const auto log = [&folder] {
         QFile file(folder + "/program.log");

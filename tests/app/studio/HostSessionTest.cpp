@@ -112,13 +112,7 @@ protected:
         else
             host.start(tracer.first(), tracer.mid(1) + QStringList{HOSTSIM, m_strLibrary});
         EXPECT_TRUE(host.waitForStarted(10000));
-        host.write(script);
-        host.closeWriteChannel();
-        EXPECT_TRUE(host.waitForFinished(120000));
-        const QByteArray output = host.readAllStandardOutput();
-        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << output.constData();
-        EXPECT_EQ(host.exitCode(), 0) << output.constData();
-        return output;
+        return FinishHost(host, script);
     }
 
     // An 8 x 4 grey image in the test's folder, of the kind its name's suffix gives.
