@@ -12,6 +12,10 @@
 #include <mutex>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // Allocations on other threads that still succeed before one fails; negative: none fails.
@@ -87,6 +91,12 @@ void operator delete[](void* memory, std::size_t) noexcept
 TEST(GlowvexMemory, AnAllocationThatFailsOnARenderThreadStopsTheRendererWithAReason)
 {
     tbNeverFails = true;
+#if defined(__SANITIZE_ADDRESS__)
+    // A queued signal whose event cannot be allocated keeps a reference to its connection's
+    // slot object for good (Qt's own emit): what the test's connections allocate is not a leak
+    // of the renderer's.
+    __lsan_disable();
+#endif
     const QtMessageHandler previous = qInstallMessageHandler(&Collect);
     const QString reason = "The real-time renderer stopped: no memory for an image of 64 x 32 pixels";
     int stops = 0;
