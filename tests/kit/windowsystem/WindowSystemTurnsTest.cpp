@@ -2,7 +2,8 @@
 // server's test extension and a drag source of another process: a gesture whose end Qt never
 // delivers (a release or a drag leave aimed at a window a modal one blocks, a drag source that
 // dies, a drag of our own cancelled outside the windows) lets the host in within a second of its
-// end, the pointer not moved; a gesture really under way holds the host off.
+// end, the pointer not moved, and at once where the window system has the end already; a gesture
+// really under way holds the host off, also under another program's window.
 #include "kit/CPersonsWait.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -44,6 +46,12 @@ const QPoint kSource(600, 0);
 const QPoint kInSource(700, 100);
 const QRect kDialog(500, 500, 200, 100);
 const QPoint kOutside(1000, 900);
+// Another program's window over the canvas's middle.
+const QPoint kOverCanvas(100, 50);
+
+constexpr int kLeftButton = 1;
+constexpr int kBackButton = 8;
+constexpr int kForwardButton = 9;
 
 bool WaitUntil(const std::function<bool()>& condition, int ms)
 {
@@ -80,14 +88,43 @@ public:
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     }
-    ~CFakeInput() { xcb_disconnect(m_connection); }
+    ~CFakeInput()
+    {
+        for (const int button : std::set<int>(m_held))
+            Release(button);
+        xcb_disconnect(m_connection);
+    }
     CFakeInput(const CFakeInput&) = delete;
     CFakeInput& operator=(const CFakeInput&) = delete;
 
     bool Works() const { return m_root != XCB_NONE; }
     void MoveTo(QPoint at) { Fake(XCB_MOTION_NOTIFY, 0, at); }
-    void Press() { Fake(XCB_BUTTON_PRESS, 1); }
-    void Release() { Fake(XCB_BUTTON_RELEASE, 1); }
+    void Press(int button = kLeftButton)
+    {
+        m_held.insert(button);
+        Fake(XCB_BUTTON_PRESS, static_cast<uint8_t>(button));
+    }
+    void Release(int button = kLeftButton)
+    {
+        m_held.erase(button);
+        Fake(XCB_BUTTON_RELEASE, static_cast<uint8_t>(button));
+    }
+    void ReleaseAll()
+    {
+        for (const int button : std::set<int>(m_held))
+            Release(button);
+    }
+    // The window exists no more: the server has destroyed it.
+    bool Gone(xcb_window_t window)
+    {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_window_attributes_reply_t* const reply = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), &error);
+        const bool gone = !reply && error && error->error_code == XCB_WINDOW;
+        free(reply);
+        free(error);
+        return gone;
+    }
     // As a window manager gives a window the keyboard.
     void Focus(const QWidget& window)
     {
@@ -134,6 +171,7 @@ private:
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root = XCB_NONE;
+    std::set<int> m_held;
 };
 
 // The drag messages another program sends to our windows, as the window system delivers them.
@@ -143,6 +181,7 @@ public:
     CDragMessages()
     {
         xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+        m_enter = Atom(connection, "XdndEnter");
         m_position = Atom(connection, "XdndPosition");
         m_leave = Atom(connection, "XdndLeave");
         xcb_disconnect(connection);
@@ -151,6 +190,8 @@ public:
 
     int positions = 0;
     int leaves = 0;
+    // The source window the last drag entered with.
+    xcb_window_t source = XCB_NONE;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
     {
@@ -158,7 +199,10 @@ public:
         if (eventType != "xcb_generic_event_t" ||
             (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             return false;
-        const xcb_atom_t type = static_cast<const xcb_client_message_event_t*>(message)->type;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        const xcb_atom_t type = client->type;
+        if (type == m_enter)
+            source = client->data.data32[0];
         positions += type == m_position ? 1 : 0;
         leaves += type == m_leave ? 1 : 0;
         return false;
@@ -176,18 +220,20 @@ private:
         return atom;
     }
 
+    xcb_atom_t m_enter = XCB_NONE;
     xcb_atom_t m_position = XCB_NONE;
     xcb_atom_t m_leave = XCB_NONE;
 };
 
-// Another program with a window at kSource that starts a drag where a button is pressed in it.
+// Another program with a window at the place given (kSource unless said) that starts a drag where
+// a button is pressed in it.
 class CDragSource
 {
 public:
-    CDragSource()
+    explicit CDragSource(QPoint at = kSource)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(DRAG_SOURCE, {QString::number(kSource.x()), QString::number(kSource.y())});
+        m_process.start(DRAG_SOURCE, {QString::number(at.x()), QString::number(at.y())});
         m_bReady = m_process.waitForReadyRead(kPatienceMs) && m_process.readLine() == "ready\n";
     }
     ~CDragSource()
@@ -256,7 +302,7 @@ protected:
 
     void TearDown() override
     {
-        m_input.Release();
+        m_input.ReleaseAll();
         m_input.MoveTo(kOutside);
     }
 
@@ -307,23 +353,29 @@ protected:
     QDialog m_dialog{&m_studio};
 };
 
+// The side buttons too, of which the core pointer state has no bits.
 TEST_F(WindowSystemTurnsTest, AReleaseLostUnderAModalDialogClosedByAKey)
 {
-    m_input.MoveTo(kCanvas);
-    m_input.Press();
-    ASSERT_TRUE(WaitUntil(PersonWaits, kPatienceMs));
+    for (const int button : {kLeftButton, kBackButton, kForwardButton}) {
+        SCOPED_TRACE(button);
+        m_input.MoveTo(kCanvas);
+        m_input.Press(button);
+        ASSERT_TRUE(WaitUntil(PersonWaits, kPatienceMs));
 
-    // Held through a dialog opened and closed from the keyboard, the button still holds.
-    ShowDialog();
-    m_input.Type(kEscape);
-    ASSERT_TRUE(WaitUntil([&] { return !m_dialog.isVisible(); }, kPatienceMs));
-    EXPECT_TRUE(CPersonsWait::IsOpen());
+        // Held through a dialog opened and closed from the keyboard, the button still holds.
+        ShowDialog();
+        m_input.Type(kEscape);
+        ASSERT_TRUE(WaitUntil([&] { return !m_dialog.isVisible(); }, kPatienceMs));
+        EXPECT_TRUE(CPersonsWait::IsOpen());
 
-    ShowDialog();
-    m_input.Release();
-    m_input.Type(kEscape);
-    ASSERT_TRUE(WaitUntil([&] { return !m_dialog.isVisible(); }, kPatienceMs));
-    EXPECT_TRUE(HostLetInInTime());
+        ShowDialog();
+        m_input.Release(button);
+        m_input.Type(kEscape);
+        ASSERT_TRUE(WaitUntil([&] { return !m_dialog.isVisible(); }, kPatienceMs));
+        // The server had the release before the key that closed the dialog.
+        EXPECT_FALSE(CPersonsWait::IsOpen());
+        m_input.MoveTo(kOutside);
+    }
 }
 
 TEST_F(WindowSystemTurnsTest, ADragSourceThatDiesOverAWindow)
@@ -339,6 +391,36 @@ TEST_F(WindowSystemTurnsTest, ADragSourceThatDiesOverAWindow)
 
     source.Die();
     EXPECT_TRUE(HostLetInInTime());
+}
+
+// A window of another program that takes input (a drag's icon) mapped under the pointer, above
+// the canvas: the drag is still over the canvas until its source leaves or dies.
+TEST_F(WindowSystemTurnsTest, ADragUnderAnotherProgramsWindow)
+{
+    const std::pair<const char*, std::function<void(CDragSource&)>> endings[] = {
+        {"the source leaves",
+         [&](CDragSource&) {
+             const int leaves = m_messages.leaves;
+             m_input.MoveTo(kOutside);
+             ASSERT_TRUE(WaitUntil([&] { return m_messages.leaves > leaves; }, kPatienceMs));
+         }},
+        {"the source dies",
+         [&](CDragSource& source) {
+             source.Die();
+             ASSERT_TRUE(WaitUntil([&] { return m_input.Gone(m_messages.source); }, kPatienceMs));
+         }}};
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        CDragSource source;
+        DragOverTheCanvas(source);
+        CDragSource cover(kOverCanvas);
+        ASSERT_TRUE(cover.Ready());
+        EXPECT_TRUE(CPersonsWait::IsOpen());
+
+        end(source);
+        EXPECT_FALSE(CPersonsWait::IsOpen());
+        m_input.ReleaseAll();
+    }
 }
 
 TEST_F(WindowSystemTurnsTest, ADragLeaveDuringADialog)
