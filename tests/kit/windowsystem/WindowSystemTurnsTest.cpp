@@ -88,12 +88,7 @@ public:
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     }
-    ~CFakeInput()
-    {
-        for (const int button : std::set<int>(m_held))
-            Release(button);
-        xcb_disconnect(m_connection);
-    }
+    ~CFakeInput() { xcb_disconnect(m_connection); }
     CFakeInput(const CFakeInput&) = delete;
     CFakeInput& operator=(const CFakeInput&) = delete;
 
@@ -374,7 +369,6 @@ TEST_F(WindowSystemTurnsTest, AReleaseLostUnderAModalDialogClosedByAKey)
         ASSERT_TRUE(WaitUntil([&] { return !m_dialog.isVisible(); }, kPatienceMs));
         // The server had the release before the key that closed the dialog.
         EXPECT_FALSE(CPersonsWait::IsOpen());
-        m_input.MoveTo(kOutside);
     }
 }
 
