@@ -5,7 +5,9 @@ its own (1600x1000, no window manager, the studio's first-start layout), the ben
 person through the X server's test extension (libXtst) and a drag source of another process
 (kit_drag_source, built with the kit's tests), and from the gesture's end, the pointer not moved,
 the host asks SetHostRendererTransform again and again until it is accepted or LIMIT seconds have
-passed. Side by side for each build, e.g. /work/main/build/test build/test.
+passed. One path's gesture does not end (a drag held over the canvas under another program's
+window): there no change should be accepted in the LIMIT. Side by side for each build, e.g.
+/work/main/build/test build/test.
     bench/app/bench_gesture_turns.py [--limit SECONDS] [--source PROGRAM] BUILD_DIR..."""
 import argparse
 import ctypes
@@ -25,6 +27,10 @@ PRESET = (92, 551)
 OUTSIDE = (1450, 900)
 SOURCE = (1300, 100)
 IN_SOURCE = (1400, 200)
+# Another program's window over the canvas, as a drag's icon that takes input lies there.
+OVER_CANVAS = (CANVAS[0] - 100, CANVAS[1] - 100)
+
+LEFT, BACK = 1, 8
 
 CONTROL, D, ESCAPE = 0xffe3, 0x64, 0xff1b
 
@@ -68,8 +74,8 @@ class Person:
         self.xtst.XTestFakeMotionEvent(self.display, -1, at[0], at[1], 0)
         self.sync()
 
-    def button(self, down):
-        self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
+    def button(self, down, number=LEFT):
+        self.xtst.XTestFakeButtonEvent(self.display, number, down, 0)
         self.sync()
 
     def keys(self, *keysyms):
@@ -174,6 +180,7 @@ class Studio:
         try:
             if hasattr(self, "person"):
                 self.person.button(False)
+                self.person.button(False, BACK)
                 self.person.close()
             self.send("exit")
             self.answer("exit", 60)
@@ -210,8 +217,9 @@ class Studio:
 
 
 class Source:
-    def __init__(self, program, studio):
-        self.process = subprocess.Popen([program, str(SOURCE[0]), str(SOURCE[1])],
+    def __init__(self, program, studio, at=SOURCE):
+        self.program = program
+        self.process = subprocess.Popen([program, str(at[0]), str(at[1])],
                                         stdout=subprocess.PIPE, env=studio.env)
         if self.process.stdout.readline() != b"ready\n":
             sys.exit("the drag source did not start")
@@ -247,18 +255,27 @@ def dialog_closed(studio):
     until(lambda: studio.person.focus() != studio.dialog, 30, "the dialog to close")
 
 
-def release_lost_under_a_dialog(studio, source):
+def release_lost_under_a_dialog(studio, source, number=LEFT):
     studio.person.move(CANVAS)
-    studio.person.button(True)
+    studio.person.button(True, number)
     until(studio.refused, 30, "the press")
     dialog_opened(studio)
-    studio.person.button(False)
+    studio.person.button(False, number)
     dialog_closed(studio)
+
+
+def side_release_lost_under_a_dialog(studio, source):
+    release_lost_under_a_dialog(studio, source, BACK)
 
 
 def source_dies_over_the_canvas(studio, source):
     source.drag_over_canvas(studio)
     source.die()
+
+
+def held_under_another_window(studio, source):
+    source.drag_over_canvas(studio)
+    source.cover = Source(source.program, studio, OVER_CANVAS)
 
 
 def leave_during_a_dialog(studio, source):
@@ -280,7 +297,11 @@ def preset_dragged_out_and_cancelled(studio, source):
 
 
 PATHS = [("a release lost under a dialog closed by Escape", release_lost_under_a_dialog),
+         ("a side button's release lost under a dialog closed by Escape",
+          side_release_lost_under_a_dialog),
          ("a drag source that dies over the canvas", source_dies_over_the_canvas),
+         ("a drag held over the canvas under another program's window (none is right)",
+          held_under_another_window),
          ("a drag's leave while a dialog is open", leave_during_a_dialog),
          ("a preset dragged out and cancelled with Escape", preset_dragged_out_and_cancelled)]
 
@@ -310,6 +331,8 @@ def measure(build, program, limit):
                 except RuntimeError as error:
                     results[name] = (None, str(error))
                 source.die()
+                if hasattr(source, "cover"):
+                    source.cover.die()
             finally:
                 studio.close()
     return results
