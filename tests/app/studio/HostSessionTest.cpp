@@ -1446,8 +1446,8 @@ TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
     ASSERT_TRUE(WaitForLogLines({"the host that asked for the render has gone: render cancelled"},
                                 1, 30000))
         << Log().constData();
-    // The job ends with its band under way, long before its map would be whole; then no band
-    // renders: less than a tenth of a core for two seconds.
+    // The job ends long before its map would be whole; after that no band renders: less than a
+    // tenth of a core for two seconds.
     QElapsedTimer clock;
     clock.start();
     while (CountLogLines({":JobFinished"}) + CountLogLines({":JobCanceled"}) == 0 &&
