@@ -1,12 +1,15 @@
+#include "../support/LockWaiters.h"
 #include "ZarimPeerProcess.h"
 
 #include "core/CZarimMutexPosix.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +26,15 @@ namespace {
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The calling thread's voluntary context switches: every sleep or blocking wait adds one, however
+// busy the machine; a preemption does not.
+long VoluntarySwitches()
+{
+    rusage usage{};
+    EXPECT_EQ(getrusage(RUSAGE_THREAD, &usage), 0);
+    return usage.ru_nvcsw;
 }
 
 // Lock names of this test process, so that direct parallel runs never share a lock file.
@@ -244,11 +256,13 @@ TEST(ZarimMutex, ResultCodesOfLockAndUnlock)
     EXPECT_EQ(a.Lock(0), eZMLocked);
     EXPECT_TRUE(a.IsLocked());
     EXPECT_EQ(a.Lock(0), eZMAlreadyLocked);
-    auto start = Clock::now();
-    EXPECT_EQ(b.Lock(0), eZMTimedOut);
-    EXPECT_EQ(b.Lock(30), eZMTimedOut);
-    EXPECT_LT(SecondsSince(start), 0.04); // neither waited
-    EXPECT_EQ(b.Unlock(), eZMLocked);     // not held: nothing done
+    const long switches = VoluntarySwitches();
+    const int once = b.Lock(0);
+    const int none = b.Lock(30);
+    EXPECT_EQ(VoluntarySwitches(), switches); // neither waited
+    EXPECT_EQ(once, eZMTimedOut);
+    EXPECT_EQ(none, eZMTimedOut);
+    EXPECT_EQ(b.Unlock(), eZMLocked); // not held: nothing done
     EXPECT_TRUE(a.IsLocked());
 
     EXPECT_EQ(a.Unlock(), eZMLocked);
@@ -276,11 +290,12 @@ TEST(ZarimMutex, LockHeldByAnotherProcess)
     ASSERT_TRUE(holder.WaitReady());
     CZarimMutexPosix mutex("/" + name);
 
-    auto start = Clock::now();
-    EXPECT_EQ(mutex.Lock(0), eZMTimedOut);
-    EXPECT_LT(SecondsSince(start), 0.04);
+    const long switches = VoluntarySwitches();
+    const int once = mutex.Lock(0);
+    EXPECT_EQ(VoluntarySwitches(), switches); // it did not wait
+    EXPECT_EQ(once, eZMTimedOut);
 
-    start = Clock::now();
+    const auto start = Clock::now();
     EXPECT_EQ(mutex.Lock(5000), eZMTimedOut); // 100 tries, 50 ms apart
     EXPECT_GE(SecondsSince(start), 4.9);
 
@@ -295,13 +310,20 @@ TEST(ZarimMutex, FlagExitEndsAWait)
     CZarimMutexPosix holder(name);
     CZarimMutexPosix waiter(name);
     ASSERT_EQ(holder.Lock(0), eZMLocked);
+    // The flag comes once the waiter waits.
+    const LockWaiters waiters(waiter.GetPath());
+    ASSERT_TRUE(waiters.IsMapped());
+    std::atomic<bool> returned{false};
+    bool waited = false;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        waited = waiters.WaitForAWaiter([&returned] { return returned.load(); });
         waiter.FlagExit();
     });
     const auto start = Clock::now();
-    EXPECT_EQ(waiter.Lock(5000), eZMError);
+    EXPECT_EQ(waiter.Lock(120000), eZMError);
+    returned = true;
     stopper.join();
-    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_TRUE(waited);
+    EXPECT_LT(SecondsSince(start), 60.0);
     EXPECT_EQ(waiter.Lock(5000), eZMError);
 }

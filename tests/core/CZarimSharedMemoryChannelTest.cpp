@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -402,14 +403,25 @@ TEST_F(ZarimChannel, FlagExitEndsAWaitForALivePeer)
     PeerProcess silent; // runs, but never looks at the channel
     ASSERT_TRUE(silent.Start(PeerArgs("answer", 1, {"0"})));
     ASSERT_TRUE(silent.WaitReady());
+    // The flag comes once the request is in the block, waiting for its answer.
+    RawBlock block(ChannelEnd(1, true, m_prefix).sharedMemory);
+    ASSERT_TRUE(block.IsMapped());
+    std::atomic<bool> returned{false};
+    bool waiting = false;
+    std::chrono::steady_clock::time_point flagged;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        while (!returned && !(waiting = block.Pending() != 0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        flagged = std::chrono::steady_clock::now();
         sender->FlagExit();
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Exchange(*sender, Pattern(8, 1)));
+    const auto ended = std::chrono::steady_clock::now();
+    returned = true;
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(waiting);
+    // Not at the next look whether the peer lives, 7.5 s on.
+    EXPECT_LT(ended - flagged, std::chrono::seconds(5));
     EXPECT_TRUE(log.lines.empty()); // an exit is no failure
     // Nothing stays locked behind the stopped request.
     CZarimMutexPosix safety("/" + ChannelEnd(1, true, m_prefix).safety);

@@ -35,13 +35,17 @@ TEST(HostTurnsTest, HoldsKeepRequestsWaitingUntilTheNearestDeadline)
         EXPECT_TRUE(CHostRequestHold::KeepsRequestsWaiting());
         EXPECT_GT(CHostRequestHold::TimeLeft(), milliseconds(50000));
         {
-            const CHostRequestHold inner(milliseconds(300));
-            EXPECT_LE(CHostRequestHold::TimeLeft(), milliseconds(300));
+            const CHostRequestHold inner(std::chrono::seconds(30));
+            EXPECT_LE(CHostRequestHold::TimeLeft(), milliseconds(30000));
             EXPECT_GT(CHostRequestHold::TimeLeft(), milliseconds::zero());
-            QThread::msleep(400);
-            EXPECT_TRUE(CHostRequestHold::IsHeld());
-            EXPECT_FALSE(CHostRequestHold::KeepsRequestsWaiting());
-            EXPECT_EQ(CHostRequestHold::TimeLeft(), milliseconds::zero());
+            {
+                const CHostRequestHold brief(milliseconds(10));
+                QThread::msleep(20);
+                EXPECT_TRUE(CHostRequestHold::IsHeld());
+                EXPECT_FALSE(CHostRequestHold::KeepsRequestsWaiting());
+                EXPECT_EQ(CHostRequestHold::TimeLeft(), milliseconds::zero());
+            }
+            EXPECT_TRUE(CHostRequestHold::KeepsRequestsWaiting());
         }
         EXPECT_TRUE(CHostRequestHold::KeepsRequestsWaiting());
     }

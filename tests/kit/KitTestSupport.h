@@ -68,8 +68,9 @@ inline QColor ColourAt(QWidget* widget, QPoint point)
     return widget->grab().toImage().pixelColor(point);
 }
 
-// Whether a shown tooltip goes away (Qt hides it after a short delay).
+// Whether a shown tooltip goes away: Qt hides it 300 ms after it is told to, and one that is
+// never told only after ten seconds.
 inline bool ToolTipHides()
 {
-    return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
 }

@@ -619,9 +619,10 @@ TEST_F(JobConversionTest, CancelledProductionJobsWriteNoFile)
     // No events are processed meanwhile: the map's end waits in the GUI thread's queue.
     QElapsedTimer clock;
     clock.start();
-    while (light->m_nPaints < bands && clock.elapsed() < 10000)
+    while (!map->m_JobWatcher.future().isFinished() && clock.elapsed() < 60000)
         QThread::msleep(5);
-    QThread::msleep(200);
+    ASSERT_TRUE(map->m_JobWatcher.future().isFinished());
+    EXPECT_GE(light->m_nPaints, bands);
     m_Manager.CancelJob(map->m_nUniqueId);
     ASSERT_TRUE(WaitForEvents(2));
     EXPECT_EQ(m_Requester.Kinds(), "FF");

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <zlib.h>
 
@@ -489,7 +490,11 @@ TEST_F(CanvasRenderTest, AResizeBurstMakesOneRequestAndItsCompletionRerenders)
     for (const int width : {300, 340, 380, 420, 460})
         m_pCanvas->resize(width, 200);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_Fake.Count("RequestCanvasResize") == 1; }, 20000));
-    QTest::qWait(700); // no second request follows
+    // No second request follows: timers fire in the order of their ends, and one of twice the
+    // canvas's 500 ms started now ends after any that the burst started.
+    bool after = false;
+    QTimer::singleShot(1000, [&after] { after = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&after] { return after; }, 60000));
     EXPECT_EQ(m_Fake.m_vecCalls, std::vector<std::string>{"RequestCanvasResize(200,0)"});
     EXPECT_EQ(m_pCanvas->GetCanvasHeight(), 200);
     EXPECT_EQ(m_pCanvas->GetCanvasWidth(), 400);

@@ -1446,8 +1446,15 @@ TEST_F(HostSessionTest, RenderOfAKilledHostIsCancelledAndTheNextHostAnswered)
     ASSERT_TRUE(WaitForLogLines({"the host that asked for the render has gone: render cancelled"},
                                 1, 30000))
         << Log().constData();
-    // Two seconds after the cancel no band renders: less than a tenth of a core.
-    QThread::msleep(2000);
+    // The job ends long before its map would be whole; after that no band renders: less than a
+    // tenth of a core for two seconds.
+    QElapsedTimer clock;
+    clock.start();
+    while (CountLogLines({":JobFinished"}) + CountLogLines({":JobCanceled"}) == 0 &&
+           clock.elapsed() < 60000)
+        QThread::msleep(50);
+    ASSERT_EQ(CountLogLines({":JobFinished"}) + CountLogLines({":JobCanceled"}), 1)
+        << Log().constData();
     const double settled = BandCpuSeconds(program);
     QThread::msleep(2000);
     EXPECT_LT(BandCpuSeconds(program) - settled, 0.2);
@@ -1850,7 +1857,9 @@ TEST_F(HostSessionTest, HiddenStudioStaysForAHostThatConnectedAfterTheFirstDied)
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
     // The watch finds no host for two seconds while the GUI thread is still busy.
-    QThread::msleep(3500);
+    ASSERT_TRUE(WaitForLogLines(
+        {"No host has held the link for two seconds: the host has gone"}, 1, 60000))
+        << Log().constData();
     ASSERT_EQ(CountLogLines({"CanvasStudio: no longer busy"}), 0) << Log().constData();
     const QByteArray output =
         Session("init 15 TestHost 1.0\nrunning\nexit\nquit\n");

@@ -2,6 +2,7 @@
 // dies while its request is answered, and a previous program still holding the notification
 // end's running lock.
 
+#include "../../support/LockWaiters.h"
 #include "../CTestRequestHandler.h"
 #include "../FakeOutboundCallbacks.h"
 
@@ -231,7 +232,8 @@ TEST_F(HostLinkRestartTest, ShutdownEndsTheWaitForARunningLockStillHeld)
     QCoreApplication app(m_argc, m_argv);
     auto link = std::make_unique<CZarimApiInterface>(nullptr, m_live, m_live, m_live);
     ASSERT_TRUE(link->Startup());
-    RunUntil([] { return false; }, std::chrono::milliseconds(100));
+    const LockWaiters waiters(previous.GetPath());
+    ASSERT_TRUE(RunUntil([&waiters] { return waiters.HasAWaiter(); }, std::chrono::seconds(60)));
     const auto start = Clock::now();
     link.reset();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
