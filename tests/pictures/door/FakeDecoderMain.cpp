@@ -179,8 +179,8 @@ int Misbehave(const CPictureRequest& request)
         Tell("threads at the fork: " + std::to_string(1 + g_nLoadThreads));
         return 1;
     }
-    // Spins at a low priority on one processor that a process of the studio's priority keeps
-    // busy: it waits to run far longer than it runs.
+    // Spins on one processor that processes of the studio's keep busy: it waits to run far
+    // longer than it runs.
     if (how == "crowded") {
         cpu_set_t allowed, first;
         CPU_ZERO(&first);
@@ -191,8 +191,7 @@ int Misbehave(const CPictureRequest& request)
                 CPU_SET(cpu, &first);
                 break;
             }
-        if (::sched_setaffinity(0, sizeof first, &first) != 0 ||
-            ::setpriority(PRIO_PROCESS, 0, 10) != 0)
+        if (::sched_setaffinity(0, sizeof first, &first) != 0)
             return 1;
         for (volatile unsigned long long spins = 0;; spins = spins + 1) {
         }

@@ -410,32 +410,42 @@ TEST_F(PictureDoorTest, TheTimeLimitCountsTheDecodersProcessorTime)
 }
 
 // The time a decoding waits for a processor is the busy machine's: the backstop (3 x 1 s + 5 s)
-// leaves it out. A decoding that spins at a low priority on a processor kept busy beside it
-// runs about a tenth of the time, and is still refused for its processor time.
+// leaves it out. A decoding that spins on a processor nine busy processes share with it runs
+// about a tenth of the time, and is still refused for its processor time. Nine of this
+// session's own, rather than one of a higher priority, keep its share of the processor when
+// other work crowds it too.
 TEST_F(PictureDoorTest, TheBackstopLeavesOutTheTimeTheDecodingWaitsForAProcessor)
 {
     ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
     SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 1);
-    // The busy process runs on the first processor this one may use, as the decoding does.
-    const pid_t busy = ::fork();
-    if (busy == 0) {
-        cpu_set_t allowed, first;
-        CPU_ZERO(&first);
-        ::sched_getaffinity(0, sizeof allowed, &allowed);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &allowed)) {
-                CPU_SET(cpu, &first);
-                break;
+    // The busy processes run on the first processor this one may use, as the decoding does.
+    std::vector<pid_t> busy;
+    for (int started = 0; started < 9; ++started) {
+        const pid_t spinner = ::fork();
+        if (spinner == 0) {
+            cpu_set_t allowed, first;
+            CPU_ZERO(&first);
+            ::sched_getaffinity(0, sizeof allowed, &allowed);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &first);
+                    break;
+                }
+            if (::sched_setaffinity(0, sizeof first, &first) != 0)
+                ::_exit(1);
+            for (volatile unsigned long long spins = 0;; spins = spins + 1) {
             }
-        if (::sched_setaffinity(0, sizeof first, &first) != 0)
-            ::_exit(1);
-        for (volatile unsigned long long spins = 0;; spins = spins + 1) {
         }
+        if (spinner > 0)
+            busy.push_back(spinner);
     }
-    ASSERT_GT(busy, 0);
-    EXPECT_FALSE(Decode("crowded.hdr"));
-    ::kill(busy, SIGKILL);
-    ::waitpid(busy, nullptr, 0);
+    const bool decoded = busy.size() == 9 && Decode("crowded.hdr");
+    for (const pid_t spinner : busy) {
+        ::kill(spinner, SIGKILL);
+        ::waitpid(spinner, nullptr, 0);
+    }
+    ASSERT_EQ(busy.size(), 9u);
+    EXPECT_FALSE(decoded);
     EXPECT_NE(m_strError.find("decoding it took more than 1 s of processor time"),
               std::string::npos)
         << m_strError;
