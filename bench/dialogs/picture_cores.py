@@ -12,8 +12,8 @@ given (OpenEXR's own pool, as many threads as the processors), N runs each (1 by
 turns. Printed for each: the median seconds, processor seconds, and where the processor time
 goes: in user space (decompression, conversion, copies) and in the kernel (page faults, the
 shared memory's pages), with the page faults; and each build's seconds on all processors over
-its seconds on one. The load average is printed beside each picture: other work on the machine
-counts in every figure."""
+its seconds on one, each row as soon as it is measured. The load average is printed beside
+each picture: other work on the machine counts in every figure."""
 import os
 import resource
 import shutil
@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from bench_builds import print_side_by_side, runs_and_builds
+from bench_builds import runs_and_builds
 from picture_speed import MAKE
 
 LIMIT_OFF = "3600"
@@ -66,6 +66,17 @@ def cell(figures, one=None):
     return text + (" %.2fx" % (seconds / one) if one else "")
 
 
+# Widths of the label column and of each build's column.
+LABEL = 34
+CELL = 72
+
+
+def show(row):
+    """One row of the table, printed at once: a partial run still shows its figures."""
+    print("%-*s  %s" % (LABEL, row[0], "  ".join("%-*s" % (CELL, text) for text in row[1:])),
+          flush=True)
+
+
 def main():
     runs, builds = runs_and_builds(__doc__, 1)
     floor = os.path.join(builds[-1], "bench", "dialogs", "bench_exr_halves")
@@ -79,7 +90,8 @@ def main():
             pictures.append(path)
         subprocess.run([sys.executable, MAKE, scratch, "honest.hdr"], check=True)
         pictures.append(os.path.join(scratch, "honest.hdr"))
-        rows = []
+        show([""] + [build[-CELL:] for build in builds])
+        show([""] + ["seconds, processor seconds, faults (x its time on 1)"] * len(builds))
         for picture in pictures:
             commands = []
             if picture.endswith(".exr"):
@@ -90,6 +102,8 @@ def main():
                     if seconds:
                         command += [str(default_megabytes()), seconds]
                     commands.append(((limit, build), command, "decoded"))
+            name = os.path.basename(picture)
+            show(["%s (load %.1f)" % (name, os.getloadavg()[0])] + [""] * len(builds))
             figures = {}
             for processors in counts:
                 times = {label: [] for label, _, _ in commands}
@@ -99,21 +113,16 @@ def main():
                 for label, values in times.items():
                     figures[(label, processors)] = tuple(
                         statistics.median(v[i] for v in values) for i in range(4))
-            name = os.path.basename(picture)
-            rows.append(["%s (load %.1f)" % (name, os.getloadavg()[0])] + [""] * len(builds))
-            for processors in counts:
                 if picture.endswith(".exr"):
                     floor_cell = cell(figures[("OpenEXR halves", processors)])
-                    rows.append(["  %d processors: OpenEXR halves" % processors] +
-                                [floor_cell] * len(builds))
+                    show(["  %d processors: OpenEXR halves" % processors] +
+                         [floor_cell] * len(builds))
                 for limit in ("default limit", "limit off"):
-                    rows.append(["  %d processors: %s" % (processors, limit)] +
-                                [cell(figures[((limit, build), processors)],
-                                      figures[((limit, build), counts[0])][0]
-                                      if processors != counts[0] else None)
-                                 for build in builds])
-        print_side_by_side(rows, builds, 72,
-                           ["", "seconds, processor seconds, faults (x its time on 1)"])
+                    show(["  %d processors: %s" % (processors, limit)] +
+                         [cell(figures[((limit, build), processors)],
+                               figures[((limit, build), counts[0])][0]
+                               if processors != counts[0] else None)
+                          for build in builds])
     finally:
         shutil.rmtree(scratch)
     return 0
