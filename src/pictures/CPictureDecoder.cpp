@@ -25,9 +25,9 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -136,6 +136,57 @@ private:
     CPreparedDecoder::CProgress m_Last;
     Clock::time_point m_LastAt = Clock::now();
     Clock::duration m_Still{0};
+};
+
+// How long a decoding process has waited for a processor since its keeper started it: a busy
+// machine's time, which the wall-clock backstop does not count. Read now and then from the
+// decoding process, the keeper's first child; never more than the time since the start.
+class CRunDelay
+{
+public:
+    explicit CRunDelay(Clock::time_point start) : m_Start(start) {}
+
+    void Watch(pid_t keeper, int keeperPidfd)
+    {
+        m_nKeeper = keeper;
+        m_nKeeperPidfd = keeperPidfd;
+    }
+
+    Clock::duration Look(Clock::time_point now)
+    {
+        if (m_nKeeper <= 0)
+            return m_Seen;
+        if (m_nDecoding <= 0) {
+            std::ifstream children("/proc/" + std::to_string(m_nKeeper) + "/task/" +
+                                   std::to_string(m_nKeeper) + "/children");
+            pid_t child = 0;
+            if (children >> child && KeeperRuns())
+                m_nDecoding = child;
+        }
+        if (m_nDecoding > 0) {
+            std::ifstream times("/proc/" + std::to_string(m_nDecoding) + "/schedstat");
+            unsigned long long running = 0, waiting = 0;
+            if (times >> running >> waiting && KeeperRuns())
+                m_Seen = std::max(m_Seen, std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::nanoseconds(waiting)));
+        }
+        m_Seen = std::min(m_Seen, now - m_Start);
+        return m_Seen;
+    }
+
+private:
+    // Whether the keeper still runs: until then its first child is the decoding.
+    bool KeeperRuns() const
+    {
+        pollfd ended = {m_nKeeperPidfd, POLLIN, 0};
+        return ::poll(&ended, 1, 0) == 0;
+    }
+
+    const Clock::time_point m_Start;
+    pid_t m_nKeeper = -1;
+    int m_nKeeperPidfd = -1;
+    pid_t m_nDecoding = -1;
+    Clock::duration m_Seen{0};
 };
 
 // What one decoder process said and how it ended.
@@ -280,7 +331,9 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
             observer = g_pObserver;
     }
     const auto start = Clock::now();
-    const auto backstop = start + Backstop(limits.m_nSeconds);
+    // The time the decoding waits for a processor moves the backstop on.
+    CRunDelay runDelay(start);
+    auto backstop = start + Backstop(limits.m_nSeconds);
     CStandstill standstill(run.m_pServer);
     const auto startBy = [&](Clock::time_point now) {
         return std::min(now + kStartGrace - standstill.Look(now), backstop);
@@ -313,6 +366,7 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     };
     while (!run.m_bEnded && !dropped) {
         const auto now = Clock::now();
+        backstop = start + Backstop(limits.m_nSeconds) + runDelay.Look(now);
         const auto answerBy = run.m_bStarted ? backstop : startBy(now);
         if (killed && now >= *killed + kKillGrace) {
             // The prepared process does not answer: no request goes to it again.
@@ -354,6 +408,10 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
             if (got == static_cast<ssize_t>(sizeof(CDecodeStarted)) && !run.m_bStarted &&
                 process.m_n >= 0) {
                 run.m_bStarted = true;
+                // A CDecodeStarted: the keeper's process id.
+                int32_t keeper = 0;
+                std::memcpy(&keeper, static_cast<const void*>(&ended), sizeof keeper);
+                runDelay.Watch(keeper, process.m_n);
                 if (killed)
                     end();
             } else if (got == static_cast<ssize_t>(sizeof ended) && run.m_bStarted) {
@@ -391,32 +449,6 @@ CRun RunDecoder(const CUserFile& file, const std::string& format, ePictureChanne
     if (told)
         observer->Finished();
     return run;
-}
-
-// The pixels' pages, made by the decoder, read once by a few threads at a time: far quicker
-// than a fault for each page as the caller first reads them. A part no thread can be made for
-// is read on this one.
-void MapPages(const char* pixels, size_t bytes)
-{
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    const size_t part = (bytes / parts + page - 1) / page * page;
-    const auto read = [pixels, page](size_t begin, size_t end) {
-        for (size_t at = begin; at < end; at += page)
-            static_cast<void>(*static_cast<const volatile char*>(pixels + at));
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(parts + 1);
-    for (size_t begin = 0; begin < bytes; begin += part) {
-        const size_t end = std::min(begin + part, bytes);
-        try {
-            threads.emplace_back(read, begin, end);
-        } catch (const std::system_error&) {
-            read(begin, end);
-        }
-    }
-    for (std::thread& thread : threads)
-        thread.join();
 }
 
 } // namespace
@@ -492,7 +524,10 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
     if (memory.m_n < 0)
         return fail(std::string("no shared memory for its pixels: ") + std::strerror(errno) +
                     InheritedNote(errno));
-    const CRun run = RunDecoder(file, format, channels, limits, memory.m_n);
+    CRun run = RunDecoder(file, format, channels, limits, memory.m_n);
+    // A prepared process that could not fork forked nothing: a fresh one takes the request.
+    if (!run.m_bStarted && CPreparedDecoder::CannotFork(run.m_pServer))
+        run = RunDecoder(file, format, channels, limits, memory.m_n);
     if (run.m_bHeader && run.m_Header.m_nWidth > 0 && run.m_Header.m_nHeight > 0)
         header = run.m_Header;
     // The memory limit is the decoding's on top of what the prepared process it is forked from
@@ -596,12 +631,14 @@ bool CPictureDecoder::Decode(const CUserFile& file, ePictureChannels channels,
                 "the image library stopped: its pixels could not be sealed against writing");
         if (::fstat(memory.m_n, &status) != 0 || static_cast<size_t>(status.st_size) != bytes)
             return refuse("the image library stopped: its pixels were not all handed over");
-        void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, memory.m_n, 0);
+        // The pages the decoder made are mapped here all at once by the kernel: far quicker
+        // than a fault for each page as the caller first reads them.
+        void* mapped =
+            ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, memory.m_n, 0);
         if (mapped == MAP_FAILED)
             return refuse("no memory for its " + std::to_string(told.m_nWidth) + " x " +
                           std::to_string(told.m_nHeight) + " pixels: " + std::strerror(errno) +
                           InheritedNote(errno));
-        MapPages(static_cast<const char*>(mapped), bytes);
         pixels.m_nWidth = told.m_nWidth;
         pixels.m_nHeight = told.m_nHeight;
         pixels.m_nChannels = wanted;

@@ -45,6 +45,9 @@ constexpr const char* kServeArgument = "serve";
 constexpr int kServerDescriptor = 3;
 // The program's exit status when a library it loads could not start a thread.
 constexpr int kNoThreadStatus = 75;
+// Its exit status when a thread a library started as it loaded never ends, so that it cannot
+// fork: the request it took is the next process's.
+constexpr int kNoForkStatus = 76;
 constexpr int kRequestDescriptors = 4;
 // The descriptors of a decoding process.
 constexpr int kFileDescriptor = 3;

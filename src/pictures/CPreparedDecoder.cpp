@@ -142,10 +142,15 @@ public:
                 return std::string();
             }
             m_bReaped = true;
+            m_bCannotFork = info.si_pid != 0 && info.si_code == CLD_EXITED &&
+                            info.si_status == kNoForkStatus;
             if (info.si_pid == 0)
                 m_strEnded = "without a status";
             else if (info.si_code != CLD_EXITED)
                 m_strEnded = std::string("by signal: ") + strsignal(info.si_status);
+            else if (info.si_status == kNoForkStatus)
+                m_strEnded = "as a thread that a library it loads started never ended, beside "
+                             "which it cannot fork";
             else if (info.si_status == kNoThreadStatus)
                 m_strEnded = std::string("as it started: a library it loads could not start a "
                                          "thread: ") +
@@ -154,6 +159,13 @@ public:
                 m_strEnded = "with status " + std::to_string(info.si_status);
         }
         return "the decoder process " + Program() + " ended " + m_strEnded;
+    }
+
+    // Whether it ended as it could not fork; false until reaped.
+    bool CannotFork()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_bCannotFork;
     }
 
     // The text of a file of its folder in /proc; empty when it has ended (and its process id
@@ -175,6 +187,7 @@ private:
     const int m_nReaped;
     std::mutex m_Mutex;
     bool m_bReaped = false;
+    bool m_bCannotFork = false;
     std::string m_strEnded;
 };
 
@@ -296,6 +309,11 @@ std::string CPreparedDecoder::Ended(const Process& used)
     if (!ended.empty())
         Abandon(used);
     return ended;
+}
+
+bool CPreparedDecoder::CannotFork(const Process& used)
+{
+    return used && used->CannotFork();
 }
 
 CPreparedDecoder::CProgress CPreparedDecoder::Progress(const Process& used)

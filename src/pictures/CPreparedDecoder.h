@@ -32,6 +32,9 @@ public:
     // waited for up to a second, with no lock held), the reason it gives, and the next request
     // starts another; empty while it runs.
     std::string Ended(const Process& used);
+    // Whether used, once Ended told its end, ended as a thread that a library started never
+    // ended, so that it could not fork: a fresh process may serve the request.
+    static bool CannotFork(const Process& used);
     // used no longer answers: the next request starts another; used is killed once no request
     // still waits on it.
     void Abandon(const Process& used);

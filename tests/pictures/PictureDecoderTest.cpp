@@ -332,7 +332,8 @@ private:
 };
 
 // A 16384 x 8192 picture of a few megabytes needs 2 GB as RGBA floats: more than a memory
-// limit of 1 GB allows, and more than a second on any machine.
+// limit of 1 GB allows. The black interlaced 16-bit PNG of that size takes over ten times a
+// limit of 1 s of processor time on a quick machine, left alone.
 TEST(PictureLimitTest, MemoryAndTimeLimitsRefuseWithTheirReason)
 {
     CScratchFolder scratch;
@@ -363,12 +364,15 @@ TEST(PictureLimitTest, MemoryAndTimeLimitsRefuseWithTheirReason)
     }
 #endif
     {
+        ASSERT_EQ(std::system(("python3 '" MAKE_PICTURES "' '" + scratch.File(".") +
+                               "' interlaced.png")
+                                  .c_str()),
+                  0);
         const CLimits limits({CPictureDecoder::DefaultMemoryMegabytes(1024), 1});
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(CPictureDecoder::Decode(path, ePictureChannels::Rgba, header, pixels, error));
+        EXPECT_FALSE(CPictureDecoder::Decode(scratch.File("interlaced.png"),
+                                             ePictureChannels::Rgba, header, pixels, error));
         EXPECT_NE(error.find("decoding it took more than 1 s of processor time"), std::string::npos)
             << error;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }
     // The header alone is quick and small.
     ASSERT_TRUE(CPictureDecoder::ReadHeader(path, header, error)) << error;

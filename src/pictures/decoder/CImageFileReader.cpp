@@ -35,12 +35,13 @@ constexpr unsigned long long kLargestTileBytes = 64ull << 20;
 // Readers of one picture at most.
 constexpr long long kMostReaders = 16;
 // Readers together take more processor time than one for the same work, the more so the more
-// processors they run on, and each costs some to set up: the processor-time limit is charged
-// nearly as one reader's time, and a picture gets the same answer whatever the processors, when
-// readers are no more than one for each of these seconds of the limit and one reads on alone
-// past this share of it.
+// processors they run on (up to about 2.5 times one reader's), and each costs some to set up.
+// Readers are no more than one for each of these seconds of the limit, and one reads on alone
+// past this share of it: together they then take at most a fifth of the limit more than one
+// reader would, so that a file whose one reader is not within a fifth of the limit gets the
+// same answer whatever the processors, and one well within it is read by them all.
 constexpr double kSecondsPerReader = 2;
-constexpr double kTogetherShare = 1.0 / 8;
+constexpr double kTogetherShare = 1.0 / 3;
 
 // The processors this process may run on.
 long long Processors()

@@ -45,7 +45,7 @@ public:
     // handed to take, which answers false when it cannot keep it, and tells rowsDone as bands
     // come in. OpenEXR and tiled TIFF files are read by several readers at once, one a thread,
     // as many as the processors, the bands, the memory left and the processor-time limit allow,
-    // until an eighth of that limit is spent: take may then be called from those threads at
+    // until a third of that limit is spent: take may then be called from those threads at
     // once, rowsDone only from the calling thread. Pixels of the picture
     // outside the data window are zero: with alpha asked of a file without it, they are handed
     // over as zero colour and alpha 1; else never handed over, as they are the caller's zero. A

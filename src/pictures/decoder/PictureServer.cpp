@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
@@ -264,6 +265,10 @@ void Finish(const CDecoding& decoding, const std::vector<CDecoding>& running)
     ::close(decoding.m_nStatus);
 }
 
+// How long the threads a library started as it loaded may stand still before this process
+// takes them for threads that never end: well below the 5 s the studio waits for an answer.
+constexpr double kThreadsStuckSeconds = 2.5;
+
 #if defined(__SANITIZE_THREAD__)
 // The thread sanitizer's run-time keeps a thread of its own.
 constexpr size_t kOwnThreads = 2;
@@ -283,15 +288,49 @@ size_t ThreadCount()
     return count;
 }
 
+// The seconds the other threads of this process have run or waited to run, added up.
+double OtherThreadsBusySeconds()
+{
+    const std::string own = std::to_string(::gettid());
+    double seconds = 0.0;
+    DIR* tasks = ::opendir("/proc/self/task");
+    for (const dirent* task = tasks ? ::readdir(tasks) : nullptr; task; task = ::readdir(tasks)) {
+        if (task->d_name[0] == '.' || own == task->d_name)
+            continue;
+        std::ifstream times(std::string("/proc/self/task/") + task->d_name + "/schedstat");
+        unsigned long long running = 0, waiting = 0;
+        if (times >> running >> waiting)
+            seconds += static_cast<double>(running + waiting) * 1e-9;
+    }
+    if (tasks)
+        ::closedir(tasks);
+    return seconds;
+}
+
 // Waits until this process is its one thread: those its libraries started as they loaded have
 // ended. A fork beside another thread copies the locks that thread holds (the allocator's, a
-// library's) into a process where no one lets them go. A thread that never ends keeps the
-// request waiting, and the studio gives this process up.
-void AwaitOneThread()
+// library's) into a process where no one lets them go. False once the other threads have stood
+// still (asleep, neither running nor waiting to run) for kThreadsStuck in all: a thread that
+// never ends, beside which this process never forks.
+bool AwaitOneThread()
 {
-    const timespec moment = {0, 1000000};
-    while (ThreadCount() > kOwnThreads)
+    using Clock = std::chrono::steady_clock;
+    const timespec moment = {0, 2000000};
+    double busy = OtherThreadsBusySeconds();
+    Clock::time_point at = Clock::now();
+    double still = 0.0;
+    while (ThreadCount() > kOwnThreads) {
         ::nanosleep(&moment, nullptr);
+        const double nowBusy = OtherThreadsBusySeconds();
+        const Clock::time_point now = Clock::now();
+        still += std::max(0.0, std::chrono::duration<double>(now - at).count() -
+                                   std::max(0.0, nowBusy - busy));
+        busy = nowBusy;
+        at = now;
+        if (still >= kThreadsStuckSeconds)
+            return false;
+    }
+    return true;
 }
 
 // Takes one request and starts its keeper, once this process is its one thread. False when the
@@ -321,7 +360,9 @@ bool TakeRequest(std::vector<CDecoding>& running, int server, bool namespaces,
     request.m_szFormat[sizeof request.m_szFormat - 1] = '\0';
     request.m_szChannels[sizeof request.m_szChannels - 1] = '\0';
     request.m_szName[sizeof request.m_szName - 1] = '\0';
-    AwaitOneThread();
+    // The request goes unanswered with the process: the studio starts a fresh one for it.
+    if (!AwaitOneThread())
+        ::_exit(kNoForkStatus);
     const pid_t child = StartKeeper(namespaces);
     if (child == 0)
         RunKeeper(request, received.data(), status[1], server, decode);

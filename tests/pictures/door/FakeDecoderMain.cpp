@@ -3,7 +3,8 @@
 // were taken. Any other name is decoded as the real decoder does. The one that goes quiet tells
 // its process id in a file beside the picture; those that leave processes behind lock a file
 // beside it. With FAKE_DECODER_MUTE set, the prepared process itself never answers; the other
-// FAKE_DECODER_ variables slow its start down, or give it a thread of its own as it loads.
+// FAKE_DECODER_ variables slow its start down, or give it a thread of its own as it loads, one
+// that never ends too.
 #include "pictures/CPictureHeader.h"
 #include "pictures/decoder/LoadingEnd.h"
 #include "pictures/decoder/PictureDecoding.h"
@@ -113,7 +114,7 @@ void HoldMarker(const CPictureRequest& request)
 
 // Decodes the picture, then leaves a process behind that has left the group and writes NaN
 // into the pixels for a few seconds: through a writable mapping of its own, or through the
-// descriptor. It is ready before this one ends.
+// descriptor. It is ready, and holds the marker while it lives, before this one ends.
 int Escape(const CPictureRequest& request, bool mapped)
 {
     const int code = DecodePicture(request.m_strFormat, request.m_strChannels, request.m_strName);
@@ -122,6 +123,7 @@ int Escape(const CPictureRequest& request, bool mapped)
         return 1;
     if (::fork() == 0) {
         ::setsid();
+        HoldMarker(request);
         const size_t bytes = 4096;
         const std::vector<float> nan(bytes / sizeof(float), std::nanf(""));
         void* pixels = mapped ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED,
@@ -176,6 +178,23 @@ int Misbehave(const CPictureRequest& request)
     if (how == "threads") {
         Tell("threads at the fork: " + std::to_string(1 + g_nLoadThreads));
         return 1;
+    }
+    // Spins on one processor that processes of the studio's keep busy: it waits to run far
+    // longer than it runs.
+    if (how == "crowded") {
+        cpu_set_t allowed, first;
+        CPU_ZERO(&first);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return 1;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &first);
+                break;
+            }
+        if (::sched_setaffinity(0, sizeof first, &first) != 0)
+            return 1;
+        for (volatile unsigned long long spins = 0;; spins = spins + 1) {
+        }
     }
     if (how == "spinner") {
         for (volatile unsigned long long spins = 0;; spins = spins + 1) {
@@ -282,6 +301,24 @@ void StartLoadThread()
     }).detach();
 }
 
+// A thread, started as a library's, that never ends, in the first FAKE_DECODER_STUCK_STARTS
+// (1 when not set) prepared processes started: each start adds a line to the file named.
+void StartStuckThread(const std::string& starts)
+{
+    std::ifstream before(starts);
+    int started = 0;
+    for (std::string line; std::getline(before, line);)
+        ++started;
+    std::ofstream(starts, std::ios::app) << "started\n";
+    const char* stuck = std::getenv("FAKE_DECODER_STUCK_STARTS");
+    if (started >= (stuck ? std::atoi(stuck) : 1))
+        return;
+    std::thread([] {
+        for (;;)
+            ::pause();
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -294,6 +331,8 @@ int main(int argc, char** argv)
         PageIn(paged, kSlowStart);
     if (std::getenv("FAKE_DECODER_LOAD_THREAD"))
         StartLoadThread();
+    if (const char* starts = std::getenv("FAKE_DECODER_STUCK_THREAD"))
+        StartStuckThread(starts);
     PreparePictureReaders();
     ProgramPrepared();
     if (std::getenv("FAKE_DECODER_MUTE"))

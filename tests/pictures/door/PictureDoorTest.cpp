@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -133,6 +134,17 @@ std::optional<std::string> InChild(const std::function<std::string()>& work)
     return told;
 }
 
+// Whether a process still holds the marker a misbehaving decoder locked beside its picture.
+bool MarkerHeld(const std::string& marker)
+{
+    const int descriptor = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
+    ::close(descriptor);
+    return held;
+}
+
 class PictureDoorTest : public ::testing::Test
 {
 protected:
@@ -208,20 +220,28 @@ TEST_F(PictureDoorTest, PixelsTheDecoderSealedAgainstWritingComeIn)
 
 // A process that left the decoder's group and writes into the pixels, through a mapping of its
 // own or through the descriptor, changes nothing of the pixels taken: they are refused when
-// they cannot be sealed against writing, else they stay as they were taken.
+// they cannot be sealed against writing, else they stay as they were taken, looked at again
+// once the writer, which holds a marker while it lives, has ended.
 TEST_F(PictureDoorTest, AnEscapedWriterChangesNothingOfThePixelsTaken)
 {
     for (const char* name : {"escapedwriter.hdr", "escapedmapper.hdr"}) {
         SCOPED_TRACE(name);
-        if (!Decode(name)) {
+        const bool decoded = Decode(name);
+        if (!decoded) {
             EXPECT_NE(m_strError.find("its pixels could not be sealed against writing"),
                       std::string::npos)
                 << m_strError;
-            continue;
         }
+        const std::string marker = m_Scratch.File(std::string(name) + ".alive");
+        ASSERT_TRUE(std::filesystem::exists(marker));
+        if (!decoded)
+            continue;
         const size_t count = size_t(64) * 32 * 4;
         const std::vector<float> taken(m_Pixels.m_pData.get(), m_Pixels.m_pData.get() + count);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const auto ended = Clock::now() + std::chrono::seconds(60);
+        while (MarkerHeld(marker) && Clock::now() < ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_FALSE(MarkerHeld(marker)) << "the writer did not end";
         EXPECT_EQ(std::memcmp(taken.data(), m_Pixels.m_pData.get(), count * sizeof(float)), 0);
     }
 }
@@ -375,7 +395,7 @@ TEST_F(PictureDoorTest, ADecoderThatClosesItsPipeAndWaitsIsKilledAtTheBackstop)
 }
 
 // The time limit is the decoder's own processor time: 3 s asleep within a limit of 1 s is
-// no refusal, a process that spins is refused long before the backstop.
+// no refusal, a process that spins is refused for its processor time, not at the backstop.
 TEST_F(PictureDoorTest, TheTimeLimitCountsTheDecodersProcessorTime)
 {
     // The prepared process starts first: its start (slow under a sanitizer on a busy machine)
@@ -383,12 +403,52 @@ TEST_F(PictureDoorTest, TheTimeLimitCountsTheDecodersProcessorTime)
     ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
     SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 1);
     EXPECT_TRUE(Decode("sleeper.hdr")) << m_strError;
-    const auto start = Clock::now();
     EXPECT_FALSE(Decode("spinner.hdr"));
     EXPECT_NE(m_strError.find("decoding it took more than 1 s of processor time"),
               std::string::npos)
         << m_strError;
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+}
+
+// The time a decoding waits for a processor is the busy machine's: the backstop (3 x 1 s + 5 s)
+// leaves it out. A decoding that spins on a processor nine busy processes share with it runs
+// about a tenth of the time, and is still refused for its processor time. Nine of this
+// session's own, rather than one of a higher priority, keep its share of the processor when
+// other work crowds it too.
+TEST_F(PictureDoorTest, TheBackstopLeavesOutTheTimeTheDecodingWaitsForAProcessor)
+{
+    ASSERT_TRUE(Decode("honest.hdr")) << m_strError;
+    SetLimits(CPictureDecoder::DefaultMemoryMegabytes(1024), 1);
+    // The busy processes run on the first processor this one may use, as the decoding does.
+    std::vector<pid_t> busy;
+    for (int started = 0; started < 9; ++started) {
+        const pid_t spinner = ::fork();
+        if (spinner == 0) {
+            cpu_set_t allowed, first;
+            CPU_ZERO(&first);
+            ::sched_getaffinity(0, sizeof allowed, &allowed);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &first);
+                    break;
+                }
+            if (::sched_setaffinity(0, sizeof first, &first) != 0)
+                ::_exit(1);
+            for (volatile unsigned long long spins = 0;; spins = spins + 1) {
+            }
+        }
+        if (spinner > 0)
+            busy.push_back(spinner);
+    }
+    const bool decoded = busy.size() == 9 && Decode("crowded.hdr");
+    for (const pid_t spinner : busy) {
+        ::kill(spinner, SIGKILL);
+        ::waitpid(spinner, nullptr, 0);
+    }
+    ASSERT_EQ(busy.size(), 9u);
+    EXPECT_FALSE(decoded);
+    EXPECT_NE(m_strError.find("decoding it took more than 1 s of processor time"),
+              std::string::npos)
+        << m_strError;
 }
 
 // The prepared process forks each decoding from its one thread.
@@ -414,15 +474,36 @@ TEST_F(PictureDoorTest, EachDecodingIsForkedFromThePreparedProcessAlone)
     }
 }
 
-// Whether a process still holds the marker a misbehaving decoder locked beside its picture.
-bool MarkerHeld(const std::string& marker)
+// The lines of a file: here, the prepared processes the fake started.
+int LinesOf(const std::string& path)
 {
-    const int descriptor = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
-    ::close(descriptor);
-    return held;
+    std::ifstream file(path);
+    int lines = 0;
+    for (std::string line; std::getline(file, line);)
+        ++lines;
+    return lines;
+}
+
+// A prepared process beside whose library thread, which never ends, it cannot fork is replaced
+// by a fresh one for the same picture, not waited on; when every fresh one is the same, the
+// picture is refused saying so.
+TEST_F(PictureDoorTest, APreparedProcessThatCannotForkIsReplacedByAFreshOne)
+{
+    const std::string starts = m_Scratch.File("starts");
+    const CVariable stuck("FAKE_DECODER_STUCK_THREAD", starts);
+    EXPECT_TRUE(Decode("honest.hdr")) << m_strError;
+    EXPECT_EQ(LinesOf(starts), 2);
+    EXPECT_TRUE(Decode("honest.hdr")) << m_strError;
+    EXPECT_EQ(LinesOf(starts), 2);
+
+    EndPreparedProcess();
+    std::filesystem::remove(starts);
+    const CVariable always("FAKE_DECODER_STUCK_STARTS", "1000");
+    EXPECT_FALSE(Decode("honest.hdr"));
+    EXPECT_NE(m_strError.find("never ended, beside which it cannot fork"), std::string::npos)
+        << m_strError;
+    EXPECT_EQ(LinesOf(starts), 2);
+    EXPECT_EQ(PreparedProcess(), -1);
 }
 
 // Nothing the decoder forked outlives the decode, however it left: in the decoder's group, in a
