@@ -7,12 +7,12 @@
 #include "kit/CZarimPresetDropTarget.h"
 #include "render/CColorIoControl.h"
 #include "render/CDisplayConversion.h"
-#include "views/CNoPictureMemory.h"
 #include "render/CSliceStackCache.h"
 #include "render/IRenderRequester.h"
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/eChannels.h"
 #include "views/CCanvasGeometry.h"
+#include "views/CNoPictureMemory.h"
 
 #include <QPointF>
 #include <QRect>

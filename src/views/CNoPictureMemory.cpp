@@ -26,6 +26,7 @@ void CNoPictureMemory::Paint(QPainter& painter, const QRect& area) const
     if (!m_bRefused)
         return;
     painter.save();
+    painter.setClipping(false);
     painter.setPen(QColor(255, 128, 0));
     painter.drawText(area, Qt::AlignCenter, QString::fromLatin1(sm_szNotice));
     painter.restore();

@@ -16,7 +16,7 @@ public:
     // A picture was shown: the notice goes.
     void Shown() { m_bRefused = false; }
     bool IsRefused() const { return m_bRefused; }
-    // The notice in the middle of area, while refused.
+    // The notice in the middle of area, whatever the painter's clip, while refused.
     void Paint(QPainter& painter, const QRect& area) const;
 
 private:

@@ -9,9 +9,9 @@
 #include "render/CColorIoControl.h"
 #include "render/CDisplayConversion.h"
 #include "render/CGlowvexGUINavigator.h"
-#include "views/CNoPictureMemory.h"
 #include "scene/lightnode/eChannels.h"
 #include "scene/project/eRenderViewStyle.h"
+#include "views/CNoPictureMemory.h"
 
 #include <QBrush>
 #include <QImage>
