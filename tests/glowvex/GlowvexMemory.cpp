@@ -64,6 +64,17 @@ bool Logged(const QString& text)
 
 } // namespace
 
+// With no memory left, the C library's allocations on other threads fail as well (Qt's own go
+// there).
+extern "C" void* __libc_malloc(std::size_t size);
+
+extern "C" void* malloc(std::size_t size)
+{
+    if (g_bNoneLeft && !tbNeverFails)
+        return nullptr;
+    return __libc_malloc(size);
+}
+
 void* operator new(std::size_t size)
 {
     if (FailsNow())
