@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
+
+#include <unistd.h>
 
 // The passes give way to the studio's interactive work: every thread that renders them runs at a
 // lowered priority.
@@ -183,10 +186,29 @@ void GlowvexRenderer::run()
             const int width = m_frame.width;
             const int height = m_frame.height;
             lock.unlock();
-            qCritical("The real-time renderer stopped: no memory for an image of %d x %d pixels",
-                      width, height);
+            tellStopped(width, height);
             lock.lock();
         }
+    }
+}
+
+void GlowvexRenderer::tellStopped(int width, int height)
+{
+    // Built in the preallocated buffer, a byte kept for the line end, and told on stderr
+    // without an allocation; the log then gets it if there is memory for the line.
+    const int length = std::snprintf(m_stopReason, sizeof m_stopReason - 1,
+                                     "The real-time renderer stopped: no memory for an image of "
+                                     "%d x %d pixels",
+                                     width, height);
+    if (length > 0) {
+        const size_t end = std::min(static_cast<size_t>(length), sizeof m_stopReason - 2);
+        m_stopReason[end] = '\n';
+        static_cast<void>(::write(STDERR_FILENO, m_stopReason, end + 1));
+        m_stopReason[end] = '\0';
+    }
+    try {
+        qCritical("%s", m_stopReason);
+    } catch (const std::bad_alloc&) {
     }
 }
 

@@ -61,6 +61,9 @@ private:
     // With the lock held on entry and return: renders the next pass of the current image and
     // publishes it. Throws std::bad_alloc.
     void addPass(std::unique_lock<std::mutex>& lock);
+    // Tells on stderr and in the log that a pass found no memory for an image of that size,
+    // allocating nothing for stderr; nothing it does throws.
+    void tellStopped(int width, int height);
     bool wantsPass() const;
     // Renders one pass into m_next, the published sum plus the pass; false when it was dropped.
     bool renderPass(const GlowvexFrame& frame, uint64_t generation, uint64_t stops,
@@ -103,6 +106,9 @@ private:
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     unsigned m_clientPasses = 0;
+
+    // The worker's text for a stop, made without an allocation.
+    char m_stopReason[128] = {};
 
     std::function<void()> m_passLimitReached;
     // The render threads but this object's own, which takes rows of every pass as well.

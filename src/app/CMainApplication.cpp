@@ -12,8 +12,11 @@
 #include <QTextStream>
 #include <QTime>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <sstream>
 
 std::string gstrApplicationName = "Lumerin";
@@ -119,6 +122,24 @@ bool CMainApplication::event(QEvent* event)
         return true;
     }
     return QApplication::event(event);
+}
+
+bool CMainApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        if (!m_bStarted)
+            throw;
+        static const char kDropped[] = "No memory for the work of an event: it was dropped";
+        static_cast<void>(::write(STDERR_FILENO, kDropped, sizeof kDropped - 1));
+        static_cast<void>(::write(STDERR_FILENO, "\n", 1));
+        try {
+            qCritical("%s", kDropped);
+        } catch (const std::bad_alloc&) {
+        }
+        return false;
+    }
 }
 
 QFile* CMainApplication::InitialiseLogFile()

@@ -25,6 +25,11 @@ public:
     ~CMainApplication() override;
 
     bool event(QEvent* event) override;
+    // Once the start-up is over, an event whose work the system gives no memory for is dropped
+    // and told (stderr and the log) instead of ending the program; during the start-up such a
+    // failure ends the start.
+    bool notify(QObject* receiver, QEvent* event) override;
+    void StartupDone() { m_bStarted = true; }
 
     // The open log file, opened first when needed; null when there is to be no log.
     QFile* InitialiseLogFile();
@@ -37,6 +42,7 @@ public:
 
 private:
     CMainUI* m_pMainUI;
+    bool m_bStarted = false;
 
     static QFile* sm_pLogFile;
     // The previous logs are rotated once per run, before the first opening.

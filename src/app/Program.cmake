@@ -6,7 +6,9 @@ target_link_libraries(lumerin_app PUBLIC lumerin_render lumerin_hostlink)
 
 add_executable(Lumerin5 "${CMAKE_CURRENT_SOURCE_DIR}/program/main.cpp"
                         "${CMAKE_CURRENT_SOURCE_DIR}/program/StartupEnd.cpp"
-                        "${CMAKE_CURRENT_SOURCE_DIR}/program/LibraryThreads.cpp")
+                        "${CMAKE_CURRENT_SOURCE_DIR}/program/LibraryThreads.cpp"
+                        "${CMAKE_CURRENT_SOURCE_DIR}/program/StartupRoom.cpp"
+                        "${CMAKE_CURRENT_SOURCE_DIR}/program/AllocatorArenas.cpp")
 target_link_libraries(Lumerin5 PRIVATE lumerin_app)
 set_target_properties(Lumerin5 PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 lumerin_warnings(Lumerin5)

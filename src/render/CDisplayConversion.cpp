@@ -453,13 +453,15 @@ CDisplayConversion::CPass CDisplayConversion::Begin(const ProcessorPtr& processo
         if (processor)
             pass.m_pCpu = processor->getDefaultCPUProcessor();
         if (!m_bRangesKnown || processor != m_pRangesProcessor) {
-            m_bRangesKnown = true;
+            // Known only once found: a failed allocation leaves them to the next pass.
+            m_bRangesKnown = false;
             m_bBoundsKnown = false;
-            m_pRangesProcessor = processor;
             m_pRanges.reset();
             m_pBounds.reset();
             if (!processor || !processor->hasChannelCrosstalk())
                 m_pRanges = FindByteRanges(pass.m_pCpu);
+            m_pRangesProcessor = processor;
+            m_bRangesKnown = true;
         }
     } catch (const OCIO::Exception& exception) {
         qDebug("CDisplayConversion: OpenColorIO Error: %s", exception.what());
@@ -469,9 +471,9 @@ CDisplayConversion::CPass CDisplayConversion::Begin(const ProcessorPtr& processo
     const eLookUp lookUp = LookUpOf(channels);
     if (m_pRanges && !m_bBoundsKnown
         && (lookUp == eLookUp::Opaque || lookUp == eLookUp::OpaqueOrClear)) {
-        m_bBoundsKnown = true;
         if (processor && !processor->isNoOp())
             m_pBounds = CChannelBounds::Find(pass.m_pCpu);
+        m_bBoundsKnown = true;
     }
     pass.m_pRanges = m_pRanges.get();
     if (lookUp == eLookUp::Opaque || lookUp == eLookUp::OpaqueOrClear)

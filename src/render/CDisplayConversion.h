@@ -97,7 +97,8 @@ public:
     // green and blue min(c x 255, 255) truncated, 0 when not above 0, after the processor and
     // the channel view. An empty processor leaves the colours as they are; the channel view's
     // checker counts rows as the source stores them. An OpenColorIO error is logged and leaves
-    // the rows as the processor left them.
+    // the rows as the processor left them. Throws std::bad_alloc when the system gives no memory
+    // for the conversion.
     void Convert(const ProcessorPtr& processor, eChannels channels, const CCacheColour* source,
                  int width, int height, eRowOrder order, QImage& target);
 
@@ -106,6 +107,7 @@ public:
     static void AllowEightWide(bool allow);
 
     // The same conversion, for the caller to run by rows (bits() of target is taken here).
+    // Throws std::bad_alloc as Convert does; what it found for later passes stays whole.
     CPass Begin(const ProcessorPtr& processor, eChannels channels, const CCacheColour* source,
                 int width, int height, eRowOrder order, QImage& target);
 

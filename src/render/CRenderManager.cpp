@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -49,6 +50,15 @@ __attribute__((format(printf, 2, 3))) void LogJobLine(const CRenderJob& job, con
         qDebug("%s", text.c_str());
     else
         qWarning("%s", text.c_str());
+}
+
+// The log line needs memory as well: without it the result goes untold.
+void TellNoMemoryForResult(unsigned id)
+{
+    try {
+        qCritical("Render job \"%u\": no memory to show its result", id);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 } // namespace
@@ -364,7 +374,13 @@ void CRenderManager::ProcessJobComplete(CRenderJob& job, bool cancelled, bool fo
         else
             job.m_pRequester->RenderSkipped(&job);
     } else if (CommitJobFiles(job)) {
-        job.m_pRequester->RenderComplete(&job);
+        // Where a view or panel begins to show the result: without memory for it the result
+        // is dropped, and the queue goes on.
+        try {
+            job.m_pRequester->RenderComplete(&job);
+        } catch (const std::bad_alloc&) {
+            TellNoMemoryForResult(job.m_nUniqueId);
+        }
     } else {
         qDebug(" Post render operations failed pInFile final image conversion");
         job.m_pRequester->RenderFailed(&job);

@@ -12,6 +12,7 @@
 #include "scene/lightnode/CLiveRenderSettings.h"
 #include "scene/lightnode/eChannels.h"
 #include "views/CCanvasGeometry.h"
+#include "views/CNoPictureMemory.h"
 
 #include <QPointF>
 #include <QRect>
@@ -105,6 +106,8 @@ public:
     CLightNodeBase* GetCurrentlySelectedNode() const { return m_pCurrentNode; }
     void RefreshControlImage(bool repaintOnly);
     void GetCanvasPreviewCopy(QImage& image) const;
+    // The last picture found no memory: the canvas shows a notice over what it showed before.
+    bool IsShowingNoMemory() const { return m_NoPictureMemory.IsRefused(); }
     void ExposureChanged(float exposure);
     void ColourChannelChanged(eChannels channel);
     void ViewSpaceChanged(const char* display, const char* view);
@@ -196,6 +199,7 @@ private:
     QPixmap* m_pOffscreen = nullptr;
     QImage* m_pDisplayImage = nullptr;
     CDisplayConversion m_DisplayConversion;
+    CNoPictureMemory m_NoPictureMemory;
     // The display image changed since it was last drawn into the pixmap.
     bool m_bOffscreenDirty = true;
     unsigned m_nBufferWidth = 0;

@@ -46,6 +46,7 @@ void CHdrCanvas::paintEvent(QPaintEvent*)
         painter.drawPixmap(
             geometry.PreviewRect(m_fPreviewOffsetX, m_fPreviewOffsetY, m_fPreviewScale),
             *m_pOffscreen);
+    m_NoPictureMemory.Paint(painter, rect());
     const bool navigating = m_eGesture == CG_Pan || m_eGesture == CG_Zoom;
     if (navigating)
         return;

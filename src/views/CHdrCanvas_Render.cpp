@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <vector>
 
 void CHdrCanvas::UpdateOverlay(bool rerenderAll, bool canvasOnly, bool force)
@@ -274,15 +275,25 @@ void CHdrCanvas::CompositeCanvas()
         if (image && m_pDisplayImage && m_CanvasData.GetWidth() == m_nCanvasWidth
             && m_CanvasData.GetHeight() == m_nCanvasHeight) {
             // Each stretch of rows converted as soon as it is composited, still in the cache.
-            const CDisplayConversion::CPass pass =
-                m_DisplayConversion.Begin(m_pProcessor, m_eChannel, image, m_nCanvasWidth,
-                                          m_nCanvasHeight, CDisplayConversion::eRowOrder::TopFirst,
-                                          *m_pDisplayImage);
+            CDisplayConversion::CPass pass;
+            try {
+                pass = m_DisplayConversion.Begin(m_pProcessor, m_eChannel, image, m_nCanvasWidth,
+                                                 m_nCanvasHeight,
+                                                 CDisplayConversion::eRowOrder::TopFirst,
+                                                 *m_pDisplayImage);
+            } catch (const std::bad_alloc&) {
+                // Composited all the same: the map stays whole for the host and the renderer.
+                m_NoPictureMemory.Refused("Canvas");
+                m_CanvasStack.Composite(m_CanvasData, &m_rProject, m_pCurrentNode);
+                update();
+                return;
+            }
             if (pass.IsValid()) {
                 const CCanvasSliceCompChunk::RowsDone show = [&pass](int first, int end) {
                     pass.ConvertRows(first, end);
                 };
                 m_CanvasStack.Composite(m_CanvasData, &m_rProject, m_pCurrentNode, &show);
+                m_NoPictureMemory.Shown();
                 m_bOffscreenDirty = true;
                 update();
                 return;
@@ -384,16 +395,23 @@ void CHdrCanvas::RefreshControlImage(bool repaintOnly)
         // The size again under the lock: a resize job may have changed it since the test above.
         if (m_CanvasData.GetWidth() != m_nCanvasWidth || m_CanvasData.GetHeight() != m_nCanvasHeight)
             return;
-        std::vector<CCacheColour> blank;
-        const CCacheColour* source = m_CanvasData.GetImage();
-        if (!source) {
-            blank.assign(static_cast<size_t>(m_nCanvasWidth) * m_nCanvasHeight,
-                         CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
-            source = blank.data();
+        try {
+            std::vector<CCacheColour> blank;
+            const CCacheColour* source = m_CanvasData.GetImage();
+            if (!source) {
+                blank.assign(static_cast<size_t>(m_nCanvasWidth) * m_nCanvasHeight,
+                             CCacheColour{0.0f, 0.0f, 0.0f, 0.0f});
+                source = blank.data();
+            }
+            m_DisplayConversion.Convert(m_pProcessor, m_eChannel, source, m_nCanvasWidth,
+                                        m_nCanvasHeight, CDisplayConversion::eRowOrder::TopFirst,
+                                        *m_pDisplayImage);
+            m_NoPictureMemory.Shown();
+        } catch (const std::bad_alloc&) {
+            m_NoPictureMemory.Refused("Canvas");
+            update();
+            return;
         }
-        m_DisplayConversion.Convert(m_pProcessor, m_eChannel, source, m_nCanvasWidth,
-                                    m_nCanvasHeight, CDisplayConversion::eRowOrder::TopFirst,
-                                    *m_pDisplayImage);
     }
     m_bOffscreenDirty = true;
     update();

@@ -152,8 +152,13 @@ void CRenderViewCtrl::RefreshGlowvexImage()
         qDebug("Glowvex image size mismatch - bailing out of update.");
         return;
     }
-    m_DisplayConversion.Convert(m_pProcessor, m_eChannels, pixels, width, height,
-                                CDisplayConversion::eRowOrder::BottomFirst, *m_pImage);
+    try {
+        m_DisplayConversion.Convert(m_pProcessor, m_eChannels, pixels, width, height,
+                                    CDisplayConversion::eRowOrder::BottomFirst, *m_pImage);
+        m_NoPictureMemory.Shown();
+    } catch (const std::bad_alloc&) {
+        m_NoPictureMemory.Refused("Render view");
+    }
     update();
 }
 
@@ -381,6 +386,7 @@ void CRenderViewCtrl::paintEvent(QPaintEvent*)
     }
     if (m_bPausedChanges)
         PaintPausedOverlay(painter);
+    m_NoPictureMemory.Paint(painter, rect());
 }
 
 void CRenderViewCtrl::PaintLoading(QPainter& painter, float load)

@@ -11,6 +11,7 @@
 #include "render/CGlowvexGUINavigator.h"
 #include "scene/lightnode/eChannels.h"
 #include "scene/project/eRenderViewStyle.h"
+#include "views/CNoPictureMemory.h"
 
 #include <QBrush>
 #include <QImage>
@@ -86,6 +87,8 @@ public:
     const QImage* GetDisplayImage() const { return m_pImage.get(); }
     bool IsShowingPausedOverlay() const { return m_bPausedChanges; }
     bool IsReducedImage() const { return m_bReducedImage; }
+    // The last picture found no memory: the view shows a notice instead.
+    bool IsShowingNoMemory() const { return m_NoPictureMemory.IsRefused(); }
     bool IsRubberBandShown() const { return m_bRubberBand && m_ptBandStart != m_ptBandCurrent; }
     eRenderViewStyle GetStyle() const { return m_eStyle; }
 
@@ -163,4 +166,5 @@ private:
     std::string m_strDisplay;
     std::string m_strView;
     CDisplayConversion m_DisplayConversion;
+    CNoPictureMemory m_NoPictureMemory;
 };

@@ -2,6 +2,7 @@
 // then the event loop.
 #include "LibraryThreads.h"
 #include "StartupEnd.h"
+#include "StartupRoom.h"
 
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     CMainUI* mainUI = nullptr;
     try
     {
+        if (const CCannotStart refused = StartupRoomRefused())
+            CannotStart(refused);
         KeepImageLibraryToTheCallingThread();
         PrependProgramPlugins();
 
@@ -157,6 +160,8 @@ int main(int argc, char** argv)
         CannotStart(reason);
     }
     StartupOver();
+    if (auto* application = qobject_cast<CMainApplication*>(QCoreApplication::instance()))
+        application->StartupDone();
 
     const int result = QApplication::exec();
     studioLock.Release();

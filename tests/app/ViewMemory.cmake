@@ -1,0 +1,13 @@
+# In a program of its own, in a folder of its own: its operator new fails on request. The colour
+# configurations, the host presets and the render view's default model beside it, as beside the
+# program.
+lumerin_test(view_memory_tests SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/ViewMemory.cpp"
+             LIBS lumerin_app Qt5::Test QT)
+set_target_properties(view_memory_tests PROPERTIES
+                      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/viewmemory")
+lumerin_ship_ocio_configs(view_memory_tests)
+lumerin_ship_host_presets(view_memory_tests)
+add_custom_command(TARGET view_memory_tests POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${GLOWVEX_DEFAULT_MODEL}"
+          "$<TARGET_FILE_DIR:view_memory_tests>/"
+  VERBATIM)
