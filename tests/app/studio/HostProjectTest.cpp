@@ -196,6 +196,8 @@ TEST_F(HostProjectTest, AProjectsCameraComesBackFromLoadShowAndSave)
     text.replace("<filmbackx>0.00000000</filmbackx>", "<filmbackx>-0.20750000</filmbackx>");
     text.replace("<filmbacky>0.00000000</filmbacky>", "<filmbacky>0.21030000</filmbacky>");
     text.replace("<glowvexcameraid>0</glowvexcameraid>", "<glowvexcameraid>-1</glowvexcameraid>");
+    // The 400 x 300 picture's own aspect, which a save stores.
+    text.replace("<aspect>1.00000000</aspect>", "<aspect>1.33333337</aspect>");
     const QByteArray camera = CameraBlock(text);
     ASSERT_TRUE(camera.contains("<filmbackx>-0.20750000</filmbackx>"));
     {
