@@ -365,7 +365,8 @@ bool CGlowvexController::GetTimeFrame(double& start, double& end)
 
 void CGlowvexController::UpdateCamearMatrixInProject(const float* details)
 {
-    if (!details)
+    // The project's camera is the free camera: a light camera drag moves the light instead.
+    if (!details || m_rProject.m_nGlowvexCameraId != kFreeCam)
         return;
     std::copy(details, details + 16, m_rProject.m_Camera.m_mMatrix.getValue());
 }
@@ -570,6 +571,20 @@ bool CGlowvexController::InitialiseProjectCamera()
         return true;
     Error("Could not set camera details: keeping the renderer's lens.");
     return InitialiseCameraMatrix(details, CD_COUNT);
+}
+
+bool CGlowvexController::InitialiseProjectLens()
+{
+    float details[CD_COUNT];
+    if (!GetCameraMatrix(details, CD_COUNT))
+        return false;
+    float project[CD_COUNT];
+    m_rProject.m_Camera.ToRendererDetails(project);
+    std::copy(project + CD_APERTURE, project + CD_COUNT, details + CD_APERTURE);
+    if (m_rComms.RequestSetCameraDetails(details))
+        return true;
+    Error("Could not set camera details: keeping the renderer's lens.");
+    return false;
 }
 
 void CGlowvexController::StoreFreeCamInProject()
@@ -954,9 +969,9 @@ bool CGlowvexController::SyncToProjectCamera()
         m_rProject.m_nGlowvexLightCamMode = 0;
         result = InitialiseProjectCamera();
     } else if (id == kLightCam) {
-        // The light camera looks through the free camera's lens; the light aims it.
         m_rProject.m_nGlowvexLightCamMode = 1;
-        result = InitialiseProjectCamera();
+        InitialiseProjectLens();
+        result = true;
     } else {
         m_rProject.m_nGlowvexLightCamMode = 0;
         result = SetCameraView(id);

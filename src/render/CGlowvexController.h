@@ -171,6 +171,9 @@ private:
     // The project's camera, lens and all, in the renderer's units; a lens the renderer refuses
     // leaves it its own lens under the project's matrix.
     bool InitialiseProjectCamera();
+    // The project's lens under the renderer's present matrix: the light camera looks through
+    // the free camera's lens.
+    bool InitialiseProjectLens();
 
     QTimer m_Timer;
     RUZOrAvaruziVazoridu& m_rProject;
