@@ -67,8 +67,8 @@ GlowvexCoverage::GlowvexCoverage(const GlowvexFrame& frame, CWorkerPool& pool)
     const double zoom = frame.zoom;
     const double scaleX = width * zoom * focal / aperture;
     const double scaleY = height * zoom * focal * aspect / aperture;
-    const double centreX = width * (0.5 - zoom * c[CD_FILM_BACK_X]);
-    const double centreY = height * (0.5 + zoom * c[CD_FILM_BACK_Y]);
+    const double centreX = width * (0.5 - zoom * c[CD_FILM_BACK_X] / aperture);
+    const double centreY = height * (0.5 + zoom * aspect * c[CD_FILM_BACK_Y] / aperture);
     if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || !std::isfinite(centreX) ||
         !std::isfinite(centreY) || !std::isfinite(eye.x) || !std::isfinite(eye.y) ||
         !std::isfinite(eye.z))

@@ -19,9 +19,9 @@ void GlowvexFrame::cameraRay(float x, float y, Imath::V3f& origin, Imath::V3f& d
     const float aperture = camera[CD_APERTURE];
     const float focal = camera[CD_FOCAL_LENGTH];
     const float aspect = camera[CD_ASPECT] > 0.0f ? camera[CD_ASPECT] : 1.0f;
-    const float sx = ((x / width - 0.5f) / zoom + camera[CD_FILM_BACK_X]) * aperture / focal;
+    const float sx = ((x / width - 0.5f) * aperture / zoom + camera[CD_FILM_BACK_X]) / focal;
     const float sy =
-        ((0.5f - y / height) / zoom + camera[CD_FILM_BACK_Y]) * aperture / (focal * aspect);
+        ((0.5f - y / height) * aperture / (aspect * zoom) + camera[CD_FILM_BACK_Y]) / focal;
     const Imath::V3f local(sx, sy, -1.0f);
     direction = Imath::V3f(local.x * m[0] + local.y * m[4] + local.z * m[8],
                            local.x * m[1] + local.y * m[5] + local.z * m[9],
@@ -51,11 +51,15 @@ bool GlowvexFrame::frameModel()
 {
     if (!model)
         return false;
+    // The whole model in the middle of the picture: no film-back pan or zoom.
+    camera[CD_FILM_BACK_X] = 0.0f;
+    camera[CD_FILM_BACK_Y] = 0.0f;
+    zoom = 1.0f;
     const Imath::Box3f& box = model->bounds();
     const Imath::V3f centre = (box.min + box.max) * 0.5f;
     const float radius = std::max(1e-3f, (box.max - box.min).length() * 0.5f);
     const float aspect = camera[CD_ASPECT] > 0.0f ? camera[CD_ASPECT] : 1.0f;
-    const float halfWidth = camera[CD_APERTURE] / (2.0f * camera[CD_FOCAL_LENGTH] * zoom);
+    const float halfWidth = camera[CD_APERTURE] / (2.0f * camera[CD_FOCAL_LENGTH]);
     const float halfTan = std::max(1e-3f, std::min(halfWidth, halfWidth / aspect));
     const float distance = radius / std::sin(std::atan(halfTan));
     Imath::V3f back(camera[8], camera[9], camera[10]);

@@ -20,8 +20,9 @@ struct GlowvexFrame
     int width = 0;
     int height = 0;
 
-    // Camera details: 4 x 4 row-major matrix (camera looks along its -Z), aperture, film back
-    // x and y (film offsets as fractions of the image), focal length and aspect.
+    // Camera details: 4 x 4 row-major matrix (camera looks along its -Z), aperture (the film's
+    // width), film back x and y (the film's offset), focal length, all in millimetres, and
+    // aspect, which is always the image's width / height once the image has a size.
     float camera[CD_COUNT] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1, 36, 0, 0, 50, 1};
     float zoom = 1.0f; // film-back zoom
 
@@ -65,7 +66,7 @@ struct GlowvexFrame
     Imath::V3f fromCanvasDirection(const Imath::V3f& d) const;
     Imath::V3f upAxis() const { return upVector == 2 ? Imath::V3f(0, 0, 1) : Imath::V3f(0, 1, 0); }
     float floorHeight() const;
-    // Moves the camera along its view axis so the whole model fits the image; false without a
-    // model.
+    // Clears the film-back pan and zoom and moves the camera along its view axis so the whole
+    // model fits the image; false without a model.
     bool frameModel();
 };

@@ -32,6 +32,13 @@ bool allFinite(const float* values, int count)
     return true;
 }
 
+// The picture is never stretched: the camera's aspect is the image's.
+void keepImageAspect(GlowvexFrame& frame)
+{
+    if (frame.width > 0 && frame.height > 0)
+        frame.camera[CD_ASPECT] = static_cast<float>(frame.width) / static_cast<float>(frame.height);
+}
+
 // Map space to canvas directions (z up) for a scene with the given up axis.
 const float kMapToCanvasYUp[9] = {0, -1, 0, 0, 0, 1, 1, 0, 0};
 const float kMapToCanvasZUp[9] = {0, -1, 0, 0, 0, -1, -1, 0, 0};
@@ -217,6 +224,7 @@ bool GlowvexObject::setCameraDetails(const float* details, int layout)
     m_renderer->update([&](GlowvexFrame& frame) {
         std::memcpy(frame.camera, details, sizeof(frame.camera));
         frame.zoom = 1.0f;
+        keepImageAspect(frame);
     });
     return true;
 }
@@ -245,8 +253,9 @@ void GlowvexObject::jumpToCameraInstance(int instance)
             static_cast<size_t>(instance) >= frame.model->cameras().size())
             return;
         const float* details = frame.model->cameras()[static_cast<size_t>(instance)].details;
-        // The image keeps its own aspect.
+        // The image keeps its own aspect; the scene's lens is seen as it is, unzoomed.
         std::memcpy(frame.camera, details, 20 * sizeof(float));
+        frame.zoom = 1.0f;
     });
 }
 
@@ -264,11 +273,17 @@ void GlowvexObject::getAllFixedCameraInstances(QStringList& names, int& count) c
 
 void GlowvexObject::AlterProjectionOffset(int dx, int dy)
 {
+    // The picture moves dx pixels left and dy pixels down: the film by as much of its width
+    // and height as those pixels are of the image's.
     m_renderer->update([&](GlowvexFrame& frame) {
-        frame.camera[CD_FILM_BACK_X] -=
-            static_cast<float>(dx) / (static_cast<float>(frame.width) * frame.zoom);
+        if (frame.width < 1 || frame.height < 1)
+            return;
+        const float aspect = frame.camera[CD_ASPECT] > 0.0f ? frame.camera[CD_ASPECT] : 1.0f;
+        const float filmWidth = frame.camera[CD_APERTURE] / frame.zoom;
+        frame.camera[CD_FILM_BACK_X] +=
+            static_cast<float>(dx) * filmWidth / static_cast<float>(frame.width);
         frame.camera[CD_FILM_BACK_Y] +=
-            static_cast<float>(dy) / (static_cast<float>(frame.height) * frame.zoom);
+            static_cast<float>(dy) * filmWidth / (aspect * static_cast<float>(frame.height));
     });
 }
 
@@ -457,13 +472,10 @@ bool GlowvexObject::requestResize(int width, int height)
 {
     if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
         return false;
-    // The aspect follows a new size; the present size keeps the aspect the camera was given.
     m_renderer->update([&](GlowvexFrame& frame) {
-        if (frame.width == width && frame.height == height)
-            return;
         frame.width = width;
         frame.height = height;
-        frame.camera[CD_ASPECT] = static_cast<float>(width) / static_cast<float>(height);
+        keepImageAspect(frame);
     });
     return true;
 }

@@ -51,16 +51,18 @@ public:
     bool setShader(const vqx_glowvex_shader& shader, int layout);
     bool setShaderComponentCols(const vqxColor& diffuse, const vqxColor& reflection);
 
-    // Camera: 21 details (matrix, aperture, film back x and y, focal length, aspect). The
-    // details read hold the film-back zoom in the focal length and film back; details set
-    // bring the zoom back to 1.
+    // Camera: 21 details (matrix, aperture, film back x and y, focal length, aspect), lengths
+    // in millimetres. The aspect is always the image's width / height: one set is replaced by
+    // it. The details read hold the film-back zoom in the focal length and film back; details
+    // set bring the zoom back to 1.
     bool getCameraDetails(float* details, int layout) const;
     bool setCameraDetails(const float* details, int layout);
     bool setCameraMatrix(const float* matrix, int layout);
     bool setCameraFrameAll();
     void jumpToCameraInstance(int instance);
     void getAllFixedCameraInstances(QStringList& names, int& count) const;
-    // Film-back pan in image pixels and zoom by a factor.
+    // Film-back pan in image pixels (the picture moves dx left and dy down) and zoom by a
+    // factor. A scene camera jumped to is seen unzoomed; framing the model clears both.
     void AlterProjectionOffset(int dx, int dy);
     void ScaleProjectionOffset(float factor);
 

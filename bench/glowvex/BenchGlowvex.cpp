@@ -373,8 +373,11 @@ std::vector<double> renderWindow(const std::vector<float>& map, int mapWidth, in
         return {};
     float details[21];
     object.getCameraDetails(details, GlowvexObject::kLayoutRowMajor);
-    details[CD_FILM_BACK_X] += (window.left + kWindowWidth * 0.5f) / kWidth - 0.5f;
-    details[CD_FILM_BACK_Y] += 0.5f - (window.top + kWindowHeight * 0.5f) / kHeight;
+    // The film's offset in millimetres: the window's centre as a fraction of the film.
+    const float filmWidth = details[CD_APERTURE];
+    const float filmHeight = filmWidth / details[CD_ASPECT];
+    details[CD_FILM_BACK_X] += ((window.left + kWindowWidth * 0.5f) / kWidth - 0.5f) * filmWidth;
+    details[CD_FILM_BACK_Y] += (0.5f - (window.top + kWindowHeight * 0.5f) / kHeight) * filmHeight;
     object.setCameraDetails(details, GlowvexObject::kLayoutRowMajor);
     object.ScaleProjectionOffset(static_cast<float>(kWidth) / kWindowWidth);
     renderPasses(object, passes);

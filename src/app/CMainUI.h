@@ -699,7 +699,7 @@ signals:
 private:
     // Writes the buffer, terminator included, to path through a temporary file.
     static bool WriteProjectFile(const std::string& path, const char* text, unsigned int size);
-    // The render view's camera into the project, unless there is none or a model loads into it.
+    // The render view's free camera into the project (CGlowvexController::StoreFreeCamInProject).
     void ReadRenderViewCamera();
 
     std::unique_ptr<CRenditionController> m_pRenditionController;

@@ -6,7 +6,6 @@
 #include "core/LogExcerpt.h"
 #include "core/UserFile.h"
 #include "core/UserFileText.h"
-#include "core/eCameraDetails.h"
 #include "hostlink/CCommsCRCManager.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CFileHelper.h"
@@ -317,19 +316,8 @@ bool CMainUI::SaveProjectToStream(char** text, unsigned int& size)
 
 void CMainUI::ReadRenderViewCamera()
 {
-    // While a model loads the view still shows the camera it had; it takes the project's once
-    // the model is in, so until then the project's camera is the one to keep.
-    float details[CD_COUNT];
-    if (!m_pGlowvexController || m_pGlowvexController->IsModelLoading() ||
-        !m_pGlowvexController->GetCameraMatrix(details, CD_COUNT))
-        return;
-    CProjectCamera& camera = m_core.GetProjectSettings().m_Camera;
-    std::copy(details, details + CD_APERTURE, camera.m_mMatrix.getValue());
-    camera.m_fAperture = details[CD_APERTURE];
-    camera.m_fFilmBackX = details[CD_FILM_BACK_X];
-    camera.m_fFilmBackY = details[CD_FILM_BACK_Y];
-    camera.m_fFocalLength = details[CD_FOCAL_LENGTH];
-    camera.m_fAspect = details[CD_ASPECT];
+    if (m_pGlowvexController)
+        m_pGlowvexController->StoreFreeCamInProject();
 }
 
 void CMainUI::slotMenuProjectExit()

@@ -255,8 +255,7 @@ void CGlowvexController::SupersededModelLoaded(const std::string& file, bool suc
 
 void CGlowvexController::SyncToLoadedModel()
 {
-    // The image size first: a new size gives the camera the image's aspect, which the project's
-    // camera, set after it, replaces with its own.
+    // The image size first: the project's camera, set after it, is seen at the picture's aspect.
     ForceUpdateGlowvexDirect();
     UpdateGlowvexFromProject(false);
     m_CameraCache.RefreshCameraCache();
@@ -366,7 +365,8 @@ bool CGlowvexController::GetTimeFrame(double& start, double& end)
 
 void CGlowvexController::UpdateCamearMatrixInProject(const float* details)
 {
-    if (!details)
+    // The project's camera is the free camera: a light camera drag moves the light instead.
+    if (!details || m_rProject.m_nGlowvexCameraId != kFreeCam)
         return;
     std::copy(details, details + 16, m_rProject.m_Camera.m_mMatrix.getValue());
 }
@@ -565,11 +565,35 @@ bool CGlowvexController::InitialiseProjectCamera()
 {
     if (!m_bStarted)
         return false;
-    float* details = reinterpret_cast<float*>(&m_rProject.m_Camera);
+    float details[CD_COUNT];
+    m_rProject.m_Camera.ToRendererDetails(details);
     if (m_rComms.RequestSetCameraDetails(details))
         return true;
     Error("Could not set camera details: keeping the renderer's lens.");
     return InitialiseCameraMatrix(details, CD_COUNT);
+}
+
+bool CGlowvexController::InitialiseProjectLens()
+{
+    float details[CD_COUNT];
+    if (!GetCameraMatrix(details, CD_COUNT))
+        return false;
+    float project[CD_COUNT];
+    m_rProject.m_Camera.ToRendererDetails(project);
+    std::copy(project + CD_APERTURE, project + CD_COUNT, details + CD_APERTURE);
+    if (m_rComms.RequestSetCameraDetails(details))
+        return true;
+    Error("Could not set camera details: keeping the renderer's lens.");
+    return false;
+}
+
+void CGlowvexController::StoreFreeCamInProject()
+{
+    float details[CD_COUNT];
+    if (m_rProject.m_nGlowvexCameraId != kFreeCam || IsModelLoading() ||
+        !GetCameraMatrix(details, CD_COUNT))
+        return;
+    m_rProject.m_Camera.FromRendererDetails(details);
 }
 
 bool CGlowvexController::SetUpVector(eUpVector up, bool force)
@@ -920,13 +944,17 @@ bool CGlowvexController::SwitchToCamera(const char* name, bool pending)
         return false;
     }
     const int id = m_CameraCache.GetCameraId(name);
-    if (id != -1 || (name && std::string(name) == "FreeCam"))
+    if (id != -1 || (name && std::string(name) == "FreeCam")) {
+        StoreFreeCamInProject();
         m_rProject.m_nGlowvexCameraId = id;
+    }
     return SyncToProjectCamera();
 }
 
 bool CGlowvexController::SwitchToCamera(int id)
 {
+    // The free camera comes back as it was left.
+    StoreFreeCamInProject();
     m_rProject.m_nGlowvexCameraId = id;
     const bool set = m_CameraCache.SetCurrentCamera(id);
     return SyncToProjectCamera() && set;
@@ -942,6 +970,7 @@ bool CGlowvexController::SyncToProjectCamera()
         result = InitialiseProjectCamera();
     } else if (id == kLightCam) {
         m_rProject.m_nGlowvexLightCamMode = 1;
+        InitialiseProjectLens();
         result = true;
     } else {
         m_rProject.m_nGlowvexLightCamMode = 0;

@@ -50,6 +50,10 @@ public:
     bool DidLastModelLoadSucceed() const { return m_bLastModelLoadSucceeded; }
     void ResetCachedParameters();
     QTimer& GetPollTimer() { return m_Timer; }
+    // The free camera the view shows, lens, film-back pan and zoom included, into the project's
+    // camera. Nothing while another camera is looked through (the project's camera is then the
+    // free camera as it was left) or a model loads (the view still shows the camera it had).
+    void StoreFreeCamInProject();
 
     // The environment matrix every SetEnvironmentState starts from.
     static const Imath::M44f sm_mDefaultEnvironment;
@@ -164,9 +168,12 @@ private:
     void SupersededModelLoaded(const std::string& file, bool success);
     // Brings cameras, canvas and settings of the project to the model the renderer now holds.
     void SyncToLoadedModel();
-    // The project's camera, lens and all; a lens the renderer refuses leaves it its own lens
-    // under the project's matrix.
+    // The project's camera, lens and all, in the renderer's units; a lens the renderer refuses
+    // leaves it its own lens under the project's matrix.
     bool InitialiseProjectCamera();
+    // The project's lens under the renderer's present matrix: the light camera looks through
+    // the free camera's lens.
+    bool InitialiseProjectLens();
 
     QTimer m_Timer;
     RUZOrAvaruziVazoridu& m_rProject;

@@ -54,18 +54,40 @@ void CGlowvexGUINavigator::readCameraDetails()
     std::memcpy(m_afCurrent, details, sizeof(m_afCurrent));
     std::memcpy(m_afStart, details, sizeof(m_afStart));
     std::memcpy(m_afReset, details, sizeof(m_afReset));
+    takeLens(details);
+    m_bFocusFound = false;
+    m_bCaptured = true;
+}
+
+void CGlowvexGUINavigator::takeLens(const float* details)
+{
     m_fFocalLength = details[CD_FOCAL_LENGTH];
     m_fAperture = details[CD_APERTURE];
     m_fAspect = details[CD_ASPECT];
-    m_bFocusFound = false;
-    m_bCaptured = true;
+}
+
+void CGlowvexGUINavigator::readImageSize()
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    const bool read = m_rComms.RequestGetCurrentImageSize(width, height);
+    m_nImageWidth = read ? static_cast<int>(width) : 0;
+    m_nImageHeight = read ? static_cast<int>(height) : 0;
 }
 
 void CGlowvexGUINavigator::start()
 {
     zeroInputs();
-    if (!m_bCaptured)
+    if (!m_bCaptured) {
         readCameraDetails();
+    } else {
+        // A film-back zoom or a new picture size since the last drag changes the lens the
+        // pixels are measured through, not the camera.
+        float details[CD_COUNT];
+        if (m_rComms.RequestGetCameraMatrix(details))
+            takeLens(details);
+    }
+    readImageSize();
     std::memcpy(m_afStart, m_afCurrent, sizeof(m_afStart));
     if (!m_bFocusFound)
         findFocusDist();
@@ -94,16 +116,18 @@ void CGlowvexGUINavigator::zoom(float z)
     m_fZoom = z / 10.0f;
 }
 
-bool CGlowvexGUINavigator::CapturedWindowSize(int& width, int& height) const
+bool CGlowvexGUINavigator::CapturedImageSize(int& width, int& height) const
 {
-    return m_bCaptured && m_rViewState.GetWindowSize(width, height);
+    width = m_nImageWidth;
+    height = m_nImageHeight;
+    return m_bCaptured && width > 0 && height > 0;
 }
 
 void CGlowvexGUINavigator::findFocusDist()
 {
     int width = 0;
     int height = 0;
-    if (!CapturedWindowSize(width, height))
+    if (!CapturedImageSize(width, height))
         return;
     CLightPaintData data;
     if (!m_rComms.RequestTraceRay(static_cast<unsigned>(static_cast<int>(width * 0.5)),
@@ -133,7 +157,7 @@ void CGlowvexGUINavigator::makeCameraMatrix()
 {
     int width = 0;
     int height = 0;
-    if (!CapturedWindowSize(width, height))
+    if (!CapturedImageSize(width, height))
         return;
     miMatrix t;
     std::memcpy(t, m_afStart, sizeof(t));

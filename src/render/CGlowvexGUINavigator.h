@@ -5,7 +5,8 @@ class IGlowvexViewState;
 
 // Turns render-view drags into a camera matrix: captures the renderer's camera when a drag
 // begins, finds how far ahead the camera is focused and composes pan, dolly and orbit rotations
-// about that focus point. Inputs are totals since the drag began.
+// about that focus point. Inputs are totals since the drag began; pan steps are pixels of the
+// renderer's picture as it was at the press, whose lens and aspect measure them.
 class CGlowvexGUINavigator
 {
 public:
@@ -30,8 +31,10 @@ public:
     float GetRotationX() const { return m_fRotationX; }
 
 private:
-    // The view's window size, while the camera is captured.
-    bool CapturedWindowSize(int& width, int& height) const;
+    // The renderer's picture size at the press, while the camera is captured.
+    bool CapturedImageSize(int& width, int& height) const;
+    void takeLens(const float* details);
+    void readImageSize();
     void findFocusDist();
     void zeroInputs();
     void readUpVector();
@@ -59,5 +62,7 @@ private:
     float m_fFocalLength = 0.0f;
     float m_fAperture = 0.0f;
     float m_fAspect = 0.0f;
+    int m_nImageWidth = 0;
+    int m_nImageHeight = 0;
     bool m_bCaptured = false;
 };

@@ -145,11 +145,16 @@ void CRenderViewCtrl::mouseMoveEvent(QMouseEvent* mouse)
     if (m_bRubberBand)
         m_ptBandCurrent = QPoint(x, y);
 
-    const float s = m_eStyle == RVS_SCALED_TO_FIT && width() > 0
-                        ? static_cast<float>(m_nRenderWidth) / static_cast<float>(width())
-                        : 1.0f;
-    const float dx = static_cast<float>(x - m_nLastX) * s + m_fRemainderX;
-    const float dy = static_cast<float>(y - m_nLastY) * s + m_fRemainderY;
+    // Renderer pixels per widget pixel: the pointer's step over the picture as drawn.
+    float sx = 1.0f;
+    float sy = 1.0f;
+    const QRect drawn = FittedImageRect();
+    if (m_eStyle == RVS_SCALED_TO_FIT && drawn.width() > 0 && drawn.height() > 0) {
+        sx = static_cast<float>(m_nRenderWidth) / static_cast<float>(drawn.width());
+        sy = static_cast<float>(m_nRenderHeight) / static_cast<float>(drawn.height());
+    }
+    const float dx = static_cast<float>(x - m_nLastX) * sx + m_fRemainderX;
+    const float dy = static_cast<float>(y - m_nLastY) * sy + m_fRemainderY;
 
     const eGesture gesture =
         ChooseGesture(event.m_nModifiers, event.m_nButton, m_rViewState.GetRenderViewMode());

@@ -132,7 +132,7 @@ TEST_F(RenderViewHooksTest, ASaveWhileTheProjectsModelLoadsKeepsTheProjectsCamer
 }
 
 // The project's camera, lens and all, is the view's once the render view is shown, and a save
-// with no camera move gives it back as it was.
+// with no camera move gives the lens back as it was, with the picture's aspect.
 TEST_F(RenderViewHooksTest, AProjectsCameraReachesTheViewWholeAndASaveGivesItBack)
 {
     CMainUI& controller = Controller();
@@ -157,10 +157,21 @@ TEST_F(RenderViewHooksTest, AProjectsCameraReachesTheViewWholeAndASaveGivesItBac
     delete[] text;
     float saved[21];
     std::memcpy(saved, &camera, sizeof saved);
+    // The renderer takes lengths in millimetres: the aperture and film back are the file's
+    // inches; the picture keeps its own aspect.
+    const float aspect = float(Project().m_nRenderViewWidth) / float(Project().m_nRenderViewHeight);
+    const float millimetres[21 - 16] = {35.99993f, -5.2705f, 5.34162f, 23.0f, aspect};
     for (int i = 0; i < 21; ++i) {
-        EXPECT_EQ(shown[i], project[i]) << i;
-        EXPECT_EQ(saved[i], project[i]) << i;
+        if (i < 16) {
+            EXPECT_EQ(shown[i], project[i]) << i;
+        } else {
+            EXPECT_NEAR(shown[i], millimetres[i - 16], 1e-4f) << i;
+        }
+        if (i < 20) {
+            EXPECT_EQ(saved[i], project[i]) << i;
+        }
     }
+    EXPECT_EQ(saved[20], aspect);
 }
 
 // A film-back pan and zoom the person made (the requests the render view's tools send) are

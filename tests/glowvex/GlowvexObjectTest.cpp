@@ -7,6 +7,7 @@
 #include "glowvex/GlowvexModel.h"
 
 #include <QCoreApplication>
+#include <QRect>
 
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +186,54 @@ TEST(GlowvexObject, CameraDetailsReadAfterAFilmBackPanAndZoomGiveTheSamePicture)
     }
     EXPECT_GT(hits, 20);
     EXPECT_GT(misses, 20);
+}
+
+// The rows and columns of the pixels whose selection ray hits the model, rows from the top.
+QRect HitBox(const GlowvexObject& object, int width, int height)
+{
+    QRect box;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            vqx_glowvex_rayselection hit;
+            if (object.TraceSelectionRays(x, height - 1 - y, hit) && hit.hitDistance >= 0.0f)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// The camera's aspect is the picture's, whatever aspect the details bring; a film-back pan
+// moves the picture by its pixels (left and down for positive steps); framing clears it.
+TEST(GlowvexObject, PictureKeepsItsAspectAndTheFilmBackPanMovesItByItsPixels)
+{
+    GlowvexHarness shown(80, 40);
+    ASSERT_TRUE(shown.load(GLOWVEX_UNIT_SPHERE));
+    float details[21] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 8, 1, 36, 0, 0, 50, 1};
+    ASSERT_TRUE(shown.object.setCameraDetails(details, 2));
+    ASSERT_TRUE(shown.object.getCameraDetails(details, 2));
+    EXPECT_EQ(details[20], 2.0f);
+    // A unit sphere 8 ahead: a radius of 50 / 36 x 80 x tan(asin(1 / 8)) = 14.0 pixels.
+    const QRect round = HitBox(shown.object, 80, 40);
+    EXPECT_NEAR(round.width(), 28, 2);
+    EXPECT_NEAR(round.height(), round.width(), 1);
+    EXPECT_NEAR(round.center().x(), 39.5, 1);
+
+    shown.object.AlterProjectionOffset(5, 3);
+    const QRect moved = HitBox(shown.object, 80, 40);
+    EXPECT_NEAR(moved.left(), round.left() - 5, 1);
+    EXPECT_NEAR(moved.right(), round.right() - 5, 1);
+    EXPECT_NEAR(moved.top(), round.top() + 3, 1);
+    EXPECT_NEAR(moved.bottom(), round.bottom() + 3, 1);
+    ASSERT_TRUE(shown.object.getCameraDetails(details, 2));
+    EXPECT_NEAR(details[17], 5.0f / 80.0f * 36.0f, 1e-5f); // millimetres of film
+    EXPECT_NEAR(details[18], 3.0f / 40.0f * 18.0f, 1e-5f);
+
+    shown.object.ScaleProjectionOffset(2.0f);
+    ASSERT_TRUE(shown.object.setCameraFrameAll());
+    ASSERT_TRUE(shown.object.getCameraDetails(details, 2));
+    EXPECT_EQ(details[17], 0.0f);
+    EXPECT_EQ(details[18], 0.0f);
+    EXPECT_EQ(details[19], 50.0f);
 }
 
 TEST(GlowvexObject, ModelCamerasAreListedAndJumpedTo)

@@ -11,22 +11,32 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// The view state of a 200 x 100 render view with the given up axis.
+// The view state of a render view with the given up axis, its widget larger than the picture.
 class CFakeViewState : public IGlowvexViewState
 {
 public:
     bool GetWindowSize(int& width, int& height) override
     {
-        width = 200;
-        height = 100;
-        return m_bHasWindow;
+        width = 640;
+        height = 480;
+        return true;
     }
     eUpVector GetUpVector() override { return m_eUp; }
     eRenderViewOperationMode GetRenderViewMode() override { return RVOMFreeCamRotate; }
     bool IsGlowvexPaused() override { return false; }
 
     eUpVector m_eUp = eUpVector_Y;
-    bool m_bHasWindow = true;
+};
+
+// The renderer's fake with a 200 x 100 picture.
+class CPictureComms : public CFakeComms
+{
+public:
+    CPictureComms()
+    {
+        m_nImageWidth = 200;
+        m_nImageHeight = 100;
+    }
 };
 
 class GlowvexNavigator : public testing::Test
@@ -41,12 +51,12 @@ protected:
 
     const float* Matrix() const { return navigator.GetCameraMatrix(); }
 
-    CFakeComms comms;
+    CPictureComms comms;
     CFakeViewState viewState;
     CGlowvexGUINavigator navigator{comms, viewState};
 };
 
-TEST_F(GlowvexNavigator, StartCapturesTheCameraAndTracesTheWindowCentre)
+TEST_F(GlowvexNavigator, StartCapturesTheCameraAndTracesThePicturesCentre)
 {
     Focus(5.0f);
     EXPECT_TRUE(navigator.IsCaptured());
@@ -95,6 +105,27 @@ TEST_F(GlowvexNavigator, PanMovesAcrossTheViewByTheFocusPlaneScale)
     EXPECT_NEAR(Matrix()[14], 0.0f, 1e-6f);
 }
 
+TEST_F(GlowvexNavigator, EachPressMeasuresThePanThroughTheRenderersLensAndPictureThen)
+{
+    comms.m_afCamera[20] = 2.0f; // the 200 x 100 picture's aspect
+    Focus(2.0f);
+    // Pixels per unit at the focus: 36 / (2 x 36) x 200 = 100 across, 2 x 0.5 x 100 = 100 down.
+    navigator.pan(10.0f, 10.0f);
+    navigator.makeCameraMatrix();
+    EXPECT_NEAR(Matrix()[12], 0.1f, 1e-5f);
+    EXPECT_NEAR(Matrix()[13], 0.1f, 1e-5f);
+    // A film-back zoom of 2 and a picture twice as wide since: 72 / (2 x 36) x 400 = 400
+    // across and 4 x 1 x 100 = 400 down.
+    comms.m_afCamera[19] = 72.0f;
+    comms.m_afCamera[20] = 4.0f;
+    comms.m_nImageWidth = 400;
+    navigator.start();
+    navigator.pan(10.0f, 10.0f);
+    navigator.makeCameraMatrix();
+    EXPECT_NEAR(Matrix()[12], 0.125f, 1e-5f);
+    EXPECT_NEAR(Matrix()[13], 0.125f, 1e-5f);
+}
+
 TEST_F(GlowvexNavigator, OrbitKeepsThePivotInFrontOfTheCamera)
 {
     Focus(4.0f);
@@ -122,7 +153,7 @@ class GlowvexNavigatorUpAxis : public testing::TestWithParam<UpAxisCase>
 
 TEST_P(GlowvexNavigatorUpAxis, RotationZTurnsAboutTheCamerasOwnUpAxis)
 {
-    CFakeComms comms;
+    CPictureComms comms;
     CFakeViewState viewState;
     viewState.m_eUp = GetParam().up;
     comms.m_fHitDistance = 3.0f;

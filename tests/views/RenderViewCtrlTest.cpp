@@ -225,9 +225,11 @@ TEST_F(RenderViewCtrlTest, CameraDragRendersTheNavigationPictureUntilRelease)
     EXPECT_TRUE(m_pCtrl->IsReducedImage());
     ASSERT_NE(m_pCtrl->GetDisplayImage(), nullptr);
     EXPECT_EQ(m_pCtrl->GetDisplayImage()->size(), QSize(200, 100));
+    // The press reads the picture's size and finds the focus at its centre; the step renders
+    // the navigation picture.
     EXPECT_EQ(Comms().m_vecCalls,
-              (std::vector<std::string>{"Stop", "ImageResize(200,100)", "SetCameraMatrix",
-                                        "Start"}));
+              (std::vector<std::string>{"GetImageSize", "TraceRay(200,100)", "Stop",
+                                        "ImageResize(200,100)", "SetCameraMatrix", "Start"}));
     // The new camera went into the project as well.
     const float* projectCamera = Project().m_Camera.m_mMatrix.getValue();
     EXPECT_TRUE(std::equal(projectCamera, projectCamera + 16, Comms().m_afCamera));

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/CCacheColour.h"
-#include "core/eCameraDetails.h"
 #include "core/eUpVector.h"
 #include "scene/project/CHdrImageSource.h"
 #include "scene/project/CHostPresetData.h"
+#include "scene/project/CProjectCamera.h"
 #include "scene/project/ILightNodeImporter.h"
 #include "scene/lightnode/ILightNodeProjectSettings.h"
 #include "scene/lightnode/LightNodeTypes.h"
@@ -30,19 +30,6 @@ enum eProxyFormat : uint32_t;
 class IGlobalDataController;
 class IGuiLoadProject;
 class ILightNotifier;
-
-// The render view's camera: its matrix and lens, 21 floats in one block that the renderer bridge
-// copies as a whole.
-struct CProjectCamera
-{
-    Imath::M44f m_mMatrix;
-    float m_fAperture;
-    float m_fFilmBackX;
-    float m_fFilmBackY;
-    float m_fFocalLength;
-    float m_fAspect;
-};
-static_assert(sizeof(CProjectCamera) == CD_COUNT * sizeof(float), "the camera is one block of floats");
 
 // The open project: the settings the project file carries besides the light nodes, the light
 // nodes in list order under one recursive lock, the host presets, the backplate images and the

@@ -171,12 +171,15 @@ TEST_F(HostProjectTest, SaveBeforeTheFirstShowGivesTheParkedProjectAsLoaded)
     const QByteArray after = SavedProject(Ask("show\nsave"));
     EXPECT_EQ(NodeCount(after), 2) << after.constData();
     // The camera the project names, 0, is not in the default model: the show turns the view to
-    // the free camera, which takes the project's camera. Otherwise, the camera with its lens
-    // too, the texts are the same line for line.
+    // the free camera, which takes the project's camera, seen at the 400 x 300 picture's aspect.
+    // Otherwise, the camera with its lens too, the texts are the same line for line.
+    EXPECT_TRUE(after.contains("<aspect>1.33333337</aspect>"));
     const auto lines = [](const QByteArray& text) {
         QList<QByteArray> kept = text.split('\n');
         kept.removeAll("<glowvexcameraid>-1</glowvexcameraid>");
         kept.removeAll("<glowvexcameraid>0</glowvexcameraid>");
+        kept.removeAll("<aspect>1.00000000</aspect>");
+        kept.removeAll("<aspect>1.33333337</aspect>");
         return kept;
     };
     const QList<QByteArray> saved = lines(before);
@@ -196,6 +199,8 @@ TEST_F(HostProjectTest, AProjectsCameraComesBackFromLoadShowAndSave)
     text.replace("<filmbackx>0.00000000</filmbackx>", "<filmbackx>-0.20750000</filmbackx>");
     text.replace("<filmbacky>0.00000000</filmbacky>", "<filmbacky>0.21030000</filmbacky>");
     text.replace("<glowvexcameraid>0</glowvexcameraid>", "<glowvexcameraid>-1</glowvexcameraid>");
+    // The 400 x 300 picture's own aspect, which a save stores.
+    text.replace("<aspect>1.00000000</aspect>", "<aspect>1.33333337</aspect>");
     const QByteArray camera = CameraBlock(text);
     ASSERT_TRUE(camera.contains("<filmbackx>-0.20750000</filmbackx>"));
     {
