@@ -8,24 +8,32 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace {
 
 // What decode_one says of the picture at the limits given, run on the first processors
-// processors this process may use.
-std::string DecodeOn(int processors, const std::string& path, const std::string& megabytes,
-                     const std::string& seconds)
+// processors this process may use, and the processor time it and all it started took.
+struct CDecoded
 {
+    std::string m_strSaid;
+    double m_dSeconds = 0;
+};
+
+CDecoded DecodeOn(int processors, const std::string& path, const std::string& megabytes,
+                  const std::string& seconds)
+{
+    CDecoded decoded;
     int output[2];
-    if (::pipe(output) != 0)
-        return "no pipe";
+    if (::pipe(output) != 0) {
+        decoded.m_strSaid = "no pipe";
+        return decoded;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         cpu_set_t allowed;
@@ -45,14 +53,28 @@ std::string DecodeOn(int processors, const std::string& path, const std::string&
         ::_exit(127);
     }
     ::close(output[1]);
-    std::string said;
     char buffer[512];
     for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<size_t>(got));
+        decoded.m_strSaid.append(buffer, static_cast<size_t>(got));
     ::close(output[0]);
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return said;
+    rusage used = {};
+    ::wait4(child, &status, 0, &used);
+    decoded.m_dSeconds = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                         static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+    return decoded;
+}
+
+// A noisy ZIP OpenEXR picture 4096 pixels wide, which compresses little.
+bool WriteNoisy(const std::string& path, int rows)
+{
+    OIIO::ImageSpec spec(4096, rows, 3, OIIO::TypeHalf);
+    spec.attribute("compression", "zip");
+    OIIO::ImageBuf noisy(spec);
+    const float grey[3] = {0.5f, 1.0f, 2.0f};
+    return OIIO::ImageBufAlgo::fill(noisy, grey) &&
+           OIIO::ImageBufAlgo::noise(noisy, "gaussian", 0.0f, 0.2f, false, 7) &&
+           noisy.write(path);
 }
 
 int ProcessorsAllowed()
@@ -62,31 +84,40 @@ int ProcessorsAllowed()
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// A noisy 4096 x 2048 OpenEXR picture that one reader decodes in a fraction of a second; read
-// by a reader on each of eight processors it took more than a second in all.
+// A picture whose one reader takes well within the limit, as measured here first on one
+// processor: read by a reader on each of eight processors all the way it took more than the
+// limit in all.
 TEST(ProcessorsTest, OneFileAndLimitGetOneAnswerOnOneProcessorAndOnEight)
 {
     const int most = std::min(8, ProcessorsAllowed());
     if (most < 2)
         GTEST_SKIP() << "one processor only";
     CScratchFolder scratch;
-    const std::string path = scratch.File("noisy.exr");
-    OIIO::ImageSpec spec(4096, 2048, 3, OIIO::TypeHalf);
-    spec.attribute("compression", "zip");
-    OIIO::ImageBuf noisy(spec);
-    const float grey[3] = {0.5f, 1.0f, 2.0f};
-    ASSERT_TRUE(OIIO::ImageBufAlgo::fill(noisy, grey));
-    ASSERT_TRUE(OIIO::ImageBufAlgo::noise(noisy, "gaussian", 0.0f, 0.2f, false, 7));
-    ASSERT_TRUE(noisy.write(path)) << noisy.geterror();
+    // A reader's time for rows, without the programs' start: the two samples' difference.
+    constexpr int kFewRows = 1024;
+    constexpr int kManyRows = 8192;
+    double sampleSeconds[2] = {};
+    for (const int rows : {kFewRows, kManyRows}) {
+        const std::string sample = scratch.File("sample.exr");
+        ASSERT_TRUE(WriteNoisy(sample, rows));
+        const CDecoded measured = DecodeOn(1, sample, "4096", "100");
+        ASSERT_EQ(measured.m_strSaid, "decoded\n");
+        sampleSeconds[rows == kManyRows] = measured.m_dSeconds;
+    }
+    const double perRow = (sampleSeconds[1] - sampleSeconds[0]) / (kManyRows - kFewRows);
+    ASSERT_GT(perRow, 0.0);
 
-    std::vector<std::string> told;
+    // One reader's time half the limit, well below the fifth around it.
+    const int rows = static_cast<int>(std::clamp(0.5 / perRow, 1024.0, 32768.0));
+    const std::string path = scratch.File("noisy.exr");
+    ASSERT_TRUE(WriteNoisy(path, rows));
     for (int run = 0; run < 5; ++run)
-        for (const int processors : {1, most})
-            told.push_back(std::to_string(processors) + " processors: " +
-                           DecodeOn(processors, path, "2048", "1"));
-    const auto answer = [](const std::string& line) { return line.substr(line.find(':')); };
-    for (const std::string& line : told)
-        EXPECT_EQ(answer(line), answer(told.front())) << line << " against " << told.front();
+        for (const int processors : {1, most}) {
+            const CDecoded decoded = DecodeOn(processors, path, "4096", "1");
+            EXPECT_EQ(decoded.m_strSaid, "decoded\n")
+                << rows << " rows on " << processors << " processors, " << decoded.m_dSeconds
+                << " s, " << perRow * 1e3 << " ms a row";
+        }
 }
 #endif
 
