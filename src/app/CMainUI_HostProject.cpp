@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -112,6 +113,18 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
                           ParkHostProject(*projectData) && complete
                       ? ZARIM_OK
                       : ZARIM_FAILED;
+        return;
+    }
+    // A text that would not load leaves the open project as it was.
+    std::string refused;
+    if (!projectData->empty() &&
+        !RUZOrAvaruziVazoridu::IsLoadableProjectText(projectData->c_str(), *this, nullptr, nullptr,
+                                                     std::string(), &refused))
+    {
+        std::replace(refused.begin(), refused.end(), '\n', ' ');
+        qCritical("ZARIM_MSG_LOAD_PROJECT: project refused, the open project kept: %s",
+                  refused.empty() ? "not a project text" : refused.c_str());
+        *result = ZARIM_FAILED;
         return;
     }
     ResetProject(false, false, true);
