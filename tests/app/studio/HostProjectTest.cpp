@@ -350,7 +350,9 @@ TEST_F(HostProjectTest, ASecondBackgroundIsDrawnOnTopOfTheFirst)
     // No later map takes the second picture away.
     output += Settled();
     ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
-    EXPECT_TRUE(Near(MapSums(output).back(), both)) << output.constData();
+    const std::vector<double> sums = MapSums(output);
+    ASSERT_FALSE(sums.empty()) << output.constData();
+    EXPECT_TRUE(Near(sums.back(), both)) << output.constData();
     EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
 }
 
