@@ -108,9 +108,9 @@ TEST_F(ProjectCommandsTest, SavedFileIsPrologueSettingsRecordsInListOrderEpilogu
     EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList{"studio.Qmb"});
 }
 
-// An image background made while no light is being edited becomes the current light, shown in
-// Light Properties; a light the person edits stays current.
-TEST_F(ProjectCommandsTest, AnImageBackgroundIsShownInLightPropertiesWhenNoLightIsEdited)
+// An image background becomes the current light, shown in Light Properties, whether or not
+// another light was being edited.
+TEST_F(ProjectCommandsTest, AnImageBackgroundIsShownInLightProperties)
 {
     CMainUI& controller = Controller();
     const auto shown = [&controller] {
@@ -130,8 +130,10 @@ TEST_F(ProjectCommandsTest, AnImageBackgroundIsShownInLightPropertiesWhenNoLight
     CLightNodeBase* edited = controller.GetCurrentNode();
     ASSERT_NE(edited, picture);
     controller.CreateInitialImageBackground("/pictures/beach.hdr");
-    EXPECT_EQ(controller.GetCurrentNode(), edited);
-    EXPECT_EQ(shown(), edited);
+    CLightNodeBase* beach = Project().GetLightNodes().back();
+    ASSERT_NE(beach, edited);
+    EXPECT_EQ(controller.GetCurrentNode(), beach);
+    EXPECT_EQ(shown(), beach);
 }
 
 TEST_F(ProjectCommandsTest, NewThenOpenThroughTheMenuRestoresTheSavedProject)
