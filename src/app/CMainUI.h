@@ -1114,6 +1114,7 @@ private:
     void RemoveListRow(const CLightNodeBase& node);
     void CanvasUpdateOverlay(bool first, bool second, bool third);
     void CanvasUpdateControls();
+    // false holds the canvas's renders (requests are dropped), true lets one hold go.
     void CanvasEnableUpdates(bool enable);
     // The canvas after a project load or reset, and the canvas menu's check marks from the
     // project (CMainUI_Canvas.cpp).
@@ -1153,6 +1154,7 @@ private:
     // The node the open node-change step was opened for.
     const CLightNodeBase* m_pUndoStepNode = nullptr;
     int m_nNodeModifierCount = 0;
+    int m_nCanvasHolds = 0;
     std::recursive_mutex m_mutexUndo;
     QTimer* m_pRefreshTimer = nullptr;
     bool m_bSliderRefresh = false;

@@ -305,8 +305,13 @@ void CMainUI::CanvasUpdateControls()
 
 void CMainUI::CanvasEnableUpdates(bool enable)
 {
+    // Holds nest: the canvas renders again once the outermost is let go.
+    if (!enable)
+        ++m_nCanvasHolds;
+    else if (m_nCanvasHolds > 0)
+        --m_nCanvasHolds;
     if (m_NodeViews.m_pCanvas != nullptr)
-        m_NodeViews.m_pCanvas->EnableUpdates(enable);
+        m_NodeViews.m_pCanvas->EnableUpdates(m_nCanvasHolds == 0);
 }
 
 void CMainUI::RepaintMainWindow()

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -114,6 +115,18 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
                       : ZARIM_FAILED;
         return;
     }
+    // A text that would not load leaves the open project as it was.
+    std::string refused;
+    if (!projectData->empty() &&
+        !RUZOrAvaruziVazoridu::IsLoadableProjectText(projectData->c_str(), *this, nullptr, nullptr,
+                                                     std::string(), &refused))
+    {
+        std::replace(refused.begin(), refused.end(), '\n', ' ');
+        qCritical("ZARIM_MSG_LOAD_PROJECT: project refused, the open project kept: %s",
+                  refused.empty() ? "not a project text" : refused.c_str());
+        *result = ZARIM_FAILED;
+        return;
+    }
     ResetProject(false, false, true);
     if (!projectData->empty())
     {
@@ -192,11 +205,15 @@ void CMainUI::slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions op
         *result = ZARIM_FAILED;
         return;
     }
+    // Rendered once made: the host is sent no map of the emptied project on the way.
+    CanvasEnableUpdates(false);
     ResetProject(false, true, false);
     if (option == eNewProjectDefaultGradient)
         CreateInitialGradientBackground();
     else if (option == eNewProjectImageBackground)
         CreateInitialImageBackground(*path);
+    CanvasEnableUpdates(true);
+    CanvasUpdateOverlay(false, false, false);
     *result = ZARIM_OK;
 }
 
@@ -218,8 +235,12 @@ void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR back
     }
     // The new background is no reason to forget the person's unsaved changes.
     const bool modified = m_core.IsProjectModified();
+    // Rendered once made: the host is sent no map of the project without either background.
+    CanvasEnableUpdates(false);
     DeleteNode("Default Gradient Background");
     CreateInitialImageBackground(*backgroundFile);
+    CanvasEnableUpdates(true);
+    CanvasUpdateOverlay(false, false, false);
     if (modified)
         m_core.SetProjectModified(true);
     *result = ZARIM_OK;

@@ -130,11 +130,21 @@ void CMainUI::LoadProject(std::string path)
         return;
     }
     file.Close();
+    const std::string folder =
+        QFileInfo(QFile::decodeName(path.c_str())).absolutePath().toStdString();
+    // A file that would not load leaves the open project, its file and its history as they were.
+    if (!RUZOrAvaruziVazoridu::IsLoadableProjectText(text.c_str(), *this, nullptr, nullptr,
+                                                     folder, &refused))
+    {
+        qCritical("Project refused, the open project kept: %s", path.c_str());
+        ShowError(("Failed to load project.\nInvalid file." +
+                   (refused.empty() ? std::string() : "\n" + ZarimEscaped(refused)))
+                      .c_str());
+        return;
+    }
     ResetProject(false, false, false);
     const char* cursor = text.c_str();
-    const bool loaded =
-        LoadProjectFromStream(&cursor, static_cast<unsigned>(text.size()),
-                              QFileInfo(QFile::decodeName(path.c_str())).absolutePath().toStdString());
+    const bool loaded = LoadProjectFromStream(&cursor, static_cast<unsigned>(text.size()), folder);
     text.clear();
     text.shrink_to_fit();
     if (loaded)

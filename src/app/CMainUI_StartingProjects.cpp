@@ -66,9 +66,9 @@ void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
     project.AddNode(holding.release());
     FinaliseNewStateToUndo(UT_NODE_CREATED, node);
     InternalProjectNodeLoaded(*node);
-    // With no light being edited, Light Properties shows the new background.
-    if (m_pCurrentNode == nullptr)
-        SelectNodeRow(node);
+    // The new background is the light being edited, as every new light is: the canvas renders
+    // the current light, and Light Properties shows it.
+    SelectNodeRow(node);
     CanvasUpdateOverlay(false, false, false);
     UpdateNodeProperties();
     CanvasUpdateOverlay(false, false, false);

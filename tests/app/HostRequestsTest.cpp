@@ -648,10 +648,11 @@ TEST_F(HostRequestsTest, ProjectLoadedAfterTheGuiStartedAndSavedBack)
     EXPECT_EQ(Code(), ZARIM_OK);
     EXPECT_NE(saved.find("Default Gradient Background"), std::string::npos);
 
+    // A text that does not load leaves the open project as it was.
     std::string broken = "<ZARIMProject>garbage";
     controller.slotZARIM_MSG_LOAD_PROJECT(Result(), &broken);
     EXPECT_EQ(Code(), ZARIM_FAILED);
-    EXPECT_TRUE(Project().GetLightNodes().empty());
+    EXPECT_EQ(Project().GetLightNodes().size(), 1u);
     EXPECT_EQ(loaded.count(), 1);
 
     controller.slotZARIM_MSG_LOAD_PROJECT(Result(), &saved);

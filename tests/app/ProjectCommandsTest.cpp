@@ -108,9 +108,9 @@ TEST_F(ProjectCommandsTest, SavedFileIsPrologueSettingsRecordsInListOrderEpilogu
     EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList{"studio.Qmb"});
 }
 
-// An image background made while no light is being edited becomes the current light, shown in
-// Light Properties; a light the person edits stays current.
-TEST_F(ProjectCommandsTest, AnImageBackgroundIsShownInLightPropertiesWhenNoLightIsEdited)
+// An image background becomes the current light, shown in Light Properties, whether or not
+// another light was being edited.
+TEST_F(ProjectCommandsTest, AnImageBackgroundIsShownInLightProperties)
 {
     CMainUI& controller = Controller();
     const auto shown = [&controller] {
@@ -130,8 +130,10 @@ TEST_F(ProjectCommandsTest, AnImageBackgroundIsShownInLightPropertiesWhenNoLight
     CLightNodeBase* edited = controller.GetCurrentNode();
     ASSERT_NE(edited, picture);
     controller.CreateInitialImageBackground("/pictures/beach.hdr");
-    EXPECT_EQ(controller.GetCurrentNode(), edited);
-    EXPECT_EQ(shown(), edited);
+    CLightNodeBase* beach = Project().GetLightNodes().back();
+    ASSERT_NE(beach, edited);
+    EXPECT_EQ(controller.GetCurrentNode(), beach);
+    EXPECT_EQ(shown(), beach);
 }
 
 TEST_F(ProjectCommandsTest, NewThenOpenThroughTheMenuRestoresTheSavedProject)
@@ -328,7 +330,6 @@ struct BadFileCase
     const char* name;
     const char* content; // null: no file
     const char* message;
-    bool projectKept;
 };
 
 class BadProjectFileTest : public ProjectCommandsTest,
@@ -336,11 +337,14 @@ class BadProjectFileTest : public ProjectCommandsTest,
 {
 };
 
-TEST_P(BadProjectFileTest, ShowsItsErrorAndKeepsOrEmptiesTheProject)
+// Whatever is wrong with the file, the open project keeps its lights, its file and its
+// modified mark.
+TEST_P(BadProjectFileTest, ShowsItsErrorAndKeepsTheProject)
 {
     const BadFileCase& c = GetParam();
     CMainUI& controller = Controller();
     const std::string good = SavedGradientProject("good");
+    controller.SetCurrentProjectAsDirty();
     const std::string bad = FilePath("bad.Qmb");
     if (c.content)
         WriteAll(bad, QByteArray(c.content));
@@ -349,30 +353,21 @@ TEST_P(BadProjectFileTest, ShowsItsErrorAndKeepsOrEmptiesTheProject)
     controller.LoadProject(bad);
     script.ShowQueuedBoxes();
     EXPECT_EQ(script.m_vecMessages, std::vector<std::string>{c.message});
-    if (c.projectKept)
-    {
-        EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient});
-        EXPECT_EQ(controller.GetCurrentProjectFile(), good);
-    }
-    else
-    {
-        EXPECT_TRUE(NodeNames().empty());
-        EXPECT_EQ(controller.GetCurrentProjectFile(), "");
-        EXPECT_FALSE(controller.IsProjectModified());
-    }
+    EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient});
+    EXPECT_EQ(controller.GetCurrentProjectFile(), good);
+    EXPECT_TRUE(controller.IsProjectModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadProjectFileTest,
     ::testing::Values(
-        BadFileCase{"ZeroLength", "", "Failed to load project.\nZero length file selected.",
-                    true},
+        BadFileCase{"ZeroLength", "", "Failed to load project.\nZero length file selected."},
         BadFileCase{"Missing", nullptr,
-                    "Failed to load project.\nCannot open project file for reading.", true},
+                    "Failed to load project.\nCannot open project file for reading."},
         BadFileCase{"PlainText", "These are my lighting notes.\n",
-                    "Failed to load project.\nInvalid file.", false},
+                    "Failed to load project.\nInvalid file."},
         BadFileCase{"OtherDocument", "<?xml version=\"1.0\"?>\n<Scene>\n<magic>ABC</magic>\n",
-                    "Failed to load project.\nInvalid file.", false}),
+                    "Failed to load project.\nInvalid file."}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
 
 // Restores the process's file size limit and the signal it raises when it goes.

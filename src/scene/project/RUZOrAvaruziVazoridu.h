@@ -188,10 +188,13 @@ public:
     // Whether the text would load (LoadProjectFromStream would not refuse it), read into a
     // scratch project: no node is kept, nobody is told, the shared counters stay as they were.
     // complete, when given, tells that no node record was skipped; asLoaded, when given,
-    // receives the whole document the scratch project writes (as the loaded project saves).
+    // receives the whole document the scratch project writes (as the loaded project saves);
+    // refused, when given, receives the reader's errors of a text that would not load (the first
+    // few, one a line; empty when the reader named none).
     static bool IsLoadableProjectText(const char* text, IGlobalDataController& data,
                                       bool* complete = nullptr, std::string* asLoaded = nullptr,
-                                      const std::string& folder = std::string());
+                                      const std::string& folder = std::string(),
+                                      std::string* refused = nullptr);
     eLoadProjectResult LoadNodesFromStream(const char** cursor, IGuiLoadProject& load,
                                            IGlobalDataController& data,
                                            const std::string& folder);

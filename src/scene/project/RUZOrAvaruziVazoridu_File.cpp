@@ -22,6 +22,7 @@
 #include <limits>
 #include <set>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -296,8 +297,9 @@ bool RUZOrAvaruziVazoridu::WriteProjectText(std::string& text) const
 
 bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataController& data,
                                                  bool* complete, std::string* asLoaded,
-                                                 const std::string& folder)
+                                                 const std::string& folder, std::string* refused)
 {
+    // Tells nobody; keeps the first few distinct errors.
     struct CQuiet final : ILightNotifier, IGuiLoadProject
     {
         void NotifyAreaLightCreated(CLightNodeBase&, eZARIMLightType, bool) override {}
@@ -305,9 +307,15 @@ bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataCo
         void CheckForAreaLightNotifyLightTransformed(CLightNodeBase&) override {}
         void CheckForAreaLightNotifyLightPropertyChanged(CLightNodeBase&) override {}
         void UpdateAreaLightVisibility() override {}
-        void InternalProjectLoadError(const char*) override {}
+        void InternalProjectLoadError(const char* error) override
+        {
+            if (error && m_vecErrors.size() < 5 &&
+                std::find(m_vecErrors.begin(), m_vecErrors.end(), error) == m_vecErrors.end())
+                m_vecErrors.emplace_back(error);
+        }
         void InternalProjectNodeLoaded(CLightNodeBase&) override {}
         void InternalProjectRefreshNodeStates() override {}
+        std::vector<std::string> m_vecErrors;
     } quiet;
     const uint32_t uniqueLights = sm_nUniqueLightCount;
     const std::map<uint32_t, uint32_t> textureCRCs = sm_mapAreaLightTextureCRCs;
@@ -326,6 +334,11 @@ bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataCo
     sm_nUniqueLightCount = uniqueLights;
     sm_mapAreaLightTextureCRCs = textureCRCs;
     sm_mapAreaLightTransformCRCs = transformCRCs;
+    if (!loadable && refused) {
+        refused->clear();
+        for (const std::string& error : quiet.m_vecErrors)
+            *refused += (refused->empty() ? "" : "\n") + error;
+    }
     return loadable;
 }
 

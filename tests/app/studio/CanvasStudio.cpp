@@ -37,6 +37,9 @@
 //   open PATH          the project opened as Project > Open does once its file is chosen
 //   image PATH         the picture chosen for the current light's image, as the light
 //                      properties panel's path field does
+//   properties         the light the light properties panel shows and the image paths it
+//                      shows, once the renders are done (logged as "CanvasStudio: properties
+//                      light NAME image PATH|...")
 //   action TEXT        the main window's action of that text triggered from the event loop, as
 //                      a click on it does: logged as "CanvasStudio: action TEXT opened CLASS"
 //                      once a dialog or menu it opened is up, else "... opened nothing"
@@ -424,6 +427,22 @@ private:
             if (field)
                 emit field->itemTexturePathChanged(QString::fromStdString(path));
             qDebug("CanvasStudio: image %s", field ? "done" : "not chosen: no path field");
+        }
+        else if (command == "properties")
+        {
+            Settle();
+            auto* handler =
+                dynamic_cast<CSuperLightNodeGuiHandler*>(m_rController.GetNodeGuiHandler());
+            CSuperLightProperties* panel = handler ? handler->GetPanel() : nullptr;
+            const CLNSuperLight* light = panel ? panel->GetCurrentSuperLightNode() : nullptr;
+            QStringList paths;
+            if (panel)
+                for (const CZarimTexturePath* field : panel->findChildren<CZarimTexturePath*>())
+                    if (!field->text().isEmpty())
+                        paths << field->text();
+            qDebug("CanvasStudio: properties light %s image %s",
+                   light ? qUtf8Printable(QString::fromWCharArray(light->GetName())) : "(none)",
+                   qUtf8Printable(paths.join('|')));
         }
         else if (command == "action")
         {

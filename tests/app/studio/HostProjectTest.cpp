@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,88 @@ protected:
         return at < 0 ? -1 : text.mid(at + tag.size()).split('<').front().toInt();
     }
 
+    // A 16 x 8 picture of one colour, in the test's folder; its path.
+    QByteArray WriteFlatImage(const char* name, float red, float green, float blue) const
+    {
+        const std::string path = Path(name).toStdString();
+        auto out = OIIO::ImageOutput::create(path);
+        EXPECT_TRUE(out);
+        if (!out)
+            return QByteArray();
+        std::vector<float> pixels;
+        for (int i = 0; i < 16 * 8; ++i)
+            pixels.insert(pixels.end(), {red, green, blue});
+        EXPECT_TRUE(out->open(path, OIIO::ImageSpec(16, 8, 3, OIIO::TypeDesc::FLOAT)));
+        EXPECT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+        EXPECT_TRUE(out->close());
+        return QByteArray::fromStdString(path);
+    }
+
+    // The sum hostsim prints for a 646 x 323 live map of one opaque colour: every pixel's
+    // channels, less the first pixel's red and green.
+    static double FlatMapSum(float red, float green, float blue)
+    {
+        return 646.0 * 323.0 * (double(red) + green + blue + 1.0) - (double(red) + green);
+    }
+
+    // The sums of the 646 x 323 live maps in the host's output, in the order they came.
+    static std::vector<double> MapSums(const QByteArray& output)
+    {
+        const QByteArray mark = "cb LiveUpdateRaw 646 323 sum ";
+        std::vector<double> sums;
+        for (const QByteArray& line : output.split('\n'))
+            if (line.startsWith(mark))
+                sums.push_back(line.mid(mark.size()).toDouble());
+        return sums;
+    }
+
+    static bool Near(double sum, double expected) { return std::fabs(sum - expected) < 0.01 * expected; }
+
+    // Waits until the studio's renders are done and every live map they made has reached the
+    // host: an area light moved then is told to the host after them. The host's output.
+    QByteArray Settled()
+    {
+        return Ask("canvas light\nwaitfor 10000 cb LightCreated\ncanvas settle\n"
+                   "waitfor 90000 cb LightTransformed");
+    }
+
+    // Waits up to 30 s for a live map of the given sum after the output so far; the output.
+    QByteArray WaitForMap(QByteArray output, double expected)
+    {
+        const auto carried = [&] {
+            const std::vector<double> sums = MapSums(output);
+            return std::any_of(sums.begin(), sums.end(),
+                               [&](double sum) { return Near(sum, expected); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && !carried())
+            output += Ask("waitfor 1000 cb LiveUpdateRaw 646 323 sum ");
+        EXPECT_TRUE(carried()) << output.constData();
+        return output;
+    }
+
+    // The share of the canvas's grab, once its renders are done, whose 8-bit colour passes the
+    // test; -1 when there is no grab.
+    double CanvasShare(const std::function<bool(int, int, int)>& colour)
+    {
+        const QString grab = Path("canvas.png");
+        Canvas("grab canvas " + grab.toUtf8());
+        if (!Logged("CanvasStudio: grabbed " + grab.toUtf8()))
+            return -1.0;
+        auto in = OIIO::ImageInput::open(grab.toStdString());
+        if (!in || in->spec().nchannels < 3)
+            return -1.0;
+        const OIIO::ImageSpec spec = in->spec();
+        std::vector<unsigned char> canvas(spec.image_pixels() * spec.nchannels);
+        if (!in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, canvas.data()))
+            return -1.0;
+        int count = 0;
+        for (size_t at = 0; at < canvas.size(); at += spec.nchannels)
+            count += colour(canvas[at], canvas[at + 1], canvas[at + 2]);
+        return double(count) / double(spec.image_pixels());
+    }
+
     int m_nAsked = 0;
 };
 
@@ -224,63 +307,175 @@ TEST_F(HostProjectTest, AProjectsCameraComesBackFromLoadShowAndSave)
 // picture and the host's next live map carries it.
 TEST_F(HostProjectTest, AHostsBackgroundIsShownAtOnce)
 {
-    const std::string red = Path("red.exr").toStdString();
-    {
-        auto out = OIIO::ImageOutput::create(red);
-        ASSERT_TRUE(out);
-        std::vector<float> pixels;
-        for (int i = 0; i < 16 * 8; ++i)
-            pixels.insert(pixels.end(), {0.8f, 0.05f, 0.05f});
-        ASSERT_TRUE(out->open(red, OIIO::ImageSpec(16, 8, 3, OIIO::TypeDesc::FLOAT)));
-        ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
-        ASSERT_TRUE(out->close());
-    }
+    const QByteArray red = WriteFlatImage("red.exr", 0.8f, 0.05f, 0.05f);
     // A project without the default gradient: no deletion redraws anything.
     ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\nnew 0\ncanvas live 646\n"
                     "waitfor 30000 cb LiveUpdateRaw 646 323")
                     .contains("waitfor cb LiveUpdateRaw 646 323 -> found"));
-    QByteArray output = Ask("background " + Path("red.exr").toUtf8());
+    QByteArray output = Ask("background " + red);
     ASSERT_TRUE(output.contains("background -> ZARIM_OK")) << output.constData();
     output = output.mid(output.indexOf("background -> ZARIM_OK"));
 
-    // The sums of the live maps after the request, until one carries the picture: the map's
-    // 646 x 323 pixels of (0.8, 0.05, 0.05, 1), less the first pixel's red and green.
-    const double pixels = 646.0 * 323.0;
-    const double expected = pixels * (0.8 + 0.05 + 0.05 + 1.0) - 0.85;
-    const QByteArray mark = "cb LiveUpdateRaw 646 323 sum ";
-    std::vector<double> sums;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000 &&
-           std::none_of(sums.begin(), sums.end(), [&](double sum) {
-               return std::fabs(sum - expected) < 0.01 * expected;
-           }))
-    {
-        output += Ask("waitfor 1000 " + mark);
-        sums.clear();
-        for (const QByteArray& line : output.split('\n'))
-            if (line.startsWith(mark))
-                sums.push_back(line.mid(mark.size()).toDouble());
-    }
-    EXPECT_TRUE(std::any_of(sums.begin(), sums.end(), [&](double sum) {
-        return std::fabs(sum - expected) < 0.01 * expected;
-    })) << output.constData();
+    // The live maps after the request, until one carries the picture.
+    WaitForMap(output, FlatMapSum(0.8f, 0.05f, 0.05f));
 
     // The canvas: red wherever the map shows.
-    const QString grab = Path("canvas.png");
-    Canvas("grab canvas " + grab.toUtf8());
-    ASSERT_TRUE(Logged("CanvasStudio: grabbed " + grab.toUtf8())) << Log().constData();
-    auto in = OIIO::ImageInput::open(grab.toStdString());
-    ASSERT_TRUE(in);
-    const OIIO::ImageSpec spec = in->spec();
-    ASSERT_GE(spec.nchannels, 3);
-    std::vector<unsigned char> canvas(spec.image_pixels() * spec.nchannels);
-    ASSERT_TRUE(in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, canvas.data()));
-    int reds = 0;
-    for (size_t at = 0; at < canvas.size(); at += spec.nchannels)
-        reds += canvas[at] > 150 && canvas[at + 1] < canvas[at] / 2 &&
-                canvas[at + 2] < canvas[at] / 2;
-    EXPECT_GT(reds, spec.width * spec.height / 3);
+    EXPECT_GT(CanvasShare([](int r, int g, int b) { return r > 150 && g < r / 2 && b < r / 2; }),
+              1.0 / 3.0);
     EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
 }
+
+// A second background on top of the first is drawn as the first was: the host's last live map
+// holds both pictures, the canvas shows them, and Light Properties shows the second picture's
+// light. The background's light blends by adding: the map is the sum of the two pictures, its
+// alpha 1.
+TEST_F(HostProjectTest, ASecondBackgroundIsDrawnOnTopOfTheFirst)
+{
+    const QByteArray red = WriteFlatImage("red.exr", 0.8f, 0.05f, 0.05f);
+    const QByteArray blue = WriteFlatImage("blue.exr", 0.02f, 0.02f, 0.6f);
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\nnew 0\ncanvas live 646\n"
+                    "waitfor 30000 cb LiveUpdateRaw 646 323")
+                    .contains("waitfor cb LiveUpdateRaw 646 323 -> found"));
+    QByteArray output = Ask("background " + red);
+    ASSERT_TRUE(output.contains("background -> ZARIM_OK")) << output.constData();
+    WaitForMap(output.mid(output.indexOf("background -> ZARIM_OK")), FlatMapSum(0.8f, 0.05f, 0.05f));
+
+    output = Ask("background " + blue);
+    ASSERT_TRUE(output.contains("background -> ZARIM_OK")) << output.constData();
+    output = output.mid(output.indexOf("background -> ZARIM_OK"));
+    const double both = FlatMapSum(0.82f, 0.07f, 0.65f);
+    output = WaitForMap(output, both);
+    // Red and blue wherever the map shows, the blue of the first picture alone far lower.
+    EXPECT_GT(CanvasShare([](int r, int g, int b) { return r > 150 && b > 120 && g < b / 2; }),
+              1.0 / 3.0);
+    Canvas("properties");
+    ASSERT_TRUE(Logged("CanvasStudio: properties ")) << Log().constData();
+    EXPECT_TRUE(Log().contains("CanvasStudio: properties light Picture Background image " + blue))
+        << Log().constData();
+    // No later map takes the second picture away.
+    output += Settled();
+    ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
+    const std::vector<double> sums = MapSums(output);
+    ASSERT_FALSE(sums.empty()) << output.constData();
+    EXPECT_TRUE(Near(sums.back(), both)) << output.constData();
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
+
+// A host request that empties the project and then makes a background sends the host no map
+// of the project in between: no all-black map comes before the background's.
+class HalfMadeProjectTest : public HostProjectTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(HalfMadeProjectTest, HostIsSentNoBlackMapOnTheWay)
+{
+    const QByteArray red = WriteFlatImage("red.exr", 0.8f, 0.05f, 0.05f);
+    // The studio's start-up project: the default gradient background.
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\ncanvas live 646\n"
+                    "waitfor 30000 cb LiveUpdateRaw 646 323")
+                    .contains("waitfor cb LiveUpdateRaw 646 323 -> found"));
+    Settled();
+    QByteArray request = GetParam();
+    request.replace("RED", red);
+    QByteArray output = Ask(request);
+    ASSERT_TRUE(output.contains(" -> ZARIM_OK")) << output.constData();
+    output += Settled();
+    ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
+    for (const double sum : MapSums(output))
+        EXPECT_GT(sum, 0.01 * 646.0 * 323.0) << output.constData();
+    if (request.contains(red))
+    {
+        const std::vector<double> sums = MapSums(output);
+        ASSERT_FALSE(sums.empty()) << output.constData();
+        EXPECT_TRUE(Near(sums.back(), FlatMapSum(0.8f, 0.05f, 0.05f))) << output.constData();
+    }
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, HalfMadeProjectTest,
+                         ::testing::Values("new 1", "new 2 RED", "background RED"));
+
+// A project file cut off in its first light, loaded by the host or opened by the person, is
+// refused whole: the open project keeps its lights and its modified mark (the person's New
+// Project still asks whether to save), the host hears ZARIM_FAILED with the reason in the log,
+// the person is told why in a box.
+class FailedLoadTest : public HostProjectTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    // Closes the modal box the studio shows; false when none came within a minute.
+    bool CloseBox()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000)
+        {
+            const int asked = Log().count("CanvasStudio: modal ");
+            Canvas("modal");
+            while (Log().count("CanvasStudio: modal ") == asked && clock.elapsed() < 60000)
+                QThread::msleep(20);
+            const QByteArray log = Log();
+            const QByteArray last = log.mid(log.lastIndexOf("CanvasStudio: modal "));
+            if (!last.startsWith("CanvasStudio: modal none"))
+            {
+                Canvas("cancel");
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+};
+
+TEST_P(FailedLoadTest, KeepsTheLightsAndTheModifiedMark)
+{
+    const bool byHost = GetParam();
+    QFile source(PROJECT_CORPUS "/v26-two-lights.qmb");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    QFile cut(Path("cut.qmb"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.indexOf("<nodename>Sky Background")));
+    cut.close();
+
+    // The default gradient and a new light: two lights, not saved.
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\nshow").contains("show -> ZARIM_OK"));
+    Canvas("lights 1");
+    QByteArray before;
+    QElapsedTimer clock;
+    clock.start();
+    while (NodeCount(before = SavedProject(Ask("save"))) < 2 && clock.elapsed() < 60000)
+        QThread::msleep(100);
+    ASSERT_EQ(NodeCount(before), 2) << before.constData();
+
+    if (byHost)
+    {
+        const QByteArray output = Ask("load-file " + Path("cut.qmb").toUtf8());
+        EXPECT_TRUE(output.contains("load-file -> ZARIM_FAILED")) << output.constData();
+        EXPECT_TRUE(Logged("ZARIM_MSG_LOAD_PROJECT: project refused, the open project kept: "
+                           "Malformed project file. Light node data missing."))
+            << Log().constData();
+    }
+    else
+    {
+        Canvas("open " + Path("cut.qmb").toUtf8());
+        ASSERT_TRUE(Logged("CanvasStudio: open done")) << Log().constData();
+        ASSERT_TRUE(CloseBox()) << Log().constData();
+        const QByteArray log = Log();
+        const QByteArray box = log.mid(log.indexOf("ErrorDlg: "));
+        EXPECT_TRUE(box.startsWith("ErrorDlg: Failed to load project.")) << log.constData();
+        EXPECT_TRUE(box.left(200).contains("Malformed project file. Light node data missing."))
+            << log.constData();
+    }
+    EXPECT_EQ(SavedProject(Ask("save")), before);
+    Canvas("action New Project");
+    const QByteArray opened = Opened("action New Project");
+    EXPECT_TRUE(opened.startsWith("opened CErrorDialog")) << opened.constData();
+    Canvas("cancel");
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaders, FailedLoadTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Host" : "Person");
+                         });
 } // namespace

@@ -284,6 +284,28 @@ TEST_F(ProjectFileTest, MissingNodeTypeFailsTheLoad)
     EXPECT_EQ(m_Gui.m_vecErrors, Errors{g_szMissing});
 }
 
+// The check of a text reads it into a scratch project: the project is left alone, and a text
+// that would not load comes back with the reader's reasons, each once.
+TEST_F(ProjectFileTest, TextThatWouldNotLoadIsRefusedWithTheReadersReasons)
+{
+    const std::string three = ThreeLights();
+    std::string refused = "not cleared";
+    std::string bad = WithValue(three, "nodecount", "4");
+    EXPECT_FALSE(RUZOrAvaruziVazoridu::IsLoadableProjectText(bad.c_str(), m_Test.m_Controller,
+                                                             nullptr, nullptr, "", &refused));
+    EXPECT_EQ(refused, g_szMissing);
+    const size_t record = bad.find("<nodetype>6</nodetype>");
+    bad.replace(record, 22, "<nodetype>3</nodetype>");
+    bad.replace(bad.find("<nodetype>6</nodetype>", record), 22, "<nodetype>3</nodetype>");
+    EXPECT_FALSE(RUZOrAvaruziVazoridu::IsLoadableProjectText(bad.c_str(), m_Test.m_Controller,
+                                                             nullptr, nullptr, "", &refused));
+    EXPECT_EQ(refused, std::string(g_szMissing) + "\n" + g_szNotLoaded);
+    EXPECT_TRUE(RUZOrAvaruziVazoridu::IsLoadableProjectText(three.c_str(), m_Test.m_Controller,
+                                                            nullptr, nullptr, "", &refused));
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{4, 9, 2}));
+    EXPECT_TRUE(m_Gui.m_vecErrors.empty());
+}
+
 TEST_F(ProjectFileTest, HugeNodeCountOfRepeatedBadRecordsEnds)
 {
     std::string document = ThreeLights();
