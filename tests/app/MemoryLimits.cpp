@@ -2,6 +2,8 @@
 // check on and off: it ends its start with status 71 and the reason, or runs its event loop
 // (the canvas takes its first picture, the update check fails into the log, a host is
 // answered) and quits when the host asks. Never an abort, never a fault.
+#include "ClosedPort.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -15,12 +17,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,20 +33,6 @@ namespace
 // Backstop for a studio that neither ends nor shows that it runs, and for the host: far beyond
 // what a start takes on a busy machine; the outcome never depends on it.
 constexpr qint64 kBackstopMs = 180000;
-
-// A local port where nothing listens.
-int ClosedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(fd);
-    return bound ? ntohs(address.sin_port) : 9;
-}
 
 // Gives up the superuser's rights for user; as any other user, stays itself.
 bool BecomeUser(uid_t user)

@@ -1,3 +1,4 @@
+#include "ClosedPort.h"
 #include "SettingsFixture.h"
 #include "UpdateServer.h"
 #include "app/CInternetUpdater.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <cstdlib>
 #include <ostream>
@@ -30,14 +30,6 @@ QStringList Keys(const QJsonObject& request)
     QStringList keys = request["query"].toObject().keys();
     keys.sort();
     return keys;
-}
-
-// A port on which nothing listens.
-int ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
 }
 
 class InternetUpdaterTest : public ::testing::Test

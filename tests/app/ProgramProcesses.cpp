@@ -1,5 +1,7 @@
 // The program Lumerin5 started as a process: the maintenance argument, the start modes, a
 // failed start-up, and a grab of the main window under Xvfb.
+#include "ClosedPort.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -16,16 +18,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -331,20 +330,6 @@ TEST_F(ProgramTest, TooLowAProcessLimitEndsTheStartWithAStatusAndAReason)
                                    "-u, or a memory limit, ulimit -v, too low)"))
             << error.constData();
     }
-}
-
-// A local port where nothing listens.
-int ClosedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(fd);
-    return bound ? ntohs(address.sin_port) : 9;
 }
 
 struct LimitCase

@@ -2,6 +2,7 @@
 # configurations, the host presets and the render view's default model beside it, as beside the
 # program.
 lumerin_test(view_memory_tests SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/ViewMemory.cpp"
+             "${CMAKE_SOURCE_DIR}/tests/support/FailingOperatorNew.cpp"
              LIBS lumerin_app Qt5::Test QT)
 set_target_properties(view_memory_tests PROPERTIES
                       RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/viewmemory")

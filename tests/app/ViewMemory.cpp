@@ -3,6 +3,7 @@
 // tells that it has no memory for that picture and the studio goes on; with memory again the
 // picture is shown.
 #include "ProjectFixture.h"
+#include "../support/FailingOperatorNew.h"
 
 #include "render/CGlowvexController.h"
 #include "views/CCanvasView.h"
@@ -15,9 +16,7 @@
 #include <QProgressBar>
 #include <QImage>
 
-#include <cstdlib>
 #include <mutex>
-#include <new>
 
 namespace
 {
@@ -84,38 +83,9 @@ protected:
 };
 } // namespace
 
-void* operator new(std::size_t size)
+bool AllocationFailsNow(std::size_t size)
 {
-    if (tbFailing && size >= kFailFrom)
-        throw std::bad_alloc();
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
+    return tbFailing && size >= kFailFrom;
 }
 
 TEST_F(ViewMemoryTest, TheCanvasTellsItHasNoMemoryForAPictureAndShowsTheNextOne)

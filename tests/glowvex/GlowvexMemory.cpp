@@ -2,6 +2,7 @@
 // that a few passes make on a thread other than the test's fails in turn, in a program whose
 // operator new fails on request.
 #include "GlowvexHarness.h"
+#include "../support/FailingOperatorNew.h"
 
 #include "glowvex/GlowvexTypes.h"
 
@@ -75,38 +76,9 @@ extern "C" void* malloc(std::size_t size)
     return __libc_malloc(size);
 }
 
-void* operator new(std::size_t size)
+bool AllocationFailsNow(std::size_t)
 {
-    if (FailsNow())
-        throw std::bad_alloc();
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
+    return FailsNow();
 }
 
 // Every failed allocation either leaves the passes to end as asked (one the renderer can do

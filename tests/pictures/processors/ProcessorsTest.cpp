@@ -93,16 +93,21 @@ TEST(ProcessorsTest, OneFileAndLimitGetOneAnswerOnOneProcessorAndOnEight)
     if (most < 2)
         GTEST_SKIP() << "one processor only";
     CScratchFolder scratch;
-    // A reader's time for rows, without the programs' start: the two samples' difference.
+    // A reader's time for rows, without the programs' start: the two samples' difference, each
+    // the least of three runs, so that other work on the machine barely counts.
     constexpr int kFewRows = 1024;
     constexpr int kManyRows = 8192;
     double sampleSeconds[2] = {};
     for (const int rows : {kFewRows, kManyRows}) {
         const std::string sample = scratch.File("sample.exr");
         ASSERT_TRUE(WriteNoisy(sample, rows));
-        const CDecoded measured = DecodeOn(1, sample, "4096", "100");
-        ASSERT_EQ(measured.m_strSaid, "decoded\n");
-        sampleSeconds[rows == kManyRows] = measured.m_dSeconds;
+        double least = 0.0;
+        for (int run = 0; run < 3; ++run) {
+            const CDecoded measured = DecodeOn(1, sample, "4096", "100");
+            ASSERT_EQ(measured.m_strSaid, "decoded\n");
+            least = run == 0 ? measured.m_dSeconds : std::min(least, measured.m_dSeconds);
+        }
+        sampleSeconds[rows == kManyRows] = least;
     }
     const double perRow = (sampleSeconds[1] - sampleSeconds[0]) / (kManyRows - kFewRows);
     ASSERT_GT(perRow, 0.0);
