@@ -4,6 +4,7 @@
 // inches is the renderer's millimetres of older files).
 #include "ProjectFixture.h"
 
+#include "glowvex/GlowvexTypes.h"
 #include "hostlink/ZarimHostLinkTypes.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
@@ -82,18 +83,23 @@ protected:
         Glowvex().PauseSampling(false);
     }
 
-    // Waits for a complete picture that stays; its box of model pixels (rows from the top).
+    // Waits until the renderer has finished the picture of what it was last given and the view
+    // shows that picture; its box of model pixels (rows from the top).
     QRect PixelBox()
     {
         QImage shown;
         const bool settled = QTest::qWaitFor(
             [&] {
+                unsigned status = 0;
+                if (!Bridge().RequestGetCurrentRenderStatus(status) ||
+                    status != eGlowvexStatus_Finished)
+                    return false;
+                Glowvex().slotTimerTick();
                 const QImage* image = Ctrl().GetDisplayImage();
                 if (!image || Ctrl().IsReducedImage() || Page()->GetProgressBar()->value() != 100)
                     return false;
                 shown = *image;
-                QTest::qWait(300);
-                return Page()->GetProgressBar()->value() == 100 && shown == *Ctrl().GetDisplayImage();
+                return true;
             },
             60000);
         EXPECT_TRUE(settled);
