@@ -1,7 +1,8 @@
 // The render view sees as the project's camera does: the model's box found from the renderer's
 // picture against the model's vertices projected through the camera the project file holds
-// (aperture and film back in inches, focal length in millimetres; an aperture no film has in
-// inches is the renderer's millimetres of older files).
+// (aperture and film back in inches, focal length in millimetres; a file with an aperture no film
+// has in inches holds the renderer's millimetres, as this studio wrote them before, and is read
+// into inches).
 #include "ProjectFixture.h"
 
 #include "glowvex/GlowvexTypes.h"
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace
@@ -121,13 +123,11 @@ protected:
     static QRectF ProjectedBox(const std::vector<Imath::V3f>& vertices, const CProjectCamera& camera,
                                int width, int height)
     {
-        const bool millimetres = camera.m_fAperture > 10.0f;
-        const float aperture = millimetres ? camera.m_fAperture : camera.m_fAperture * 25.4f;
+        const float aperture = camera.m_fAperture * 25.4f;
         const float focal = camera.m_fFocalLength;
         const float aspect = float(width) / float(height);
-        const float shiftX = millimetres ? camera.m_fFilmBackX : camera.m_fFilmBackX * 25.4f / aperture;
-        const float shiftY = millimetres ? camera.m_fFilmBackY
-                                         : camera.m_fFilmBackY * 25.4f * aspect / aperture;
+        const float shiftX = camera.m_fFilmBackX * 25.4f / aperture;
+        const float shiftY = camera.m_fFilmBackY * 25.4f * aspect / aperture;
         const Imath::M44f toCamera = camera.m_mMatrix.inverse();
         float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
         for (const Imath::V3f& world : vertices)
@@ -305,8 +305,48 @@ TEST_F(RenderViewCameraTest, FilesAspectAndOlderMillimetreLensAreSeenAsTheyWere)
         SetTag(text, "focallength", "50.00000000");
     }));
     ASSERT_NO_FATAL_FAILURE(Isolate(640, 360));
-    EXPECT_EQ(Project().m_Camera.m_fAperture, 36.0f);
+    EXPECT_FLOAT_EQ(Project().m_Camera.m_fAperture, 36.0f / 25.4f);
     ExpectSameBox(PixelBox(), ProjectedBox(DefaultModel(), Project().m_Camera, 640, 360));
+}
+
+// A file this studio wrote before the lens was held in inches (aperture 36 mm, focal length
+// 50 mm, film back 0.1 of the film's width and 0.2 of its height at the file's aspect of 1) keeps
+// the renderer's film back of 0.1 x 36 = 3.6 mm and 0.2 x 36 / 1 = 7.2 mm at a 400 x 300 picture
+// through each step after the other: a save and reload, a switch to the light camera and back,
+// and a save and reload again.
+TEST_F(RenderViewCameraTest, OlderMillimetreFilmBackSurvivesSavesAndCameraSwitches)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Controller().slotMenuProjectNew();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    ASSERT_NO_FATAL_FAILURE(Reopen([](QByteArray& text) {
+        SetTag(text, "aperture", "36.00000000");
+        SetTag(text, "filmbackx", "0.10000000");
+        SetTag(text, "filmbacky", "0.20000000");
+        SetTag(text, "focallength", "50.00000000");
+        SetTag(text, "aspect", "1.00000000");
+    }));
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"as read", [] {}},
+        {"saved and reloaded", [this] { Reopen([](QByteArray&) {}); }},
+        {"LightCam and back",
+         [this] {
+             EXPECT_TRUE(Glowvex().SwitchToCamera(-2));
+             EXPECT_TRUE(Glowvex().SwitchToCamera(-1));
+         }},
+        {"saved and reloaded again", [this] { Reopen([](QByteArray&) {}); }},
+    };
+    for (const auto& step : steps)
+    {
+        step.second();
+        ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+        float details[21] = {};
+        ASSERT_TRUE(Bridge().RequestGetCameraMatrix(details));
+        EXPECT_NEAR(details[16], 36.0f, 1e-4f) << step.first;
+        EXPECT_NEAR(details[17], 3.6f, 1e-4f) << step.first;
+        EXPECT_NEAR(details[18], 7.2f, 1e-4f) << step.first;
+        EXPECT_NEAR(details[19], 50.0f, 1e-4f) << step.first;
+    }
 }
 
 // The first camera drag leaves the picture's shape alone: the picture after it is the camera's

@@ -40,7 +40,7 @@ protected:
         Project().m_nRenderViewWidth = 160;
         Project().m_nRenderViewHeight = 120;
         // The view takes the project's lens: one that shows the whole model, sky around it.
-        Project().m_Camera.m_fAperture = 36.0f;
+        Project().m_Camera.m_fAperture = 36.0f / 25.4f;
         Project().m_Camera.m_fFocalLength = 50.0f;
         Project().m_Camera.m_fAspect = 160.0f / 120.0f;
         ASSERT_TRUE(m_Controller.Startup());

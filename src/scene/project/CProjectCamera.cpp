@@ -9,19 +9,22 @@ constexpr float kMillimetresPerInch = 25.4f;
 constexpr float kWidestFilmInches = 10.0f;
 } // namespace
 
+void CProjectCamera::ConvertOlderMillimetres()
+{
+    if (!(m_fAperture > kWidestFilmInches))
+        return;
+    const float filmHeight = m_fAspect > 0.0f ? m_fAperture / m_fAspect : m_fAperture;
+    m_fFilmBackX = m_fFilmBackX * m_fAperture / kMillimetresPerInch;
+    m_fFilmBackY = m_fFilmBackY * filmHeight / kMillimetresPerInch;
+    m_fAperture /= kMillimetresPerInch;
+}
+
 void CProjectCamera::ToRendererDetails(float details[CD_COUNT]) const
 {
     std::copy(m_mMatrix.getValue(), m_mMatrix.getValue() + 16, details);
-    if (m_fAperture > kWidestFilmInches) {
-        const float filmHeight = m_fAspect > 0.0f ? m_fAperture / m_fAspect : m_fAperture;
-        details[CD_APERTURE] = m_fAperture;
-        details[CD_FILM_BACK_X] = m_fFilmBackX * m_fAperture;
-        details[CD_FILM_BACK_Y] = m_fFilmBackY * filmHeight;
-    } else {
-        details[CD_APERTURE] = m_fAperture * kMillimetresPerInch;
-        details[CD_FILM_BACK_X] = m_fFilmBackX * kMillimetresPerInch;
-        details[CD_FILM_BACK_Y] = m_fFilmBackY * kMillimetresPerInch;
-    }
+    details[CD_APERTURE] = m_fAperture * kMillimetresPerInch;
+    details[CD_FILM_BACK_X] = m_fFilmBackX * kMillimetresPerInch;
+    details[CD_FILM_BACK_Y] = m_fFilmBackY * kMillimetresPerInch;
     details[CD_FOCAL_LENGTH] = m_fFocalLength;
     details[CD_ASPECT] = m_fAspect;
 }

@@ -6,9 +6,7 @@
 
 // The render view's camera as the project file holds it: its matrix and lens, 21 floats in one
 // block. The file holds the aperture (the film's width) and the film back in inches and the
-// focal length in millimetres; the renderer takes every length in millimetres. A file this
-// studio wrote before holds the renderer's millimetres (an aperture no film back has in inches,
-// the film back as fractions of the picture) and is read as such.
+// focal length in millimetres; the renderer takes every length in millimetres.
 struct CProjectCamera
 {
     Imath::M44f m_mMatrix;
@@ -18,6 +16,11 @@ struct CProjectCamera
     float m_fFocalLength;
     float m_fAspect;
 
+    // A lens as a file this studio wrote before holds it, in the renderer's millimetres (an
+    // aperture above 10, which no film is wide in inches) with the film back as fractions of the
+    // film's width and of its height at the file's aspect, is converted to inches; any other
+    // lens is left as it is. Once, as the file is read: the aspect changes after that.
+    void ConvertOlderMillimetres();
     // The camera in the renderer's units.
     void ToRendererDetails(float details[CD_COUNT]) const;
     // Takes the renderer's camera. A lens the renderer holds as this camera gave it keeps the

@@ -688,6 +688,7 @@ bool RUZOrAvaruziVazoridu::LoadSettingsPart(const char** cursor, IGuiLoadProject
         m_Camera.m_fFocalLength = 23.0f;
         m_Camera.m_fAspect = 1.0f;
     }
+    m_Camera.ConvertOlderMillimetres();
 
     std::string colours;
     if (ReadDataString(cursor, "cachedcolours", colours)) {

@@ -28,13 +28,24 @@ class ProjectCameraUnits : public testing::TestWithParam<UnitsCase>
 {
 };
 
+// The lens as read from the file reaches the renderer in millimetres, and keeps them once the
+// picture's aspect has replaced the file's (as a save or a camera switch takes the view's camera).
 TEST_P(ProjectCameraUnits, FileLensReachesTheRendererInMillimetres)
 {
+    CProjectCamera camera = GetParam().file;
+    camera.ConvertOlderMillimetres();
     float details[CD_COUNT];
-    GetParam().file.ToRendererDetails(details);
+    camera.ToRendererDetails(details);
     EXPECT_EQ(details[13], -45.0f);
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(details[CD_APERTURE + i], GetParam().millimetres[i], 1e-4f) << i;
+
+    details[CD_ASPECT] = 4.0f / 3.0f;
+    camera.FromRendererDetails(details);
+    float again[CD_COUNT];
+    camera.ToRendererDetails(again);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(again[CD_APERTURE + i], GetParam().millimetres[i], 1e-4f) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An older file of this studio: the renderer's 36 / 50 and the film back as fractions
         // of the picture's width and height (36 / 1.5 = 24 mm high).
         UnitsCase{"OlderMillimetres", Camera(36.0f, 0.25f, 0.5f, 50.0f, 1.5f),
-                  {36.0f, 9.0f, 12.0f, 50.0f, 1.5f}}),
+                  {36.0f, 9.0f, 12.0f, 50.0f, 1.5f}},
+        // 0.1 of 36 mm wide and 0.2 of 36 mm high at the file's aspect of 1.
+        UnitsCase{"OlderMillimetresSquare", Camera(36.0f, 0.1f, 0.2f, 50.0f, 1.0f),
+                  {36.0f, 3.6f, 7.2f, 50.0f, 1.0f}}),
     [](const testing::TestParamInfo<UnitsCase>& info) { return std::string(info.param.name); });
 
 TEST(ProjectCamera, AnUnmovedLensKeepsTheFilesValuesAndAMovedOneIsWrittenInInches)
