@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -42,13 +43,11 @@ bool BecomeUser(uid_t user)
     return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0;
 }
 
-// The limit in MB and whether the update check is on.
-using LimitCase = std::tuple<int, bool>;
-
-class MemoryLimitTest : public ::testing::TestWithParam<LimitCase>
+class MemoryLimitStudio : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // The studio's folders and settings, with the update check on or off.
+    void Prepare(bool updateCheck)
     {
         // The superuser's test folder is its own: the user gets a folder of its own in /tmp.
         ASSERT_TRUE(m_folder.isValid());
@@ -58,7 +57,7 @@ protected:
         {
             QSettings settings(folder + "/config/Tessmoor/LumerinV5.conf", QSettings::IniFormat);
             settings.setValue("UpdateServer", QString("https://127.0.0.1:%1").arg(ClosedPort()));
-            settings.setValue("GlCheckForUpdates", std::get<1>(GetParam()) ? 1 : 0);
+            settings.setValue("GlCheckForUpdates", updateCheck ? 1 : 0);
         }
         QDir(folder).mkpath("runtime");
         QFile::setPermissions(folder + "/runtime",
@@ -119,15 +118,19 @@ protected:
         _exit(3);
     }
 
+    // Starts the studio under the limit: it either runs (its event loop takes a host, which has
+    // it quit, and it ends with 0) or ends its start with 71 and the reason, which names more
+    // than the limit as what the start takes.
+    void ExpectRunsOrEndsItsStartWithAReason(int megabytes, bool updateCheck);
+
     QTemporaryDir m_folder{"/tmp/lumerin-memory-XXXXXX"};
     uid_t m_user = 0;
     std::vector<QByteArray> m_vecVariables;
 };
 
-TEST_P(MemoryLimitTest, TheStudioRunsOrEndsItsStartWithAReason)
+void MemoryLimitStudio::ExpectRunsOrEndsItsStartWithAReason(int megabytes, bool updateCheck)
 {
-    const int megabytes = std::get<0>(GetParam());
-    const bool updateCheck = std::get<1>(GetParam());
+    QFile::remove(Path("program.log"));
     int told[2] = {-1, -1};
     ASSERT_EQ(pipe2(told, O_CLOEXEC | O_NONBLOCK), 0);
     const pid_t studio = Spawn({LUMERIN5_PROGRAM, "slave"}, rlim_t(megabytes) << 20, told[1],
@@ -207,6 +210,40 @@ TEST_P(MemoryLimitTest, TheStudioRunsOrEndsItsStartWithAReason)
     }
     EXPECT_EQ(WEXITSTATUS(status), 71) << error.constData();
     EXPECT_TRUE(error.contains("Lumerin5 cannot start: ")) << error.constData();
+    const QRegularExpressionMatch takes =
+        QRegularExpression("the start takes (\\d+) MB").match(QString::fromLocal8Bit(error));
+    if (takes.hasMatch())
+    {
+        EXPECT_GT(takes.captured(1).toInt(), megabytes) << error.constData();
+    }
+}
+
+// The limit in MB and whether the update check is on.
+using LimitCase = std::tuple<int, bool>;
+
+class MemoryLimitTest : public MemoryLimitStudio, public ::testing::WithParamInterface<LimitCase>
+{
+};
+
+TEST_P(MemoryLimitTest, TheStudioRunsOrEndsItsStartWithAReason)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare(std::get<1>(GetParam())));
+    ExpectRunsOrEndsItsStartWithAReason(std::get<0>(GetParam()), std::get<1>(GetParam()));
+}
+
+// Around the address space the libraries' own start-up takes, before the program's: every
+// start runs or ends with its reason, none with a signal inside a library.
+TEST_F(MemoryLimitStudio, NearTheLibrariesOwnStartItRunsOrEndsWithAReason)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than these limits";
+#endif
+    ASSERT_NO_FATAL_FAILURE(Prepare(false));
+    for (int megabytes = 460; megabytes <= 540; megabytes += 10)
+    {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        ExpectRunsOrEndsItsStartWithAReason(megabytes, false);
+    }
 }
 
 // A sanitizer's shadow memory takes more address space than these limits allow.

@@ -2,7 +2,6 @@
 // then the event loop.
 #include "LibraryThreads.h"
 #include "StartupEnd.h"
-#include "StartupRoom.h"
 
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
@@ -91,8 +90,6 @@ int main(int argc, char** argv)
     CMainUI* mainUI = nullptr;
     try
     {
-        if (const CCannotStart refused = StartupRoomRefused())
-            CannotStart(refused);
         KeepImageLibraryToTheCallingThread();
         PrependProgramPlugins();
 
