@@ -251,7 +251,13 @@ TEST_F(HostProjectTest, SaveBeforeTheFirstShowGivesTheParkedProjectAsLoaded)
     const QByteArray project = PROJECT_CORPUS "/v26-two-lights.qmb";
     const QByteArray before = SavedProject(Ask("init 15 TestHost 1.0\nload-file " + project +
                                                "\nsave"));
-    const QByteArray after = SavedProject(Ask("show\nsave"));
+    Canvas("models");
+    ASSERT_TRUE(Logged("CanvasStudio: models followed"));
+    ASSERT_TRUE(Ask("show").contains("show -> ZARIM_OK"));
+    // The view takes the project's camera once the renderer's read of the project's model has
+    // ended; a save before that gives the camera as the file has it.
+    ASSERT_TRUE(Logged("CanvasStudio: renderer "));
+    const QByteArray after = SavedProject(Ask("save"));
     EXPECT_EQ(NodeCount(after), 2) << after.constData();
     // The camera the project names, 0, is not in the default model: the show turns the view to
     // the free camera, which takes the project's camera, seen at the 400 x 300 picture's aspect.
