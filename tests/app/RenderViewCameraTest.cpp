@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -312,40 +313,44 @@ TEST_F(RenderViewCameraTest, FilesAspectAndOlderMillimetreLensAreSeenAsTheyWere)
 // A file this studio wrote before the lens was held in inches (aperture 36 mm, focal length
 // 50 mm, film back 0.1 of the film's width and 0.2 of its height at the file's aspect of 1) keeps
 // the renderer's film back of 0.1 x 36 = 3.6 mm and 0.2 x 36 / 1 = 7.2 mm at a 400 x 300 picture
-// through each step after the other: a save and reload, a switch to the light camera and back,
-// and a save and reload again.
+// through a save and reload and a switch to the light camera and back, in either order.
 TEST_F(RenderViewCameraTest, OlderMillimetreFilmBackSurvivesSavesAndCameraSwitches)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    Controller().slotMenuProjectNew();
-    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
-    ASSERT_NO_FATAL_FAILURE(Reopen([](QByteArray& text) {
+    const auto older = [](QByteArray& text) {
         SetTag(text, "aperture", "36.00000000");
         SetTag(text, "filmbackx", "0.10000000");
         SetTag(text, "filmbacky", "0.20000000");
         SetTag(text, "focallength", "50.00000000");
         SetTag(text, "aspect", "1.00000000");
-    }));
-    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"as read", [] {}},
-        {"saved and reloaded", [this] { Reopen([](QByteArray&) {}); }},
-        {"LightCam and back",
-         [this] {
-             EXPECT_TRUE(Glowvex().SwitchToCamera(-2));
-             EXPECT_TRUE(Glowvex().SwitchToCamera(-1));
-         }},
-        {"saved and reloaded again", [this] { Reopen([](QByteArray&) {}); }},
     };
-    for (const auto& step : steps)
+    using Step = std::pair<const char*, std::function<void()>>;
+    const Step saved = {"saved and reloaded", [this] { Reopen([](QByteArray&) {}); }};
+    const Step switched = {"LightCam and back", [this] {
+                               EXPECT_TRUE(Glowvex().SwitchToCamera(-2));
+                               EXPECT_TRUE(Glowvex().SwitchToCamera(-1));
+                           }};
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Controller().slotMenuProjectNew();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    for (const std::vector<Step>& order : {std::vector<Step>{saved, switched},
+                                           std::vector<Step>{switched, saved}})
     {
-        step.second();
-        ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
-        float details[21] = {};
-        ASSERT_TRUE(Bridge().RequestGetCameraMatrix(details));
-        EXPECT_NEAR(details[16], 36.0f, 1e-4f) << step.first;
-        EXPECT_NEAR(details[17], 3.6f, 1e-4f) << step.first;
-        EXPECT_NEAR(details[18], 7.2f, 1e-4f) << step.first;
-        EXPECT_NEAR(details[19], 50.0f, 1e-4f) << step.first;
+        ASSERT_NO_FATAL_FAILURE(Reopen(older));
+        std::vector<Step> steps = {{"as read", [] {}}};
+        steps.insert(steps.end(), order.begin(), order.end());
+        std::string done;
+        for (const Step& step : steps)
+        {
+            step.second();
+            done += std::string(done.empty() ? "" : ", ") + step.first;
+            ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+            float details[21] = {};
+            ASSERT_TRUE(Bridge().RequestGetCameraMatrix(details));
+            EXPECT_NEAR(details[16], 36.0f, 1e-4f) << done;
+            EXPECT_NEAR(details[17], 3.6f, 1e-4f) << done;
+            EXPECT_NEAR(details[18], 7.2f, 1e-4f) << done;
+            EXPECT_NEAR(details[19], 50.0f, 1e-4f) << done;
+        }
     }
 }
 
