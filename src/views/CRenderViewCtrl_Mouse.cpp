@@ -130,7 +130,10 @@ void CRenderViewCtrl::mousePressEvent(QMouseEvent* mouse)
         }
         return;
     }
-    m_Navigator.start();
+    if (onPicture)
+        m_Navigator.start(event.m_nTraceX, event.m_nTraceY);
+    else
+        m_Navigator.start();
 }
 
 void CRenderViewCtrl::mouseMoveEvent(QMouseEvent* mouse)
