@@ -156,9 +156,14 @@ void CRenderView::LayOutRows()
     m_pStatusGrid->addWidget(new CZarimGridLayoutPadding(this, 2, 2), 0, 6);
     m_pStatusGrid->addWidget(m_pFrameField, 0, 7);
 
-    for (QWidget* fixed : std::initializer_list<QWidget*>{m_pProgressBar, m_pPauseButton, frameLabel,
-                                                          m_pColourBar, m_pToolStrip})
+    for (QWidget* fixed :
+         std::initializer_list<QWidget*>{m_pPauseButton, frameLabel, m_pColourBar, m_pToolStrip})
         fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The progress bar gives way in a narrow dock, down to its "100%", so the status row fits
+    // where the tool row does and nothing scrolls sideways.
+    m_pProgressBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_pProgressBar->setMinimumWidth(
+        m_pProgressBar->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 12);
 
     m_pMainGrid->addLayout(m_pToolGrid, 0, 0);
     m_pMainGrid->addLayout(m_pStatusGrid, 2, 0);
