@@ -599,8 +599,9 @@ TEST_P(RenderViewCameraChangeTest, NextDragStartsFromTheChangedCamera)
     const std::vector<QRectF> parts = PartBoxes();
     ASSERT_EQ(parts.size(), 2u);
     const QPointF moved = PanMoves(0, parts[0].center());
-    std::printf("after %s a pan of (60, 60) px moved the near card (%.1f, %.1f) px\n",
-                GetParam().name, moved.x(), moved.y());
+    std::printf("after %s: pointer moved (60, 60) px, near card moved (%.1f, %.1f) px, "
+                "%.1f%% and %.1f%%\n",
+                GetParam().name, moved.x(), moved.y(), moved.x() / 0.6, moved.y() / 0.6);
     EXPECT_NEAR(moved.x(), 60.0, 3.0);
     EXPECT_NEAR(moved.y(), 60.0, 3.0);
 }
@@ -662,8 +663,10 @@ TEST_F(RenderViewCameraTest, PanKeepsWhatIsUnderThePointerUnderIt)
         const std::vector<QRectF> parts = PartBoxes();
         ASSERT_EQ(parts.size(), 2u);
         const QPointF moved = PanMoves(part, parts[part].center(), part == 1);
-        std::printf("a pan of (60, 60) px pressed on the %s card moved it (%.1f, %.1f) px\n",
-                    part == 0 ? "near" : "far", moved.x(), moved.y());
+        std::printf("pressed on the %s card: pointer moved (60, 60) px, card moved (%.1f, %.1f) "
+                    "px, %.1f%% and %.1f%%\n",
+                    part == 0 ? "near" : "far", moved.x(), moved.y(), moved.x() / 0.6,
+                    moved.y() / 0.6);
         EXPECT_NEAR(moved.x(), 60.0, 3.0) << part;
         EXPECT_NEAR(moved.y(), 60.0, 3.0) << part;
     }
