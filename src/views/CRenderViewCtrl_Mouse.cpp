@@ -131,7 +131,8 @@ void CRenderViewCtrl::mousePressEvent(QMouseEvent* mouse)
         return;
     }
     // A pan keeps what is under the pointer under it.
-    if (onPicture && ChooseGesture(event.m_nModifiers, event.m_nButton, mode) == eGesture::CameraPan)
+    if (onPicture &&
+        ChooseGesture(event.m_nModifiers, event.m_nButton, mode) == eGesture::CameraPan)
         m_Navigator.start(event.m_nTraceX, event.m_nTraceY);
     else
         m_Navigator.start();

@@ -510,8 +510,8 @@ TEST_F(RenderViewCameraTest, LightCamAndBackKeepTheFreeCamerasLens)
 }
 
 // A camera change made between drags is where the next drag starts: a pan out and back in one
-// press leaves the changed picture, a save stores the camera seen, and a 60 px pan pressed on
-// the near card moves it 60 px on both axes.
+// press (Alt + middle in LightCam) leaves the changed picture. Where the free camera is seen, a
+// save stores that camera and a 60 px pan pressed on the near card moves it 60 px on both axes.
 class RenderViewCameraChangeTest;
 
 struct CameraChangeCase
@@ -526,12 +526,8 @@ class RenderViewCameraChangeTest : public RenderViewCameraTest,
 {
 public:
     using RenderViewCameraTest::Controller;
-    using RenderViewCameraTest::Ctrl;
-    using RenderViewCameraTest::Drag;
-    using RenderViewCameraTest::Glowvex;
     using RenderViewCameraTest::Isolate;
     using RenderViewCameraTest::Page;
-    using RenderViewCameraTest::Project;
     using RenderViewCameraTest::Reopen;
 
     void SwitchCamera(int id)
@@ -584,7 +580,8 @@ TEST_P(RenderViewCameraChangeTest, NextDragStartsFromTheChangedCamera)
 
     const Qt::KeyboardModifiers alt =
         GetParam().seenThroughFreeCam ? Qt::NoModifier : Qt::AltModifier;
-    const Qt::MouseButton button = GetParam().seenThroughFreeCam ? Qt::LeftButton : Qt::MiddleButton;
+    const Qt::MouseButton button =
+        GetParam().seenThroughFreeCam ? Qt::LeftButton : Qt::MiddleButton;
     Drag({centre, centre + QPoint(20, 0), centre + QPoint(40, 0), centre + QPoint(20, 0), centre},
          button, alt);
     const QRectF after = OnWidget(PixelBox());
@@ -594,7 +591,8 @@ TEST_P(RenderViewCameraChangeTest, NextDragStartsFromTheChangedCamera)
     EXPECT_NEAR(after.bottom(), seen.bottom(), 1.5);
     if (!GetParam().seenThroughFreeCam)
         return;
-    ExpectSameBox(PixelBox(), ProjectedBox(cards, SavedCamera(), changed.width(), changed.height()));
+    ExpectSameBox(PixelBox(),
+                  ProjectedBox(cards, SavedCamera(), changed.width(), changed.height()));
 
     const std::vector<QRectF> parts = PartBoxes();
     ASSERT_EQ(parts.size(), 2u);
@@ -696,8 +694,9 @@ TEST_F(RenderViewCameraTest, LightCamOrbitMovesTheLightAndTheViewFollowsIt)
     ASSERT_TRUE(Bridge().RequestGetCameraMatrix(start));
     const Imath::V3f right(start[0], start[1], start[2]);
     const Imath::V3f upward(start[4], start[5], start[6]);
-    const std::vector<Imath::V3f> card = {-right * 5.0f - upward * 5.0f, right * 5.0f - upward * 5.0f,
-                                          right * 5.0f + upward * 5.0f, -right * 5.0f + upward * 5.0f};
+    const std::vector<Imath::V3f> card = {
+        -right * 5.0f - upward * 5.0f, right * 5.0f - upward * 5.0f,
+        right * 5.0f + upward * 5.0f, -right * 5.0f + upward * 5.0f};
     // Loaded through the free camera, which keeps its place.
     ASSERT_NO_FATAL_FAILURE(choose(-1));
     {

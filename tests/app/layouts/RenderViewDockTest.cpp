@@ -150,7 +150,9 @@ TEST_F(RenderViewDockTest, FloatedItFitsAndDockedAgainThePictureIsAsLargeAsBefor
     ASSERT_NO_FATAL_FAILURE(toggle());
     ASSERT_NO_FATAL_FAILURE(toggle());
     const bool roomy = QTest::qWaitFor(
-        [&] { return Picture().width() >= before.width() && Picture().height() >= before.height(); },
+        [&] {
+            return Picture().width() >= before.width() && Picture().height() >= before.height();
+        },
         5000);
     SaveScreen("docked-again");
     EXPECT_TRUE(roomy) << "picture " << before.width() << "x" << before.height()
