@@ -51,6 +51,11 @@ void CGlowvexGUINavigator::readCameraDetails()
         m_bCaptured = false;
         return;
     }
+    takeCamera(details);
+}
+
+void CGlowvexGUINavigator::takeCamera(const float* details)
+{
     std::memcpy(m_afCurrent, details, sizeof(m_afCurrent));
     std::memcpy(m_afStart, details, sizeof(m_afStart));
     std::memcpy(m_afReset, details, sizeof(m_afReset));
@@ -77,21 +82,56 @@ void CGlowvexGUINavigator::readImageSize()
 
 void CGlowvexGUINavigator::start()
 {
-    zeroInputs();
-    if (!m_bCaptured) {
-        readCameraDetails();
-    } else {
-        // A film-back zoom or a new picture size since the last drag changes the lens the
-        // pixels are measured through, not the camera.
-        float details[CD_COUNT];
-        if (m_rComms.RequestGetCameraMatrix(details))
+    float details[CD_COUNT];
+    if (m_rComms.RequestGetCameraMatrix(details)) {
+        // The renderer's camera is not the one the last drag left: it was set since, and the
+        // drag starts from it with its own focus. Otherwise a film-back zoom or a new picture
+        // size may have changed the lens the pixels are measured through.
+        if (!m_bCaptured || std::memcmp(details, m_afCurrent, sizeof(m_afCurrent)) != 0)
+            takeCamera(details);
+        else
             takeLens(details);
     }
+    begin();
+}
+
+void CGlowvexGUINavigator::start(unsigned x, unsigned y)
+{
+    start();
+    float depth = 0.0f;
+    if (depthAt(x, y, depth))
+        m_fPanDepth = depth;
+}
+
+void CGlowvexGUINavigator::begin()
+{
+    zeroInputs();
     readImageSize();
     std::memcpy(m_afStart, m_afCurrent, sizeof(m_afStart));
     if (!m_bFocusFound)
         findFocusDist();
     m_fStartFocus = m_fFocus;
+    m_fPanDepth = m_fFocus;
+}
+
+bool CGlowvexGUINavigator::depthAt(unsigned x, unsigned y, float& depth)
+{
+    int width = 0;
+    int height = 0;
+    if (!CapturedImageSize(width, height) || x >= static_cast<unsigned>(width) ||
+        y >= static_cast<unsigned>(height))
+        return false;
+    CLightPaintData data;
+    if (!m_rComms.RequestTraceRay(x, y, data))
+        return false;
+    const float distance = data.GetHitDistance();
+    const Imath::V3f ray = data.GetRayDirection();
+    const Imath::V3f back(m_afCurrent[8], m_afCurrent[9], m_afCurrent[10]);
+    if (!(distance > 0.0f) || ray.length() == 0.0f || back.length() == 0.0f)
+        return false;
+    // The hit's distance along the ray, seen along the view axis.
+    depth = -distance * ray.normalized().dot(back.normalized());
+    return depth > 0.0f;
 }
 
 void CGlowvexGUINavigator::pan(float dx, float dy)
@@ -162,10 +202,9 @@ void CGlowvexGUINavigator::makeCameraMatrix()
     miMatrix t;
     std::memcpy(t, m_afStart, sizeof(t));
     const float f0 = m_fStartFocus;
-    const float f = m_fFocus;
     const double w = width;
     const double h = height;
-    const double scale = static_cast<double>(m_fFocalLength) / (f * m_fAperture);
+    const double scale = static_cast<double>(m_fFocalLength) / (m_fPanDepth * m_fAperture);
     const float sx = static_cast<float>((scale + 0.5) * w) - static_cast<float>(0.5 * w);
     const float sy =
         static_cast<float>((m_fAspect * scale + 0.5) * h) - static_cast<float>(0.5 * h);
@@ -218,14 +257,14 @@ void CGlowvexGUINavigator::reset()
 {
     std::memcpy(m_afCurrent, m_afReset, sizeof(m_afCurrent));
     m_fFocus = m_fSavedFocus;
-    start();
+    begin();
 }
 
 void CGlowvexGUINavigator::InvalidateCamera(bool full)
 {
     m_bCaptured = false;
     if (full) {
-        m_fSavedFocus = m_fStartFocus = m_fFocus = 0.0f;
+        m_fSavedFocus = m_fStartFocus = m_fFocus = m_fPanDepth = 0.0f;
         m_bFocusFound = false;
         zeroInputs();
     }

@@ -6,7 +6,9 @@ class IGlowvexViewState;
 // Turns render-view drags into a camera matrix: captures the renderer's camera when a drag
 // begins, finds how far ahead the camera is focused and composes pan, dolly and orbit rotations
 // about that focus point. Inputs are totals since the drag began; pan steps are pixels of the
-// renderer's picture as it was at the press, whose lens and aspect measure them.
+// renderer's picture as it was at the press, whose lens and aspect measure them. A camera set
+// between drags (frame all, another camera, a project, the host, undo, the light camera) is
+// where the next drag starts.
 class CGlowvexGUINavigator
 {
 public:
@@ -14,6 +16,9 @@ public:
     virtual ~CGlowvexGUINavigator() = default;
 
     void start();
+    // A drag pressed on the picture's pixel (x, y from the bottom row): a pan keeps the point of
+    // the model under it under the pointer; over nothing it pans at the focus.
+    void start(unsigned x, unsigned y);
     void pan(float dx, float dy);
     // 250 pixels make half a turn.
     void rotateXY(float a, float b);
@@ -29,11 +34,17 @@ public:
     bool IsCaptured() const { return m_bCaptured; }
     float GetFocusDistance() const { return m_fFocus; }
     float GetRotationX() const { return m_fRotationX; }
+    float GetPanDepth() const { return m_fPanDepth; }
 
 private:
     // The renderer's picture size at the press, while the camera is captured.
     bool CapturedImageSize(int& width, int& height) const;
+    void takeCamera(const float* details);
     void takeLens(const float* details);
+    // The drag's start from the current matrix, the focus searched when none was found.
+    void begin();
+    // How far ahead of the camera, along its view axis, the model is at the picture's pixel.
+    bool depthAt(unsigned x, unsigned y, float& depth);
     void readImageSize();
     void findFocusDist();
     void zeroInputs();
@@ -58,6 +69,8 @@ private:
     float m_fStartFocus = 0.0f;
     float m_fFocus = 0.0f;
     bool m_bFocusFound = false;
+    // The depth whose points a pan keeps under the pointer.
+    float m_fPanDepth = 0.0f;
 
     float m_fFocalLength = 0.0f;
     float m_fAperture = 0.0f;

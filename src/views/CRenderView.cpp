@@ -32,6 +32,7 @@
 namespace {
 
 constexpr int kFreeCam = -1;
+constexpr int kLightCam = -2;
 // The colour bar: display-view list, exposure and channel list without HSVA and Alpha. The
 // channel list keeps "RGBA (Pre-Mult)", the picture the view starts with: without it a user who
 // chose one channel could never return to the colour picture.
@@ -155,9 +156,14 @@ void CRenderView::LayOutRows()
     m_pStatusGrid->addWidget(new CZarimGridLayoutPadding(this, 2, 2), 0, 6);
     m_pStatusGrid->addWidget(m_pFrameField, 0, 7);
 
-    for (QWidget* fixed : std::initializer_list<QWidget*>{m_pProgressBar, m_pPauseButton, frameLabel,
-                                                          m_pColourBar, m_pToolStrip})
+    for (QWidget* fixed :
+         std::initializer_list<QWidget*>{m_pPauseButton, frameLabel, m_pColourBar, m_pToolStrip})
         fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The progress bar gives way in a narrow dock, down to its "100%", so the status row fits
+    // where the tool row does and nothing scrolls sideways.
+    m_pProgressBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_pProgressBar->setMinimumWidth(
+        m_pProgressBar->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 12);
 
     m_pMainGrid->addLayout(m_pToolGrid, 0, 0);
     m_pMainGrid->addLayout(m_pStatusGrid, 2, 0);
@@ -295,13 +301,19 @@ void CRenderView::UpdateRenderViewToolState()
 {
     if (!m_pToolStrip || !m_pFitModelButton || !m_pLightPaintList)
         return;
-    const bool freeCam = m_rExternal.AccessCameraCache().GetCurrentCamera() == kFreeCam;
+    const int camera = m_rExternal.AccessCameraCache().GetCurrentCamera();
+    const bool freeCam = camera == kFreeCam;
+    // The light camera pans, orbits and dollies, and the light follows it on release; a roll
+    // the light cannot take, and a scene camera is not moved.
+    const auto usable = [freeCam, camera](unsigned tool) {
+        return freeCam || (camera == kLightCam && tool != RVOMFreeCamTilt);
+    };
     for (unsigned tool = RVOMFreeCamPan; tool <= RVOMFreeCamTilt; ++tool)
-        m_pToolStrip->SetActive(tool, freeCam);
+        m_pToolStrip->SetActive(tool, usable(tool));
     m_pFitModelButton->SetActive(freeCam);
     m_pFitModelButton->HideButMaintainFootprint(!freeCam);
     const uint32_t mode = m_rProject.m_nGlowvexViewOpMode;
-    if (!freeCam && mode >= RVOMFreeCamPan && mode <= RVOMFreeCamTilt)
+    if (mode >= RVOMFreeCamPan && mode <= RVOMFreeCamTilt && !usable(mode))
         m_rProject.m_nGlowvexViewOpMode = RVOMLightPaintMove;
     ZARIMSetComboBoxIndexFromValue(m_pLightPaintList, m_rProject.m_eGlowvexLightPaintMode);
     if (m_rProject.m_nGlowvexViewOpMode <= RVOMFreeCamTilt)

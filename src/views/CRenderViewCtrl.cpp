@@ -237,6 +237,7 @@ void CRenderViewCtrl::FitModelToView()
 {
     m_rInternal.RequestStopRendering();
     m_rInternal.RequestFrameAll();
+    m_Navigator.InvalidateCamera(true);
     m_bPausedChanges = m_rViewState.IsGlowvexPaused();
     m_rInternal.RequestStartRendering();
     update();

@@ -130,7 +130,12 @@ void CRenderViewCtrl::mousePressEvent(QMouseEvent* mouse)
         }
         return;
     }
-    m_Navigator.start();
+    // A pan keeps what is under the pointer under it.
+    if (onPicture &&
+        ChooseGesture(event.m_nModifiers, event.m_nButton, mode) == eGesture::CameraPan)
+        m_Navigator.start(event.m_nTraceX, event.m_nTraceY);
+    else
+        m_Navigator.start();
 }
 
 void CRenderViewCtrl::mouseMoveEvent(QMouseEvent* mouse)

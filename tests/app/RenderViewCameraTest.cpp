@@ -7,6 +7,9 @@
 
 #include "glowvex/GlowvexTypes.h"
 #include "hostlink/ZarimHostLinkTypes.h"
+#include "kit/CSingleToggleButtonStrip.h"
+#include "kit/CZarimComboBox.h"
+#include "scene/lightnode/CLightNodeBase.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenditionController.h"
 #include "views/CRenderView.h"
@@ -28,6 +31,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -87,8 +91,8 @@ protected:
     }
 
     // Waits until the renderer has finished the picture of what it was last given and the view
-    // shows that picture; its box of model pixels (rows from the top).
-    QRect PixelBox()
+    // shows that picture.
+    QImage SettledPicture()
     {
         QImage shown;
         const bool settled = QTest::qWaitFor(
@@ -106,17 +110,57 @@ protected:
             },
             60000);
         EXPECT_TRUE(settled);
-        const QColor background(shown.pixel(0, 0));
+        return shown;
+    }
+
+    // Whether a pixel differs from the background of the picture's corner.
+    static bool IsModel(const QImage& picture, int x, int y)
+    {
+        const QColor background(picture.pixel(0, 0));
+        const QColor c(picture.pixel(x, y));
+        return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue()) > 24;
+    }
+
+    // The box of model pixels (rows from the top) of the settled picture.
+    QRect PixelBox()
+    {
+        const QImage shown = SettledPicture();
         QRect box;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-            {
-                const QColor c(shown.pixel(x, y));
-                if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                        std::abs(c.blue() - background.blue()) > 24)
+                if (IsModel(shown, x, y))
                     box |= QRect(x, y, 1, 1);
-            }
         return box;
+    }
+
+    // The boxes of model pixels of the settled picture, one for each run of columns that hold
+    // model pixels, left to right, in widget pixels.
+    std::vector<QRectF> PartBoxes()
+    {
+        const QImage shown = SettledPicture();
+        std::vector<QRect> parts;
+        bool inPart = false;
+        for (int x = 0; x < shown.width(); ++x)
+        {
+            QRect column;
+            for (int y = 0; y < shown.height(); ++y)
+                if (IsModel(shown, x, y))
+                    column |= QRect(x, y, 1, 1);
+            if (column.isEmpty())
+                inPart = false;
+            else if (inPart)
+                parts.back() |= column;
+            else
+            {
+                parts.push_back(column);
+                inPart = true;
+            }
+        }
+        std::vector<QRectF> boxes;
+        for (const QRect& part : parts)
+            boxes.push_back(OnWidget(part));
+        return boxes;
     }
 
     // The model's vertices through a camera as the project file holds it, at the picture's size
@@ -222,6 +266,58 @@ protected:
         obj.close();
         EXPECT_TRUE(Glowvex().PerformBlockingModelLoad(path.c_str(), false, false));
         return corners;
+    }
+
+    // Two cards facing the project's camera, each seen 34 x 34 pixels in a 400 x 300 picture
+    // through the new project's lens: a near one 30 units ahead left of the middle and a far one
+    // 60 units ahead right of it, with nothing between them.
+    std::vector<Imath::V3f> LoadCards()
+    {
+        const Imath::M44f& m = Project().m_Camera.m_mMatrix;
+        const Imath::V3f right(m[0][0], m[0][1], m[0][2]);
+        const Imath::V3f up(m[1][0], m[1][1], m[1][2]);
+        const Imath::V3f back(m[2][0], m[2][1], m[2][2]);
+        std::vector<Imath::V3f> corners;
+        const std::string path = FilePath("cards.obj");
+        std::ofstream obj(path);
+        for (const auto& [ahead, across, half] : {std::tuple{30.0f, -5.0f, 2.0f},
+                                                  std::tuple{60.0f, 10.0f, 4.0f}})
+        {
+            const Imath::V3f centre = m.translation() - back * ahead + right * across;
+            for (const Imath::V3f& c : {centre - right * half - up * half,
+                                        centre + right * half - up * half,
+                                        centre + right * half + up * half,
+                                        centre - right * half + up * half})
+            {
+                obj << "v " << c.x << ' ' << c.y << ' ' << c.z << '\n';
+                corners.push_back(c);
+            }
+        }
+        obj << "f 1 2 3\nf 1 3 4\nf 5 6 7\nf 5 7 8\n";
+        obj.close();
+        EXPECT_TRUE(Glowvex().PerformBlockingModelLoad(path.c_str(), false, false));
+        return corners;
+    }
+
+    // A camera pan of (60, 60) pixels, or (-60, -60) with back, pressed at the point: how far
+    // the left and top edges of the part of the model under the point moved, in widget pixels,
+    // along the pan. Both edges stay on the picture in the cases here.
+    QPointF PanMoves(size_t part, QPointF at, bool back = false)
+    {
+        const std::vector<QRectF> before = PartBoxes();
+        EXPECT_GT(before.size(), part);
+        if (before.size() <= part)
+            return QPointF();
+        Project().m_nGlowvexViewOpMode = RVOMFreeCamPan;
+        const QPoint press = at.toPoint();
+        const int sign = back ? -1 : 1;
+        Drag({press, press + QPoint(20, 20) * sign, press + QPoint(60, 60) * sign});
+        const std::vector<QRectF> after = PartBoxes();
+        EXPECT_EQ(after.size(), before.size());
+        if (after.size() <= part)
+            return QPointF();
+        return QPointF(after[part].left() - before[part].left(),
+                       after[part].top() - before[part].top()) * sign;
     }
 
     void FloatDock(int width, int height)
@@ -456,5 +552,247 @@ TEST_F(RenderViewCameraTest, LightCamAndBackKeepTheFreeCamerasLens)
     EXPECT_NEAR(back.right(), free.right(), 1);
     EXPECT_NEAR(back.top(), free.top(), 1);
     EXPECT_NEAR(back.bottom(), free.bottom(), 1);
+}
+
+// A camera change made between drags is where the next drag starts: a pan out and back in one
+// press (Alt + middle in LightCam) leaves the changed picture. Where the free camera is seen, a
+// save stores that camera and a 60 px pan pressed on the near card moves it 60 px on both axes.
+class RenderViewCameraChangeTest;
+
+struct CameraChangeCase
+{
+    const char* name;
+    void (*change)(RenderViewCameraChangeTest&);
+    bool seenThroughFreeCam; // the project's camera is the one seen
+};
+
+class RenderViewCameraChangeTest : public RenderViewCameraTest,
+                                   public ::testing::WithParamInterface<CameraChangeCase>
+{
+public:
+    using RenderViewCameraTest::Controller;
+    using RenderViewCameraTest::Isolate;
+    using RenderViewCameraTest::Page;
+    using RenderViewCameraTest::Reopen;
+
+    void SwitchCamera(int id)
+    {
+        const int index = Page()->GetCameraList()->findData(id);
+        ASSERT_GE(index, 0);
+        Page()->GetCameraList()->setCurrentIndex(index);
+        Page()->slotCameraChanged(index);
+    }
+
+    void HostCamera(const char* name)
+    {
+        eDllReturn code = ZARIM_FAILED;
+        std::string camera = name;
+        Controller().slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA(&code, &camera);
+        ASSERT_EQ(code, ZARIM_OK) << name;
+    }
+
+    // A LightCam orbit that moves the current light, undone.
+    void UndoLightCamOrbit()
+    {
+        Controller().slotMenuCreateNewSuperLight();
+        ASSERT_NE(Controller().GetCurrentNode(), nullptr);
+        SwitchCamera(-2);
+        const QPoint centre = Ctrl().FittedImageRect().center();
+        Drag({centre, centre + QPoint(20, 0), centre + QPoint(40, 0)}, Qt::LeftButton,
+             Qt::AltModifier);
+        Controller().slotMenuEditUndo();
+    }
+};
+
+TEST_P(RenderViewCameraChangeTest, NextDragStartsFromTheChangedCamera)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Controller().slotMenuProjectNew();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    const std::vector<Imath::V3f> cards = LoadCards();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    FloatDock(900, 420);
+    Project().m_nGlowvexViewOpMode = RVOMFreeCamPan;
+    const QPoint centre = Ctrl().FittedImageRect().center();
+    Drag({centre, centre + QPoint(-15, -10), centre + QPoint(-30, -20)});
+    ASSERT_FALSE(PixelBox().isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(GetParam().change(*this));
+    const QImage changed = SettledPicture();
+    const QRectF seen = OnWidget(PixelBox());
+    Ctrl().GetDisplayImage()->save(
+        QDir::temp().filePath(QString("renderview-change-%1.png").arg(GetParam().name)));
+
+    const Qt::KeyboardModifiers alt =
+        GetParam().seenThroughFreeCam ? Qt::NoModifier : Qt::AltModifier;
+    const Qt::MouseButton button =
+        GetParam().seenThroughFreeCam ? Qt::LeftButton : Qt::MiddleButton;
+    Drag({centre, centre + QPoint(20, 0), centre + QPoint(40, 0), centre + QPoint(20, 0), centre},
+         button, alt);
+    const QRectF after = OnWidget(PixelBox());
+    EXPECT_NEAR(after.left(), seen.left(), 1.5);
+    EXPECT_NEAR(after.right(), seen.right(), 1.5);
+    EXPECT_NEAR(after.top(), seen.top(), 1.5);
+    EXPECT_NEAR(after.bottom(), seen.bottom(), 1.5);
+    if (!GetParam().seenThroughFreeCam)
+        return;
+    ExpectSameBox(PixelBox(),
+                  ProjectedBox(cards, SavedCamera(), changed.width(), changed.height()));
+
+    const std::vector<QRectF> parts = PartBoxes();
+    ASSERT_EQ(parts.size(), 2u);
+    const QPointF moved = PanMoves(0, parts[0].center());
+    std::printf("after %s: pointer moved (60, 60) px, near card moved (%.1f, %.1f) px, "
+                "%.1f%% and %.1f%%\n",
+                GetParam().name, moved.x(), moved.y(), moved.x() / 0.6, moved.y() / 0.6);
+    EXPECT_NEAR(moved.x(), 60.0, 3.0);
+    EXPECT_NEAR(moved.y(), 60.0, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RenderViewCameraChangeTest,
+    testing::Values(
+        CameraChangeCase{"FitModelToView",
+                         [](RenderViewCameraChangeTest& c) {
+                             c.Page()->slotFitModelButtonPressed();
+                         },
+                         true},
+        CameraChangeCase{"CameraSwitch",
+                         [](RenderViewCameraChangeTest& c) {
+                             c.Page()->slotFitModelButtonPressed();
+                             c.SwitchCamera(-2);
+                             c.SwitchCamera(-1);
+                         },
+                         true},
+        CameraChangeCase{"HostCameraRequest",
+                         [](RenderViewCameraChangeTest& c) {
+                             c.Controller().slotMenuCreateNewSuperLight();
+                             c.HostCamera("LightCam");
+                         },
+                         false},
+        CameraChangeCase{"ProjectLoad",
+                         [](RenderViewCameraChangeTest& c) {
+                             c.Page()->slotFitModelButtonPressed();
+                             c.Reopen([](QByteArray&) {});
+                             c.Isolate(400, 300);
+                         },
+                         true},
+        CameraChangeCase{"ImageSize",
+                         [](RenderViewCameraChangeTest& c) {
+                             c.Page()->slotFitModelButtonPressed();
+                             c.Isolate(480, 300);
+                         },
+                         true},
+        CameraChangeCase{"UndoOfALightCamDrag",
+                         [](RenderViewCameraChangeTest& c) { c.UndoLightCamOrbit(); },
+                         false}),
+    [](const testing::TestParamInfo<CameraChangeCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A pan pressed on the near card keeps it under the pointer, and one pressed on the far card
+// keeps that under the pointer: each moves 60 px with a 60 px pan.
+TEST_F(RenderViewCameraTest, PanKeepsWhatIsUnderThePointerUnderIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Controller().slotMenuProjectNew();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    LoadCards();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    FloatDock(900, 420);
+    // The near card goes down and right, the far one up and left: they stay apart.
+    for (size_t part : {0, 1})
+    {
+        const std::vector<QRectF> parts = PartBoxes();
+        ASSERT_EQ(parts.size(), 2u);
+        const QPointF moved = PanMoves(part, parts[part].center(), part == 1);
+        std::printf("pressed on the %s card: pointer moved (60, 60) px, card moved (%.1f, %.1f) "
+                    "px, %.1f%% and %.1f%%\n",
+                    part == 0 ? "near" : "far", moved.x(), moved.y(), moved.x() / 0.6,
+                    moved.y() / 0.6);
+        EXPECT_NEAR(moved.x(), 60.0, 3.0) << part;
+        EXPECT_NEAR(moved.y(), 60.0, 3.0) << part;
+    }
+}
+// In LightCam the tools that move the camera move the light, which the camera then looks out
+// of from as far away as before. A card through the middle of the scene, square to the light
+// camera, is where the orbit pivots: after a 40 px orbit (40 x pi / 250 about the up axis) the
+// light has moved and the picture is the card seen from the start camera turned so. The roll,
+// which the light cannot take, cannot be chosen.
+TEST_F(RenderViewCameraTest, LightCamOrbitMovesTheLightAndTheViewFollowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Controller().slotMenuProjectNew();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    Controller().slotMenuCreateNewSuperLight();
+    CLightNodeBase* light = Controller().GetCurrentNode();
+    ASSERT_NE(light, nullptr);
+    FloatDock(900, 420);
+    const auto choose = [this](int id) {
+        const int index = Page()->GetCameraList()->findData(id);
+        ASSERT_GE(index, 0);
+        Page()->GetCameraList()->setCurrentIndex(index);
+        Page()->slotCameraChanged(index);
+    };
+    ASSERT_NO_FATAL_FAILURE(choose(-2));
+    float start[21] = {};
+    ASSERT_TRUE(Bridge().RequestGetCameraMatrix(start));
+    const Imath::V3f right(start[0], start[1], start[2]);
+    const Imath::V3f upward(start[4], start[5], start[6]);
+    const std::vector<Imath::V3f> card = {
+        -right * 5.0f - upward * 5.0f, right * 5.0f - upward * 5.0f,
+        right * 5.0f + upward * 5.0f, -right * 5.0f + upward * 5.0f};
+    // Loaded through the free camera, which keeps its place.
+    ASSERT_NO_FATAL_FAILURE(choose(-1));
+    {
+        const std::string path = FilePath("middle.obj");
+        std::ofstream obj(path);
+        for (const Imath::V3f& c : card)
+            obj << "v " << c.x << ' ' << c.y << ' ' << c.z << '\n';
+        obj << "f 1 2 3\nf 1 3 4\n";
+        obj.close();
+        ASSERT_TRUE(Glowvex().PerformBlockingModelLoad(path.c_str(), false, false));
+    }
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    ASSERT_NO_FATAL_FAILURE(choose(-2));
+    float again[21] = {};
+    ASSERT_TRUE(Bridge().RequestGetCameraMatrix(again));
+    for (int i = 0; i < 16; ++i)
+        ASSERT_NEAR(again[i], start[i], 1e-3f) << i;
+    const QRect before = PixelBox();
+    const float longitude = light->GetLongitude();
+
+    CSingleToggleButtonStrip* tools = Page()->GetToolStrip();
+    QTest::mouseClick(tools, Qt::LeftButton, Qt::NoModifier, QPoint(22 * 7 + 11, 11));
+    EXPECT_EQ(Project().m_nGlowvexViewOpMode, uint32_t(RVOMLightPaintMove));
+    QTest::mouseClick(tools, Qt::LeftButton, Qt::NoModifier, QPoint(22 * 5 + 11, 11));
+    ASSERT_EQ(Project().m_nGlowvexViewOpMode, uint32_t(RVOMFreeCamRotate));
+
+    const QPoint centre = Ctrl().FittedImageRect().center();
+    Drag({centre, centre + QPoint(20, 0), centre + QPoint(40, 0)});
+    // The light moved with the camera.
+    const float turn = 40.0f * 3.14159265f / 250.0f;
+    EXPECT_GT(std::fabs(light->GetLongitude() - longitude), 0.5f * turn);
+
+    // The start camera turned about the up axis through the middle by the orbit, the way the
+    // renderer's camera went.
+    float end[21] = {};
+    ASSERT_TRUE(Bridge().RequestGetCameraMatrix(end));
+    const Imath::V3f up = Project().m_eGlowvexUpVector == eUpVector_Z ? Imath::V3f(0, 0, 1)
+                                                                      : Imath::V3f(0, 1, 0);
+    const Imath::V3f from(start[12], start[13], start[14]);
+    const Imath::V3f to(end[12], end[13], end[14]);
+    const float sign = from.cross(to).dot(up) < 0.0f ? -1.0f : 1.0f;
+    Imath::M44f turned;
+    turned.setAxisAngle(up, sign * turn);
+    CProjectCamera expected = Project().m_Camera;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            expected.m_mMatrix[r][c] = start[r * 4 + c];
+    expected.m_mMatrix = expected.m_mMatrix * turned;
+    const QRect after = PixelBox();
+    Ctrl().GetDisplayImage()->save(QDir::temp().filePath("renderview-lightcam-orbit.png"));
+    EXPECT_NE(after, before);
+    ExpectSameBox(after, ProjectedBox(card, expected, 400, 300));
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,6 +51,13 @@ protected:
     }
 
     const float* Matrix() const { return navigator.GetCameraMatrix(); }
+    // The drag's camera to the renderer, as the render view sends it.
+    void Send()
+    {
+        float matrix[16];
+        std::copy(Matrix(), Matrix() + 16, matrix);
+        comms.RequestSetCameraMatrix(matrix);
+    }
 
     CPictureComms comms;
     CFakeViewState viewState;
@@ -114,6 +122,7 @@ TEST_F(GlowvexNavigator, EachPressMeasuresThePanThroughTheRenderersLensAndPictur
     navigator.makeCameraMatrix();
     EXPECT_NEAR(Matrix()[12], 0.1f, 1e-5f);
     EXPECT_NEAR(Matrix()[13], 0.1f, 1e-5f);
+    Send();
     // A film-back zoom of 2 and a picture twice as wide since: 72 / (2 x 36) x 400 = 400
     // across and 4 x 1 x 100 = 400 down.
     comms.m_afCamera[19] = 72.0f;
@@ -224,6 +233,57 @@ TEST_F(GlowvexNavigator, InvalidatedCameraIsReadAgainOnTheNextDrag)
     navigator.start();
     EXPECT_EQ(Matrix()[14], 2.0f);
     EXPECT_EQ(comms.Count("GetCameraMatrix"), 2);
+}
+
+// The renderer's camera set between drags (frame all, another camera, the host, undo) is where
+// the next drag starts, and its focus is searched again; the camera the last drag left is kept
+// with its focus.
+TEST_F(GlowvexNavigator, CameraSetBetweenDragsIsWhereTheNextDragStarts)
+{
+    Focus(5.0f);
+    navigator.pan(10.0f, 0.0f);
+    navigator.makeCameraMatrix();
+    Send();
+    navigator.start();
+    EXPECT_EQ(comms.Count("TraceRay"), 1);
+    EXPECT_NEAR(Matrix()[12], 0.25f, 1e-5f); // 36 / (5 x 36) x 200 = 40 pixels a unit
+
+    comms.m_afCamera[12] = 0.0f;
+    comms.m_afCamera[14] = 9.0f;
+    comms.m_fHitDistance = 3.0f;
+    navigator.start();
+    EXPECT_EQ(Matrix()[12], 0.0f);
+    EXPECT_EQ(Matrix()[14], 9.0f);
+    EXPECT_EQ(comms.Count("TraceRay"), 2);
+    EXPECT_FLOAT_EQ(navigator.GetFocusDistance(), 3.0f);
+    navigator.zoom(10.0f); // the dolly is measured from the new focus: 1.2 x 3 = 3.6
+    navigator.makeCameraMatrix();
+    EXPECT_NEAR(Matrix()[14], 9.6f, 1e-5f);
+}
+
+// A pan pressed on the model moves the camera so that the point under the pointer stays under
+// it: measured at that point's depth along the view axis, not the focus at the centre. Over
+// nothing the pan is measured at the focus.
+TEST_F(GlowvexNavigator, PanPressedOnTheModelIsMeasuredAtThePointsDepth)
+{
+    // The ray through the pixel leaves at 36.87 degrees to the axis and hits 5 units away: the
+    // point is 5 x 0.8 = 4 units ahead.
+    comms.m_afRayDirection[0] = 0.6f;
+    comms.m_afRayDirection[2] = -0.8f;
+    comms.m_fHitDistance = 5.0f;
+    navigator.start(150, 50);
+    EXPECT_EQ(comms.m_nTraceX, 150u);
+    EXPECT_EQ(comms.m_nTraceY, 50u);
+    EXPECT_FLOAT_EQ(navigator.GetPanDepth(), 4.0f);
+    EXPECT_FLOAT_EQ(navigator.GetFocusDistance(), 5.0f);
+    // 36 / (4 x 36) x 200 = 50 pixels a unit.
+    navigator.pan(10.0f, 0.0f);
+    navigator.makeCameraMatrix();
+    EXPECT_NEAR(Matrix()[12], 0.2f, 1e-5f);
+
+    comms.m_fHitDistance = -1.0f;
+    navigator.start(150, 50);
+    EXPECT_FLOAT_EQ(navigator.GetPanDepth(), navigator.GetFocusDistance());
 }
 
 } // namespace

@@ -159,6 +159,8 @@ public:
         m_nTraceY = y;
         std::memcpy(result.m_aHitBlock + CLightPaintData::sm_nHitDistanceOffset,
                     &m_fHitDistance, sizeof(float));
+        std::memcpy(result.m_aHitBlock + CLightPaintData::sm_nRayDirectionOffset,
+                    m_afRayDirection, sizeof(m_afRayDirection));
         return Record("TraceRay") && m_bTraceable;
     }
     bool RequestCreateAreaLight(int) override { return Record("CreateAreaLight"); }
@@ -186,6 +188,7 @@ public:
     unsigned m_nStatus = 0;
     std::vector<bool> m_vecPauses;
     float m_fHitDistance = -1.0f;
+    float m_afRayDirection[3] = {0.0f, 0.0f, -1.0f};
     bool m_bTraceable = true;
     unsigned m_nTraceX = 0;
     unsigned m_nTraceY = 0;

@@ -24,6 +24,13 @@ float CLightPaintData::GetHitDistance() const
     return FloatAt(m_aHitBlock, sm_nHitDistanceOffset);
 }
 
+Imath::V3f CLightPaintData::GetRayDirection() const
+{
+    return Imath::V3f(FloatAt(m_aHitBlock, sm_nRayDirectionOffset),
+                      FloatAt(m_aHitBlock, sm_nRayDirectionOffset + 4),
+                      FloatAt(m_aHitBlock, sm_nRayDirectionOffset + 8));
+}
+
 Imath::V2f CLightPaintData::GetIlluminationUV() const
 {
     return Imath::V2f(FloatAt(m_aIlluminationBlock, sm_nUVOffset),

@@ -23,6 +23,8 @@ public:
 
     // Distance from the camera to the hit point along the ray; -1 when the ray hit nothing.
     float GetHitDistance() const;
+    // The traced ray's direction in the renderer's space.
+    Imath::V3f GetRayDirection() const;
     // Canvas points (u, v upwards) of the direction that lights the hit point head-on, of the
     // reflected view direction and of the view ray itself.
     Imath::V2f GetIlluminationUV() const;
@@ -37,6 +39,7 @@ public:
     bool m_bHasEvent = false;
 
     // Where the values read above sit in their blocks.
+    static constexpr size_t sm_nRayDirectionOffset = 24;
     static constexpr size_t sm_nHitDistanceOffset = 48;
     static constexpr size_t sm_nUVOffset = 96;
 };
