@@ -135,6 +135,7 @@ TEST_F(RenderViewDockTest, FloatedItFitsAndDockedAgainThePictureIsAsLargeAsBefor
     const bool noScrollBar =
         QTest::qWaitFor([&] { return !scroll->horizontalScrollBar()->isVisible(); }, 5000);
     const QString folder(TEST_OUTPUT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(dock->grab().save(folder + "/render-view-dock-floating.png"));
     EXPECT_TRUE(noScrollBar) << "content " << scroll->widget()->minimumSizeHint().width()
                              << " in " << scroll->viewport()->width();
