@@ -127,20 +127,35 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
         *result = ZARIM_FAILED;
         return;
     }
-    ResetProject(false, false, true);
-    if (!projectData->empty())
-    {
-        const char* cursor = projectData->c_str();
-        if (!LoadProjectFromStream(&cursor, static_cast<unsigned>(projectData->size()), ""))
+    bool loaded = true;
+    const bool whole = RunWhole([&] {
+        ResetProject(false, false, true);
+        if (!projectData->empty())
         {
-            ResetProject(false, true, false);
-            *result = ZARIM_FAILED;
-            return;
+            const char* cursor = projectData->c_str();
+            loaded =
+                LoadProjectFromStream(&cursor, static_cast<unsigned>(projectData->size()), "");
+            if (!loaded)
+            {
+                ResetProject(false, true, false);
+                return;
+            }
         }
+        else
+            CreateInitialGradientBackground();
+        DoPostLoad("");
+    });
+    if (!whole)
+    {
+        qCritical("ZARIM_MSG_LOAD_PROJECT: no memory, the open project kept");
+        *result = ZARIM_FAILED;
+        return;
     }
-    else
-        CreateInitialGradientBackground();
-    DoPostLoad("");
+    if (!loaded)
+    {
+        *result = ZARIM_FAILED;
+        return;
+    }
     emit signalZARIM_NOTIF_LOAD_COMPLETE();
     // The lights that loaded stay; the host hears that some did not.
     const RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
@@ -205,16 +220,21 @@ void CMainUI::slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions op
         *result = ZARIM_FAILED;
         return;
     }
-    // Rendered once made: the host is sent no map of the emptied project on the way.
-    CanvasEnableUpdates(false);
-    ResetProject(false, true, false);
-    if (option == eNewProjectDefaultGradient)
-        CreateInitialGradientBackground();
-    else if (option == eNewProjectImageBackground)
-        CreateInitialImageBackground(*path);
-    CanvasEnableUpdates(true);
-    CanvasUpdateOverlay(false, false, false);
-    *result = ZARIM_OK;
+    const bool whole = RunWhole([&] {
+        {
+            // Rendered once made: the host is sent no map of the emptied project on the way.
+            const CCanvasHold hold(*this);
+            ResetProject(false, true, false);
+            if (option == eNewProjectDefaultGradient)
+                CreateInitialGradientBackground();
+            else if (option == eNewProjectImageBackground)
+                CreateInitialImageBackground(*path);
+        }
+        CanvasUpdateOverlay(false, false, false);
+    });
+    if (!whole)
+        qCritical("ZARIM_MSG_NEW_PROJECT: no memory, the open project kept");
+    *result = whole ? ZARIM_OK : ZARIM_FAILED;
 }
 
 void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR backgroundFile)
@@ -235,13 +255,19 @@ void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR back
     }
     // The new background is no reason to forget the person's unsaved changes.
     const bool modified = m_core.IsProjectModified();
-    // Rendered once made: the host is sent no map of the project without either background.
-    CanvasEnableUpdates(false);
-    DeleteNode("Default Gradient Background");
-    CreateInitialImageBackground(*backgroundFile);
-    CanvasEnableUpdates(true);
-    CanvasUpdateOverlay(false, false, false);
-    if (modified)
-        m_core.SetProjectModified(true);
-    *result = ZARIM_OK;
+    const bool whole = RunWhole([&] {
+        {
+            // Rendered once made: the host is sent no map of the project without either
+            // background.
+            const CCanvasHold hold(*this);
+            DeleteNode("Default Gradient Background");
+            CreateInitialImageBackground(*backgroundFile);
+        }
+        CanvasUpdateOverlay(false, false, false);
+        if (modified)
+            m_core.SetProjectModified(true);
+    });
+    if (!whole)
+        qCritical("ZARIM_MSG_UPDATE_BACKGROUND: no memory, the open project kept");
+    *result = whole ? ZARIM_OK : ZARIM_FAILED;
 }

@@ -166,13 +166,17 @@ void CMainUI::StepThroughHistory(bool back)
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutexUndo);
-    // A pending streamed edit is a step of its own before anything is rolled back or forward.
-    FlushUndoBuffer();
-    if (back)
-        m_core.RollBackUndo(*this);
-    else
-        m_core.RollForwardUndo(*this);
-    RepaintMainWindow();
+    if (!RunWhole([this, back] {
+            // A pending streamed edit is a step of its own before anything is rolled back or
+            // forward.
+            FlushUndoBuffer();
+            if (back)
+                m_core.RollBackUndo(*this);
+            else
+                m_core.RollForwardUndo(*this);
+            RepaintMainWindow();
+        }))
+        TellNoMemory(back ? "undo" : "redo");
 }
 
 // --- Slider and canvas edits ---
