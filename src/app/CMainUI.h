@@ -712,6 +712,9 @@ private:
     void ReturnToProjectBefore(const CProjectBefore& before);
     // The person is told that a command found no memory and changed nothing.
     void TellNoMemory(const char* command);
+    // The person's open and the host's load, run whole.
+    void LoadProjectFile(const std::string& path);
+    eDllReturn LoadHostProject(const std::string& text);
     // Reads project text; the collected errors (with the count of lights not loaded) in errors.
     bool LoadProjectText(const char** cursor, unsigned int size, const std::string& folder,
                          std::string& errors);

@@ -107,6 +107,12 @@ void CMainUI::LoadProject(std::string path)
     // host requests wait for it, up to half a minute.
     const CHostRequestHold wholeLoad(std::chrono::seconds(30));
     const CErrorDialog::CDeferScope boxesAfterLoad;
+    if (!RunWhole([&] { LoadProjectFile(path); }))
+        ShowError("Failed to load project.\nNot enough memory: the open project is kept.");
+}
+
+void CMainUI::LoadProjectFile(const std::string& path)
+{
     std::string refused;
     CUserFile file;
     const eUserFile verdict = file.Open(path, kLargestProjectBytes, refused);
@@ -145,23 +151,18 @@ void CMainUI::LoadProject(std::string path)
                       .c_str());
         return;
     }
-    const bool whole = RunWhole([&] {
-        ResetProject(false, false, false);
-        const char* cursor = text.c_str();
-        const bool loaded =
-            LoadProjectFromStream(&cursor, static_cast<unsigned>(text.size()), folder);
-        text.clear();
-        text.shrink_to_fit();
-        if (loaded)
-        {
-            DoPostLoad(path);
-            return;
-        }
-        ShowError("Failed to load project.\nInvalid file.");
-        ResetProject(false, true, false);
-    });
-    if (!whole)
-        ShowError("Failed to load project.\nNot enough memory: the open project is kept.");
+    ResetProject(false, false, false);
+    const char* cursor = text.c_str();
+    const bool loaded = LoadProjectFromStream(&cursor, static_cast<unsigned>(text.size()), folder);
+    text.clear();
+    text.shrink_to_fit();
+    if (loaded)
+    {
+        DoPostLoad(path);
+        return;
+    }
+    ShowError("Failed to load project.\nInvalid file.");
+    ResetProject(false, true, false);
 }
 
 bool CMainUI::LoadProjectFromStream(const char** cursor, unsigned int size,
