@@ -96,8 +96,8 @@ void CMainUI::CloneNode()
     // The dialog ran an event loop: the node may have gone meanwhile.
     if (LiveNode(node, "Duplicate") == nullptr)
         return;
-    CLightNodeBase* clone = m_core.CloneNode(*node, *this, WidenName(name));
-    AddNode(clone);
+    if (!RunWhole([&] { AddNode(m_core.CloneNode(*node, *this, WidenName(name))); }))
+        TellNoMemory("duplicate the light");
 }
 
 void CMainUI::slotMenuEditRename()

@@ -86,7 +86,8 @@ void CMainUI::slotMenuProjectClear()
 {
     if (!CheckAndSaveForModifiedProject())
         return;
-    ResetProject(true, true, false);
+    if (!RunWhole([this] { ResetProject(true, true, false); }))
+        TellNoMemory("clear the project");
 }
 
 void CMainUI::slotMenuProjectLoad()

@@ -92,9 +92,10 @@ protected:
 class CRecordedDialogs final : public INodeDialogs
 {
 public:
+    // The name of every duplicate.
     std::string GetText(const std::string&, const std::string&, const std::string&) override
     {
-        return std::string();
+        return "Copy";
     }
     void ShowError(const std::string& text) override { m_vecErrors.push_back(text); }
     eChoice ChooseLight(const std::vector<CLightNodeBase*>&, CLightNodeBase*&) override
@@ -175,6 +176,8 @@ const SweepCommand kCommands[] = {
      [](CCommandContext& c) { c.controller.slotMenuCreateNewRoundLight(); }, SweepCommand::eT_Dialog},
     {"Create super light", &Nothing,
      [](CCommandContext& c) { c.controller.slotMenuCreateNewSuperLight(); }, SweepCommand::eT_Dialog},
+    {"Duplicate", &CreateRoundLight,
+     [](CCommandContext& c) { c.controller.slotMenuEditDuplicate(); }, SweepCommand::eT_Dialog},
     {"Delete", &CreateRoundLight, [](CCommandContext& c) { c.controller.slotMenuEditDelete(); },
      SweepCommand::eT_Dialog},
     {"Undo", &CreateRoundLight, [](CCommandContext& c) { c.controller.slotMenuEditUndo(); },
@@ -182,6 +185,8 @@ const SweepCommand kCommands[] = {
     {"Redo", &CreateAndUndo, [](CCommandContext& c) { c.controller.slotMenuEditRedo(); },
      SweepCommand::eT_Dialog},
     {"Project New", &Nothing, [](CCommandContext& c) { c.controller.slotMenuProjectNew(); },
+     SweepCommand::eT_Dialog},
+    {"Project Clear", &Nothing, [](CCommandContext& c) { c.controller.slotMenuProjectClear(); },
      SweepCommand::eT_Dialog},
     {"host background", &Nothing,
      [](CCommandContext& c) {
@@ -399,19 +404,24 @@ TEST_F(ProjectMemoryTest, EveryAllocationOfEveryCommandFailsInTurnAndTheProjectS
             else
                 Prepare(command);
             long made = 0;
-            EXPECT_TRUE(Run(command, failAt, false, made)) << "left the command";
+            const bool answered = Run(command, failAt, false, made);
             const CState state = State();
             again = state == before;
             if (again)
             {
                 ++kept;
-                EXPECT_TRUE(Told(command));
+                // A person's command may be dropped before it touched anything (its dialog); a
+                // load and a host's request always answer.
+                if (answered)
+                    EXPECT_TRUE(Told(command));
+                else
+                    EXPECT_EQ(command.told, SweepCommand::eT_Dialog) << "dropped";
             }
             else
             {
                 ++whole;
+                EXPECT_TRUE(answered) << "dropped after a change";
                 EXPECT_EQ(state, after);
-
             }
             EXPECT_TRUE(g_pCanvas->AreUpdatesEnabled());
             if (HasFailure())
@@ -422,7 +432,7 @@ TEST_F(ProjectMemoryTest, EveryAllocationOfEveryCommandFailsInTurnAndTheProjectS
         EXPECT_TRUE(AnswersAHost());
         std::cout << "sweep " << command.name << ": " << count << " allocations, "
                   << tried.size() << " tried, " << tried.size() << " states checked (" << kept
-
+                  << " as before, " << whole << " whole)" << std::endl;
         if (HasFailure())
             return;
     }
