@@ -719,6 +719,9 @@ private:
     bool LoadProjectText(const char** cursor, unsigned int size, const std::string& folder,
                          std::string& errors);
     int m_nWholeCommands = 0;
+    // The history a whole command's reset took away, while the command runs.
+    CDetachedUndoHistory m_parkedHistory;
+    bool m_bHistoryParked = false;
 
     // Writes the buffer, terminator included, to path through a temporary file.
     static bool WriteProjectFile(const std::string& path, const char* text, unsigned int size);

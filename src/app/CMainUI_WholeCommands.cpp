@@ -53,17 +53,21 @@ bool CMainUI::RunWholeCommand(void (*run)(void*), void* work)
     try {
         const QScopedValueRollback<int> whole(m_nWholeCommands, m_nWholeCommands + 1);
         run(work);
-        return true;
     } catch (const std::bad_alloc&) {
+        ReturnToProjectBefore(before);
+        return false;
     }
-    ReturnToProjectBefore(before);
-    return false;
+    m_bHistoryParked = false;
+    m_parkedHistory = CDetachedUndoHistory();
+    return true;
 }
 
 void CMainUI::ReturnToProjectBefore(const CProjectBefore& before)
 {
     qCritical("No memory to finish a command: the project returns to what it was");
-    CDetachedUndoHistory history = m_core.DetachUndoHistory();
+    CDetachedUndoHistory history =
+        m_bHistoryParked ? std::move(m_parkedHistory) : m_core.DetachUndoHistory();
+    m_bHistoryParked = false;
     try {
         ResetProject(false, false, false);
         const char* cursor = before.m_strText.c_str();

@@ -194,16 +194,16 @@ const SweepCommand kCommands[] = {
          c.controller.slotZARIM_MSG_UPDATE_BACKGROUND(&c.hostCode, &none);
      },
      SweepCommand::eT_Host},
-    {"host NewProject", &Nothing,
+    {"host NewProject", &CreateRoundLight,
      [](CCommandContext& c) {
          std::string none;
          c.controller.slotZARIM_MSG_NEW_PROJECT(&c.hostCode, eNewProjectDefaultGradient, &none);
      },
      SweepCommand::eT_Host},
-    {"host LoadProject", &Nothing,
+    {"host LoadProject", &CreateRoundLight,
      [](CCommandContext& c) { c.controller.slotZARIM_MSG_LOAD_PROJECT(&c.hostCode, &c.loadText); },
      SweepCommand::eT_Host},
-    {"Project Open", &Nothing, [](CCommandContext& c) { c.controller.LoadProject(std::move(c.openPath)); },
+    {"Project Open", &CreateRoundLight, [](CCommandContext& c) { c.controller.LoadProject(std::move(c.openPath)); },
      SweepCommand::eT_Box},
 };
 
