@@ -1,6 +1,6 @@
 // The commands that change the project, run again and again in a program whose operator new
-// fails on request, the Nth allocation of the command's (GUI) thread failing for every N the
-// command makes: afterwards the project is the one before the command or the command's whole
+// fails on request, the Nth allocation of the command's (GUI) thread failing for every N up to
+// the command's own count (a few hundred spread evenly over a longer count): afterwards the project is the one before the command or the command's whole
 // result, with the undo history, the modified mark and the file name that go with it; nothing
 // holds the canvas, it renders the next change, and the studio answers a host.
 #include "ProjectFixture.h"
@@ -173,9 +173,11 @@ void CreateAndUndo(CMainUI& controller)
 
 const SweepCommand kCommands[] = {
     {"Create round light", &Nothing,
-     [](CCommandContext& c) { c.controller.slotMenuCreateNewRoundLight(); }, SweepCommand::eT_Dialog},
+     [](CCommandContext& c) { c.controller.slotMenuCreateNewRoundLight(); },
+     SweepCommand::eT_Dialog},
     {"Create super light", &Nothing,
-     [](CCommandContext& c) { c.controller.slotMenuCreateNewSuperLight(); }, SweepCommand::eT_Dialog},
+     [](CCommandContext& c) { c.controller.slotMenuCreateNewSuperLight(); },
+     SweepCommand::eT_Dialog},
     {"Duplicate", &CreateRoundLight,
      [](CCommandContext& c) { c.controller.slotMenuEditDuplicate(); }, SweepCommand::eT_Dialog},
     {"Delete", &CreateRoundLight, [](CCommandContext& c) { c.controller.slotMenuEditDelete(); },
@@ -201,9 +203,12 @@ const SweepCommand kCommands[] = {
      },
      SweepCommand::eT_Host},
     {"host LoadProject", &CreateRoundLight,
-     [](CCommandContext& c) { c.controller.slotZARIM_MSG_LOAD_PROJECT(&c.hostCode, &c.loadText); },
+     [](CCommandContext& c) {
+         c.controller.slotZARIM_MSG_LOAD_PROJECT(&c.hostCode, &c.loadText);
+     },
      SweepCommand::eT_Host},
-    {"Project Open", &CreateRoundLight, [](CCommandContext& c) { c.controller.LoadProject(std::move(c.openPath)); },
+    {"Project Open", &CreateRoundLight,
+     [](CCommandContext& c) { c.controller.LoadProject(std::move(c.openPath)); },
      SweepCommand::eT_Box},
 };
 
