@@ -61,6 +61,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -697,6 +698,31 @@ signals:
                                               const eZARIMLightPaintOperation op);
 
 private:
+    // Runs work, a command that changes the project, as one piece: when it runs out of memory
+    // part-way, the project, its file name, its modified mark, the current light and the undo
+    // history return to what they were before it, and the answer is false (the caller tells
+    // why). Nested, the outermost command returns as a whole.
+    template <class TWork> bool RunWhole(TWork&& work)
+    {
+        return RunWholeCommand(
+            [](void* run) { (*static_cast<std::remove_reference_t<TWork>*>(run))(); }, &work);
+    }
+    bool RunWholeCommand(void (*run)(void*), void* work);
+    struct CProjectBefore;
+    void ReturnToProjectBefore(const CProjectBefore& before);
+    // The person is told that a command found no memory and changed nothing.
+    void TellNoMemory(const char* command);
+    // The person's open and the host's load, run whole.
+    void LoadProjectFile(const std::string& path);
+    eDllReturn LoadHostProject(const std::string& text);
+    // Reads project text; the collected errors (with the count of lights not loaded) in errors.
+    bool LoadProjectText(const char** cursor, unsigned int size, const std::string& folder,
+                         std::string& errors);
+    int m_nWholeCommands = 0;
+    // The history a whole command's reset took away, while the command runs.
+    CDetachedUndoHistory m_parkedHistory;
+    bool m_bHistoryParked = false;
+
     // Writes the buffer, terminator included, to path through a temporary file.
     static bool WriteProjectFile(const std::string& path, const char* text, unsigned int size);
     // The render view's free camera into the project (CGlowvexController::StoreFreeCamInProject).
@@ -1116,6 +1142,22 @@ private:
     void CanvasUpdateControls();
     // false holds the canvas's renders (requests are dropped), true lets one hold go.
     void CanvasEnableUpdates(bool enable);
+    // A canvas hold for as long as it lives, let go on every way out.
+    class CCanvasHold
+    {
+    public:
+        explicit CCanvasHold(CMainUI& controller)
+            : m_rController(controller)
+        {
+            m_rController.CanvasEnableUpdates(false);
+        }
+        ~CCanvasHold() { m_rController.CanvasEnableUpdates(true); }
+        CCanvasHold(const CCanvasHold&) = delete;
+        CCanvasHold& operator=(const CCanvasHold&) = delete;
+
+    private:
+        CMainUI& m_rController;
+    };
     // The canvas after a project load or reset, and the canvas menu's check marks from the
     // project (CMainUI_Canvas.cpp).
     void RefreshCanvasAfterLoad();
@@ -1130,6 +1172,7 @@ private:
     bool StepFocusedEditBox(double sign);
     void UpdateNodeProperties();
     void CreateNodeFromPresetResource(const char* resource);
+    void DeleteOffLights();
     // Shows why and answers false for a name of 32 characters or more, or one that a project
     // cannot store.
     bool CheckNodeName(const std::string& name);

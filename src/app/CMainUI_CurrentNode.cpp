@@ -36,9 +36,8 @@ void CMainUI::UpdateCurrentlySelectedNode(CLightNodeBase* node)
     ForcePreviewRefresh(node);
     UpdateLightPanelControlState();
     if (m_NodeViews.m_pNodeGuiHandler != nullptr) {
-        CanvasEnableUpdates(false);
+        const CCanvasHold hold(*this);
         m_NodeViews.m_pNodeGuiHandler->UpdateProperties();
-        CanvasEnableUpdates(true);
     }
     if (m_pLightPaintController) {
         m_pLightPaintController->m_vOperations.clear();

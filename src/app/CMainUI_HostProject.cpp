@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace
@@ -107,35 +108,50 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
     {
         // A project that would not load is refused now, not at the first show; one that loads
         // only some of its lights is kept but answered as failed.
-        bool complete = false;
-        *result = RUZOrAvaruziVazoridu::IsLoadableProjectText(projectData->c_str(), *this,
-                                                              &complete) &&
-                          ParkHostProject(*projectData) && complete
-                      ? ZARIM_OK
-                      : ZARIM_FAILED;
+        try
+        {
+            bool complete = false;
+            *result = RUZOrAvaruziVazoridu::IsLoadableProjectText(projectData->c_str(), *this,
+                                                                  &complete) &&
+                              ParkHostProject(*projectData) && complete
+                          ? ZARIM_OK
+                          : ZARIM_FAILED;
+        }
+        catch (const std::bad_alloc&)
+        {
+            qCritical("ZARIM_MSG_LOAD_PROJECT: no memory, the project not taken");
+            *result = ZARIM_FAILED;
+        }
         return;
     }
+    if (!RunWhole([&] { *result = LoadHostProject(*projectData); }))
+    {
+        qCritical("ZARIM_MSG_LOAD_PROJECT: no memory, the open project kept");
+        *result = ZARIM_FAILED;
+    }
+}
+
+eDllReturn CMainUI::LoadHostProject(const std::string& text)
+{
     // A text that would not load leaves the open project as it was.
     std::string refused;
-    if (!projectData->empty() &&
-        !RUZOrAvaruziVazoridu::IsLoadableProjectText(projectData->c_str(), *this, nullptr, nullptr,
+    if (!text.empty() &&
+        !RUZOrAvaruziVazoridu::IsLoadableProjectText(text.c_str(), *this, nullptr, nullptr,
                                                      std::string(), &refused))
     {
         std::replace(refused.begin(), refused.end(), '\n', ' ');
         qCritical("ZARIM_MSG_LOAD_PROJECT: project refused, the open project kept: %s",
                   refused.empty() ? "not a project text" : refused.c_str());
-        *result = ZARIM_FAILED;
-        return;
+        return ZARIM_FAILED;
     }
     ResetProject(false, false, true);
-    if (!projectData->empty())
+    if (!text.empty())
     {
-        const char* cursor = projectData->c_str();
-        if (!LoadProjectFromStream(&cursor, static_cast<unsigned>(projectData->size()), ""))
+        const char* cursor = text.c_str();
+        if (!LoadProjectFromStream(&cursor, static_cast<unsigned>(text.size()), ""))
         {
             ResetProject(false, true, false);
-            *result = ZARIM_FAILED;
-            return;
+            return ZARIM_FAILED;
         }
     }
     else
@@ -144,11 +160,11 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
     emit signalZARIM_NOTIF_LOAD_COMPLETE();
     // The lights that loaded stay; the host hears that some did not.
     const RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    const bool complete = projectData->empty() || !project.HasDroppedNodes();
-    if (!complete)
-        qCritical("ZARIM_MSG_LOAD_PROJECT: %zu of %u lights loaded",
-                  project.GetLightNodes().size(), project.GetFileNodeCount());
-    *result = complete ? ZARIM_OK : ZARIM_FAILED;
+    if (text.empty() || !project.HasDroppedNodes())
+        return ZARIM_OK;
+    qCritical("ZARIM_MSG_LOAD_PROJECT: %zu of %u lights loaded", project.GetLightNodes().size(),
+              project.GetFileNodeCount());
+    return ZARIM_FAILED;
 }
 
 void CMainUI::slotZARIM_MSG_SAVE_PROJECT(RETVAL_PTR result, STDSTR_PTR projectData)
@@ -197,24 +213,32 @@ void CMainUI::slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions op
         *result = ZARIM_PARAM_ERROR;
         return;
     }
-    // An image that cannot be used is refused before the project is touched.
-    std::shared_ptr<const CImagePixels> picture;
-    if (option == eNewProjectImageBackground && !path->empty() &&
-        !AcceptHostImage("ZARIM_MSG_NEW_PROJECT", *path, picture))
+    const bool whole = RunWhole([&] {
+        // An image that cannot be used is refused before the project is touched.
+        std::shared_ptr<const CImagePixels> picture;
+        if (option == eNewProjectImageBackground && !path->empty() &&
+            !AcceptHostImage("ZARIM_MSG_NEW_PROJECT", *path, picture))
+        {
+            *result = ZARIM_FAILED;
+            return;
+        }
+        {
+            // Rendered once made: the host is sent no map of the emptied project on the way.
+            const CCanvasHold hold(*this);
+            ResetProject(false, true, false);
+            if (option == eNewProjectDefaultGradient)
+                CreateInitialGradientBackground();
+            else if (option == eNewProjectImageBackground)
+                CreateInitialImageBackground(*path);
+        }
+        CanvasUpdateOverlay(false, false, false);
+        *result = ZARIM_OK;
+    });
+    if (!whole)
     {
+        qCritical("ZARIM_MSG_NEW_PROJECT: no memory, the open project kept");
         *result = ZARIM_FAILED;
-        return;
     }
-    // Rendered once made: the host is sent no map of the emptied project on the way.
-    CanvasEnableUpdates(false);
-    ResetProject(false, true, false);
-    if (option == eNewProjectDefaultGradient)
-        CreateInitialGradientBackground();
-    else if (option == eNewProjectImageBackground)
-        CreateInitialImageBackground(*path);
-    CanvasEnableUpdates(true);
-    CanvasUpdateOverlay(false, false, false);
-    *result = ZARIM_OK;
 }
 
 void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR backgroundFile)
@@ -226,22 +250,31 @@ void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR back
         *result = ZARIM_PARAM_ERROR;
         return;
     }
-    std::shared_ptr<const CImagePixels> picture;
-    if (!backgroundFile->empty() &&
-        !AcceptHostImage("ZARIM_MSG_UPDATE_BACKGROUND", *backgroundFile, picture))
+    const bool whole = RunWhole([&] {
+        std::shared_ptr<const CImagePixels> picture;
+        if (!backgroundFile->empty() &&
+            !AcceptHostImage("ZARIM_MSG_UPDATE_BACKGROUND", *backgroundFile, picture))
+        {
+            *result = ZARIM_FAILED;
+            return;
+        }
+        // The new background is no reason to forget the person's unsaved changes.
+        const bool modified = m_core.IsProjectModified();
+        {
+            // Rendered once made: the host is sent no map of the project without either
+            // background.
+            const CCanvasHold hold(*this);
+            DeleteNode("Default Gradient Background");
+            CreateInitialImageBackground(*backgroundFile);
+        }
+        CanvasUpdateOverlay(false, false, false);
+        if (modified)
+            m_core.SetProjectModified(true);
+        *result = ZARIM_OK;
+    });
+    if (!whole)
     {
+        qCritical("ZARIM_MSG_UPDATE_BACKGROUND: no memory, the open project kept");
         *result = ZARIM_FAILED;
-        return;
     }
-    // The new background is no reason to forget the person's unsaved changes.
-    const bool modified = m_core.IsProjectModified();
-    // Rendered once made: the host is sent no map of the project without either background.
-    CanvasEnableUpdates(false);
-    DeleteNode("Default Gradient Background");
-    CreateInitialImageBackground(*backgroundFile);
-    CanvasEnableUpdates(true);
-    CanvasUpdateOverlay(false, false, false);
-    if (modified)
-        m_core.SetProjectModified(true);
-    *result = ZARIM_OK;
 }

@@ -96,8 +96,8 @@ void CMainUI::CloneNode()
     // The dialog ran an event loop: the node may have gone meanwhile.
     if (LiveNode(node, "Duplicate") == nullptr)
         return;
-    CLightNodeBase* clone = m_core.CloneNode(*node, *this, WidenName(name));
-    AddNode(clone);
+    if (!RunWhole([&] { AddNode(m_core.CloneNode(*node, *this, WidenName(name))); }))
+        TellNoMemory("duplicate the light");
 }
 
 void CMainUI::slotMenuEditRename()
@@ -131,7 +131,8 @@ void CMainUI::slotMenuEditDelete()
     if (m_nNodeModifierCount > 0)
         return;
     if (CLightNodeBase* node = CurrentRowNode("Delete"))
-        DeleteNode(node);
+        if (!RunWhole([&] { DeleteNode(node); }))
+            TellNoMemory("delete the light");
 }
 
 void CMainUI::DeleteNode(CLightNodeBase* row)
@@ -181,24 +182,33 @@ void CMainUI::slotMenuEditDeleteAll()
 {
     if (m_nNodeModifierCount > 0)
         return;
-    UpdateCurrentlySelectedNode(nullptr);
-    {
-        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-        std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-        while (!project.GetLightNodes().empty()) {
-            CLightNodeBase* node = project.GetLightNodes().front();
-            m_core.DeleteNode(*node, *this);
-            RemoveListRow(*node);
-        }
-    }
-    CanvasUpdateOverlay(false, true, false);
-    RepaintMainWindow();
+    if (!RunWhole([this] {
+            UpdateCurrentlySelectedNode(nullptr);
+            {
+                RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+                std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+                while (!project.GetLightNodes().empty()) {
+                    CLightNodeBase* node = project.GetLightNodes().front();
+                    m_core.DeleteNode(*node, *this);
+                    RemoveListRow(*node);
+                }
+            }
+            CanvasUpdateOverlay(false, true, false);
+            RepaintMainWindow();
+        }))
+        TellNoMemory("delete the lights");
 }
 
 void CMainUI::slotMenuEditDeleteOffLights()
 {
     if (m_nNodeModifierCount > 0)
         return;
+    if (!RunWhole([this] { DeleteOffLights(); }))
+        TellNoMemory("delete the lights");
+}
+
+void CMainUI::DeleteOffLights()
+{
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
     for (;;) {
         CLightNodeBase* off = nullptr;

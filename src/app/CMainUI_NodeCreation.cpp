@@ -35,32 +35,29 @@ bool CMainUI::LoadLightNodeFromRawData(const std::string& text, const std::strin
                                        CLightNodeBase** node, const CNodeCreationParams& params,
                                        unsigned int* version)
 {
-    CanvasEnableUpdates(false);
-    const char* cursor = text.c_str();
-    unsigned recordVersion = g_nDefaultRecordVersion;
-    if (version != nullptr) {
-        recordVersion = *version;
-    } else if (text.compare(0, std::strlen("<version>"), "<version>") == 0 &&
-               !ReadDataString(&cursor, "version", recordVersion)) {
-        CanvasEnableUpdates(true);
-        return false;
-    }
-    CNodeImportReporter reporter([this](CLightNodeBase& loaded) { AddListRow(loaded); },
-                                 [this](const std::string& error) {
-                                     NodeDialogs().ShowError(error);
-                                 });
-    unsigned id = 0;
-    CLightNodeBase* created = m_core.GetProjectSettings().CreateNewNodeFromStream(
-        &cursor, reporter, id, folder, params, &recordVersion);
-    if (created == nullptr) {
-        CanvasEnableUpdates(true);
-        return false;
-    }
+    CLightNodeBase* created = nullptr;
     {
+        const CCanvasHold hold(*this);
+        const char* cursor = text.c_str();
+        unsigned recordVersion = g_nDefaultRecordVersion;
+        if (version != nullptr) {
+            recordVersion = *version;
+        } else if (text.compare(0, std::strlen("<version>"), "<version>") == 0 &&
+                   !ReadDataString(&cursor, "version", recordVersion)) {
+            return false;
+        }
+        CNodeImportReporter reporter([this](CLightNodeBase& loaded) { AddListRow(loaded); },
+                                     [this](const std::string& error) {
+                                         NodeDialogs().ShowError(error);
+                                     });
+        unsigned id = 0;
+        created = m_core.GetProjectSettings().CreateNewNodeFromStream(
+            &cursor, reporter, id, folder, params, &recordVersion);
+        if (created == nullptr)
+            return false;
         CNodeUndoStep step(*this, UT_NODE_CREATED, created);
         SelectNodeRow(created);
     }
-    CanvasEnableUpdates(true);
     UpdateCanvas(false, false);
     if (node != nullptr)
         *node = created;
@@ -124,10 +121,11 @@ void CMainUI::AddNode(CLightNodeBase* node)
 {
     if (node == nullptr)
         return;
-    CanvasEnableUpdates(false);
-    AddListRow(*node);
-    UpdateCurrentlySelectedNode(node);
-    CanvasEnableUpdates(true);
+    {
+        const CCanvasHold hold(*this);
+        AddListRow(*node);
+        UpdateCurrentlySelectedNode(node);
+    }
     CanvasUpdateOverlay(false, false, false);
     RepaintMainWindow();
     UpdateNodeProperties();
@@ -135,13 +133,15 @@ void CMainUI::AddNode(CLightNodeBase* node)
 
 void CMainUI::slotMenuCreateNewSuperLight()
 {
-    AddNode(m_core.CreateNode(eLNT_SuperLight, *this));
+    if (!RunWhole([this] { AddNode(m_core.CreateNode(eLNT_SuperLight, *this)); }))
+        TellNoMemory("create the light");
 }
 
 void CMainUI::CreateNodeFromPresetResource(const char* resource)
 {
     CLightNodeBase* node = nullptr;
-    LoadLightNodeFromFile(resource, &node);
+    if (!RunWhole([&] { LoadLightNodeFromFile(resource, &node); }))
+        TellNoMemory("create the light");
 }
 
 void CMainUI::slotMenuCreateNewRoundLight()

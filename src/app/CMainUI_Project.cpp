@@ -74,16 +74,20 @@ void CMainUI::slotMenuProjectNew()
 {
     if (!CheckAndSaveForModifiedProject())
         return;
-    ResetProject(false, true, false);
-    CreateInitialGradientBackground();
-    ResetUndoHistory();
+    if (!RunWhole([this] {
+            ResetProject(false, true, false);
+            CreateInitialGradientBackground();
+            ResetUndoHistory();
+        }))
+        TellNoMemory("make a new project");
 }
 
 void CMainUI::slotMenuProjectClear()
 {
     if (!CheckAndSaveForModifiedProject())
         return;
-    ResetProject(true, true, false);
+    if (!RunWhole([this] { ResetProject(true, true, false); }))
+        TellNoMemory("clear the project");
 }
 
 void CMainUI::slotMenuProjectLoad()
@@ -104,6 +108,12 @@ void CMainUI::LoadProject(std::string path)
     // host requests wait for it, up to half a minute.
     const CHostRequestHold wholeLoad(std::chrono::seconds(30));
     const CErrorDialog::CDeferScope boxesAfterLoad;
+    if (!RunWhole([&] { LoadProjectFile(path); }))
+        ShowError("Failed to load project.\nNot enough memory: the open project is kept.");
+}
+
+void CMainUI::LoadProjectFile(const std::string& path)
+{
     std::string refused;
     CUserFile file;
     const eUserFile verdict = file.Open(path, kLargestProjectBytes, refused);
@@ -159,22 +169,40 @@ void CMainUI::LoadProject(std::string path)
 bool CMainUI::LoadProjectFromStream(const char** cursor, unsigned int size,
                                     const std::string& folder)
 {
-    if (!cursor || !*cursor || size == 0)
-        return false;
-    qDebug("Project Dump: %s", LogExcerpt(*cursor, strnlen(*cursor, size)).c_str());
-    const QScopedValueRollback<bool> whole(m_bReadingProject, true);
-    m_projectLoadErrors.Begin();
-    const bool loaded =
-        m_core.LoadProject(*cursor, *this, folder) != RUZOrAvaruziVazoridu::eLPR_Failure;
-    const std::string errors = m_projectLoadErrors.End();
+    std::string errors;
+    const bool loaded = LoadProjectText(cursor, size, folder, errors);
     if (!errors.empty())
         ShowError(errors.c_str());
     return loaded;
 }
 
+bool CMainUI::LoadProjectText(const char** cursor, unsigned int size, const std::string& folder,
+                              std::string& errors)
+{
+    errors.clear();
+    if (!cursor || !*cursor || size == 0)
+        return false;
+    qDebug("Project Dump: %s", LogExcerpt(*cursor, strnlen(*cursor, size)).c_str());
+    const QScopedValueRollback<bool> whole(m_bReadingProject, true);
+    CProjectLoadErrors::CCollection collection(m_projectLoadErrors);
+    const bool loaded =
+        m_core.LoadProject(*cursor, *this, folder) != RUZOrAvaruziVazoridu::eLPR_Failure;
+    errors = collection.End();
+    const RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+    if (loaded && project.HasDroppedNodes())
+        errors = std::to_string(project.GetLightNodes().size()) + " of " +
+                 std::to_string(project.GetFileNodeCount()) +
+                 " lights loaded: the project keeps no file name, so saving it asks for one." +
+                 (errors.empty() ? std::string() : "\n" + errors);
+    return loaded;
+}
+
 void CMainUI::DoPostLoad(const std::string& path)
 {
-    m_strProjectFile = path;
+    // A project that lost lights on the way in is no copy of its file: a save must not write
+    // over the file, and leaving it asks first.
+    const bool partial = m_core.GetProjectSettings().HasDroppedNodes();
+    m_strProjectFile = partial ? std::string() : path;
     UpdateTitleText();
     InitialiseGlowvexFromProject(true, false);
     if (m_pRenderView)
@@ -182,7 +210,7 @@ void CMainUI::DoPostLoad(const std::string& path)
     ResetUndoHistory();
     if (AreaLightCount() != 0)
         CheckAreaLightSupport();
-    m_core.SetProjectModified(false);
+    m_core.SetProjectModified(partial);
     ResetNodeGuiHandlerToProject();
     RefreshCanvasAfterLoad();
     if (m_pMainWindow)

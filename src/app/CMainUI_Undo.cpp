@@ -138,7 +138,14 @@ void CMainUI::ResetUndoHistory()
     std::lock_guard<std::recursive_mutex> lock(m_mutexUndo);
     if (m_pRefreshTimer != nullptr)
         m_pRefreshTimer->stop();
-    m_core.DeleteUndoHistory();
+    // A command that runs whole keeps the history it began with until it has ended, so that
+    // the history comes back when the project does.
+    if (m_nWholeCommands > 0 && !m_bHistoryParked) {
+        m_parkedHistory = m_core.DetachUndoHistory();
+        m_bHistoryParked = true;
+    } else {
+        m_core.DeleteUndoHistory();
+    }
     m_pUndoStepNode = nullptr;
     m_bSliderRefresh = false;
     m_bPendingUndo = false;
@@ -166,13 +173,17 @@ void CMainUI::StepThroughHistory(bool back)
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutexUndo);
-    // A pending streamed edit is a step of its own before anything is rolled back or forward.
-    FlushUndoBuffer();
-    if (back)
-        m_core.RollBackUndo(*this);
-    else
-        m_core.RollForwardUndo(*this);
-    RepaintMainWindow();
+    if (!RunWhole([this, back] {
+            // A pending streamed edit is a step of its own before anything is rolled back or
+            // forward.
+            FlushUndoBuffer();
+            if (back)
+                m_core.RollBackUndo(*this);
+            else
+                m_core.RollForwardUndo(*this);
+            RepaintMainWindow();
+        }))
+        TellNoMemory(back ? "undo" : "redo");
 }
 
 // --- Slider and canvas edits ---

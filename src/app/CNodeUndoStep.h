@@ -11,7 +11,8 @@ class CNodeUndoStep
 {
 public:
     CNodeUndoStep(CMainUI& controller, eUndoType type, const CLightNodeBase* node);
-    virtual ~CNodeUndoStep();
+    // Closes the step, unless an exception leaves the edit; a close that fails throws.
+    virtual ~CNodeUndoStep() noexcept(false);
     CNodeUndoStep(const CNodeUndoStep&) = delete;
     CNodeUndoStep& operator=(const CNodeUndoStep&) = delete;
 
@@ -23,4 +24,5 @@ private:
     eUndoType m_eType;
     const CLightNodeBase* m_pNode;
     bool m_bOpen;
+    int m_nUnwinding;
 };

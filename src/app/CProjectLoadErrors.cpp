@@ -27,3 +27,10 @@ std::string CProjectLoadErrors::End()
     m_nMore = 0;
     return message;
 }
+
+void CProjectLoadErrors::Abandon() noexcept
+{
+    m_bCollecting = false;
+    m_vecShown.clear();
+    m_nMore = 0;
+}

@@ -16,6 +16,28 @@ public:
     void Add(const std::string& text);
     // Stops collecting and returns the one message to show; empty when there was no error.
     std::string End();
+    // Stops collecting and forgets what was collected.
+    void Abandon() noexcept;
+
+    // Collects while it lives; a load that ends without End (its work thrown out) stops the
+    // collection all the same.
+    class CCollection
+    {
+    public:
+        explicit CCollection(CProjectLoadErrors& errors)
+            : m_rErrors(errors)
+        {
+            m_rErrors.Begin();
+        }
+        ~CCollection() { m_rErrors.Abandon(); }
+        CCollection(const CCollection&) = delete;
+        CCollection& operator=(const CCollection&) = delete;
+
+        std::string End() { return m_rErrors.End(); }
+
+    private:
+        CProjectLoadErrors& m_rErrors;
+    };
 
 private:
     bool m_bCollecting = false;

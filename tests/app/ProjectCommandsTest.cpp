@@ -700,3 +700,83 @@ TEST_F(ProjectCommandsTest, ResetsFreeTheOldNodesOnceTheirRenderJobsHaveEnded)
     }
 }
 } // namespace
+
+// A file of four lights whose last record cannot be read, loaded by the person or by a host: the
+// three lights that load stay, but the project is no copy of the file any more. A save asks for
+// a name and never writes three lights over the four, and a new project asks to save first.
+struct PartialLoadCase
+{
+    const char* name;
+    bool host;
+};
+
+class PartialLoadTest : public ProjectCommandsTest,
+                        public ::testing::WithParamInterface<PartialLoadCase>
+{
+};
+
+TEST_P(PartialLoadTest, SaveAsksForANameAndTheFileKeepsItsFourRecords)
+{
+    CMainUI& controller = Controller();
+    if (GetParam().host)
+    {
+        controller.StartupGui();
+        controller.ResetProject(false, false, false);
+    }
+    controller.CreateInitialGradientBackground();
+    for (int light = 0; light < 3; ++light)
+        controller.CreateInitialImageBackground("");
+    ASSERT_EQ(Project().GetLightNodes().size(), 4u);
+    char* saved = nullptr;
+    unsigned size = 0;
+    ASSERT_TRUE(controller.SaveProjectToStream(&saved, size));
+    QString text = QString::fromUtf8(saved);
+    delete[] saved;
+    // The last record's type is one no light has.
+    const int last = text.lastIndexOf(QRegularExpression("<nodetype>\\s*\\d+\\s*</nodetype>"));
+    ASSERT_GT(last, 0);
+    text.replace(last, text.indexOf("</nodetype>", last) - last, "<nodetype>99");
+    const QByteArray bytes = text.toUtf8();
+    ASSERT_EQ(bytes.count("<nodetype>"), 4);
+    const std::string path = FilePath("four.Qmb");
+    WriteAll(path, bytes + QByteArray(1, '\0'));
+    controller.ResetProject(false, false, false);
+
+    CDialogScript script;
+    if (GetParam().host)
+    {
+        std::string hostText = bytes.toStdString();
+        eDllReturn code = ZARIM_CRITICAL_INTERNAL_ERR;
+        controller.slotZARIM_MSG_LOAD_PROJECT(&code, &hostText);
+        EXPECT_EQ(code, ZARIM_FAILED);
+    }
+    else
+        controller.LoadProject(path);
+    script.ShowQueuedBoxes();
+    ASSERT_EQ(script.m_vecMessages.size(), 1u);
+    const std::string& message = script.m_vecMessages.front();
+    EXPECT_NE(message.find("3 of 4 lights loaded"), std::string::npos) << message;
+    EXPECT_NE(message.find("Failed to load light node"), std::string::npos) << message;
+    EXPECT_EQ(Project().GetLightNodes().size(), 3u);
+    EXPECT_EQ(controller.GetCurrentProjectFile(), "");
+    EXPECT_TRUE(controller.IsProjectModified());
+
+    script.File("");
+    controller.slotMenuProjectSave();
+    EXPECT_EQ(script.m_vecCaptions, std::vector<QString>{"Save Project"});
+    EXPECT_EQ(ReadAll(path).count("<nodetype>"), 4);
+    EXPECT_TRUE(controller.IsProjectModified());
+
+    script.Button("CButtonsCancel");
+    controller.slotMenuProjectNew();
+    EXPECT_EQ(script.m_vecMessages.back(), kPrompt);
+    EXPECT_EQ(Project().GetLightNodes().size(), 3u);
+    EXPECT_EQ(script.m_nUnexpected, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, PartialLoadTest,
+                         ::testing::Values(PartialLoadCase{"PersonsOpen", false},
+                                           PartialLoadCase{"HostsLoadProject", true}),
+                         [](const ::testing::TestParamInfo<PartialLoadCase>& info) {
+                             return info.param.name;
+                         });

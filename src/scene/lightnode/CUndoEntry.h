@@ -32,6 +32,8 @@ public:
     CUndoEntry* m_pNext = nullptr;
     CUndoEntry* m_pPrevious = nullptr;
     eUndoType m_eType;
+    // Numbered in the order the steps were made, from 1.
+    uint64_t m_nSerial = 0;
     bool m_bInitialised = false;
     bool m_bFinalised = false;
     bool m_bUndonePastStart = false;

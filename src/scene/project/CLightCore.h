@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/lightnode/CUndoEntry.h"
+#include "scene/project/CDetachedUndoHistory.h"
 #include "scene/lightnode/LightNodeTypes.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
@@ -77,6 +78,21 @@ public:
     bool RollBackUndo(IGuiHistory& history);
     bool RollForwardUndo(IGuiHistory& history);
     void DeleteUndoHistory();
+    // Where the history stands: its current step, and which steps were made before now.
+    struct CUndoMark
+    {
+        uint64_t m_nNextSerial = 1;
+        uint64_t m_nCurrentSerial = 0;
+        bool m_bUndonePastStart = false;
+    };
+    CUndoMark MarkUndoHistory() const;
+    // Takes the history back to the mark: the steps made since go, and the current step is the
+    // marked one again. A step that went meanwhile stays gone (a redo tail that a new step
+    // replaced).
+    void ReturnUndoHistoryTo(const CUndoMark& mark);
+    // The whole history out of the core (which is left with none) and back into it.
+    CDetachedUndoHistory DetachUndoHistory();
+    void AttachUndoHistory(CDetachedUndoHistory history);
 
     RUZOrAvaruziVazoridu& GetProjectSettings() { return m_ProjectSettings; }
     // The node the panels edit; null when nothing is selected. Set by the controller.
@@ -102,6 +118,7 @@ private:
     bool m_bProjectModified = false;
     CUndoEntry* m_pUndoHistory = nullptr;
     CUndoEntry* m_pCurrentUndoNode = nullptr;
+    uint64_t m_nNextUndoSerial = 1;
     int m_nForceRenderCount = 0;
     CLightNodeBase* m_pCurrentLightNode = nullptr;
 };

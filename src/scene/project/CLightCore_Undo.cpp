@@ -287,7 +287,56 @@ void CLightCore::AppendUndoEntry(CUndoEntry* entry)
         m_pUndoHistory = entry;
     entry->m_bInitialised = true;
     entry->m_bUndonePastStart = false;
+    entry->m_nSerial = m_nNextUndoSerial++;
     m_pCurrentUndoNode = entry;
+}
+
+CLightCore::CUndoMark CLightCore::MarkUndoHistory() const
+{
+    CUndoMark mark;
+    mark.m_nNextSerial = m_nNextUndoSerial;
+    if (m_pCurrentUndoNode != nullptr) {
+        mark.m_nCurrentSerial = m_pCurrentUndoNode->m_nSerial;
+        mark.m_bUndonePastStart = m_pCurrentUndoNode->m_bUndonePastStart;
+    }
+    return mark;
+}
+
+void CLightCore::ReturnUndoHistoryTo(const CUndoMark& mark)
+{
+    // New steps are only ever put behind the current one, after its redo tail went: the steps
+    // made since the mark are the last ones.
+    for (CUndoEntry* entry = m_pUndoHistory; entry != nullptr; entry = entry->m_pNext) {
+        if (entry->m_nSerial >= mark.m_nNextSerial) {
+            DeleteEntriesFrom(entry);
+            break;
+        }
+    }
+    CUndoEntry* current = nullptr;
+    CUndoEntry* last = nullptr;
+    for (CUndoEntry* entry = m_pUndoHistory; entry != nullptr; entry = entry->m_pNext) {
+        entry->m_bUndonePastStart = false;
+        if (entry->m_nSerial == mark.m_nCurrentSerial)
+            current = entry;
+        last = entry;
+    }
+    if (current != nullptr)
+        current->m_bUndonePastStart = mark.m_bUndonePastStart;
+    m_pCurrentUndoNode = current != nullptr ? current : last;
+}
+
+CDetachedUndoHistory CLightCore::DetachUndoHistory()
+{
+    CDetachedUndoHistory history(m_pUndoHistory, m_pCurrentUndoNode);
+    m_pUndoHistory = nullptr;
+    m_pCurrentUndoNode = nullptr;
+    return history;
+}
+
+void CLightCore::AttachUndoHistory(CDetachedUndoHistory history)
+{
+    DeleteUndoHistory();
+    history.Release(m_pUndoHistory, m_pCurrentUndoNode);
 }
 
 void CLightCore::DeleteEntriesFrom(CUndoEntry* entry)

@@ -231,6 +231,8 @@ void RUZOrAvaruziVazoridu::DeleteNode(CLightNodeBase& node)
     auto at = std::find(m_vecLightNodes.begin(), m_vecLightNodes.end(), &node);
     if (at == m_vecLightNodes.end())
         return;
+    // Room first: a node leaves the list only for the deleted list.
+    m_vecDeletedNodes.reserve(m_vecDeletedNodes.size() + 1);
     m_vecLightNodes.erase(at);
     --m_nNodeCount;
     m_vecDeletedNodes.push_back(&node);
@@ -258,7 +260,11 @@ void RUZOrAvaruziVazoridu::RetireDeletedNodes(unsigned firstLaterJob)
     std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
     if (m_vecDeletedNodes.empty())
         return;
+    // Room first: once the batch owns a node, nothing may throw before the deleted list
+    // forgets it.
     RetiredNodes batch{firstLaterJob, {}};
+    batch.m_vecNodes.reserve(m_vecDeletedNodes.size());
+    m_vecRetiredNodes.reserve(m_vecRetiredNodes.size() + 1);
     for (CLightNodeBase* node : m_vecDeletedNodes)
         batch.m_vecNodes.emplace_back(node);
     m_vecDeletedNodes.clear();

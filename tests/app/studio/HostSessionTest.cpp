@@ -1066,7 +1066,10 @@ TEST_F(HostSessionTest, BoxesOfAHostRequestComeAfterItsReply)
     EXPECT_NE(second.find("exit -> ZARIM_OK"), std::string::npos) << second;
     EXPECT_TRUE(ProgramEnds());
     const QByteArray log = Log();
-    EXPECT_TRUE(log.contains("ErrorDlg: Malformed project file. Light node data missing."))
+    // The box says how many lights loaded, then why the others did not.
+    EXPECT_TRUE(log.contains("ErrorDlg: 1 of 2 lights loaded: the project keeps no file name"))
+        << log.constData();
+    EXPECT_TRUE(log.contains("\nMalformed project file. Light node data missing."))
         << log.constData();
     EXPECT_TRUE(log.contains("WarningDlg: Canvas does not support area lights."))
         << log.constData();
