@@ -74,8 +74,7 @@ void CMainUI::slotMenuProjectNew()
 {
     if (!CheckAndSaveForModifiedProject())
         return;
-    ResetProject(false, true, false);
-    CreateInitialGradientBackground();
+    NewGradientProject();
     ResetUndoHistory();
 }
 
@@ -185,6 +184,7 @@ void CMainUI::DoPostLoad(const std::string& path)
     m_core.SetProjectModified(false);
     ResetNodeGuiHandlerToProject();
     RefreshCanvasAfterLoad();
+    SelectLightAfterLoad();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }

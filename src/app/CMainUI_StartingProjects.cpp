@@ -42,6 +42,15 @@ void CMainUI::CreateInitialGradientBackground()
     m_core.SetProjectModified(false);
 }
 
+void CMainUI::NewGradientProject()
+{
+    CanvasEnableUpdates(false);
+    ResetProject(false, true, false);
+    CreateInitialGradientBackground();
+    CanvasEnableUpdates(true);
+    CanvasUpdateOverlay(false, false, false);
+}
+
 void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
 {
     qDebug("Creating Initial Image Background");
