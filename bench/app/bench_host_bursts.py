@@ -4,8 +4,8 @@ starts BUILD_DIR/bin/Lumerin5 in live mode through the library, shows it, emptie
 sends each sequence once with no pause and once with SPACING seconds after every request. Printed
 for each: the sum of the host's last 646 x 323 live map (every channel but the first pixel's red
 and green, as hostsim prints it) of the quick and of the spaced run, and the sum by hand of the
-flat pictures that are left (the backgrounds add up, alpha 1). Side by side for each build, e.g.
-/work/main/build/test build/test.
+flat pictures that are left (the backgrounds add up, alpha 1; the pictures are written with
+oiiotool). Side by side for each build, e.g. /work/main/build/test build/test.
     bench/app/bench_host_bursts.py [--spacing S] BUILD_DIR..."""
 import argparse
 import os
