@@ -619,6 +619,9 @@ public:
     void ResetProject(bool keepCamera, bool reinitialiseRenderView, bool overlayFlag);
     void CreateInitialGradientBackground();
     void CreateInitialImageBackground(const std::string& imagePath);
+    // An emptied project with the default gradient background, rendered once made: no map of
+    // the empty project reaches the host on the way.
+    void NewGradientProject();
     // Hands every "*.xml" file under the presets folder to the project, after filling a missing
     // default presets folder with the presets shipped beside the program.
     void LoadPresets();
@@ -1135,6 +1138,9 @@ private:
     CLightNodeBase* LiveNode(CLightNodeBase* node, const char* command);
     // Makes the node's row current and the node the current node.
     void SelectNodeRow(CLightNodeBase* node);
+    // After a project load: the light of the list's top row (the project's last) is made
+    // current, so Light Preview and Light Properties show it without a click.
+    void SelectLightAfterLoad();
     // Adds the row of a node in the project where the node stands in the project's list.
     void AddListRow(CLightNodeBase& node, bool makeCurrent = true);
     void RemoveListRow(const CLightNodeBase& node);

@@ -258,6 +258,19 @@ void CMainUI::SelectNodeRow(CLightNodeBase* node)
     UpdateCurrentlySelectedNode(node);
 }
 
+void CMainUI::SelectLightAfterLoad()
+{
+    CLightNodeBase* top = nullptr;
+    {
+        RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+        const std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+        if (!project.GetLightNodes().empty())
+            top = project.GetLightNodes().back();
+    }
+    if (top != nullptr)
+        SelectNodeRow(top);
+}
+
 void CMainUI::AddListRow(CLightNodeBase& node, bool makeCurrent)
 {
     CLightNodeListBox* list = m_NodeViews.m_pLightList;

@@ -100,8 +100,16 @@ void CMainUI::SyncCanvasData()
 {
     if (!m_NodeViews.m_pCanvas)
         return;
-    qDebug("About to call UpdateLiveData: from SyncCanvasData");
-    UpdateLiveData(m_NodeViews.m_pCanvas->GetGlowvexRenderData(), m_NodeViews.m_pCanvas->GetHostRenderData());
+    // Until the canvas has made its first host map there is only the empty map of a project
+    // half made: the composite under way sends the project's own.
+    if (m_NodeViews.m_pCanvas->LendHostFrame())
+    {
+        qDebug("About to call UpdateLiveData: from SyncCanvasData");
+        UpdateLiveData(m_NodeViews.m_pCanvas->GetGlowvexRenderData(),
+                       m_NodeViews.m_pCanvas->GetHostRenderData());
+    }
+    else
+        qDebug("SyncCanvasData: no host map made yet, none sent");
     CreateAllAreaLights();
 }
 

@@ -75,8 +75,7 @@ void CMainUI::slotMenuProjectNew()
     if (!CheckAndSaveForModifiedProject())
         return;
     if (!RunWhole([this] {
-            ResetProject(false, true, false);
-            CreateInitialGradientBackground();
+            NewGradientProject();
             ResetUndoHistory();
         }))
         TellNoMemory("make a new project");
@@ -213,6 +212,7 @@ void CMainUI::DoPostLoad(const std::string& path)
     m_core.SetProjectModified(partial);
     ResetNodeGuiHandlerToProject();
     RefreshCanvasAfterLoad();
+    SelectLightAfterLoad();
     if (m_pMainWindow)
         m_pMainWindow->update();
 }

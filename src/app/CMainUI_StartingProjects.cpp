@@ -42,6 +42,16 @@ void CMainUI::CreateInitialGradientBackground()
     m_core.SetProjectModified(false);
 }
 
+void CMainUI::NewGradientProject()
+{
+    {
+        const CCanvasHold hold(*this);
+        ResetProject(false, true, false);
+        CreateInitialGradientBackground();
+    }
+    CanvasUpdateOverlay(false, false, false);
+}
+
 void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
 {
     qDebug("Creating Initial Image Background");

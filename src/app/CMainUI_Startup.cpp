@@ -240,10 +240,7 @@ bool CMainUI::StartupGui()
     CheckOCIOValid();
     ApplyPictureDecodeLimits();
     if (!projectWaiting)
-    {
-        ResetProject(false, true, false);
-        CreateInitialGradientBackground();
-    }
+        NewGradientProject();
     if (m_bCheckForUpdates)
         SendStatsPresetStatus();
     return true;

@@ -77,6 +77,12 @@ bool CRenderJob::IsPotentialDuplicateJob(const CRenderJob& incoming) const
     if (m_nDuplicateKind == JT_AREA_LIGHT_RENDER)
         return incoming.m_nPurpose == m_nPurpose && incoming.m_pNode && m_pNode &&
                incoming.m_pNode->m_nNodeId == m_pNode->m_nNodeId;
+    // A slice is one light's part of one map: another light's slice, or another map's, is no
+    // replacement, and the light would be left without one.
+    if (m_nDuplicateKind == JT_CANVAS_SLICE_UPDATE)
+        return incoming.m_nDuplicateKind == JT_CANVAS_SLICE_UPDATE && incoming.m_pNode && m_pNode
+            && incoming.m_pNode->m_nNodeId == m_pNode->m_nNodeId
+            && incoming.m_pTargetRenderData == m_pTargetRenderData;
     return m_nDuplicateKind == incoming.m_nDuplicateKind;
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CLightNodeBase;
+class CLNSuperLight;
 class CRenderJob;
 class ICanvasHandler;
 class IGlobalData;
@@ -160,7 +161,21 @@ private:
     // Whether the node is in the project's list: a slice is kept only for such a node, so that
     // no slice outlives the node it was made for.
     bool InProject(const CLightNodeBase* node) const;
-    bool SyncUpLightNodeSlices(CLiveRenderSettings& target);
+    // Brings the target's slice set in line with the project's lights; false while a renderable
+    // light has no slice yet, those lights put in missing when it is given.
+    bool SyncUpLightNodeSlices(CLiveRenderSettings& target,
+                               std::vector<CLNSuperLight*>* missing = nullptr);
+    // Asks for the slices of the canvas or renderer map's lights that have none, unless a
+    // render of the whole map is on its way with them: each composites the map again as it
+    // comes.
+    void RequestMissingSlices(CLiveRenderSettings& target,
+                              const std::vector<CLNSuperLight*>& lights);
+    // A render of the whole canvas or renderer map, counted until it ends.
+    void RequestWholeMap(CLiveRenderSettings& target, bool force);
+    // The renders of the whole map that are queued or running for the canvas or renderer map;
+    // null for another target.
+    int* WholeMapRenders(const CLiveRenderDataBase* target);
+    void WholeMapRenderEnded(const CRenderJob& job);
     // Composites the target's slices; the canvas map's are shown as well.
     void CompositeSlices(CLiveRenderSettings& target);
     // Composites the canvas map, converting its rows for display as they are done.
@@ -215,6 +230,8 @@ private:
     CSliceStackCache m_CanvasStack;
     CSliceStackCache m_GlowvexStack;
     int m_nRenderLocker = 0;
+    int m_nWholeCanvasRenders = 0;
+    int m_nWholeRendererMapRenders = 0;
     float m_fPreviewOffsetX = 0.0f;
     float m_fPreviewOffsetY = 0.0f;
     float m_fPreviewScale = 1.0f;

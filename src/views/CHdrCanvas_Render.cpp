@@ -35,12 +35,12 @@ void CHdrCanvas::PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool
         qDebug("CHdrCanvas::PerformMultiSliceRender Rerendering all slices on CanvasData");
         m_CanvasData.FreeNodeSliceCache();
         IncrementRenderLocker();
-        m_rRenderManager.RequestCanvasRender(*this, JT_CANVAS_UPDATE, m_CanvasData, false, force);
+        RequestWholeMap(m_CanvasData, force);
         if (canvasOnly)
             return;
         qDebug("CHdrCanvas::PerformMultiSliceRender Rerendering all slices on GlowvexData");
         m_GlowvexData.FreeNodeSliceCache();
-        m_rRenderManager.RequestCanvasRender(*this, JT_CANVAS_UPDATE, m_GlowvexData, true, force);
+        RequestWholeMap(m_GlowvexData, force);
         m_rRenderManager.RequestCanvasAreaLightRenders(*this, force);
         return;
     }
@@ -72,7 +72,9 @@ void CHdrCanvas::PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool
     if (!canvasOnly) {
         qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node "
                "selected - sync up GlowvexData slices");
-        SyncUpLightNodeSlices(m_GlowvexData);
+        std::vector<CLNSuperLight*> missing;
+        if (!SyncUpLightNodeSlices(m_GlowvexData, &missing))
+            RequestMissingSlices(m_GlowvexData, missing);
         qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node "
                "selected - composite up GlowvexData slices");
         CompositeSlices(m_GlowvexData);
@@ -97,6 +99,7 @@ void CHdrCanvas::RenderComplete(CRenderJob* job)
 {
     if (!job)
         return;
+    WholeMapRenderEnded(*job);
     qWarning("CHdrCanvas::RenderComplete \"%u\" - %s", job->m_nUniqueId,
             job->GetJobIdentifierText().c_str());
     if (job->m_eJobType == JT_RESIZE_REQUEST) {
@@ -149,6 +152,8 @@ void CHdrCanvas::RenderFailed(CRenderJob* job)
 
 void CHdrCanvas::RenderSkipped(CRenderJob* job)
 {
+    if (job)
+        WholeMapRenderEnded(*job);
     if (job && !job->m_bForRenderer && job->m_eJobType != JT_RESIZE_REQUEST
         && job->m_eJobType != JT_AREA_LIGHT_RENDER)
         DecrementRenderLocker();
@@ -226,21 +231,72 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
         }
         job->m_vecSliceList.clear();
     }
-    SyncUpLightNodeSlices(target);
+    // A light whose slice went with a render that never ran is asked for again: the map is
+    // composited once more when it comes.
+    std::vector<CLNSuperLight*> missing;
+    if (!SyncUpLightNodeSlices(target, &missing))
+        RequestMissingSlices(target, missing);
     qDebug("CHdrCanvas::PerformSliceComp Performing slice comp on non-card render");
     CompositeSlices(target);
 }
 
-bool CHdrCanvas::SyncUpLightNodeSlices(CLiveRenderSettings& target)
+bool CHdrCanvas::SyncUpLightNodeSlices(CLiveRenderSettings& target,
+                                       std::vector<CLNSuperLight*>* missing)
 {
     CLightNodeLocker locker(m_rProject);
     std::vector<CLNSuperLight*> lights;
     locker.GetCurrentSuperlightList(lights);
-    if (!target.SyncSliceSet(lights)) {
+    if (!target.SyncSliceSet(lights, missing)) {
         qDebug(" *** SyncUpLightNodeSlices: Failed to sync up render slice set!");
         return false;
     }
     return true;
+}
+
+void CHdrCanvas::RequestMissingSlices(CLiveRenderSettings& target,
+                                      const std::vector<CLNSuperLight*>& lights)
+{
+    const int* whole = WholeMapRenders(&target);
+    if (!whole || *whole > 0)
+        return;
+    const bool live = &target == &m_GlowvexData;
+    for (CLNSuperLight* light : lights) {
+        qDebug() << " *** RequestMissingSlices:" << QString::fromWCharArray(light->GetName())
+                 << "has no slice on" << target.GetName().c_str() << "- asking for it again";
+        // The canvas map's renders are counted until they end, as the current light's are.
+        if (!live)
+            IncrementRenderLocker();
+        if (!m_rRenderManager.RequestCanvasSliceRender(*this, JT_CANVAS_SLICE_UPDATE, target,
+                                                       live, light)
+            && !live)
+            DecrementRenderLocker();
+    }
+}
+
+void CHdrCanvas::RequestWholeMap(CLiveRenderSettings& target, bool force)
+{
+    int* renders = WholeMapRenders(&target);
+    ++*renders;
+    if (!m_rRenderManager.RequestCanvasRender(*this, JT_CANVAS_UPDATE, target,
+                                              &target == &m_GlowvexData, force))
+        --*renders;
+}
+
+int* CHdrCanvas::WholeMapRenders(const CLiveRenderDataBase* target)
+{
+    if (target == &m_CanvasData)
+        return &m_nWholeCanvasRenders;
+    if (target == &m_GlowvexData)
+        return &m_nWholeRendererMapRenders;
+    return nullptr;
+}
+
+void CHdrCanvas::WholeMapRenderEnded(const CRenderJob& job)
+{
+    int* renders = job.m_eJobType == JT_CANVAS_UPDATE ? WholeMapRenders(job.m_pTargetRenderData)
+                                                      : nullptr;
+    if (renders && *renders > 0)
+        --*renders;
 }
 
 void CHdrCanvas::CompositeSlices(CLiveRenderSettings& target)
@@ -487,8 +543,10 @@ void CHdrCanvas::UpdateLiveResolution(unsigned height)
         return;
     m_rRenderManager.RequestProxyResize(*this, height, m_GlowvexData, true);
     m_GlowvexData.FreeNodeSliceCache();
-    m_rRenderManager.RequestSpecificSizeCanvasRender(*this, JT_CANVAS_UPDATE, m_GlowvexData, true,
-                                                     height, true);
+    ++m_nWholeRendererMapRenders;
+    if (!m_rRenderManager.RequestSpecificSizeCanvasRender(*this, JT_CANVAS_UPDATE, m_GlowvexData,
+                                                          true, height, true))
+        --m_nWholeRendererMapRenders;
 }
 
 void CHdrCanvas::DiscardNodeSlices()

@@ -191,6 +191,47 @@ TEST_F(RenderManagerTest, SliceJobRendersIntoTheTargetsClearedSpareSlice)
     CRowBandRule::SetIdealThreadCount(0);
 }
 
+// A slice is one light's part of one map: a newer slice job replaces only the queued or running
+// one of its light and map, so back-to-back edits of several lights leave none without a slice.
+TEST_F(RenderManagerTest, SliceJobGivesWayOnlyToOneOfItsOwnLightAndMap)
+{
+    CGate gate;
+    const std::unique_ptr<CGate, void (*)(CGate*)> opener(&gate, [](CGate* g) { g->Open(); });
+    CScriptedLight* first = AddLight(kRed);
+    first->m_pGate = &gate;
+    CScriptedLight* second = AddLight(kGreen);
+    CLiveRenderSettings map(16, false);
+    CLiveRenderSettings other(16, false);
+    const auto slice = [this](CLightNodeBase* light, CLiveRenderSettings& target) {
+        CRenderJob* job = NewPreview(light);
+        job->m_eJobType = JT_CANVAS_SLICE_UPDATE;
+        job->m_nDuplicateKind = JT_CANVAS_SLICE_UPDATE;
+        job->m_pTargetRenderData = &target;
+        job->InitialiseSize(target.GetHeight());
+        return job;
+    };
+    CRenderJob* running = slice(first, map);
+    ASSERT_TRUE(m_Manager.AddRenderJob(running));
+    ASSERT_TRUE(gate.WaitForArrival());
+    CRenderJob* queued = slice(second, map);
+    const unsigned queuedId = queued->m_nUniqueId;
+    for (CRenderJob* job : {queued, slice(first, other), slice(second, other)})
+        ASSERT_TRUE(m_Manager.AddRenderJob(job));
+    EXPECT_FALSE(running->m_bCancelled);
+    EXPECT_EQ(m_Requester.Kinds(), "");
+    EXPECT_EQ(m_Manager.GetQueueLength(), 4);
+
+    // The same light and map again: the queued one gives way, the running one stops.
+    ASSERT_TRUE(m_Manager.AddRenderJob(slice(second, map)));
+    ASSERT_EQ(m_Requester.Kinds(), "S");
+    EXPECT_EQ(m_Requester.m_vEvents[0].m_nJobId, queuedId);
+    ASSERT_TRUE(m_Manager.AddRenderJob(slice(first, map)));
+    EXPECT_TRUE(running->m_bCancelled);
+    gate.Open();
+    ASSERT_TRUE(WaitForEvents(6));
+    EXPECT_EQ(m_Requester.Kinds(), "SSCCCC");
+}
+
 TEST_F(RenderManagerTest, ForcedCanvasJobIsNotReplacedByAPlainOne)
 {
     AddLight(kRed);

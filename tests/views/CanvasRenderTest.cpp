@@ -291,6 +291,38 @@ TEST_F(CanvasRenderTest, AMissingSliceRerendersEverySlice)
                                         "RequestCanvasAreaLightRenders(0)"}));
 }
 
+// A light whose slice never came (its render was dropped before it ran) is asked for again when
+// another light's slice is composited, on the canvas map and on the renderer map; the map holds
+// both lights once it comes.
+TEST_F(CanvasRenderTest, ALightWithoutASliceIsAskedForAgainAtTheNextComposite)
+{
+    CLNSuperLight* first = AddLight(L"First", eBMT_Add);
+    CLNSuperLight* second = AddLight(L"Second", eBMT_Add);
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "renderer map" : "canvas map");
+        CLiveRenderSettings& target =
+            live ? m_pCanvas->GetGlowvexRenderData() : m_pCanvas->GetCanvasRenderData();
+        m_Fake.ClearLog();
+        CFinishedCanvasJob slice(*m_pCanvas, target, first,
+                                 CFinishedCanvasJob::Flat({0.25f, 0.0f, 0.0f, 1.0f}), live);
+        m_pCanvas->RenderComplete(slice.Get());
+        const std::string again = std::string("RequestCanvasSliceRender(4,") + (live ? "1," : "0,") +
+                                  std::to_string(second->m_nNodeId) + ")";
+        EXPECT_EQ(m_Fake.CallsOf({"RequestCanvasSliceRender", "RequestCanvasRender"}),
+                  std::vector<std::string>{again});
+        // The fake queues nothing: the canvas map's count of renders under way is back to none.
+        EXPECT_EQ(m_pCanvas->GetRenderLockerCount(), 0);
+
+        m_Fake.ClearLog();
+        CFinishedCanvasJob late(*m_pCanvas, target, second,
+                                CFinishedCanvasJob::Flat({0.0f, 0.5f, 0.0f, 1.0f}), live);
+        m_pCanvas->RenderComplete(late.Get());
+        EXPECT_EQ(m_Fake.Count("Request"), 0);
+        ExpectPixel(Pixel(target, 3, 3), {0.25f, 0.5f, 0.0f, 1.0f});
+        EXPECT_EQ(target.AccessSliceSet().size(), 2u);
+    }
+}
+
 TEST_F(CanvasRenderTest, ARenderForAnOldHeightIsDiscardedAndAForcedOneRequestedAgain)
 {
     CLNSuperLight* light = AddLight(L"Light");

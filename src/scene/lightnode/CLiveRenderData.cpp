@@ -155,7 +155,8 @@ void CLiveRenderData::StartGeneration()
     GenerationStarted();
 }
 
-bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
+bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights,
+                                   std::vector<CLNSuperLight*>* missingLights)
 {
     // Asked before the data's mutex is taken: the project's node-list lock comes first.
     std::vector<char> renderable(lights.size(), 0);
@@ -180,6 +181,8 @@ bool CLiveRenderData::SyncSliceSet(std::vector<CLNSuperLight*>& lights)
                    "render yet.",
                    GetName().c_str(), LightName(light).constData());
             missing = true;
+            if (missingLights)
+                missingLights->push_back(light);
         } else {
             qDebug(" *** SyncSliceSet: (%s) Light \"%s\"cannot be found, but it is marked as "
                    "not renderable so is OK to ignore.",

@@ -55,8 +55,9 @@ public:
     // light) to the set.
     void DiscardNodeSlices();
     // Brings the set in line with lights, in their order; false, and nothing changed, while a
-    // renderable light has no slice yet.
-    bool SyncSliceSet(std::vector<CLNSuperLight*>& lights);
+    // renderable light has no slice yet: those lights are put in missing when it is given.
+    bool SyncSliceSet(std::vector<CLNSuperLight*>& lights,
+                      std::vector<CLNSuperLight*>* missing = nullptr);
     // The pixel at (u, v) of the whole map (0..1); false outside the map or the zoom window.
     bool GetValueAtNormalisedPos(float u, float v, Imath::Color4<float>& colour);
 

@@ -44,11 +44,13 @@
 //                      a click on it does: logged as "CanvasStudio: action TEXT opened CLASS"
 //                      once a dialog or menu it opened is up, else "... opened nothing"
 //   choose PATH        the open file dialog given the file and accepted
+//   canvasmap          once the renders are done, the sum of every channel of the canvas's
+//                      composited map (logged as "CanvasStudio: canvas map WIDTH HEIGHT sum S")
 //   models             from now on every model load the renderer ends is logged, as
 //                      "CanvasStudio: renderer loaded FILE" (or "... failed FILE")
-//   grab WHAT PATH     once the renders are done, the canvas (WHAT "canvas") or the whole main
-//                      window ("window") saved as a PNG picture (logged as "CanvasStudio:
-//                      grabbed PATH", or "... not grabbed PATH")
+//   grab WHAT PATH     once the renders are done, the canvas (WHAT "canvas"), Light Preview
+//                      ("preview") or the whole main window ("window") saved as a PNG picture
+//                      (logged as "CanvasStudio: grabbed PATH", or "... not grabbed PATH")
 #include "app/CMainApplication.h"
 #include "app/CMainUI.h"
 #include "dialogs/CProductionRenderDlg.h"
@@ -57,6 +59,7 @@
 #include "kit/CSlider.h"
 #include "kit/CSliderSet.h"
 #include "kit/CZarimTexturePath.h"
+#include "panels/CLightNodePreview.h"
 #include "panels/CSLMasterVisibilitySliders.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "panels/CSuperLightProperties.h"
@@ -89,6 +92,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -519,9 +523,23 @@ private:
                 widget = view->GetCanvas();
             else if (what == "window")
                 widget = m_rController.GetMainWindow();
+            else if (what == "preview")
+                widget = m_rController.GetMainWindow()->findChild<CLightNodePreview*>();
             const bool grabbed =
                 widget && widget->grab().save(QString::fromStdString(path), "PNG");
             qDebug("CanvasStudio: %s %s", grabbed ? "grabbed" : "not grabbed", path.c_str());
+        }
+        else if (command == "canvasmap" && view && view->GetCanvas())
+        {
+            Settle();
+            CLiveRenderSettings& map = view->GetCanvas()->GetCanvasRenderData();
+            const std::lock_guard<std::recursive_mutex> lock(map.GetMutex());
+            const CCacheColour* pixels = map.GetImage();
+            const size_t count = pixels ? size_t(map.GetWidth()) * size_t(map.GetHeight()) : 0;
+            double sum = 0.0;
+            for (size_t i = 0; i < count; ++i)
+                sum += double(pixels[i].r) + pixels[i].g + pixels[i].b + pixels[i].a;
+            qDebug("CanvasStudio: canvas map %d %d sum %.1f", map.GetWidth(), map.GetHeight(), sum);
         }
         else if (command == "models")
         {

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,35 @@ protected:
         return double(count) / double(spec.image_pixels());
     }
 
+    struct CCanvasMap
+    {
+        int m_nWidth = 0;
+        int m_nHeight = 0;
+        double m_dSum = -1.0;
+    };
+
+    // The canvas's composited map once the renders are done: its size and the sum of all its
+    // channels; a sum of -1 when none was logged within a minute.
+    CCanvasMap CanvasMap()
+    {
+        const QByteArray mark = "CanvasStudio: canvas map ";
+        const int before = Log().count(mark);
+        Canvas("canvasmap");
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray log;
+        while ((log = Log()).count(mark) == before && clock.elapsed() < 60000)
+            QThread::msleep(50);
+        CCanvasMap map;
+        const int at = log.lastIndexOf(mark);
+        if (log.count(mark) == before || at < 0)
+            return map;
+        const QList<QByteArray> words = log.mid(at + mark.size()).split('\n').front().split(' ');
+        if (words.size() == 4 && words[2] == "sum")
+            map = {words[0].toInt(), words[1].toInt(), words[3].toDouble()};
+        return map;
+    }
+
     int m_nAsked = 0;
 };
 
@@ -367,8 +397,9 @@ TEST_F(HostProjectTest, ASecondBackgroundIsDrawnOnTopOfTheFirst)
     EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
 }
 
-// A host request that empties the project and then makes a background sends the host no map
-// of the project in between: no all-black map comes before the background's.
+// A host request, or the person's Project > New, that empties the project and then makes a
+// background sends the host no map of the project in between: no all-black map comes before the
+// background's.
 class HalfMadeProjectTest : public HostProjectTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -384,7 +415,16 @@ TEST_P(HalfMadeProjectTest, HostIsSentNoBlackMapOnTheWay)
     QByteArray request = GetParam();
     request.replace("RED", red);
     QByteArray output = Ask(request);
-    ASSERT_TRUE(output.contains(" -> ZARIM_OK")) << output.constData();
+    // The person's command is done once it has reported what it opened: nothing, as the
+    // start-up project has no unsaved changes.
+    if (request.startsWith("canvas "))
+    {
+        ASSERT_EQ(Opened(request.mid(7)), "opened nothing");
+    }
+    else
+    {
+        ASSERT_TRUE(output.contains(" -> ZARIM_OK")) << output.constData();
+    }
     output += Settled();
     ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
     for (const double sum : MapSums(output))
@@ -399,7 +439,23 @@ TEST_P(HalfMadeProjectTest, HostIsSentNoBlackMapOnTheWay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, HalfMadeProjectTest,
-                         ::testing::Values("new 1", "new 2 RED", "background RED"));
+                         ::testing::Values("new 1", "new 2 RED", "background RED",
+                                           "canvas action New Project"));
+
+// The host's Show of a studio that has no project yet: the first live map the host is sent is
+// the start-up project's (the default gradient), not one of the project half made.
+TEST_F(HostProjectTest, ShowSendsNoMapOfTheProjectHalfMade)
+{
+    QByteArray output = Ask("init 15 TestHost 1.0\ncallbacks\nshow");
+    ASSERT_TRUE(output.contains("show -> ZARIM_OK")) << output.constData();
+    output += Settled();
+    ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
+    const std::vector<double> sums = MapSums(output);
+    ASSERT_FALSE(sums.empty()) << output.constData();
+    for (const double sum : sums)
+        EXPECT_GT(sum, 0.01 * 646.0 * 323.0) << output.constData();
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
 
 // A project file cut off in its first light, loaded by the host or opened by the person, is
 // refused whole: the open project keeps its lights and its modified mark (the person's New
@@ -484,4 +540,169 @@ INSTANTIATE_TEST_SUITE_P(Loaders, FailedLoadTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Host" : "Person");
                          });
+
+// A project opened by the person (Project > Open), loaded by the host into the shown studio or
+// loaded before the first show (opened as the start-up project is): Light Preview shows the
+// current light's pixels without a click, not the black of no light.
+class PreviewAfterLoadTest : public HostProjectTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(PreviewAfterLoadTest, ShowsTheCurrentLight)
+{
+    const QByteArray how = GetParam();
+    const QByteArray project = PROJECT_CORPUS "/v26-two-lights.qmb";
+    const QByteArray before = how == "HostBeforeShow" ? "load-file " + project + "\n" : "";
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\n" + before + "show").contains("show -> ZARIM_OK"));
+    if (how == "Host")
+    {
+        ASSERT_TRUE(Ask("load-file " + project).contains("load-file -> ZARIM_OK"));
+    }
+    if (how == "Person")
+    {
+        Canvas("open " + project);
+        ASSERT_TRUE(Logged("CanvasStudio: open done")) << Log().constData();
+    }
+    const QString grab = Path("preview.png");
+    Canvas("grab preview " + grab.toUtf8());
+    ASSERT_TRUE(Logged("CanvasStudio: grabbed " + grab.toUtf8())) << Log().constData();
+    auto in = OIIO::ImageInput::open(grab.toStdString());
+    ASSERT_TRUE(in && in->spec().nchannels >= 3);
+    const OIIO::ImageSpec spec = in->spec();
+    std::vector<unsigned char> pixels(spec.image_pixels() * spec.nchannels);
+    ASSERT_TRUE(in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, pixels.data()));
+    // The preview is a square as high as the panel, on the panel's own grey (31, 31, 31): most
+    // of the square is lit (the light over the checks of its transparent parts), none black.
+    size_t lit = 0;
+    for (size_t at = 0; at < pixels.size(); at += spec.nchannels)
+        lit += std::max({pixels[at], pixels[at + 1], pixels[at + 2]}) > 40 ? 1 : 0;
+    const size_t side = size_t(std::min(spec.width, spec.height));
+    EXPECT_GT(lit, side * side / 2) << "of " << side << " x " << side;
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaders, PreviewAfterLoadTest,
+                         ::testing::Values("Person", "Host", "HostBeforeShow"));
+
+// Host requests sent back to back, as a host script sends them, whatever they supersede on the
+// way: the host's last live map and the canvas's map hold every light the project keeps. The
+// backgrounds' pictures are flat and add up: each map is the hand sum of the pictures left (the
+// same requests spaced out give that sum too).
+struct CRequestBurst
+{
+    const char* m_pName;
+    // One request a line; {A}, {B} and {C} stand for the three pictures.
+    const char* m_pRequests;
+    // The pictures the project keeps at the end.
+    const char* m_pLeft;
+};
+
+void PrintTo(const CRequestBurst& burst, std::ostream* out)
+{
+    *out << burst.m_pName;
+}
+
+class RequestBurstTest : public HostProjectTest, public ::testing::WithParamInterface<CRequestBurst>
+{
+};
+
+TEST_P(RequestBurstTest, EveryLightIsDrawn)
+{
+    const struct
+    {
+        char m_cName;
+        float m_afColour[3];
+    } pictures[] = {{'A', {0.5f, 0.02f, 0.02f}}, {'B', {0.02f, 0.4f, 0.02f}},
+                    {'C', {0.02f, 0.02f, 0.3f}}};
+    QByteArray requests = GetParam().m_pRequests;
+    float left[3] = {0.0f, 0.0f, 0.0f};
+    for (const auto& picture : pictures)
+    {
+        const char name[] = {picture.m_cName, '.', 'e', 'x', 'r', '\0'};
+        const float* colour = picture.m_afColour;
+        requests.replace(QByteArray("{") + picture.m_cName + "}",
+                         WriteFlatImage(name, colour[0], colour[1], colour[2]));
+        const int copies = QByteArray(GetParam().m_pLeft).count(picture.m_cName);
+        for (int channel = 0; channel < 3; ++channel)
+            left[channel] += float(copies) * colour[channel];
+    }
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\nnew 0\ncanvas live 646\n"
+                    "waitfor 30000 cb LiveUpdateRaw 646 323")
+                    .contains("waitfor cb LiveUpdateRaw 646 323 -> found"));
+
+    // No pause between the requests.
+    QByteArray output = Ask(requests);
+    ASSERT_EQ(output.count(" -> ZARIM_OK"), requests.count('\n') + 1) << output.constData();
+    const CCanvasMap canvas = CanvasMap();
+    output += Settled();
+    ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
+    const std::vector<double> sums = MapSums(output);
+    ASSERT_FALSE(sums.empty()) << output.constData();
+    const double expected = FlatMapSum(left[0], left[1], left[2]);
+    std::printf("%s: the host's last map %.0f, by hand %.0f\n", GetParam().m_pName, sums.back(),
+                expected);
+    EXPECT_TRUE(Near(sums.back(), expected)) << output.constData();
+    const double pixels = double(canvas.m_nWidth) * canvas.m_nHeight;
+    ASSERT_GT(pixels, 0.0) << Log().constData();
+    EXPECT_TRUE(Near(canvas.m_dSum, pixels * (double(left[0]) + left[1] + left[2] + 1.0)))
+        << "canvas map sum " << canvas.m_dSum << " over " << pixels << " pixels";
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, RequestBurstTest,
+    ::testing::Values(
+        CRequestBurst{"ThreeBackgrounds", "background {A}\nbackground {B}\nbackground {C}", "ABC"},
+        CRequestBurst{"FiveBackgrounds",
+                      "background {A}\nbackground {B}\nbackground {C}\nbackground {A}\n"
+                      "background {B}",
+                      "ABCAB"},
+        CRequestBurst{"NewGradientProjectBetween",
+                      "background {A}\nbackground {B}\nnew 1\nbackground {C}\nbackground {A}\n"
+                      "background {B}",
+                      "CAB"},
+        CRequestBurst{"NewImageProjectBetween",
+                      "background {A}\nbackground {B}\nnew 2 {C}\nbackground {A}\n"
+                      "background {B}",
+                      "CAB"}),
+    [](const ::testing::TestParamInfo<CRequestBurst>& info) { return info.param.m_pName; });
+
+// Five lights made from the Create menu in one go are drawn as the same five made one at a time,
+// each waited for: the canvas's map and the host's last live map are the same within 1%.
+TEST_F(HostProjectTest, FiveLightsMadeInOneGoAreAllDrawn)
+{
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\nnew 0\ncanvas live 646\n"
+                    "waitfor 30000 cb LiveUpdateRaw 646 323")
+                    .contains("waitfor cb LiveUpdateRaw 646 323 -> found"));
+    // One at a time: each light's renders are done before the next is made.
+    CCanvasMap spacedCanvas;
+    for (int i = 0; i < 5; ++i)
+    {
+        Canvas("lights 1");
+        spacedCanvas = CanvasMap();
+    }
+    QByteArray output = Settled();
+    std::vector<double> sums = MapSums(output);
+    ASSERT_FALSE(sums.empty()) << output.constData();
+    const double spaced = sums.back();
+
+    ASSERT_TRUE(Ask("new 0").contains("new -> ZARIM_OK"));
+    Canvas("lights 5");
+    const CCanvasMap quickCanvas = CanvasMap();
+    output = Settled();
+    sums = MapSums(output);
+    ASSERT_FALSE(sums.empty()) << output.constData();
+    std::printf("five lights: the host's last map %.0f in one go, %.0f one at a time\n",
+                sums.back(), spaced);
+    EXPECT_TRUE(Near(sums.back(), spaced)) << output.constData();
+    // The canvas's map follows the canvas's size, which a new project may change: its mean.
+    const auto mean = [](const CCanvasMap& map) {
+        return map.m_dSum / (double(map.m_nWidth) * map.m_nHeight);
+    };
+    ASSERT_GT(spacedCanvas.m_dSum, 0.0) << Log().constData();
+    ASSERT_GT(quickCanvas.m_nWidth * quickCanvas.m_nHeight, 0) << Log().constData();
+    EXPECT_TRUE(Near(mean(quickCanvas), mean(spacedCanvas)))
+        << "canvas map mean " << mean(quickCanvas) << " against " << mean(spacedCanvas);
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
 } // namespace
