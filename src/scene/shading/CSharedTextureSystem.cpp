@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +113,9 @@ struct Pictures
     std::mutex m_Mutex;
     std::map<std::string, StoredPicture> m_mapPictures;
     uint64_t m_nDrops = 0;
+    // The names the image cache reads from the store. Serving a name again replaces its cache
+    // entry under any lookup running on it, so a name is served again only for a new picture.
+    std::set<std::string> m_setServed;
 };
 
 Pictures& PictureStore()
@@ -423,6 +427,7 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
                                  error, &givenUp) &&
         !givenUp)
         return false;
+    bool serve = false;
     {
         std::lock_guard<std::mutex> lock(store.m_Mutex);
         const auto it = store.m_mapPictures.find(path);
@@ -431,6 +436,10 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
             picture = Handle(path, it->second);
             return true;
         }
+        // A name without a picture (a missing or unreadable file) that the cache already reads
+        // from the store has nothing to replace: lookups may be running on it.
+        const bool firstTime = store.m_setServed.insert(path).second;
+        serve = firstTime || it != store.m_mapPictures.end() || levels->m_Picture.m_pData;
         if (it != store.m_mapPictures.end())
             store.m_mapPictures.erase(it);
         if (levels->m_Picture.m_pData) {
@@ -440,7 +449,8 @@ bool CSharedTextureSystem::LoadPicture(const std::string& path,
             picture = Handle(path, stored);
         }
     }
-    ServeFromMemory(path);
+    if (serve)
+        ServeFromMemory(path);
     Trim();
     return true;
 }
