@@ -3,9 +3,11 @@
 // of the application controller.
 #include "app/CMainUI.h"
 
+#include "kit/CDockReturnSize.h"
 #include "kit/CFileHelper.h"
 #include "kit/CZarimDockingWidget.h"
 #include "kit/CZarimGridLayout.h"
+#include "kit/CZarimMainWindow.h"
 #include "kit/ZarimText.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderManager.h"
@@ -56,6 +58,7 @@ bool CMainUI::InitialiseGlowvex()
         delete content;
         return false;
     }
+    new CDockReturnSize(*m_pRenderViewDock, *m_pZarimMainWindow);
     CGlowvexController& glowvex = *m_pGlowvexController;
     m_pRenderView = new CRenderView(content, glowvex, glowvex, *m_pRenditionController, glowvex,
                                     glowvex, project, *this);

@@ -10,6 +10,7 @@ lumerin_warnings(render_view_dock_tests)
 target_compile_definitions(render_view_dock_tests PRIVATE
   TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/grabs")
 lumerin_ship_ocio_configs(render_view_dock_tests)
+lumerin_ship_host_presets(render_view_dock_tests)
 add_test(NAME render_view_dock_tests
          COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /bin/sh
                  "${CMAKE_SOURCE_DIR}/tests/support/isolated.sh"
