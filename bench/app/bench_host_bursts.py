@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+from benchstudio import private_studio_env, start_hostsim
+
 PICTURES = {"A": (0.5, 0.02, 0.02), "B": (0.02, 0.4, 0.02), "C": (0.02, 0.02, 0.3)}
 SEQUENCES = [
     ("three backgrounds", ["background A", "background B", "background C"], "ABC"),
@@ -49,19 +51,7 @@ def write_pictures(folder):
 
 class Host:
     def __init__(self, build, folder):
-        for sub in ("runtime", "home", "tmp", "config/Tessmoor"):
-            os.makedirs(os.path.join(folder, sub), mode=0o700, exist_ok=True)
-        with open(os.path.join(folder, "config/Tessmoor/LumerinV5.conf"), "w") as conf:
-            conf.write("[General]\nGlCheckForUpdates=0\n")
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=os.path.join(folder, "home"),
-                   XDG_RUNTIME_DIR=os.path.join(folder, "runtime"),
-                   XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                   TMPDIR=os.path.join(folder, "tmp"),
-                   ZARIM_LOG_FILE=os.path.join(folder, "studio.log"))
-        self.host = subprocess.Popen([os.path.join(build, "tools/hostsim/hostsim"),
-                                      os.path.join(build, "lib/libLumerin5Connection.so.1")],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, env=env)
+        self.host = start_hostsim(build, private_studio_env(folder))
         self.buffer = b""
         self.lines = []
 

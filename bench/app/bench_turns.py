@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from benchstudio import private_studio_env, start_hostsim
+
 DIALOGS = [("production render dialog", "Render Production DIDO"),
            ("Project Assets", "Manage File Links")]
 REQUESTS = [("IsVisible", "visible"), ("NewProject", "new 1"), ("Exit", "exit")]
@@ -25,21 +27,9 @@ class Studio:
         self.control = os.path.join(folder, "control")
         self.reply = os.path.join(folder, "reply")
         os.mkfifo(self.control)
-        for sub in ("runtime", "home", "tmp", "config/Tessmoor"):
-            os.makedirs(os.path.join(folder, sub), mode=0o700)
-        with open(os.path.join(folder, "config/Tessmoor/LumerinV5.conf"), "w") as conf:
-            conf.write("[General]\nGlCheckForUpdates=0\n")
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=driver,
-                   LUMERIN_BENCH_CONTROL=self.control, LUMERIN_BENCH_REPLY=self.reply,
-                   HOME=os.path.join(folder, "home"),
-                   XDG_RUNTIME_DIR=os.path.join(folder, "runtime"),
-                   XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                   TMPDIR=os.path.join(folder, "tmp"),
-                   ZARIM_LOG_FILE=os.path.join(folder, "studio.log"))
-        self.host = subprocess.Popen([os.path.join(build, "tools/hostsim/hostsim"),
-                                      os.path.join(build, "lib/libLumerin5Connection.so.1")],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, env=env)
+        env = private_studio_env(folder, LD_PRELOAD=driver, LUMERIN_BENCH_CONTROL=self.control,
+                                 LUMERIN_BENCH_REPLY=self.reply)
+        self.host = start_hostsim(build, env)
         self.buffer = b""
         self.reported = 0
 
