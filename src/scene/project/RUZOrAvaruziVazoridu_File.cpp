@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
 #include <type_traits>
 #include <vector>
@@ -375,13 +376,13 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
             *cursor = recordEnd;
         if (node == nullptr)
             continue;
+        std::unique_ptr<CLightNodeBase> owned(node);
         if (!AcceptLoadedNodeId(*node)) {
             load.InternalProjectLoadError(g_szInvalidLightId);
             load.InternalProjectLoadError(g_szNodeNotLoaded);
-            delete node;
             continue;
         }
-        AddNode(node);
+        AddNode(owned.release());
         --m_nDroppedNodeCount;
         load.InternalProjectNodeLoaded(*node);
         ReportPictures(*node, load, told);
@@ -429,12 +430,12 @@ bool RUZOrAvaruziVazoridu::ImportNewNodeFromStream(const char** cursor, CLightNo
     const unsigned recordVersion = version ? *version : m_nVersion;
     if (recordVersion > static_cast<unsigned>(std::numeric_limits<int>::max()))
         return false;
-    auto* created = new CLNSuperLight(eLNT_SuperLight, m_rLightNotifier, m_rGlobalDataController);
-    if (!created->LoadProjectFromStream(cursor, static_cast<int>(recordVersion), folder)) {
-        delete created;
+    // Owned here until read whole: a record that fails, or runs out of memory, frees it.
+    auto created =
+        std::make_unique<CLNSuperLight>(eLNT_SuperLight, m_rLightNotifier, m_rGlobalDataController);
+    if (!created->LoadProjectFromStream(cursor, static_cast<int>(recordVersion), folder))
         return false;
-    }
-    *node = created;
+    *node = created.release();
     return true;
 }
 
