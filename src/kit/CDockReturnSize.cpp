@@ -1,11 +1,11 @@
 #include "kit/CDockReturnSize.h"
 
+#include "kit/CDockRoom.h"
+
 #include <QDockWidget>
 #include <QEvent>
 #include <QMainWindow>
 #include <QTimer>
-
-#include <algorithm>
 
 CDockReturnSize::CDockReturnSize(QDockWidget& dock, QMainWindow& window)
     : QObject(&dock)
@@ -23,7 +23,10 @@ bool CDockReturnSize::eventFilter(QObject* watched, QEvent* event)
     // place the layout opened for it.
     if (watched == &m_dock && event->type() == QEvent::Resize && !m_bFloated &&
         !m_dock.isFloating())
+    {
         m_docked = m_dock.size();
+        m_area = m_window.dockWidgetArea(&m_dock);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -34,18 +37,29 @@ void CDockReturnSize::TopLevelChanged(bool floating)
         m_bFloated = true;
         return;
     }
-    const QSize wanted(std::min(m_docked.width(), m_window.width()),
-                       std::min(m_docked.height(), m_window.height()));
     // The layout places the dock after this signal; the size is given back once it has.
-    QTimer::singleShot(0, this, [this, wanted] {
+    QTimer::singleShot(0, this, [this] {
         if (m_dock.isFloating())
             return;
         m_bFloated = false;
-        if (m_window.dockWidgetArea(&m_dock) == Qt::NoDockWidgetArea || wanted.isEmpty())
-            return;
-        if (m_dock.width() < wanted.width())
-            m_window.resizeDocks({&m_dock}, {wanted.width()}, Qt::Horizontal);
-        if (m_dock.height() < wanted.height())
-            m_window.resizeDocks({&m_dock}, {wanted.height()}, Qt::Vertical);
+        GiveSizeBack();
     });
+}
+
+void CDockReturnSize::GiveSizeBack()
+{
+    const Qt::DockWidgetArea area = m_window.dockWidgetArea(&m_dock);
+    if (area == Qt::NoDockWidgetArea || m_docked.isEmpty())
+        return;
+    if (area == m_area)
+    {
+        CDockRoom::Resize(m_window, m_dock, Qt::Horizontal, m_docked.width());
+        CDockRoom::Resize(m_window, m_dock, Qt::Vertical, m_docked.height());
+        return;
+    }
+    const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+    const Qt::Orientation across = side ? Qt::Horizontal : Qt::Vertical;
+    const int most = (side ? m_window.width() : m_window.height()) / 3;
+    if ((side ? m_dock.width() : m_dock.height()) > most)
+        CDockRoom::Resize(m_window, m_dock, across, most);
 }
