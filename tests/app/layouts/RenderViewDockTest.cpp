@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QMainWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,12 +87,21 @@ private:
     xcb_window_t m_root = XCB_NONE;
 };
 
-// A way of docking the floated dock again.
+// How the floated dock is docked again: a double click on its title, or its title dragged onto
+// the middle column, above or below the canvas.
+enum class EDockBack
+{
+    DoubleClick,
+    AboveCanvas,
+    BelowCanvas
+};
+
 struct SRedock
 {
     const char* name;
     QSize floatingSize; // empty: as floated
-    bool dragOntoCanvas; // else a double click on the title
+    EDockBack back;
+    int splitter; // pixels the person first moved the splitter under the dock
 };
 
 class RenderViewDockTest : public ::testing::TestWithParam<SRedock>
@@ -137,6 +148,46 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dock->window()));
     }
 
+    // Drags the floating dock's title to a point on the screen and drops it there, held until
+    // the layout opens a place under it.
+    void DragTitleTo(QPoint target)
+    {
+        QDockWidget* dock = Dock();
+        ASSERT_TRUE(m_hand.MoveTo(dock->mapToGlobal(QPoint(dock->width() / 2, 6))));
+        m_hand.Press();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return QApplication::mouseButtons().testFlag(Qt::LeftButton); }, 5000));
+        ASSERT_TRUE(m_hand.GlideTo(target));
+        ASSERT_TRUE(m_hand.GlideTo(target + QPoint(0, -4)));
+        m_hand.Release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dock->isFloating(); }, 5000));
+    }
+
+    // Drags the splitter between the docked dock and the canvas under it by that many pixels.
+    void MoveSplitterUnderDock(int pixels)
+    {
+        QDockWidget* dock = Dock();
+        const QRect above = dock->geometry();
+        const QRect below = m_controller->GetDock("Canvas")->geometry();
+        ASSERT_LT(above.bottom(), below.top());
+        const QPoint handle = m_controller->GetMainWindow()->mapToGlobal(
+            QPoint(above.center().x(), (above.bottom() + below.top() + 1) / 2));
+        const int height = dock->height();
+        ASSERT_TRUE(m_hand.MoveTo(handle));
+        m_hand.Press();
+        // The separator moves with the pointer once the window has seen the press.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return QApplication::mouseButtons().testFlag(Qt::LeftButton); }, 5000));
+        ASSERT_TRUE(m_hand.GlideTo(handle + QPoint(0, pixels)));
+        const bool moved =
+            QTest::qWaitFor([&] { return std::abs(dock->height() - height - pixels) <= 2; }, 5000);
+        m_hand.Release();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return !QApplication::mouseButtons().testFlag(Qt::LeftButton); }, 5000));
+        ASSERT_TRUE(moved)
+            << "dock " << height << " px tall, then " << dock->height();
+    }
+
     // The main window as laid out now: the screen itself may not be painted yet.
     void SaveWindow(const QString& name)
     {
@@ -171,9 +222,9 @@ TEST_F(RenderViewDockTest, FloatedAtFiveHundredPixelsItScrollsNothingSideways)
 }
 
 // In the built-in layout of a 1600 x 900 screen, restored before the window is first shown as at
-// a person's first start, the dock floated by a double click and docked again: the picture has at
-// least the room it had before, and keeps it through the next float and dock.
-TEST_P(RenderViewDockTest, DockedAgainThePictureIsAsLargeAsBefore)
+// a person's first start, the dock floated by a double click and docked again, five times in a
+// row: each time the picture comes back within a few pixels of the size it had docked.
+TEST_P(RenderViewDockTest, FiveTimesDockedAgainThePictureComesBack)
 {
     const SRedock& way = GetParam();
     m_controller->LoadDefaultPreset(3);
@@ -181,60 +232,112 @@ TEST_P(RenderViewDockTest, DockedAgainThePictureIsAsLargeAsBefore)
     QWidget* window = m_controller->GetMainWindow();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window->width() > 1500 && Picture().width() > 300; }, 10000));
+    if (way.splitter != 0)
+    {
+        ASSERT_NO_FATAL_FAILURE(MoveSplitterUnderDock(way.splitter));
+    }
     const QSize before = Picture();
     SaveWindow(QString("docked-") + way.name);
-    const auto expectRoomy = [&](const QString& grab) {
-        const bool roomy = QTest::qWaitFor(
-            [&] {
-                return Picture().width() >= before.width() &&
-                       Picture().height() >= before.height();
-            },
-            5000);
-        SaveWindow(grab + way.name);
-        EXPECT_TRUE(roomy) << grab.toStdString() << ": picture " << before.width() << "x"
-                           << before.height() << " docked, " << Picture().width() << "x"
-                           << Picture().height() << " docked again";
-    };
 
     QDockWidget* dock = Dock();
-    ASSERT_NO_FATAL_FAILURE(Toggle());
-    if (!way.floatingSize.isEmpty())
+    QDockWidget* canvas = m_controller->GetDock("Canvas");
+    QString sizes;
+    for (int cycle = 1; cycle <= 5; ++cycle)
     {
-        dock->resize(way.floatingSize);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dock->size() == way.floatingSize; }, 10000));
-    }
-    if (way.dragOntoCanvas)
-    {
-        // Held near the canvas's lower edge until the layout opens a place there.
-        QDockWidget* canvas = m_controller->GetDock("Canvas");
-        const QPoint target =
-            canvas->mapToGlobal(QPoint(canvas->width() / 2, canvas->height() - 20));
-        ASSERT_TRUE(m_hand.MoveTo(dock->mapToGlobal(QPoint(dock->width() / 2, 6))));
-        m_hand.Press();
-        ASSERT_TRUE(m_hand.GlideTo(target));
-        ASSERT_TRUE(m_hand.GlideTo(target + QPoint(4, 0)));
-        m_hand.Release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dock->isFloating(); }, 5000));
-    }
-    else
         ASSERT_NO_FATAL_FAILURE(Toggle());
-    expectRoomy("docked-again-");
-    ASSERT_NO_FATAL_FAILURE(Toggle());
-    ASSERT_NO_FATAL_FAILURE(Toggle());
-    expectRoomy("docked-third-time-");
+        if (!way.floatingSize.isEmpty())
+        {
+            dock->resize(way.floatingSize);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dock->size() == way.floatingSize; }, 10000));
+        }
+        // With the dock floating the canvas fills the column: its top sixth opens a place
+        // above it, its bottom sixth one below.
+        const int y = way.back == EDockBack::AboveCanvas ? canvas->height() / 12
+                                                         : canvas->height() - canvas->height() / 12;
+        if (way.back == EDockBack::DoubleClick)
+            ASSERT_NO_FATAL_FAILURE(Toggle());
+        else
+            ASSERT_NO_FATAL_FAILURE(DragTitleTo(canvas->mapToGlobal(QPoint(canvas->width() / 2, y))));
+        const bool back = QTest::qWaitFor(
+            [&] {
+                return std::abs(Picture().width() - before.width()) <= 3 &&
+                       std::abs(Picture().height() - before.height()) <= 3;
+            },
+            5000);
+        sizes += QString(" %1x%2").arg(Picture().width()).arg(Picture().height());
+        EXPECT_TRUE(back) << "cycle " << cycle << ": picture " << before.width() << "x"
+                          << before.height() << " docked, then" << sizes.toStdString();
+    }
+    SaveWindow(QString("docked-five-times-") + way.name);
 }
 
-// A floating window made 144 px tall left a dock dropped back from it that small: the picture a
-// 60 x 45 strip under the toolbar.
-INSTANTIATE_TEST_SUITE_P(Ways, RenderViewDockTest,
-                         ::testing::Values(SRedock{"double-click", QSize(), false},
-                                           SRedock{"dragged-onto-canvas", QSize(), true},
-                                           SRedock{"double-click-from-small", QSize(300, 144),
-                                                   false},
-                                           SRedock{"dragged-from-small", QSize(300, 144), true}),
-                         [](const ::testing::TestParamInfo<SRedock>& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RenderViewDockTest,
+    ::testing::Values(
+        SRedock{"double-click", QSize(), EDockBack::DoubleClick, 0},
+        SRedock{"dragged-below-canvas", QSize(), EDockBack::BelowCanvas, 0},
+        // A floating window made small left a dock dropped back from it smaller each time.
+        SRedock{"double-click-from-small", QSize(300, 240), EDockBack::DoubleClick, 0},
+        SRedock{"dragged-above-canvas-from-small", QSize(300, 240), EDockBack::AboveCanvas, 0},
+        SRedock{"dragged-below-canvas-from-small", QSize(300, 144), EDockBack::BelowCanvas, 0},
+        SRedock{"double-click-after-splitter", QSize(300, 240), EDockBack::DoubleClick, 120},
+        SRedock{"dragged-after-splitter", QSize(300, 240), EDockBack::AboveCanvas, 120},
+        SRedock{"dragged-after-splitter-up", QSize(300, 240), EDockBack::AboveCanvas, -150}),
+    [](const ::testing::TestParamInfo<SRedock>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+// Dragged into another dock area, the dock takes a size that fits there: at most a third of
+// the window across the area, never the extent it had in the middle column, and the canvas keeps
+// a usable size.
+TEST_F(RenderViewDockTest, DraggedIntoAnotherAreaItFitsThere)
+{
+    m_controller->LoadDefaultPreset(3);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    QWidget* window = m_controller->GetMainWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->width() > 1500 && Picture().width() > 300; }, 10000));
+    QDockWidget* dock = Dock();
+    QDockWidget* canvas = m_controller->GetDock("Canvas");
+    // Made tall in the middle column first: that height does not go with it.
+    ASSERT_NO_FATAL_FAILURE(MoveSplitterUnderDock(150));
+
+    // The top sixth of "Light Preview" opens a place above it on the right side; the foot of
+    // the splitter between the two sides, a place in the empty bottom area.
+    QDockWidget* preview = m_controller->GetDock("Light Preview");
+    const auto side = [&] {
+        return preview->mapToGlobal(QPoint(preview->width() / 2, preview->height() / 12));
+    };
+    const auto bottom = [&] {
+        return window->mapToGlobal(
+            QPoint((canvas->geometry().right() + preview->geometry().left() + 1) / 2,
+                   canvas->geometry().bottom() - 30));
+    };
+    struct STarget
+    {
+        const char* name;
+        std::function<QPoint()> at;
+        Qt::DockWidgetArea area;
+        Qt::Orientation across;
+    };
+    for (const STarget& target : {STarget{"side", side, Qt::RightDockWidgetArea, Qt::Horizontal},
+                                  STarget{"bottom", bottom, Qt::BottomDockWidgetArea, Qt::Vertical}})
+    {
+        SCOPED_TRACE(target.name);
+        ASSERT_NO_FATAL_FAILURE(Toggle());
+        ASSERT_NO_FATAL_FAILURE(DragTitleTo(target.at()));
+        EXPECT_EQ(qobject_cast<QMainWindow*>(window)->dockWidgetArea(dock), target.area);
+        const auto across = [&](const QWidget* widget) {
+            return target.across == Qt::Horizontal ? widget->width() : widget->height();
+        };
+        const bool fits =
+            QTest::qWaitFor([&] { return across(dock) <= across(window) / 3 + 2; }, 5000);
+        SaveWindow(QString("dragged-to-the-") + target.name);
+        EXPECT_TRUE(fits) << across(dock) << " px across in a window " << across(window);
+        EXPECT_GE(canvas->width(), 200);
+        EXPECT_GE(canvas->height(), 150);
+    }
+}
 } // namespace
