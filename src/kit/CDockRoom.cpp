@@ -31,12 +31,19 @@ bool Overlap(const QRect& a, const QRect& b, Qt::Orientation direction)
            Start(b, direction) < Start(a, direction) + Extent(a, direction);
 }
 
-// The visible docked docks of the window's area.
+// Whether the dock shows docked in the window: a tab behind another is laid out outside it.
+bool ShownDocked(QMainWindow& window, const QDockWidget& dock)
+{
+    return !dock.isFloating() && dock.isVisible() && window.rect().intersects(dock.geometry());
+}
+
+// The docks shown docked in the window's area.
 std::vector<QDockWidget*> DockedIn(QMainWindow& window, Qt::DockWidgetArea area)
 {
     std::vector<QDockWidget*> docks;
-    for (QDockWidget* dock : window.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!dock->isFloating() && dock->isVisible() && window.dockWidgetArea(dock) == area)
+    for (QDockWidget* dock :
+         window.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (ShownDocked(window, *dock) && window.dockWidgetArea(dock) == area)
             docks.push_back(dock);
     return docks;
 }
@@ -101,9 +108,10 @@ void CDockRoom::Resize(QMainWindow& window, QDockWidget& dock, Qt::Orientation d
 
 void CDockRoom::MakeUsable(QMainWindow& window)
 {
-    for (QDockWidget* dock : window.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QDockWidget* dock :
+         window.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
     {
-        if (dock->isFloating() || !dock->isVisible())
+        if (!ShownDocked(window, *dock))
             continue;
         for (const Qt::Orientation direction : {Qt::Horizontal, Qt::Vertical})
             if (Extent(dock->geometry(), direction) < kUsableExtent)

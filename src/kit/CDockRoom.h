@@ -13,7 +13,7 @@ class CDockRoom
 public:
     // The least width and height a dock is left with, and the least a restored layout gives
     // each dock: a title bar and a row of controls.
-    static const int kUsableExtent = 80;
+    static constexpr int kUsableExtent = 80;
 
     // Gives the docked dock that extent, as far as the docks beside it have room to spare.
     static void Resize(QMainWindow& window, QDockWidget& dock, Qt::Orientation direction,

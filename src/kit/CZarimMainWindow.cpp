@@ -1,10 +1,12 @@
 #include "kit/CZarimMainWindow.h"
 
 #include "core/Base64.h"
+#include "kit/CDockRoom.h"
 #include "kit/CZarimLayoutRecord.h"
 #include "kit/ZarimLook.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -108,8 +110,23 @@ bool CZarimMainWindow::RestoreGeometry(const std::string& geometry)
 bool CZarimMainWindow::RestoreState(const std::string& state)
 {
     const QByteArray record = DecodeRecord(state);
-    return CZarimLayoutRecord::IsWellFormed(record, g_nStateVersion) &&
-           restoreState(record, g_nStateVersion);
+    if (!CZarimLayoutRecord::IsWellFormed(record, g_nStateVersion) ||
+        !restoreState(record, g_nStateVersion))
+        return false;
+    // The docks get their sizes once the window lays the layout out: now when it is shown,
+    // else when it is.
+    m_bLayoutRestored = true;
+    if (isVisible())
+        QTimer::singleShot(0, this, &CZarimMainWindow::GiveDocksUsableSizes);
+    return true;
+}
+
+void CZarimMainWindow::GiveDocksUsableSizes()
+{
+    if (!m_bLayoutRestored || !isVisible())
+        return;
+    m_bLayoutRestored = false;
+    CDockRoom::MakeUsable(*this);
 }
 
 void CZarimMainWindow::RestoreDefaultGeometryAndState()
@@ -147,6 +164,8 @@ void CZarimMainWindow::hideEvent(QHideEvent*)
 
 void CZarimMainWindow::showEvent(QShowEvent*)
 {
+    if (m_bLayoutRestored)
+        QTimer::singleShot(0, this, &CZarimMainWindow::GiveDocksUsableSizes);
     emit itemShowEventRaised();
 }
 

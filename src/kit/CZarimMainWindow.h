@@ -20,7 +20,9 @@ public:
     void GetGeometryAndState(std::string& geometry, std::string& state);
     // Stores both under "windowGeometry" and "windowState".
     void SaveGeometryAndState();
-    // Apply one base64 record; false when the text is empty or the record does not apply.
+    // Apply one base64 record; false when the text is empty or the record does not apply. Once
+    // the window shows a restored layout, every visible dock gets at least a usable size: a
+    // layout saved from a smaller window may hold a dock squeezed to its title bar.
     bool RestoreGeometry(const std::string& geometry);
     bool RestoreState(const std::string& state);
     void RestoreDefaultGeometryAndState();
@@ -41,4 +43,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void GiveDocksUsableSizes();
+
+    bool m_bLayoutRestored = false;
 };

@@ -1,5 +1,6 @@
 #include "FakeSettings.h"
 #include "core/Base64.h"
+#include "kit/CDockRoom.h"
 #include "kit/CZarimMainWindow.h"
 #include "kit/CZarimToolbar.h"
 
@@ -191,6 +192,53 @@ TEST(MainWindowTest, GeometryAndStateRoundTrip)
     program.m_window.RestoreSavedGeometryAndState();
     EXPECT_EQ(program.Area("Canvas"), Qt::RightDockWidgetArea);
     EXPECT_FALSE(program.Dock("Presets")->isHidden());
+}
+
+// A layout saved with "Canvas" squeezed to its title bar, as a smaller window can leave it,
+// restored into a window before it is first shown (a start) and into a shown one (a layout
+// command): once shown, every visible docked dock is at least usable in both directions.
+TEST(MainWindowTest, ARestoredLayoutGivesEveryVisibleDockAUsableSize)
+{
+    const QSize size(1280, 766);
+    std::string state;
+    {
+        ProgramWindow program;
+        program.m_window.show();
+        program.m_window.RestoreDefaultGeometryAndState();
+        program.m_window.resize(size);
+        QCoreApplication::processEvents();
+        QDockWidget* view = program.Dock("Render View");
+        QDockWidget* canvas = program.Dock("Canvas");
+        program.m_window.resizeDocks({view, canvas}, {view->height() + canvas->height(), 0},
+                                     Qt::Vertical);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return canvas->height() < CDockRoom::kUsableExtent; }, 5000))
+            << canvas->height();
+        std::string geometry;
+        program.m_window.GetGeometryAndState(geometry, state);
+    }
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "into a shown window" : "before the window shows");
+        ProgramWindow program;
+        program.m_window.resize(size);
+        if (shownFirst)
+            program.m_window.show();
+        ASSERT_TRUE(program.m_window.RestoreState(state));
+        program.m_window.show();
+        QDockWidget* canvas = program.Dock("Canvas");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return canvas->height() >= CDockRoom::kUsableExtent; }, 5000))
+            << "Canvas " << canvas->height() << " px tall";
+        // A tab behind another is laid out outside the window.
+        for (QDockWidget* dock : program.m_window.findChildren<QDockWidget*>()) {
+            if (!dock->isVisible() || dock->isFloating() ||
+                !program.m_window.rect().intersects(dock->geometry()))
+                continue;
+            SCOPED_TRACE(dock->objectName().toStdString());
+            EXPECT_GE(dock->width(), CDockRoom::kUsableExtent);
+            EXPECT_GE(dock->height(), CDockRoom::kUsableExtent);
+        }
+    }
 }
 
 TEST(MainWindowTest, DefaultLayoutArrangesTheProgramsDocks)
