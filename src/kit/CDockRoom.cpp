@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -57,9 +58,12 @@ void CDockRoom::Resize(QMainWindow& window, QDockWidget& dock, Qt::Orientation d
         return;
     const QRect mine = dock.geometry();
     const std::pair<int, int> ownSpan(Start(mine, direction), Extent(mine, direction));
-    // Docks in one span of this direction share a splitter place (a column, or a row): they get
-    // one extent. The dock's own span takes the extent; the spans beside it in this direction
-    // (beside it across) give or take the difference.
+    const int growth = extent - ownSpan.second;
+    if (growth == 0)
+        return;
+    // Docks in one span of this direction share a place between two splitters (a column, or a
+    // row): they get one extent. The dock's own span takes the extent; the spans next to it in
+    // this direction give or take the difference.
     std::map<std::pair<int, int>, std::vector<QDockWidget*>> spans;
     std::vector<std::pair<int, int>> beside;
     for (QDockWidget* other : DockedIn(window, area))
@@ -80,9 +84,6 @@ void CDockRoom::Resize(QMainWindow& window, QDockWidget& dock, Qt::Orientation d
             extents << newExtent;
         }
     };
-    int growth = extent - ownSpan.second;
-    if (growth == 0)
-        return;
     // Nearest first: the splitter next to the dock moves before those further away.
     std::sort(beside.begin(), beside.end(), [&](const auto& a, const auto& b) {
         return std::abs(a.first - ownSpan.first) < std::abs(b.first - ownSpan.first);
