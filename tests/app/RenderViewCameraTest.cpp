@@ -527,6 +527,43 @@ TEST_F(RenderViewCameraTest, FrameAllShowsTheWholeModelAfterAFilmBackPanAndZoom)
     EXPECT_NEAR(box.center().y(), 150, 40);
 }
 
+// Fit Model To View puts the model in the middle of the picture, seen from the new project's
+// camera and from one turned aside: the model's vertices, projected by hand through the camera the
+// fit left, reach as far left as right and as far up as down, all on the picture, and so do the
+// model's pixels in the grab.
+TEST_F(RenderViewCameraTest, FitModelToViewPutsTheModelInTheMiddle)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Controller().slotMenuProjectNew();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    FloatDock(900, 420);
+    const std::vector<Imath::V3f> vertices = DefaultModel();
+    ASSERT_FALSE(vertices.empty());
+    for (const char* view : {"new project", "turned aside"})
+    {
+        if (std::string(view) == "turned aside")
+        {
+            Project().m_nGlowvexViewOpMode = RVOMFreeCamRotate;
+            const QPoint centre = Ctrl().FittedImageRect().center();
+            Drag({centre, centre + QPoint(30, 10), centre + QPoint(60, 25)});
+        }
+        Page()->slotFitModelButtonPressed();
+        const QRect pixels = PixelBox();
+        Ctrl().GetDisplayImage()->save(QDir::temp().filePath(
+            QString("renderview-fit-%1.png").arg(QString(view).replace(' ', '-'))));
+        const QRectF box = ProjectedBox(vertices, SavedCamera(), 400, 300);
+        std::printf("%s: projected model (%.1f, %.1f)-(%.1f, %.1f), model pixels (%d, %d)-(%d, %d) "
+                    "in 400 x 300\n",
+                    view, box.left(), box.top(), box.right(), box.bottom(), pixels.left(),
+                    pixels.top(), pixels.right() + 1, pixels.bottom() + 1);
+        EXPECT_NEAR(box.center().x(), 200.0, 1.0) << view;
+        EXPECT_NEAR(box.center().y(), 150.0, 1.0) << view;
+        EXPECT_TRUE(QRectF(0, 0, 400, 300).contains(box)) << view;
+        EXPECT_NEAR((pixels.left() + pixels.right() + 1) / 2.0, 200.0, 2.0) << view;
+        EXPECT_NEAR((pixels.top() + pixels.bottom() + 1) / 2.0, 150.0, 2.0) << view;
+    }
+}
+
 // The light camera looks through the free camera's lens, and the free camera comes back with
 // its lens, film-back pan and zoom.
 TEST_F(RenderViewCameraTest, LightCamAndBackKeepTheFreeCamerasLens)
