@@ -895,10 +895,10 @@ protected:
 };
 
 // In LightCam a gesture the render view offers shows its change as it goes and keeps it on
-// release; an orbit moves the light and one Undo puts back the light and the picture; a dolly
-// changes only the view and makes no undo step (Undo takes back the orbit before it); a pan,
-// which the camera looking out of the light could not keep, is not offered. The drag after the
-// Undo starts from the picture the Undo left.
+// release; an orbit moves the light and one Undo puts back the light and the picture (Redo the
+// orbit's); a dolly changes only the view and makes no undo step (Undo takes back the orbit
+// before it); a pan or a roll, which the camera looking out of the light could not keep, is not
+// offered. The drag after the Undo starts from the picture the Undo left.
 TEST_P(RenderViewLightCamTest, GestureUndoAndTheDragAfter)
 {
     const LightCamGesture& g = GetParam();
@@ -943,6 +943,7 @@ TEST_P(RenderViewLightCamTest, GestureUndoAndTheDragAfter)
 
     const Matrix dragged = Gesture();
     const Matrix moved = Camera();
+    const float movedLongitude = light->GetLongitude();
     const QRect movedBox = PixelBox();
     SavePicture("moved");
     if (g.effect == LightCamGesture::NotOffered)
@@ -984,6 +985,12 @@ TEST_P(RenderViewLightCamTest, GestureUndoAndTheDragAfter)
         EXPECT_NEAR(light->GetLatitude(), latitude, 1e-4f);
         ExpectSameCamera(undone, before, "undone");
         ExpectSameBox(PixelBox(), beforeBox, "undone");
+        // Redo puts the orbit back, light and picture.
+        Controller().slotMenuEditRedo();
+        EXPECT_NEAR(light->GetLongitude(), movedLongitude, 1e-4f);
+        ExpectSameCamera(Camera(), moved, "redone");
+        Controller().slotMenuEditUndo();
+        ExpectSameCamera(Camera(), before, "undone again");
     }
     else
     {
