@@ -596,8 +596,9 @@ TEST_F(RenderViewCameraTest, LightCamAndBackKeepTheFreeCamerasLens)
 }
 
 // A camera change made between drags is where the next drag starts: a pan out and back in one
-// press (an Alt orbit in LightCam, which does not pan) leaves the changed picture. Where the free camera is seen, a
-// save stores that camera and a 60 px pan pressed on the near card moves it 60 px on both axes.
+// press (an Alt orbit in LightCam, which does not pan) leaves the changed picture. Where the free
+// camera is seen, a save stores that camera and a 60 px pan pressed on the near card moves it
+// 60 px on both axes.
 class RenderViewCameraChangeTest;
 
 struct CameraChangeCase

@@ -1043,8 +1043,8 @@ TEST_F(HostSessionTest, UnknownSceneCameraIsUnknownWhateverTheModel)
 "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
                "min": [0, 0, 0], "max": [1, 1, 0]}],
 "bufferViews": [{"buffer": 0, "byteLength": 36}],
-"buffers": [{"byteLength": 36,
-             "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}]})");
+"buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)"
+                R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}]})");
     scene.close();
     const QByteArray unknown = "camera NoSuchCamera\ncamera Front\n";
     const std::string text = WithoutCallbacks(
