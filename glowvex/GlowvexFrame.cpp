@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -9,6 +10,43 @@ Imath::V3f rowTimes(const Imath::V3f& d, const float* m)
 {
     return Imath::V3f(d.x * m[0] + d.y * m[3] + d.z * m[6], d.x * m[1] + d.y * m[4] + d.z * m[7],
                       d.x * m[2] + d.y * m[5] + d.z * m[8]);
+}
+
+// How far the eye must move along the axis so the model's vertices, seen from it, reach as far to
+// one side of the view axis as to the other. The sum of the two outermost slopes falls as the eye
+// moves and is straight until another vertex becomes the outermost: a few Newton steps land on
+// its zero.
+float centringShift(const GlowvexModel& model, const Imath::V3f& eye, const Imath::V3f& axis,
+                    const Imath::V3f& back)
+{
+    const float* positions = model.positions();
+    const size_t count = model.vertexCount();
+    float shift = 0.0f;
+    for (int step = 0; step < 16 && count > 0; ++step) {
+        float low = std::numeric_limits<float>::max();
+        float high = -low;
+        float lowDepth = 1.0f;
+        float highDepth = 1.0f;
+        for (size_t i = 0; i < count; ++i) {
+            const Imath::V3f fromEye =
+                Imath::V3f(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]) - eye;
+            const float depth = -fromEye.dot(back);
+            const float slope = (fromEye.dot(axis) - shift) / depth;
+            if (slope < low) {
+                low = slope;
+                lowDepth = depth;
+            }
+            if (slope > high) {
+                high = slope;
+                highDepth = depth;
+            }
+        }
+        const float sum = low + high;
+        if (std::fabs(sum) < 1e-6f)
+            break;
+        shift += sum / (1.0f / lowDepth + 1.0f / highDepth);
+    }
+    return shift;
 }
 
 } // namespace
@@ -64,7 +102,14 @@ bool GlowvexFrame::frameModel()
     const float distance = radius / std::sin(std::atan(halfTan));
     Imath::V3f back(camera[8], camera[9], camera[10]);
     back = back.length() > 0.0f ? back.normalized() : Imath::V3f(0, 0, 1);
-    const Imath::V3f eye = centre + back * distance;
+    Imath::V3f eye = centre + back * distance;
+    // The box's middle is not the middle of what is seen of the model: its shape and the
+    // perspective, which shows its near side larger, put that aside. The eye moves across the
+    // view so the model reaches as far left as right and as far up as down.
+    const Imath::V3f right = Imath::V3f(camera[0], camera[1], camera[2]).normalized();
+    const Imath::V3f up = Imath::V3f(camera[4], camera[5], camera[6]).normalized();
+    eye += right * centringShift(*model, eye, right, back) +
+           up * centringShift(*model, eye, up, back);
     camera[12] = eye.x;
     camera[13] = eye.y;
     camera[14] = eye.z;

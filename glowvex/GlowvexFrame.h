@@ -66,7 +66,7 @@ struct GlowvexFrame
     Imath::V3f fromCanvasDirection(const Imath::V3f& d) const;
     Imath::V3f upAxis() const { return upVector == 2 ? Imath::V3f(0, 0, 1) : Imath::V3f(0, 1, 0); }
     float floorHeight() const;
-    // Clears the film-back pan and zoom and moves the camera along its view axis so the whole
-    // model fits the image; false without a model.
+    // Clears the film-back pan and zoom and moves the camera so the whole model fits the image,
+    // as much of it on each side of the middle; false without a model.
     bool frameModel();
 };

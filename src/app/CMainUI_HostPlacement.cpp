@@ -137,15 +137,25 @@ void CMainUI::slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA(RETVAL_PTR result, STDSTR_P
 {
     if (!result || !cameraName)
         return;
+    const QString name = QString::fromStdString(*cameraName);
+    const auto names = [&name](const char* camera) {
+        return QString::fromLatin1(camera).contains(name, Qt::CaseInsensitive);
+    };
+    // Before the renderer runs it lists no cameras: a name that is not the free or the light
+    // camera's is unknown all the same.
+    const auto notListed = [&] {
+        *result = names("FreeCam") || names("LightCam") ? ZARIM_CRITICAL_INTERNAL_ERR
+                                                        : ZARIM_UNKNOWN_CAMERA;
+    };
     if (!m_pGlowvexController)
     {
-        *result = ZARIM_CRITICAL_INTERNAL_ERR;
+        notListed();
         return;
     }
     CGlowvexCameraCache cameras(*m_pGlowvexController);
     if (!cameras.RefreshCameraCache())
     {
-        *result = ZARIM_CRITICAL_INTERNAL_ERR;
+        notListed();
         return;
     }
     if (cameras.GetCameraCount() == 0)
@@ -153,11 +163,11 @@ void CMainUI::slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA(RETVAL_PTR result, STDSTR_P
         *result = ZARIM_UNKNOWN_CAMERA;
         return;
     }
-    const QString name = QString::fromStdString(*cameraName);
     int id = cameras.GetCameraId(name);
     if (id == -1)
         id = cameras.GuessCameraId(name);
-    if (id == -1)
+    // -1 is the free camera's id as well as no camera's.
+    if (id == -1 && !names("FreeCam"))
     {
         *result = ZARIM_UNKNOWN_CAMERA;
         return;

@@ -103,6 +103,21 @@ void CGlowvexGUINavigator::start(unsigned x, unsigned y)
         m_fPanDepth = depth;
 }
 
+void CGlowvexGUINavigator::startAboutOrigin()
+{
+    start();
+    const miVector position = {m_afCurrent[12], m_afCurrent[13], m_afCurrent[14]};
+    const miVector back = {m_afCurrent[8], m_afCurrent[9], m_afCurrent[10]};
+    const float backLength = length(back);
+    if (backLength == 0.0f)
+        return;
+    // How far ahead along the view axis the origin is; behind or at the camera the focus stays.
+    const float depth =
+        (position.x * back.x + position.y * back.y + position.z * back.z) / backLength;
+    if (depth > kNearestFocus)
+        m_fFocus = m_fStartFocus = m_fPanDepth = depth;
+}
+
 void CGlowvexGUINavigator::begin()
 {
     zeroInputs();
@@ -231,6 +246,16 @@ void CGlowvexGUINavigator::makeCameraMatrix()
     c[12] -= pivot.x;
     c[13] -= pivot.y;
     c[14] -= pivot.z;
+    // The turns act on the camera's unit axes: a camera scaled along them (the light camera is
+    // scaled as its light) keeps its scales and its distance from the pivot.
+    float scales[3];
+    for (int row = 0; row < 3; ++row) {
+        float* axis = c + 4 * row;
+        const float scale = length({axis[0], axis[1], axis[2]});
+        scales[row] = scale > 0.0f ? scale : 1.0f;
+        for (int k = 0; k < 3; ++k)
+            axis[k] /= scales[row];
+    }
 
     miMatrix r;
     if (m_afUp[1] > 0.5f)
@@ -244,6 +269,9 @@ void CGlowvexGUINavigator::makeCameraMatrix()
     mi_matrix_rotate_axis(s, &up, -m_fRotationY);
     miMatrix m;
     mi_matrix_prod(m, a, s);
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < 3; ++k)
+            m[4 * row + k] *= scales[row];
 
     miVector pivot2;
     mi_point_transform(&pivot2, &ahead, m);

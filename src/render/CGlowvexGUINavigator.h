@@ -19,6 +19,9 @@ public:
     // A drag pressed on the picture's pixel (x, y from the bottom row): a pan keeps the point of
     // the model under it under the pointer; over nothing it pans at the focus.
     void start(unsigned x, unsigned y);
+    // A drag about the scene's origin, which the light camera looks at: an orbit keeps the
+    // origin in the middle of the picture and as far away, a dolly comes nearer to it.
+    void startAboutOrigin();
     void pan(float dx, float dy);
     // 250 pixels make half a turn.
     void rotateXY(float a, float b);

@@ -303,10 +303,12 @@ void CRenderView::UpdateRenderViewToolState()
         return;
     const int camera = m_rExternal.AccessCameraCache().GetCurrentCamera();
     const bool freeCam = camera == kFreeCam;
-    // The light camera pans, orbits and dollies, and the light follows it on release; a roll
-    // the light cannot take, and a scene camera is not moved.
+    // The light camera orbits, and the light follows it on release, and dollies; it looks out of
+    // the light at the scene's middle, so a pan or roll it could not keep is not offered, and a
+    // scene camera is not moved.
     const auto usable = [freeCam, camera](unsigned tool) {
-        return freeCam || (camera == kLightCam && tool != RVOMFreeCamTilt);
+        return freeCam || (camera == kLightCam && tool != RVOMFreeCamPan &&
+                           tool != RVOMFreeCamTilt);
     };
     for (unsigned tool = RVOMFreeCamPan; tool <= RVOMFreeCamTilt; ++tool)
         m_pToolStrip->SetActive(tool, usable(tool));

@@ -61,16 +61,18 @@ CRenderViewCtrl::eGesture CRenderViewCtrl::ChooseGesture(unsigned modifiers, uns
     if ((plain && mode == RVOMFilmBackZoom) || (control && button == kRight))
         return eGesture::FilmBackZoom;
     // The camera may be moved with the Alt gestures only when it is the free or light camera.
-    const auto movable = [this] {
-        return m_rExternal.IsInFreecamMode() || m_rExternal.IsInLightcamMode();
-    };
-    if ((plain && mode == RVOMFreeCamPan) || (alt && button == kMiddle && movable()))
+    // The light camera looks out of the light at the middle of the scene, so it neither pans nor
+    // rolls.
+    const bool freeCam = m_rExternal.IsInFreecamMode();
+    const bool lightCam = !freeCam && m_rExternal.IsInLightcamMode();
+    if (!lightCam && ((plain && mode == RVOMFreeCamPan) || (alt && button == kMiddle && freeCam)))
         return eGesture::CameraPan;
-    if ((plain && mode == RVOMFreeCamDolly) || (alt && button == kRight && movable()))
+    if ((plain && mode == RVOMFreeCamDolly) ||
+        (alt && button == kRight && (freeCam || lightCam)))
         return eGesture::CameraDolly;
-    if ((plain && mode == RVOMFreeCamRotate) || (alt && button == kLeft && movable()))
+    if ((plain && mode == RVOMFreeCamRotate) || (alt && button == kLeft && (freeCam || lightCam)))
         return eGesture::CameraRotate;
-    if (plain && mode == RVOMFreeCamTilt)
+    if (plain && mode == RVOMFreeCamTilt && !lightCam)
         return eGesture::CameraTilt;
     if (mode == RVOMLightPaintMove && modifiers == 0)
         return eGesture::LightPaintDrag;
@@ -130,9 +132,13 @@ void CRenderViewCtrl::mousePressEvent(QMouseEvent* mouse)
         }
         return;
     }
-    // A pan keeps what is under the pointer under it.
-    if (onPicture &&
-        ChooseGesture(event.m_nModifiers, event.m_nButton, mode) == eGesture::CameraPan)
+    // A pan keeps what is under the pointer under it; the light camera orbits and dollies about
+    // the middle of the scene it looks at.
+    const eGesture gesture = ChooseGesture(event.m_nModifiers, event.m_nButton, mode);
+    if ((gesture == eGesture::CameraRotate || gesture == eGesture::CameraDolly) &&
+        m_rExternal.IsInLightcamMode())
+        m_Navigator.startAboutOrigin();
+    else if (onPicture && gesture == eGesture::CameraPan)
         m_Navigator.start(event.m_nTraceX, event.m_nTraceY);
     else
         m_Navigator.start();
@@ -306,14 +312,12 @@ void CRenderViewCtrl::mouseReleaseEvent(QMouseEvent* mouse)
     if (m_bRubberBand && m_ptBandCurrent != m_ptBandStart)
         RubberBandZoom();
 
-    // The light follows the light camera after a camera drag. The gesture is that of the drag:
-    // the button just released (the LightCam gestures all hold Alt and a button).
+    // The light follows the light camera after an orbit. The gesture is that of the drag: the
+    // button just released (the LightCam gestures all hold Alt and a button). A dolly changes
+    // only how far away the light camera looks from, which is no part of the light.
     const eGesture dragged =
         ChooseGesture(event.m_nModifiers, ButtonCode(mouse->buttons() | mouse->button()), mode);
-    const bool cameraGesture =
-        dragged == eGesture::CameraPan || dragged == eGesture::CameraDolly ||
-        dragged == eGesture::CameraRotate || dragged == eGesture::CameraTilt;
-    if (m_bMouseDown && cameraGesture &&
+    if (m_bMouseDown && dragged == eGesture::CameraRotate &&
         m_rExternal.AccessCameraCache().GetCurrentCamera() == kLightCam)
         m_rExternal.PositionCurrentNodeViaLightCam();
 

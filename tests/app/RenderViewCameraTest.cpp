@@ -231,9 +231,11 @@ protected:
         return Project().m_Camera;
     }
 
-    // A press, moves to the points and a release, with the button and modifiers held.
+    // A press, moves to the points and a release, with the button and modifiers held; held runs
+    // before the release.
     void Drag(const std::vector<QPoint>& points, Qt::MouseButton button = Qt::LeftButton,
-              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const std::function<void()>& held = {})
     {
         auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton which, Qt::MouseButtons held) {
             QMouseEvent event(type, at, Ctrl().mapToGlobal(at), which, held, modifiers);
@@ -242,6 +244,8 @@ protected:
         send(QEvent::MouseButtonPress, points.front(), button, button);
         for (size_t i = 1; i < points.size(); ++i)
             send(QEvent::MouseMove, points[i], Qt::NoButton, button);
+        if (held)
+            held();
         send(QEvent::MouseButtonRelease, points.back(), button, Qt::NoButton);
     }
 
@@ -523,6 +527,43 @@ TEST_F(RenderViewCameraTest, FrameAllShowsTheWholeModelAfterAFilmBackPanAndZoom)
     EXPECT_NEAR(box.center().y(), 150, 40);
 }
 
+// Fit Model To View puts the model in the middle of the picture, seen from the new project's
+// camera and from one turned aside: the model's vertices, projected by hand through the camera the
+// fit left, reach as far left as right and as far up as down, all on the picture, and so do the
+// model's pixels in the grab.
+TEST_F(RenderViewCameraTest, FitModelToViewPutsTheModelInTheMiddle)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Controller().slotMenuProjectNew();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    FloatDock(900, 420);
+    const std::vector<Imath::V3f> vertices = DefaultModel();
+    ASSERT_FALSE(vertices.empty());
+    for (const char* view : {"new project", "turned aside"})
+    {
+        if (std::string(view) == "turned aside")
+        {
+            Project().m_nGlowvexViewOpMode = RVOMFreeCamRotate;
+            const QPoint centre = Ctrl().FittedImageRect().center();
+            Drag({centre, centre + QPoint(30, 10), centre + QPoint(60, 25)});
+        }
+        Page()->slotFitModelButtonPressed();
+        const QRect pixels = PixelBox();
+        Ctrl().GetDisplayImage()->save(QDir::temp().filePath(
+            QString("renderview-fit-%1.png").arg(QString(view).replace(' ', '-'))));
+        const QRectF box = ProjectedBox(vertices, SavedCamera(), 400, 300);
+        std::printf("%s: projected model (%.1f, %.1f)-(%.1f, %.1f), model pixels (%d, %d)-(%d, %d) "
+                    "in 400 x 300\n",
+                    view, box.left(), box.top(), box.right(), box.bottom(), pixels.left(),
+                    pixels.top(), pixels.right() + 1, pixels.bottom() + 1);
+        EXPECT_NEAR(box.center().x(), 200.0, 1.0) << view;
+        EXPECT_NEAR(box.center().y(), 150.0, 1.0) << view;
+        EXPECT_TRUE(QRectF(0, 0, 400, 300).contains(box)) << view;
+        EXPECT_NEAR((pixels.left() + pixels.right() + 1) / 2.0, 200.0, 2.0) << view;
+        EXPECT_NEAR((pixels.top() + pixels.bottom() + 1) / 2.0, 150.0, 2.0) << view;
+    }
+}
+
 // The light camera looks through the free camera's lens, and the free camera comes back with
 // its lens, film-back pan and zoom.
 TEST_F(RenderViewCameraTest, LightCamAndBackKeepTheFreeCamerasLens)
@@ -555,8 +596,9 @@ TEST_F(RenderViewCameraTest, LightCamAndBackKeepTheFreeCamerasLens)
 }
 
 // A camera change made between drags is where the next drag starts: a pan out and back in one
-// press (Alt + middle in LightCam) leaves the changed picture. Where the free camera is seen, a
-// save stores that camera and a 60 px pan pressed on the near card moves it 60 px on both axes.
+// press (an Alt orbit in LightCam, which does not pan) leaves the changed picture. Where the free
+// camera is seen, a save stores that camera and a 60 px pan pressed on the near card moves it
+// 60 px on both axes.
 class RenderViewCameraChangeTest;
 
 struct CameraChangeCase
@@ -625,10 +667,8 @@ TEST_P(RenderViewCameraChangeTest, NextDragStartsFromTheChangedCamera)
 
     const Qt::KeyboardModifiers alt =
         GetParam().seenThroughFreeCam ? Qt::NoModifier : Qt::AltModifier;
-    const Qt::MouseButton button =
-        GetParam().seenThroughFreeCam ? Qt::LeftButton : Qt::MiddleButton;
     Drag({centre, centre + QPoint(20, 0), centre + QPoint(40, 0), centre + QPoint(20, 0), centre},
-         button, alt);
+         Qt::LeftButton, alt);
     const QRectF after = OnWidget(PixelBox());
     EXPECT_NEAR(after.left(), seen.left(), 1.5);
     EXPECT_NEAR(after.right(), seen.right(), 1.5);
@@ -795,4 +835,217 @@ TEST_F(RenderViewCameraTest, LightCamOrbitMovesTheLightAndTheViewFollowsIt)
     EXPECT_NE(after, before);
     ExpectSameBox(after, ProjectedBox(card, expected, 400, 300));
 }
+
+// The renderer's camera, 16 matrix values.
+using Matrix = std::vector<float>;
+
+struct LightCamGesture
+{
+    const char* name;
+    eRenderViewOperationMode tool; // chosen with the tool strip; RVOMLightPaintMove for none
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers modifiers;
+    QPoint drag;                    // the drag's whole move
+    enum eEffect { MovesLight, MovesView, NotOffered } effect;
+};
+
+class RenderViewLightCamTest : public RenderViewCameraTest,
+                               public ::testing::WithParamInterface<LightCamGesture>
+{
+protected:
+    Matrix Camera()
+    {
+        float details[21] = {};
+        EXPECT_TRUE(Bridge().RequestGetCameraMatrix(details));
+        return Matrix(details, details + 16);
+    }
+
+    static void ExpectSameCamera(const Matrix& seen, const Matrix& expected, const char* what)
+    {
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(seen[i], expected[i], 2e-3f * std::max(1.0f, std::fabs(expected[i])))
+                << what << " " << i;
+    }
+
+    static void ExpectSameBox(const QRect& seen, const QRect& expected, const char* what)
+    {
+        EXPECT_NEAR(seen.left(), expected.left(), 1) << what;
+        EXPECT_NEAR(seen.right(), expected.right(), 1) << what;
+        EXPECT_NEAR(seen.top(), expected.top(), 1) << what;
+        EXPECT_NEAR(seen.bottom(), expected.bottom(), 1) << what;
+    }
+
+    static float Distance(const Matrix& m) { return Imath::V3f(m[12], m[13], m[14]).length(); }
+
+    // The gesture from the picture's middle; the camera the picture showed before the release.
+    Matrix Gesture(int sign = 1)
+    {
+        const LightCamGesture& g = GetParam();
+        const QPoint centre = Ctrl().FittedImageRect().center();
+        Matrix dragged;
+        Drag({centre, centre + g.drag * sign / 2, centre + g.drag * sign}, g.button, g.modifiers,
+             [&] { dragged = Camera(); });
+        return dragged;
+    }
+
+    void SavePicture(const char* step)
+    {
+        Ctrl().GetDisplayImage()->save(QDir::temp().filePath(
+            QString("renderview-lightcam-%1-%2.png").arg(GetParam().name, step)));
+    }
+};
+
+// In LightCam a gesture the render view offers shows its change as it goes and keeps it on
+// release; an orbit moves the light and one Undo puts back the light and the picture (Redo the
+// orbit's); a dolly changes only the view and makes no undo step (Undo takes back the orbit
+// before it); a pan or a roll, which the camera looking out of the light could not keep, is not
+// offered. The drag after the Undo starts from the picture the Undo left.
+TEST_P(RenderViewLightCamTest, GestureUndoAndTheDragAfter)
+{
+    const LightCamGesture& g = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Controller().slotMenuProjectNew();
+    ASSERT_NO_FATAL_FAILURE(Isolate(400, 300));
+    FloatDock(900, 420);
+    Controller().slotMenuCreateNewSuperLight();
+    CLightNodeBase* light = Controller().GetCurrentNode();
+    ASSERT_NE(light, nullptr);
+    const int index = Page()->GetCameraList()->findData(-2);
+    ASSERT_GE(index, 0);
+    Page()->GetCameraList()->setCurrentIndex(index);
+    Page()->slotCameraChanged(index);
+    const Matrix first = Camera();
+    const float firstLongitude = light->GetLongitude();
+    const float firstLatitude = light->GetLatitude();
+
+    // An orbit before: the undo step a gesture that makes none leaves to Undo.
+    const QPoint centre = Ctrl().FittedImageRect().center();
+    Drag({centre, centre + QPoint(-15, 0), centre + QPoint(-30, 0)}, Qt::LeftButton,
+         Qt::AltModifier);
+    const Matrix before = Camera();
+    const QRect beforeBox = PixelBox();
+    ASSERT_FALSE(beforeBox.isEmpty());
+    SavePicture("before");
+    const float longitude = light->GetLongitude();
+    const float latitude = light->GetLatitude();
+    ASSERT_GT(std::fabs(longitude - firstLongitude), 0.1f);
+
+    if (g.tool != RVOMLightPaintMove)
+    {
+        QTest::mouseClick(Page()->GetToolStrip(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(22 * int(g.tool) + 11, 11));
+        ASSERT_EQ(Project().m_nGlowvexViewOpMode, g.effect == LightCamGesture::NotOffered
+                                                      ? uint32_t(RVOMLightPaintMove)
+                                                      : uint32_t(g.tool))
+            << "the tool is offered exactly when the gesture is";
+    }
+    // The gesture's own mode, also where its tool is off (a project file may hold it).
+    Project().m_nGlowvexViewOpMode = g.tool;
+
+    const Matrix dragged = Gesture();
+    const Matrix moved = Camera();
+    const float movedLongitude = light->GetLongitude();
+    const QRect movedBox = PixelBox();
+    SavePicture("moved");
+    if (g.effect == LightCamGesture::NotOffered)
+    {
+        ExpectSameCamera(dragged, before, "while dragged");
+        ExpectSameCamera(moved, before, "released");
+        ExpectSameBox(movedBox, beforeBox, "released");
+        EXPECT_FLOAT_EQ(light->GetLongitude(), longitude);
+        EXPECT_FLOAT_EQ(light->GetLatitude(), latitude);
+    }
+    else
+    {
+        // Shown while dragged and kept on release.
+        EXPECT_GT(std::fabs(dragged[12] - before[12]) + std::fabs(dragged[13] - before[13]) +
+                      std::fabs(dragged[14] - before[14]),
+                  0.1f);
+        ExpectSameCamera(moved, dragged, "released against dragged");
+        EXPECT_NE(movedBox, beforeBox);
+        if (g.effect == LightCamGesture::MovesLight)
+        {
+            EXPECT_GT(std::fabs(light->GetLongitude() - longitude), 0.1f);
+            EXPECT_NEAR(Distance(moved), Distance(before), 1e-3f * Distance(before));
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(light->GetLongitude(), longitude);
+            EXPECT_FLOAT_EQ(light->GetLatitude(), latitude);
+            EXPECT_GT(std::fabs(Distance(moved) - Distance(before)), 0.05f * Distance(before));
+        }
+    }
+
+    Controller().slotMenuEditUndo();
+    const Matrix undone = Camera();
+    SavePicture("undone");
+    if (g.effect == LightCamGesture::MovesLight)
+    {
+        // The light and the picture as before the gesture.
+        EXPECT_NEAR(light->GetLongitude(), longitude, 1e-4f);
+        EXPECT_NEAR(light->GetLatitude(), latitude, 1e-4f);
+        ExpectSameCamera(undone, before, "undone");
+        ExpectSameBox(PixelBox(), beforeBox, "undone");
+        // Redo puts the orbit back, light and picture.
+        Controller().slotMenuEditRedo();
+        EXPECT_NEAR(light->GetLongitude(), movedLongitude, 1e-4f);
+        ExpectSameCamera(Camera(), moved, "redone");
+        Controller().slotMenuEditUndo();
+        ExpectSameCamera(Camera(), before, "undone again");
+    }
+    else
+    {
+        // The orbit before was undone: the light and the view's direction as at first, the view
+        // as far away as the gesture left it.
+        EXPECT_NEAR(light->GetLongitude(), firstLongitude, 1e-4f);
+        EXPECT_NEAR(light->GetLatitude(), firstLatitude, 1e-4f);
+        Matrix expected = first;
+        const float scale = Distance(moved) / Distance(first);
+        for (int i = 12; i < 15; ++i)
+            expected[size_t(i)] *= scale;
+        ExpectSameCamera(undone, expected, "undone");
+    }
+    const QRect undoneBox = PixelBox();
+
+    // The drag after: the same orbit again from the undone picture ends where the first did; a
+    // dolly back ends as far away as at first.
+    const int sign = g.effect == LightCamGesture::MovesView ? -1 : 1;
+    const Matrix again = Gesture(sign);
+    SavePicture("again");
+    if (g.effect == LightCamGesture::MovesLight)
+    {
+        ExpectSameCamera(Camera(), moved, "orbit again");
+        ExpectSameBox(PixelBox(), movedBox, "orbit again");
+    }
+    else if (g.effect == LightCamGesture::MovesView)
+    {
+        ExpectSameCamera(Camera(), first, "dollied back");
+    }
+    else
+    {
+        ExpectSameCamera(again, undone, "not offered again");
+        ExpectSameBox(PixelBox(), undoneBox, "not offered again");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, RenderViewLightCamTest,
+    testing::Values(
+        LightCamGesture{"AltOrbit", RVOMLightPaintMove, Qt::LeftButton, Qt::AltModifier,
+                        QPoint(40, 20), LightCamGesture::MovesLight},
+        LightCamGesture{"OrbitTool", RVOMFreeCamRotate, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(40, 20), LightCamGesture::MovesLight},
+        LightCamGesture{"AltDolly", RVOMLightPaintMove, Qt::RightButton, Qt::AltModifier,
+                        QPoint(0, -20), LightCamGesture::MovesView},
+        LightCamGesture{"DollyTool", RVOMFreeCamDolly, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(0, 20), LightCamGesture::MovesView},
+        LightCamGesture{"AltPan", RVOMLightPaintMove, Qt::MiddleButton, Qt::AltModifier,
+                        QPoint(60, 0), LightCamGesture::NotOffered},
+        LightCamGesture{"PanTool", RVOMFreeCamPan, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(60, 0), LightCamGesture::NotOffered},
+        LightCamGesture{"TiltTool", RVOMFreeCamTilt, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(60, 0), LightCamGesture::NotOffered}),
+    [](const testing::TestParamInfo<LightCamGesture>& info) {
+        return std::string(info.param.name);
+    });
 } // namespace

@@ -253,9 +253,17 @@ TEST_F(RenderViewCtrlTest, AltGesturesMoveOnlyTheFreeAndLightCameras)
     Drag(*m_pCtrl, {{10, 10}, {20, 10}}, Qt::MiddleButton, Qt::AltModifier);
     EXPECT_EQ(Comms().Count("SetCameraMatrix"), 1);
     EXPECT_EQ(m_Bridge.m_Functional.m_nLightCamPlacements, 0);
+
+    // The light camera looks at the scene's middle: it does not pan.
+    Camera(-2);
+    Comms().m_vecCalls.clear();
+    Drag(*m_pCtrl, {{10, 10}, {20, 10}}, Qt::MiddleButton, Qt::AltModifier);
+    EXPECT_EQ(Comms().Count("SetCameraMatrix"), 0);
+    EXPECT_EQ(m_Bridge.m_Functional.m_nLightCamPlacements, 0);
 }
 
-TEST_F(RenderViewCtrlTest, LightFollowsTheLightCameraWhenItsDragEnds)
+// An orbit moves the light camera and the light follows; a dolly moves only the camera.
+TEST_F(RenderViewCtrlTest, LightFollowsTheLightCameraWhenItsOrbitEnds)
 {
     ActualSize(40, 20);
     Mode(RVOMLightPaintMove);
@@ -265,6 +273,10 @@ TEST_F(RenderViewCtrlTest, LightFollowsTheLightCameraWhenItsDragEnds)
     EXPECT_EQ(Comms().Count("SetCameraMatrix"), 1);
     EXPECT_EQ(m_Bridge.m_Functional.m_nLightCamPlacements, 1);
     EXPECT_TRUE(Events().empty());
+
+    Drag(*m_pCtrl, {{10, 10}, {10, 14}}, Qt::RightButton, Qt::AltModifier);
+    EXPECT_EQ(Comms().Count("SetCameraMatrix"), 2);
+    EXPECT_EQ(m_Bridge.m_Functional.m_nLightCamPlacements, 1);
 
     // No camera gesture, no placement.
     Drag(*m_pCtrl, {{10, 10}, {20, 12}}, Qt::LeftButton, Qt::ShiftModifier);

@@ -1027,6 +1027,37 @@ TEST_F(HostSessionTest, HostChoosesTheSceneUpAxis)
     EXPECT_NE(text.substr(yUp, zUp - yUp).find("glowvexupvector>1<"), std::string::npos) << text;
     EXPECT_NE(text.find("glowvexupvector>2<", zUp), std::string::npos) << text;
 }
+
+// A camera name no camera has is unknown whatever the model: before the first show, on the
+// default model, and on a glTF scene with a camera of its own, which is then chosen by its name.
+// The free camera is chosen by its name too.
+TEST_F(HostSessionTest, UnknownSceneCameraIsUnknownWhateverTheModel)
+{
+    QFile scene(Path("scene.gltf"));
+    ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
+    scene.write(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
+"nodes": [{"mesh": 0}, {"camera": 0, "name": "Front", "translation": [0, 0, 5]}],
+"cameras": [{"type": "perspective", "name": "Front",
+             "perspective": {"yfov": 0.8, "znear": 0.1, "aspectRatio": 1.33}}],
+"meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+"accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+               "min": [0, 0, 0], "max": [1, 1, 0]}],
+"bufferViews": [{"buffer": 0, "byteLength": 36}],
+"buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)"
+                R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}]})");
+    scene.close();
+    const QByteArray unknown = "camera NoSuchCamera\ncamera Front\n";
+    const std::string text = WithoutCallbacks(
+        Session("init 15 TestHost 1.0\n" + unknown + "show\n" + unknown + "camera FreeCam\n" +
+                "scene " + Path("scene.gltf").toUtf8() + " 0\n" + unknown + "camera FreeCam\n" +
+                "exit\nquit\n"));
+    const char* unknownTwice = "camera -> ZARIM_UNKNOWN_CAMERA\ncamera -> ZARIM_UNKNOWN_CAMERA\n";
+    EXPECT_NE(text.find(std::string("init -> ZARIM_OK\n") + unknownTwice + "show -> ZARIM_OK\n" +
+                        unknownTwice + "camera -> ZARIM_OK\nscene -> ZARIM_OK\n" +
+                        "camera -> ZARIM_UNKNOWN_CAMERA\ncamera -> ZARIM_OK\ncamera -> ZARIM_OK\n"),
+              std::string::npos)
+        << text;
+}
 } // namespace
 
 // Message boxes raised while a host request is answered come after its reply, one at a time:
@@ -1123,7 +1154,15 @@ TEST_F(HostSessionTest, WithoutARuntimeFolderAFolderSquattedInTheTemporaryFolder
     m_environment.insert("TMPDIR", temporary);
     m_environment.insert("XDG_CACHE_HOME", Path("cache"));
     const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
+                                                      "camera Before\n"
+                                                      "new 1\n"
+                                                      "camera Before\n"
                                                       "show\n"
+                                                      "hide\n"
+                                                      "camera Hidden\n"
+                                                      "show\n"
+                                                      "new 1\n"
+                                                      "camera AfterNew\n"
                                                       "exit\n"
                                                       "quit\n"));
     EXPECT_NE(text.find("init -> ZARIM_OK\nshow -> ZARIM_OK\nexit -> ZARIM_OK"),
@@ -1278,7 +1317,15 @@ TEST_F(HostSessionTest, ColourConfigurationThatIsAFifoDoesNotHoldUpTheStart)
     ASSERT_EQ(mkfifo(Path("config.ocio").toLocal8Bit().constData(), 0600), 0);
     m_environment.insert("OCIO", Path("config.ocio"));
     const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
+                                                      "camera Before\n"
+                                                      "new 1\n"
+                                                      "camera Before\n"
                                                       "show\n"
+                                                      "hide\n"
+                                                      "camera Hidden\n"
+                                                      "show\n"
+                                                      "new 1\n"
+                                                      "camera AfterNew\n"
                                                       "running\n"
                                                       "new 1\n"
                                                       "exit\n"
@@ -1333,7 +1380,15 @@ TEST_F(HostSessionTest, MissingImageIsNamedOncePerLoadAndTheProjectLoggedShort)
 TEST_F(HostSessionTest, ExitEndsTheProgramWhateverItsShutdownIsDoing)
 {
     const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
+                                                      "camera Before\n"
+                                                      "new 1\n"
+                                                      "camera Before\n"
                                                       "show\n"
+                                                      "hide\n"
+                                                      "camera Hidden\n"
+                                                      "show\n"
+                                                      "new 1\n"
+                                                      "camera AfterNew\n"
                                                       "canvas stall\n"
                                                       "exit\n"
                                                       "quit\n"));
