@@ -1164,6 +1164,22 @@ private:
     private:
         CMainUI& m_rController;
     };
+    // Held while the open project gives way to another (a load, New, Show, a command's return
+    // to the project before it): a canvas hold, and the host is sent no map until the new
+    // project is whole. Let go last, it has the canvas render every light of a project that
+    // changed under it.
+    class CProjectChangeHold
+    {
+    public:
+        explicit CProjectChangeHold(CMainUI& controller);
+        ~CProjectChangeHold();
+        CProjectChangeHold(const CProjectChangeHold&) = delete;
+        CProjectChangeHold& operator=(const CProjectChangeHold&) = delete;
+
+    private:
+        CMainUI& m_rController;
+        const int m_nUnwinding;
+    };
     // The canvas after a project load or reset, and the canvas menu's check marks from the
     // project (CMainUI_Canvas.cpp).
     void RefreshCanvasAfterLoad();

@@ -44,12 +44,9 @@ void CMainUI::CreateInitialGradientBackground()
 
 void CMainUI::NewGradientProject()
 {
-    {
-        const CCanvasHold hold(*this);
-        ResetProject(false, true, false);
-        CreateInitialGradientBackground();
-    }
-    CanvasUpdateOverlay(false, false, false);
+    const CProjectChangeHold change(*this);
+    ResetProject(false, true, false);
+    CreateInitialGradientBackground();
 }
 
 void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
