@@ -619,8 +619,8 @@ public:
     void ResetProject(bool keepCamera, bool reinitialiseRenderView, bool overlayFlag);
     void CreateInitialGradientBackground();
     void CreateInitialImageBackground(const std::string& imagePath);
-    // An emptied project with the default gradient background, rendered once made: no map of
-    // the empty project reaches the host on the way.
+    // An emptied project with the default gradient background and no undo step, rendered once
+    // made: no map of the empty project reaches the host on the way.
     void NewGradientProject();
     // Hands every "*.xml" file under the presets folder to the project, after filling a missing
     // default presets folder with the presets shipped beside the program.

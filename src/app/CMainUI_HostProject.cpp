@@ -229,6 +229,7 @@ void CMainUI::slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions op
             CreateInitialGradientBackground();
         else if (option == eNewProjectImageBackground)
             CreateInitialImageBackground(*path);
+        ResetUndoHistory();
         *result = ZARIM_OK;
     });
     if (!whole)

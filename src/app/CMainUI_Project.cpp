@@ -74,10 +74,7 @@ void CMainUI::slotMenuProjectNew()
 {
     if (!CheckAndSaveForModifiedProject())
         return;
-    if (!RunWhole([this] {
-            NewGradientProject();
-            ResetUndoHistory();
-        }))
+    if (!RunWhole([this] { NewGradientProject(); }))
         TellNoMemory("make a new project");
 }
 
@@ -409,6 +406,7 @@ bool CMainUI::EnableInterface(bool enable)
         const CProjectChangeHold change(*this);
         ResetProject(false, false, false);
         CreateInitialGradientBackground();
+        ResetUndoHistory();
     }
     if (m_pGlowvexController)
         m_pGlowvexController->ViewBeingHidden(true);

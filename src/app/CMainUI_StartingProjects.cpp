@@ -47,6 +47,8 @@ void CMainUI::NewGradientProject()
     const CProjectChangeHold change(*this);
     ResetProject(false, true, false);
     CreateInitialGradientBackground();
+    // A new project has no undo step: its background is where it starts.
+    ResetUndoHistory();
 }
 
 void CMainUI::CreateInitialImageBackground(const std::string& imagePath)

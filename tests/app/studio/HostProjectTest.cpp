@@ -538,6 +538,63 @@ INSTANTIATE_TEST_SUITE_P(
                       CProjectChange{"PersonsRefusedOpen", "", "canvas open CUT", true}),
     [](const ::testing::TestParamInfo<CProjectChange>& info) { return info.param.m_pName; });
 
+// The project a new studio starts with, live through a host, has no undo step, as a new
+// project's has none: the first Undo leaves its lights in the list and the host's map as it
+// was, at the start and after the host's or the person's New Project.
+class FirstUndoTest : public HostProjectTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    // The light names of a project text, in order.
+    static QList<QByteArray> LightNames(const QByteArray& text)
+    {
+        QList<QByteArray> names;
+        for (const QByteArray& line : text.split('\n'))
+            if (line.startsWith("<nodename>"))
+                names << line;
+        return names;
+    }
+};
+
+TEST_P(FirstUndoTest, LeavesTheProjectAsItStarted)
+{
+    QByteArray request = GetParam();
+    request.replace("RED", WriteFlatImage("red.exr", 0.8f, 0.05f, 0.05f));
+    QByteArray output = Ask("init 15 TestHost 1.0\ncallbacks\nshow\ncanvas live 646\n"
+                            "waitfor 30000 cb LiveUpdateRaw 646 323" +
+                            (request.isEmpty() ? QByteArray() : "\n" + request));
+    ASSERT_TRUE(output.contains("show -> ZARIM_OK")) << output.constData();
+    if (request.startsWith("canvas "))
+    {
+        ASSERT_EQ(Opened(request.mid(7)), "opened nothing");
+    }
+    output += Settled();
+    const std::vector<double> before = MapSums(output);
+    ASSERT_FALSE(before.empty()) << output.constData();
+    const QList<QByteArray> lights = LightNames(SavedProject(Ask("save")));
+    ASSERT_FALSE(lights.isEmpty());
+
+    Canvas("action Undo");
+    ASSERT_EQ(Opened("action Undo"), "opened nothing");
+    output = Settled();
+    // Each settling adds an area light of its own; the lights the project started with stay.
+    const QList<QByteArray> after = LightNames(SavedProject(Ask("save")));
+    for (const QByteArray& light : lights)
+        EXPECT_TRUE(after.contains(light)) << light.constData();
+    for (const double sum : MapSums(output))
+        EXPECT_TRUE(Near(sum, before.back())) << sum << " against " << before.back();
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, FirstUndoTest,
+                         ::testing::Values("", "new 1", "new 2 RED", "canvas action New Project"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             const std::string name = info.param;
+                             return name.empty()                ? std::string("Start")
+                                    : name == "new 1"           ? std::string("HostNewGradient")
+                                    : name == "new 2 RED"       ? std::string("HostNewImage")
+                                                                : std::string("PersonsNew");
+                         });
+
 // A project file cut off in its first light, loaded by the host or opened by the person, is
 // refused whole: the open project keeps its lights and its modified mark (the person's New
 // Project still asks whether to save), the host hears ZARIM_FAILED with the reason in the log,
