@@ -619,8 +619,8 @@ public:
     void ResetProject(bool keepCamera, bool reinitialiseRenderView, bool overlayFlag);
     void CreateInitialGradientBackground();
     void CreateInitialImageBackground(const std::string& imagePath);
-    // An emptied project with the default gradient background, rendered once made: no map of
-    // the empty project reaches the host on the way.
+    // An emptied project with the default gradient background and no undo step, rendered once
+    // made: no map of the empty project reaches the host on the way.
     void NewGradientProject();
     // Hands every "*.xml" file under the presets folder to the project, after filling a missing
     // default presets folder with the presets shipped beside the program.
@@ -1163,6 +1163,22 @@ private:
 
     private:
         CMainUI& m_rController;
+    };
+    // Held while the open project gives way to another (a load, New, Show, a command's return
+    // to the project before it): a canvas hold, and the host is sent no map until the new
+    // project is whole. Let go last, it has the canvas render every light of a project that
+    // changed under it.
+    class CProjectChangeHold
+    {
+    public:
+        explicit CProjectChangeHold(CMainUI& controller);
+        ~CProjectChangeHold();
+        CProjectChangeHold(const CProjectChangeHold&) = delete;
+        CProjectChangeHold& operator=(const CProjectChangeHold&) = delete;
+
+    private:
+        CMainUI& m_rController;
+        const int m_nUnwinding;
     };
     // The canvas after a project load or reset, and the canvas menu's check marks from the
     // project (CMainUI_Canvas.cpp).

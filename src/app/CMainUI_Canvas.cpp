@@ -5,12 +5,15 @@
 #include "render/CRenditionController.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "views/CCanvasView.h"
+#include "views/CHdrCanvas.h"
 
 #include <QAction>
 #include <QDockWidget>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <new>
 
 bool CMainUI::InitialiseDockingCanvas()
 {
@@ -69,4 +72,28 @@ void CMainUI::ResetCanvasView(bool overlayFlag)
     m_NodeViews.m_pCanvas->ResetZoom(false);
     m_NodeViews.m_pCanvas->UpdateOverlay(overlayFlag, false, false);
     m_NodeViews.m_pCanvas->UpdateControls();
+}
+
+CMainUI::CProjectChangeHold::CProjectChangeHold(CMainUI& controller)
+    : m_rController(controller), m_nUnwinding(std::uncaught_exceptions())
+{
+    m_rController.CanvasEnableUpdates(false);
+}
+
+CMainUI::CProjectChangeHold::~CProjectChangeHold()
+{
+    m_rController.CanvasEnableUpdates(true);
+    CCanvasView* view = m_rController.m_NodeViews.m_pCanvas;
+    // A command that failed part-way renders the project it returns to under a hold of its own.
+    if (m_rController.m_nCanvasHolds != 0 || view == nullptr || view->GetCanvas() == nullptr ||
+        !view->GetCanvas()->AwaitsWholeProject() || std::uncaught_exceptions() > m_nUnwinding)
+        return;
+    try
+    {
+        m_rController.CanvasUpdateOverlay(false, true, false);
+    }
+    catch (const std::bad_alloc&)
+    {
+        qCritical("No memory to render the new project: the host keeps the map it has");
+    }
 }

@@ -124,6 +124,7 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
         }
         return;
     }
+    const CProjectChangeHold change(*this);
     if (!RunWhole([&] { *result = LoadHostProject(*projectData); }))
     {
         qCritical("ZARIM_MSG_LOAD_PROJECT: no memory, the open project kept");
@@ -222,16 +223,13 @@ void CMainUI::slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions op
             *result = ZARIM_FAILED;
             return;
         }
-        {
-            // Rendered once made: the host is sent no map of the emptied project on the way.
-            const CCanvasHold hold(*this);
-            ResetProject(false, true, false);
-            if (option == eNewProjectDefaultGradient)
-                CreateInitialGradientBackground();
-            else if (option == eNewProjectImageBackground)
-                CreateInitialImageBackground(*path);
-        }
-        CanvasUpdateOverlay(false, false, false);
+        const CProjectChangeHold change(*this);
+        ResetProject(false, true, false);
+        if (option == eNewProjectDefaultGradient)
+            CreateInitialGradientBackground();
+        else if (option == eNewProjectImageBackground)
+            CreateInitialImageBackground(*path);
+        ResetUndoHistory();
         *result = ZARIM_OK;
     });
     if (!whole)

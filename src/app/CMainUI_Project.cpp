@@ -74,10 +74,7 @@ void CMainUI::slotMenuProjectNew()
 {
     if (!CheckAndSaveForModifiedProject())
         return;
-    if (!RunWhole([this] {
-            NewGradientProject();
-            ResetUndoHistory();
-        }))
+    if (!RunWhole([this] { NewGradientProject(); }))
         TellNoMemory("make a new project");
 }
 
@@ -107,6 +104,7 @@ void CMainUI::LoadProject(std::string path)
     // host requests wait for it, up to half a minute.
     const CHostRequestHold wholeLoad(std::chrono::seconds(30));
     const CErrorDialog::CDeferScope boxesAfterLoad;
+    const CProjectChangeHold change(*this);
     if (!RunWhole([&] { LoadProjectFile(path); }))
         ShowError("Failed to load project.\nNot enough memory: the open project is kept.");
 }
@@ -404,8 +402,12 @@ bool CMainUI::EnableInterface(bool enable)
             m_pGlowvexController->ViewBeingHidden(false);
         return true;
     }
-    ResetProject(false, false, false);
-    CreateInitialGradientBackground();
+    {
+        const CProjectChangeHold change(*this);
+        ResetProject(false, false, false);
+        CreateInitialGradientBackground();
+        ResetUndoHistory();
+    }
     if (m_pGlowvexController)
         m_pGlowvexController->ViewBeingHidden(true);
     EnableGUI(false);

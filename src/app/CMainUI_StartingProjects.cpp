@@ -44,12 +44,11 @@ void CMainUI::CreateInitialGradientBackground()
 
 void CMainUI::NewGradientProject()
 {
-    {
-        const CCanvasHold hold(*this);
-        ResetProject(false, true, false);
-        CreateInitialGradientBackground();
-    }
-    CanvasUpdateOverlay(false, false, false);
+    const CProjectChangeHold change(*this);
+    ResetProject(false, true, false);
+    CreateInitialGradientBackground();
+    // A new project has no undo step: its background is where it starts.
+    ResetUndoHistory();
 }
 
 void CMainUI::CreateInitialImageBackground(const std::string& imagePath)

@@ -98,8 +98,13 @@ public:
     void PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool force);
     void UpdateLiveResolution(unsigned height);
     // Every target drops its slices, and the slices of jobs started before, with the lights
-    // they were rendered for: the lights are about to go.
+    // they were rendered for: the lights are about to go. Until the renderer map holds a slice
+    // of every light of the project that follows, neither the host nor the renderer is sent a
+    // map.
     void DiscardNodeSlices();
+    // No composite of the renderer map has held every light since the last discard (or the
+    // start): the next project is not whole yet.
+    bool AwaitsWholeProject() const { return m_bAwaitsWholeProject; }
     void EnableUpdates(bool enable) { m_bUpdatesEnabled = enable; }
     bool AreUpdatesEnabled() const { return m_bUpdatesEnabled; }
     bool IsEnabled() const { return m_bEnabled; }
@@ -126,8 +131,11 @@ public:
     CLiveRenderSettings& GetGlowvexRenderData() { return m_GlowvexData; }
     CLiveRenderSettings& GetHostRenderData() { return m_HostData; }
     // The host map as a frame to send, held apart from the maps that follow it; null while the
-    // host map is not complete or has no frame.
-    std::shared_ptr<const CRawFrame> LendHostFrame() const { return m_HostFrames.Lend(); }
+    // host map is not complete, has no frame or shows no whole project.
+    std::shared_ptr<const CRawFrame> LendHostFrame() const
+    {
+        return m_bAwaitsWholeProject ? nullptr : m_HostFrames.Lend();
+    }
 
     // Interaction.
     void UpdateCurrentOperationMode(eCanvasOperationalMode mode) { m_eMode = mode; }
@@ -187,6 +195,11 @@ private:
     int PrepareHostMap();
     // The host map from the renderer map, unless its composite made it already.
     void PerformHostRender();
+    // The renderer map found a slice of every light: with updates enabled, the project it shows
+    // is whole.
+    void RendererMapHoldsEveryLight();
+    // The live update of the renderer and host maps, once the project they show is whole.
+    void ReportLiveUpdate();
     void IncrementRenderLocker();
     void DecrementRenderLocker();
     void ResetPreviewTransform();
@@ -226,6 +239,7 @@ private:
     CLiveRenderSettings m_HostData;
     // Every row of the host map was made from the renderer map's last composite.
     bool m_bHostMapCurrent = false;
+    bool m_bAwaitsWholeProject = true;
     // What lies under the current light in the canvas and renderer maps.
     CSliceStackCache m_CanvasStack;
     CSliceStackCache m_GlowvexStack;

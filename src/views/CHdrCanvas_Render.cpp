@@ -75,6 +75,8 @@ void CHdrCanvas::PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool
         std::vector<CLNSuperLight*> missing;
         if (!SyncUpLightNodeSlices(m_GlowvexData, &missing))
             RequestMissingSlices(m_GlowvexData, missing);
+        else
+            RendererMapHoldsEveryLight();
         qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node "
                "selected - composite up GlowvexData slices");
         CompositeSlices(m_GlowvexData);
@@ -87,7 +89,7 @@ void CHdrCanvas::PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool
     PerformHostRender();
     qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node selected - "
            "Glowvex Update Complete notification coming up");
-    m_rCanvasHandler.LiveUpdateComplete();
+    ReportLiveUpdate();
 }
 
 bool CHdrCanvas::IsOwnTarget(const CLiveRenderDataBase* target) const
@@ -125,7 +127,7 @@ void CHdrCanvas::RenderComplete(CRenderJob* job)
             qDebug("CHdrCanvas::RenderComplete - call PerformHostRender");
             PerformHostRender();
             qDebug("CHdrCanvas::RenderComplete - call LiveUpdateComplete");
-            m_rCanvasHandler.LiveUpdateComplete();
+            ReportLiveUpdate();
             return;
         }
         qDebug("CHdrCanvas::RenderComplete - not a live update");
@@ -236,6 +238,8 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
     std::vector<CLNSuperLight*> missing;
     if (!SyncUpLightNodeSlices(target, &missing))
         RequestMissingSlices(target, missing);
+    else if (&target == &m_GlowvexData)
+        RendererMapHoldsEveryLight();
     qDebug("CHdrCanvas::PerformSliceComp Performing slice comp on non-card render");
     CompositeSlices(target);
 }
@@ -426,6 +430,22 @@ void CHdrCanvas::PerformHostRender()
     }
 }
 
+void CHdrCanvas::RendererMapHoldsEveryLight()
+{
+    // Under a hold the project may be half made: only a map made after it counts.
+    if (m_bUpdatesEnabled)
+        m_bAwaitsWholeProject = false;
+}
+
+void CHdrCanvas::ReportLiveUpdate()
+{
+    if (m_bAwaitsWholeProject) {
+        qDebug("CHdrCanvas: the project is not whole yet - no live update");
+        return;
+    }
+    m_rCanvasHandler.LiveUpdateComplete();
+}
+
 void CHdrCanvas::RefreshControlImage(bool repaintOnly)
 {
     if (repaintOnly) {
@@ -554,6 +574,7 @@ void CHdrCanvas::DiscardNodeSlices()
     for (CLiveRenderSettings* target : {&m_CanvasData, &m_GlowvexData, &m_HostData})
         target->DiscardNodeSlices();
     m_pDragNode = nullptr;
+    m_bAwaitsWholeProject = true;
 }
 
 void CHdrCanvas::ResetZoom()

@@ -673,6 +673,28 @@ TEST_F(ProjectCommandsTest, GradientBackgroundComesBackWithItsBrightnessAfterUnd
     EXPECT_FLOAT_EQ(gradient->m_RenderableNodeData.m_fValueMultiplier, 0.5f);
 }
 
+// The project a standalone studio starts with has no undo step, as a new project has none: the
+// first Undo leaves its gradient background in the project and in the light list, at the start
+// and after Project > New.
+TEST_F(ProjectCommandsTest, FirstUndoLeavesTheGradientTheProjectStartedWith)
+{
+    CMainUI& controller = Controller();
+    controller.StartupGui();
+    QDockWidget* dock = controller.GetDock("Light List");
+    auto* scroll = dock ? qobject_cast<QScrollArea*>(dock->widget()) : nullptr;
+    auto* list = scroll ? scroll->widget()->findChild<CLightNodeListBox*>() : nullptr;
+    ASSERT_NE(list, nullptr);
+    for (const char* start : {"start", "Project > New"})
+    {
+        if (std::strcmp(start, "start") != 0)
+            controller.slotMenuProjectNew();
+        ASSERT_EQ(NodeNames(), std::vector<std::string>{kGradient}) << start;
+        controller.slotMenuEditUndo();
+        EXPECT_EQ(NodeNames(), std::vector<std::string>{kGradient}) << start;
+        EXPECT_EQ(list->GetNodesFromTop(), Project().GetLightNodes()) << start;
+    }
+}
+
 // A reset frees the old project's nodes, but only once no render job queued before it is left:
 // a job still in flight holds them until it has reported.
 TEST_F(ProjectCommandsTest, ResetsFreeTheOldNodesOnceTheirRenderJobsHaveEnded)

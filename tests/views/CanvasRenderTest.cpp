@@ -323,6 +323,48 @@ TEST_F(CanvasRenderTest, ALightWithoutASliceIsAskedForAgainAtTheNextComposite)
     }
 }
 
+// Once the lights are discarded for another project, neither the host nor the renderer hears of
+// a renderer map until it holds every light: a map short of a light, or one made while updates
+// are held, makes no live update and lends no host frame; the whole map makes one.
+TEST_F(CanvasRenderTest, AfterADiscardOnlyAMapOfEveryLightReachesTheHost)
+{
+    CLNSuperLight* first = AddLight(L"First", eBMT_Add);
+    CLiveRenderSettings& renderer = m_pCanvas->GetGlowvexRenderData();
+    {
+        CFinishedCanvasJob whole(*m_pCanvas, renderer,
+                                 {{first, CFinishedCanvasJob::Flat({0.25f, 0.0f, 0.0f, 1.0f})}},
+                                 true, false);
+        m_pCanvas->RenderComplete(whole.Get());
+    }
+    ASSERT_NE(m_pCanvas->LendHostFrame(), nullptr);
+
+    m_pCanvas->DiscardNodeSlices();
+    CLNSuperLight* second = AddLight(L"Second", eBMT_Add);
+    EXPECT_EQ(m_pCanvas->LendHostFrame(), nullptr);
+    m_Fake.ClearLog();
+    CFinishedCanvasJob part(*m_pCanvas, renderer, first,
+                            CFinishedCanvasJob::Flat({0.25f, 0.0f, 0.0f, 1.0f}), true);
+    m_pCanvas->RenderComplete(part.Get());
+    EXPECT_EQ(m_Fake.Count("LiveUpdateComplete"), 0);
+    EXPECT_EQ(m_pCanvas->LendHostFrame(), nullptr);
+
+    m_pCanvas->EnableUpdates(false);
+    CFinishedCanvasJob held(*m_pCanvas, renderer, second,
+                            CFinishedCanvasJob::Flat({0.0f, 0.5f, 0.0f, 1.0f}), true);
+    m_pCanvas->RenderComplete(held.Get());
+    EXPECT_EQ(m_Fake.Count("LiveUpdateComplete"), 0);
+    EXPECT_TRUE(m_pCanvas->AwaitsWholeProject());
+
+    m_pCanvas->EnableUpdates(true);
+    CFinishedCanvasJob last(*m_pCanvas, renderer, second,
+                            CFinishedCanvasJob::Flat({0.0f, 0.5f, 0.0f, 1.0f}), true);
+    m_pCanvas->RenderComplete(last.Get());
+    EXPECT_EQ(m_Fake.Count("LiveUpdateComplete"), 1);
+    EXPECT_FALSE(m_pCanvas->AwaitsWholeProject());
+    ExpectPixel(Pixel(m_pCanvas->GetHostRenderData(), 3, 3), {0.25f, 0.5f, 0.0f, 1.0f});
+    EXPECT_NE(m_pCanvas->LendHostFrame(), nullptr);
+}
+
 TEST_F(CanvasRenderTest, ARenderForAnOldHeightIsDiscardedAndAForcedOneRequestedAgain)
 {
     CLNSuperLight* light = AddLight(L"Light");

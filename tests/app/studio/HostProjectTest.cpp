@@ -397,65 +397,203 @@ TEST_F(HostProjectTest, ASecondBackgroundIsDrawnOnTopOfTheFirst)
     EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
 }
 
-// A host request, or the person's Project > New, that empties the project and then makes a
-// background sends the host no map of the project in between: no all-black map comes before the
-// background's.
-class HalfMadeProjectTest : public HostProjectTest, public ::testing::WithParamInterface<const char*>
+// Every way the open project gives way to another: the host's Show, loads before it and after
+// it, the host's New Project and background, the person's Project > New and Open, with files
+// that load whole, in part or not at all. The host sees the old project's map or the new
+// project's, nothing between: no map of the project half made (none black) and, once the change
+// has begun, none of the old project again.
+struct CProjectChange
 {
+    const char* m_pName;
+    // Host lines before the Show; without a request the Show is the change.
+    const char* m_pBeforeShow;
+    // The change: host lines, or "canvas ..." for the person's command. RED stands for a red
+    // picture, FILE for a project of two lights, PART for the same file cut in its second
+    // light (one light loads) and CUT for it cut in its first (refused whole).
+    const char* m_pRequest;
+    // The open project stays: the host keeps the map it had.
+    bool m_bKeepsOld;
 };
 
-TEST_P(HalfMadeProjectTest, HostIsSentNoBlackMapOnTheWay)
+void PrintTo(const CProjectChange& change, std::ostream* out)
 {
-    const QByteArray red = WriteFlatImage("red.exr", 0.8f, 0.05f, 0.05f);
-    // The studio's start-up project: the default gradient background.
-    ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\ncanvas live 646\n"
-                    "waitfor 30000 cb LiveUpdateRaw 646 323")
-                    .contains("waitfor cb LiveUpdateRaw 646 323 -> found"));
-    Settled();
-    QByteArray request = GetParam();
-    request.replace("RED", red);
-    QByteArray output = Ask(request);
-    // The person's command is done once it has reported what it opened: nothing, as the
-    // start-up project has no unsaved changes.
-    if (request.startsWith("canvas "))
+    *out << change.m_pName;
+}
+
+class HalfMadeProjectTest : public HostProjectTest, public ::testing::WithParamInterface<CProjectChange>
+{
+protected:
+    // The project file, and the same cut in its second light (PART) and in its first (CUT).
+    QByteArray Substituted(QByteArray text)
     {
-        ASSERT_EQ(Opened(request.mid(7)), "opened nothing");
+        QFile source(PROJECT_CORPUS "/v26-two-lights.qmb");
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray whole = source.readAll();
+        const auto write = [this](const char* name, const QByteArray& bytes) {
+            QFile file(Path(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            return Path(name).toUtf8();
+        };
+        if (text.contains("PART"))
+            text.replace("PART", write("part.qmb", whole.left(whole.size() - 200)));
+        if (text.contains("CUT"))
+            text.replace("CUT",
+                         write("cut.qmb", whole.left(whole.indexOf("<nodename>Sky Background"))));
+        if (text.contains("RED"))
+            text.replace("RED", WriteFlatImage("red.exr", 0.8f, 0.05f, 0.05f));
+        return text.replace("FILE", PROJECT_CORPUS "/v26-two-lights.qmb");
+    }
+
+    // Closes the boxes the studio shows (a file that did not load whole says why).
+    void CloseBoxes()
+    {
+        for (int box = 0; box < 5; ++box)
+        {
+            const int asked = Log().count("CanvasStudio: modal ");
+            Canvas("modal");
+            QElapsedTimer clock;
+            clock.start();
+            while (Log().count("CanvasStudio: modal ") == asked && clock.elapsed() < 60000)
+                QThread::msleep(20);
+            const QByteArray log = Log();
+            if (log.mid(log.lastIndexOf("CanvasStudio: modal ")).startsWith("CanvasStudio: modal none"))
+                return;
+            Canvas("cancel");
+        }
+    }
+};
+
+TEST_P(HalfMadeProjectTest, HostSeesTheOldMapOrTheNewOne)
+{
+    const CProjectChange& change = GetParam();
+    const QByteArray request = Substituted(change.m_pRequest);
+    QByteArray output = Ask("init 15 TestHost 1.0\ncallbacks\n" +
+                            Substituted(change.m_pBeforeShow) +
+                            "show\ncanvas live 646\nwaitfor 30000 cb LiveUpdateRaw 646 323");
+    ASSERT_TRUE(output.contains("show -> ZARIM_OK")) << output.constData();
+    output += Settled();
+    ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
+    const std::vector<double> old = MapSums(output);
+    if (!request.isEmpty())
+    {
+        ASSERT_FALSE(old.empty()) << output.constData();
+        output = Ask(request);
+        if (request.startsWith("canvas open "))
+        {
+            ASSERT_TRUE(Logged("CanvasStudio: open done")) << Log().constData();
+        }
+        else if (request.startsWith("canvas "))
+        {
+            // The start-up project has no unsaved changes: nothing asks first.
+            ASSERT_EQ(Opened(request.mid(7)), "opened nothing");
+        }
+        else
+        {
+            ASSERT_TRUE(output.contains(" -> ZARIM_")) << output.constData();
+        }
+        output += Settled();
+        ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
+    }
+    CloseBoxes();
+    const std::vector<double> sums = MapSums(output);
+    std::printf("%s: the host's maps", change.m_pName);
+    for (const double sum : sums)
+        std::printf(" %.0f", sum);
+    std::printf("\n");
+    if (change.m_bKeepsOld)
+    {
+        for (const double sum : sums)
+            EXPECT_TRUE(Near(sum, old.back())) << sum << " against " << old.back();
     }
     else
     {
-        ASSERT_TRUE(output.contains(" -> ZARIM_OK")) << output.constData();
+        ASSERT_FALSE(sums.empty()) << output.constData();
+        EXPECT_GT(sums.back(), 0.01 * 646.0 * 323.0) << output.constData();
+        for (const double sum : sums)
+            EXPECT_TRUE(Near(sum, sums.back())) << sum << " against " << sums.back();
     }
-    output += Settled();
-    ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
-    for (const double sum : MapSums(output))
-        EXPECT_GT(sum, 0.01 * 646.0 * 323.0) << output.constData();
-    if (request.contains(red))
+    if (request.contains("red.exr"))
     {
-        const std::vector<double> sums = MapSums(output);
         ASSERT_FALSE(sums.empty()) << output.constData();
         EXPECT_TRUE(Near(sums.back(), FlatMapSum(0.8f, 0.05f, 0.05f))) << output.constData();
     }
     EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, HalfMadeProjectTest,
-                         ::testing::Values("new 1", "new 2 RED", "background RED",
-                                           "canvas action New Project"));
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HalfMadeProjectTest,
+    ::testing::Values(CProjectChange{"Show", "", "", false},
+                      CProjectChange{"HostLoadBeforeShow", "load-file FILE\n", "", false},
+                      CProjectChange{"HostPartLoadBeforeShow", "load-file PART\n", "", false},
+                      CProjectChange{"HostNewGradient", "", "new 1", false},
+                      CProjectChange{"HostNewImage", "", "new 2 RED", false},
+                      CProjectChange{"HostBackground", "", "background RED", false},
+                      CProjectChange{"PersonsNew", "", "canvas action New Project", false},
+                      CProjectChange{"HostLoad", "", "load-file FILE", false},
+                      CProjectChange{"HostPartLoad", "", "load-file PART", false},
+                      CProjectChange{"HostRefusedLoad", "", "load-file CUT", true},
+                      CProjectChange{"PersonsOpen", "", "canvas open FILE", false},
+                      CProjectChange{"PersonsPartOpen", "", "canvas open PART", false},
+                      CProjectChange{"PersonsRefusedOpen", "", "canvas open CUT", true}),
+    [](const ::testing::TestParamInfo<CProjectChange>& info) { return info.param.m_pName; });
 
-// The host's Show of a studio that has no project yet: the first live map the host is sent is
-// the start-up project's (the default gradient), not one of the project half made.
-TEST_F(HostProjectTest, ShowSendsNoMapOfTheProjectHalfMade)
+// The project a new studio starts with, live through a host, has no undo step, as a new
+// project's has none: the first Undo leaves its lights in the list and the host's map as it
+// was, at the start and after the host's or the person's New Project.
+class FirstUndoTest : public HostProjectTest, public ::testing::WithParamInterface<const char*>
 {
-    QByteArray output = Ask("init 15 TestHost 1.0\ncallbacks\nshow");
+protected:
+    // The light names of a project text, in order.
+    static QList<QByteArray> LightNames(const QByteArray& text)
+    {
+        QList<QByteArray> names;
+        for (const QByteArray& line : text.split('\n'))
+            if (line.startsWith("<nodename>"))
+                names << line;
+        return names;
+    }
+};
+
+TEST_P(FirstUndoTest, LeavesTheProjectAsItStarted)
+{
+    QByteArray request = GetParam();
+    request.replace("RED", WriteFlatImage("red.exr", 0.8f, 0.05f, 0.05f));
+    QByteArray output = Ask("init 15 TestHost 1.0\ncallbacks\nshow\ncanvas live 646\n"
+                            "waitfor 30000 cb LiveUpdateRaw 646 323" +
+                            (request.isEmpty() ? QByteArray() : "\n" + request));
     ASSERT_TRUE(output.contains("show -> ZARIM_OK")) << output.constData();
+    if (request.startsWith("canvas "))
+    {
+        ASSERT_EQ(Opened(request.mid(7)), "opened nothing");
+    }
     output += Settled();
-    ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
-    const std::vector<double> sums = MapSums(output);
-    ASSERT_FALSE(sums.empty()) << output.constData();
-    for (const double sum : sums)
-        EXPECT_GT(sum, 0.01 * 646.0 * 323.0) << output.constData();
+    const std::vector<double> before = MapSums(output);
+    ASSERT_FALSE(before.empty()) << output.constData();
+    const QList<QByteArray> lights = LightNames(SavedProject(Ask("save")));
+    ASSERT_FALSE(lights.isEmpty());
+
+    Canvas("action Undo");
+    ASSERT_EQ(Opened("action Undo"), "opened nothing");
+    output = Settled();
+    // Each settling adds an area light of its own; the lights the project started with stay.
+    const QList<QByteArray> after = LightNames(SavedProject(Ask("save")));
+    for (const QByteArray& light : lights)
+        EXPECT_TRUE(after.contains(light)) << light.constData();
+    for (const double sum : MapSums(output))
+        EXPECT_TRUE(Near(sum, before.back())) << sum << " against " << before.back();
     EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, FirstUndoTest,
+                         ::testing::Values("", "new 1", "new 2 RED", "canvas action New Project"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             const std::string name = info.param;
+                             return name.empty()                ? std::string("Start")
+                                    : name == "new 1"           ? std::string("HostNewGradient")
+                                    : name == "new 2 RED"       ? std::string("HostNewImage")
+                                                                : std::string("PersonsNew");
+                         });
 
 // A project file cut off in its first light, loaded by the host or opened by the person, is
 // refused whole: the open project keeps its lights and its modified mark (the person's New
