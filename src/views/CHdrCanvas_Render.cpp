@@ -125,7 +125,10 @@ void CHdrCanvas::RenderComplete(CRenderJob* job)
             qDebug("CHdrCanvas::RenderComplete - call PerformHostRender");
             PerformHostRender();
             qDebug("CHdrCanvas::RenderComplete - call LiveUpdateComplete");
-            m_rCanvasHandler.LiveUpdateComplete();
+            if (job->m_eJobType == JT_CANVAS_UPDATE)
+                m_rCanvasHandler.WholeMapUpdateComplete();
+            else
+                m_rCanvasHandler.LiveUpdateComplete();
             return;
         }
         qDebug("CHdrCanvas::RenderComplete - not a live update");
