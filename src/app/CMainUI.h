@@ -1261,6 +1261,7 @@ public:
     eDllReturn UpdateLiveData(const CLiveRenderData& rendererData,
                               const CLiveRenderData& hostData) override;
     void LiveUpdateComplete() override;
+    void WholeMapUpdateComplete() override;
     void SyncCanvasData();
     // Raw pixels to the host in live mode, else a file when the environment forces files.
     void SendLiveDataToHost(const CLiveRenderData& hostData);

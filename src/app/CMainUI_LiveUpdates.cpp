@@ -2,6 +2,7 @@
 // the host as raw pixels or a temporary file; raw pixels reach files only through here.
 #include "app/CMainUI.h"
 
+#include "hostlink/CCommsNotifications.h"
 #include "render/CGlowvexController.h"
 #include "render/CPicFile.h"
 #include "render/CRenderManager.h"
@@ -94,6 +95,15 @@ void CMainUI::LiveUpdateComplete()
         return;
     qDebug("About to call UpdateLiveData: in LiveUpdateComplete");
     UpdateLiveData(m_NodeViews.m_pCanvas->GetGlowvexRenderData(), m_NodeViews.m_pCanvas->GetHostRenderData());
+}
+
+void CMainUI::WholeMapUpdateComplete()
+{
+    // Such a render refreshes the host's map: it goes out even when it equals the last map
+    // sent, which the outbound queue would otherwise skip.
+    CCommsNotifRawUpdate::ForgetLastSent();
+    CCommsNotifRawFile::ForgetLastSent();
+    LiveUpdateComplete();
 }
 
 void CMainUI::SyncCanvasData()

@@ -36,6 +36,12 @@ void CCommsCRCManager::FlushCRC(unsigned int lightId)
         map->erase(lightId);
 }
 
+void CCommsCRCManager::FlushMap(CRCMap& map)
+{
+    const std::lock_guard<std::mutex> lock(Lock());
+    map.clear();
+}
+
 bool CCommsCRCManager::Matches(CRCMap& map, unsigned int key, unsigned int crc)
 {
     const std::lock_guard<std::mutex> lock(Lock());

@@ -17,6 +17,8 @@ public:
     static void FlushCRCs();
     // Forgets the checksums stored for one light.
     static void FlushCRC(unsigned int lightId);
+    // Forgets every checksum of one table: its class's next message is sent.
+    static void FlushMap(CRCMap& map);
     // True when crc equals the one stored for key (an absent key counts as "never sent");
     // otherwise stores nothing and answers false.
     static bool Matches(CRCMap& map, unsigned int key, unsigned int crc);
@@ -36,6 +38,8 @@ class CCommsWithCRC
 public:
     CCommsWithCRC() { CCommsCRCManager::RegisterCRC(&sm_mapCRCs); }
     virtual ~CCommsWithCRC() = default;
+    // The next message of class T is sent even when its content is the last one sent.
+    static void ForgetLastSent() { CCommsCRCManager::FlushMap(sm_mapCRCs); }
 
 protected:
     static inline CCommsCRCManager::CRCMap sm_mapCRCs;

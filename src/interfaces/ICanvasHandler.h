@@ -19,6 +19,8 @@ public:
     virtual void LiveCardUpdateComplete(CLiveRenderSettingsAreaLight& card) = 0;
     // The renderer map and the host map are ready to send.
     virtual void LiveUpdateComplete() = 0;
+    // The same after a render of the whole map: the host is sent its map even when it has it.
+    virtual void WholeMapUpdateComplete() { LiveUpdateComplete(); }
     // Makes the node with that id current.
     virtual void CanvasLightNodeSelected(int nodeId) = 0;
     // refreshProperties: the panel re-reads the node; refreshPreviews: the node preview and the

@@ -198,8 +198,9 @@ private:
     // The renderer map found a slice of every light: with updates enabled, the project it shows
     // is whole.
     void RendererMapHoldsEveryLight();
-    // The live update of the renderer and host maps, once the project they show is whole.
-    void ReportLiveUpdate();
+    // The live update of the renderer and host maps, once the project they show is whole; a
+    // whole-map render's update goes out even when it equals the last one sent.
+    void ReportLiveUpdate(bool wholeMap);
     void IncrementRenderLocker();
     void DecrementRenderLocker();
     void ResetPreviewTransform();

@@ -89,7 +89,7 @@ void CHdrCanvas::PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool
     PerformHostRender();
     qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node selected - "
            "Glowvex Update Complete notification coming up");
-    ReportLiveUpdate();
+    ReportLiveUpdate(false);
 }
 
 bool CHdrCanvas::IsOwnTarget(const CLiveRenderDataBase* target) const
@@ -127,7 +127,7 @@ void CHdrCanvas::RenderComplete(CRenderJob* job)
             qDebug("CHdrCanvas::RenderComplete - call PerformHostRender");
             PerformHostRender();
             qDebug("CHdrCanvas::RenderComplete - call LiveUpdateComplete");
-            ReportLiveUpdate();
+            ReportLiveUpdate(job->m_eJobType == JT_CANVAS_UPDATE);
             return;
         }
         qDebug("CHdrCanvas::RenderComplete - not a live update");
@@ -437,13 +437,16 @@ void CHdrCanvas::RendererMapHoldsEveryLight()
         m_bAwaitsWholeProject = false;
 }
 
-void CHdrCanvas::ReportLiveUpdate()
+void CHdrCanvas::ReportLiveUpdate(bool wholeMap)
 {
     if (m_bAwaitsWholeProject) {
         qDebug("CHdrCanvas: the project is not whole yet - no live update");
         return;
     }
-    m_rCanvasHandler.LiveUpdateComplete();
+    if (wholeMap)
+        m_rCanvasHandler.WholeMapUpdateComplete();
+    else
+        m_rCanvasHandler.LiveUpdateComplete();
 }
 
 void CHdrCanvas::RefreshControlImage(bool repaintOnly)

@@ -6,6 +6,7 @@
 #include "hostlink/CCommsNotifications.h"
 #include "hostlink/COutboundCommsThread.h"
 #include "hostlink/CZarimApiInterface.h"
+#include "core/CCacheColour.h"
 #include "core/CLogRepeatSummary.h"
 #include "core/CZarimSharedMemorySender.h"
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -133,6 +135,26 @@ TEST_F(OutboundQueueTest, UnchangedContentIsSkippedOnceItWasSent)
     m_thread.ProcessMessage(unsent.get());
     std::unique_ptr<COutboundComms> retry(Transformed(7, 5));
     EXPECT_FALSE(retry->MatchesLastUsedCRC());
+}
+
+// A map that must reach the host even unchanged: forgetting the last live map sent lets the same
+// map go again and leaves the other messages' checks as they were.
+TEST_F(OutboundQueueTest, ForgettingTheLastMapSentLetsTheSameMapGoAgain)
+{
+    const std::vector<CCacheColour> pixels(8, CCacheColour{0.5f, 0.25f, 0.125f, 1.0f});
+    const auto map = [&] {
+        return std::make_unique<CCommsNotifRawUpdate>(m_callbacks, m_thread, m_callbacks, 4, 2,
+                                                      pixels.data());
+    };
+    map()->CommitCRC();
+    CCommsNotifRawFormat(m_callbacks, 4, 2, eRawFormatRGBAFloat).CommitCRC();
+    std::unique_ptr<COutboundComms>(Transformed(7, 1))->CommitCRC();
+    EXPECT_TRUE(map()->MatchesLastUsedCRC());
+
+    CCommsNotifRawUpdate::ForgetLastSent();
+    EXPECT_FALSE(map()->MatchesLastUsedCRC());
+    EXPECT_TRUE(CCommsNotifRawFormat(m_callbacks, 4, 2, eRawFormatRGBAFloat).MatchesLastUsedCRC());
+    EXPECT_TRUE(std::unique_ptr<COutboundComms>(Transformed(7, 1))->MatchesLastUsedCRC());
 }
 
 // With the host gone every notification fails. The failures of a light that moves on are one

@@ -37,6 +37,9 @@
 //   open PATH          the project opened as Project > Open does once its file is chosen
 //   image PATH         the picture chosen for the current light's image, as the light
 //                      properties panel's path field does
+//   asset PATH         the current light's first asset given the path PATH as the Project Assets
+//                      dialog gives it (logged as "CanvasStudio: asset done", or "... asset
+//                      none" for a light without an asset)
 //   properties         the light the light properties panel shows and the image paths it
 //                      shows, once the renders are done (logged as "CanvasStudio: properties
 //                      light NAME image PATH|...")
@@ -68,6 +71,7 @@
 #include "scene/lightnode/CLNSuperLight.h"
 #include "scene/lightnode/CLiveRenderData.h"
 #include "scene/lightnode/CLiveRenderSettingsAreaLight.h"
+#include "scene/lightnode/CProjectAsset.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "views/CCanvasGeometry.h"
 #include "views/CCanvasView.h"
@@ -95,6 +99,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -431,6 +436,18 @@ private:
             if (field)
                 emit field->itemTexturePathChanged(QString::fromStdString(path));
             qDebug("CanvasStudio: image %s", field ? "done" : "not chosen: no path field");
+        }
+        else if (command == "asset")
+        {
+            std::string path;
+            std::getline(in >> std::ws, path);
+            const CLightNodeBase* light = m_rController.GetCurrentNode();
+            const std::vector<CProjectAsset> assets =
+                light ? light->GetAssetList() : std::vector<CProjectAsset>();
+            if (!assets.empty())
+                m_rController.UpdateReferencedImages(int(light->m_nNodeId),
+                                                     assets.front().m_nSlot, path.c_str());
+            qDebug("CanvasStudio: asset %s", assets.empty() ? "none" : "done");
         }
         else if (command == "properties")
         {

@@ -843,4 +843,79 @@ TEST_F(HostProjectTest, FiveLightsMadeInOneGoAreAllDrawn)
         << "canvas map mean " << mean(quickCanvas) << " against " << mean(spacedCanvas);
     EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
 }
+
+// A render of the whole map ends in the host's map whatever asked for it, also when the map is
+// the one the host has already (the outbound queue skips a map equal to the last one sent): the
+// host's last map after the request is the background's by hand.
+struct CWholeMapRender
+{
+    const char* m_pName;
+    // A host request, or a canvas command; {PICTURE} stands for a copy of the background's
+    // picture, {MODEL} for a model file of one triangle.
+    const char* m_pRequest;
+    // What the request answers, or the canvas command logs, once it is done (a command that
+    // logs nothing: empty).
+    const char* m_pDone;
+};
+
+void PrintTo(const CWholeMapRender& render, std::ostream* out)
+{
+    *out << render.m_pName;
+}
+
+class WholeMapRenderTest : public HostProjectTest,
+                           public ::testing::WithParamInterface<CWholeMapRender>
+{
+};
+
+TEST_P(WholeMapRenderTest, SendsTheHostItsMap)
+{
+    const QByteArray red = WriteFlatImage("red.exr", 0.8f, 0.05f, 0.05f);
+    ASSERT_TRUE(QFile::copy(red, Path("copy.exr")));
+    {
+        QFile model(Path("triangle.obj"));
+        ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+        ASSERT_GT(model.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), 0);
+    }
+    ASSERT_TRUE(Ask("init 15 TestHost 1.0\ncallbacks\nshow\nnew 0\ncanvas live 646\n"
+                    "waitfor 30000 cb LiveUpdateRaw 646 323")
+                    .contains("waitfor cb LiveUpdateRaw 646 323 -> found"));
+    QByteArray output = Ask("background " + red);
+    ASSERT_TRUE(output.contains("background -> ZARIM_OK")) << output.constData();
+    const double expected = FlatMapSum(0.8f, 0.05f, 0.05f);
+    WaitForMap(output, expected);
+    ASSERT_TRUE(Settled().contains("cb LightTransformed"));
+
+    QByteArray request = GetParam().m_pRequest;
+    request.replace("{PICTURE}", Path("copy.exr").toUtf8());
+    request.replace("{MODEL}", Path("triangle.obj").toUtf8());
+    output = Ask(request);
+    const QByteArray done = GetParam().m_pDone;
+    if (request.startsWith("canvas "))
+    {
+        ASSERT_TRUE(done.isEmpty() || Logged(done)) << Log().constData();
+    }
+    else
+    {
+        ASSERT_TRUE(output.contains(done)) << output.constData();
+    }
+    output += Settled();
+    ASSERT_TRUE(output.contains("cb LightTransformed")) << output.constData();
+    const std::vector<double> sums = MapSums(output);
+    ASSERT_FALSE(sums.empty()) << "no map after the request:\n" << output.constData();
+    EXPECT_TRUE(Near(sums.back(), expected)) << output.constData();
+    EXPECT_TRUE(Ask("exit").contains("exit -> ZARIM_OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WholeMapRenderTest,
+    ::testing::Values(
+        // The test studio's live map at the size it has: every slice rendered again.
+        CWholeMapRender{"CanvasLive", "canvas live 646", ""},
+        // The host's model: the canvas is brought in line as the load begins and again once
+        // the renderer has the model.
+        CWholeMapRender{"ModelLoaded", "scene {MODEL} 0", "scene -> ZARIM_OK"},
+        // The background's picture found elsewhere, as the Project Assets dialog relinks it.
+        CWholeMapRender{"AssetPathChanged", "canvas asset {PICTURE}", "CanvasStudio: asset done"}),
+    [](const ::testing::TestParamInfo<CWholeMapRender>& info) { return info.param.m_pName; });
 } // namespace
