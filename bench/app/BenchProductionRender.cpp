@@ -142,7 +142,7 @@ int main(int argc, char** argv)
         light->UpdateDimensions(0.2f + 0.03f * static_cast<float>(i), 0.25f);
         const float step = static_cast<float>(i);
         light->UpdatePosition(0.6f * step, 0.4f + 0.2f * static_cast<float>(i % 5));
-        project.AddNode(light);
+        project.AddNode(std::unique_ptr<CLightNodeBase>(light));
     }
     const std::string output = folder + "/sky.exr";
     std::snprintf(project.m_szFile, sizeof project.m_szFile, "%s", output.c_str());

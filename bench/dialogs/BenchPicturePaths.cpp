@@ -143,7 +143,7 @@ eAnswer Run(const std::string& kind, const std::string& file, const std::string&
         auto* light = new CLNSuperLight(eLNT_SuperLight, saved.m_Notifier, saved.m_Controller);
         light->m_nNodeId = 1;
         light->m_eMasterShader = eST_Image;
-        saved.m_Project.AddNode(light);
+        saved.m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
         std::string document = ProjectDocument(saved.m_Project);
         const std::string unnamed = "<TextureFilename></TextureFilename>";
         const size_t at = document.find(unnamed);

@@ -63,7 +63,7 @@ void AddLights(CTestProject& test, int count)
         light->UpdateDimensions(0.3f, 0.3f);
         light->UpdatePosition(2.0f * g_fPi * static_cast<float>(i) / static_cast<float>(count),
                               g_fPi * (0.25f + 0.5f * static_cast<float>(i % 7) / 7.0f));
-        test.m_Project.AddNode(light);
+        test.m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
     }
 }
 

@@ -85,7 +85,7 @@ inline std::vector<CLNSuperLight*> AddBenchLights(CMainUI& controller,
         light->UpdateDimensions(0.2f + 0.03f * static_cast<float>(i), 0.25f);
         light->UpdatePosition(0.6f * static_cast<float>(i),
                               0.4f + 0.2f * static_cast<float>(i % 5));
-        project.AddNode(light);
+        project.AddNode(std::unique_ptr<CLightNodeBase>(light));
         lights.push_back(light);
     }
     return lights;

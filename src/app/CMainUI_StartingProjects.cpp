@@ -55,8 +55,8 @@ void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
 {
     qDebug("Creating Initial Image Background");
     RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    std::unique_ptr<CLightNodeBase> holding(
-        project.CreateHoldingNodeFromPreset(kImageBackgroundPreset));
+    std::unique_ptr<CLightNodeBase> holding =
+        project.CreateHoldingNodeFromPreset(kImageBackgroundPreset);
     if (!holding || holding->GetNodeType() != eLNT_SuperLight)
         return;
     auto* node = static_cast<CLNSuperLight*>(holding.get());
@@ -72,7 +72,7 @@ void CMainUI::CreateInitialImageBackground(const std::string& imagePath)
     node->m_nNodeId = RUZOrAvaruziVazoridu::GetNewNodeName(name);
 
     InitialiseNewStateToUndo(UT_NODE_CREATED, node);
-    project.AddNode(holding.release());
+    project.AddNode(std::move(holding));
     FinaliseNewStateToUndo(UT_NODE_CREATED, node);
     InternalProjectNodeLoaded(*node);
     // The new background is the light being edited, as every new light is: the canvas renders

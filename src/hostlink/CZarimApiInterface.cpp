@@ -111,6 +111,7 @@ bool CZarimApiInterface::Startup()
     // A thread the system did not make leaves a link that would never answer.
     if (!m_outboundThread.isRunning() || !m_pollingThread.isRunning()) {
         qCritical("The host link cannot start: the system made no thread for it");
+        m_bRefusedAThread = true;
         return false;
     }
     return static_cast<bool>(connected);

@@ -49,6 +49,9 @@ public:
     // Creates both channel ends (verbose when the log level is a non-zero number); in live
     // mode opens them and starts the polling thread.
     bool Startup();
+    // Whether Startup failed because the system made no thread for the link (a process or
+    // memory limit).
+    bool WasRefusedAThread() const { return m_bRefusedAThread; }
     // Before Startup: told on the polling thread when the host of the request being answered
     // has gone.
     void SetRequestCanceller(IHostRequestCanceller* canceller) { m_pCanceller = canceller; }
@@ -219,6 +222,7 @@ private:
     std::atomic<unsigned> m_nHandshakes{0};
     bool m_bShuttingDown = false;
     bool m_bExitRequested = false;
+    bool m_bRefusedAThread = false;
     // The polling thread handed over a request not yet answered.
     bool m_bRequestWaiting = false;
     // While a request waits for held work: looks again whether it may be answered.

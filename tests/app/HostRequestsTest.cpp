@@ -86,7 +86,7 @@ protected:
         light->m_nNodeId = id < 0 ? RUZOrAvaruziVazoridu::GetNewNodeName(name) : unsigned(id);
         light->SetMasterProjection(ePT_3D);
         light->m_RenderableNodeData.m_bRenderToCard = true;
-        Project().AddNode(light);
+        Project().AddNode(std::unique_ptr<CLightNodeBase>(light));
         return *light;
     }
 
@@ -334,7 +334,7 @@ TEST_F(HostRequestsTest, LightWithoutCardGeometryIsAnnouncedAtTheOrigin)
     light->m_nNodeId = RUZOrAvaruziVazoridu::GetNewNodeName(name);
     light->SetMasterProjection(ePT_Planar);
     light->m_RenderableNodeData.m_bRenderToCard = true;
-    Project().AddNode(light);
+    Project().AddNode(std::unique_ptr<CLightNodeBase>(light));
     QSignalSpy created(&controller, &CMainUI::signalZARIM_NOTIF_LIGHT_CREATED);
     QSignalSpy moved(&controller, &CMainUI::signalZARIM_NOTIF_LIGHT_TRANSFORMED);
     PoisonStack();
@@ -814,7 +814,7 @@ TEST_F(AreaLightTest, DragSendsOneTransformAndIdenticalCardsGoOnce)
     Watch();
     CLNSuperLight& light = AddAreaLight();
     auto* plain = new CLNSuperLight(eLNT_SuperLight, controller, controller);
-    Project().AddNode(plain);
+    Project().AddNode(std::unique_ptr<CLightNodeBase>(plain));
     EXPECT_EQ(m_created->count(), 1);
     controller.CreateAllAreaLights();
     EXPECT_EQ(m_created->count(), 2);

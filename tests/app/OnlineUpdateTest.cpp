@@ -340,10 +340,11 @@ TEST_F(ControllerOnlineTest, LightNodeRecordOfAProject)
     std::string presets;
     m_controller.QueryPresetsDirectory(presets);
     auto* first = new CLNSuperLight(eLNT_SuperLight, m_notifier, m_controller);
-    m_recorded->AddNode(first);
-    m_recorded->AddNode(new CTestLightNode(m_notifier, m_controller));
+    m_recorded->AddNode(std::unique_ptr<CLightNodeBase>(first));
+    m_recorded->AddNode(std::make_unique<CTestLightNode>(m_notifier, m_controller));
     for (int i = 2; i < 25; ++i)
-        m_recorded->AddNode(new CLNSuperLight(eLNT_SuperLight, m_notifier, m_controller));
+        m_recorded->AddNode(
+            std::make_unique<CLNSuperLight>(eLNT_SuperLight, m_notifier, m_controller));
     ASSERT_NE(m_recorded->GetLightNodes()[1]->GetNodeType(), eLNT_SuperLight);
 
     first->m_eMasterCookie = eCT_Hexagon;

@@ -337,13 +337,15 @@ struct LimitCase
     const char* name;
     int resource;
     rlim_t value;
+    // The start mode, or none.
+    const char* mode = nullptr;
 };
 
 // Under a process limit (ulimit -u) or a memory limit (ulimit -v), with the update check on, the
 // studio either ends its start with status 71 and the reason, or runs its event loop: the check,
-// sent to a port where nothing listens, fails into the log. Never an abort, never a hang. The
-// limits bind a user other than the superuser: the program runs as one of its own, which owns
-// the test's folder.
+// sent to a port where nothing listens, fails into the log. Never an abort, never a hang. A
+// studio a host starts also starts the host link's threads. The limits bind a user other than
+// the superuser: the program runs as one of its own, which owns the test's folder.
 TEST_F(ProgramTest, UnderAnyLimitWithTheUpdateCheckOnTheStudioRunsOrEndsWithAReason)
 {
     if (geteuid() != 0)
@@ -378,6 +380,8 @@ TEST_F(ProgramTest, UnderAnyLimitWithTheUpdateCheckOnTheStudioRunsOrEndsWithARea
         {"ulimit -u 12", RLIMIT_NPROC, 12},
         {"ulimit -u 16", RLIMIT_NPROC, 16},
         {"ulimit -u 20", RLIMIT_NPROC, 20},
+        {"ulimit -u 8, slave", RLIMIT_NPROC, 8, "slave"},
+        {"ulimit -u 9, slave", RLIMIT_NPROC, 9, "slave"},
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         {"ulimit -v 1400000", RLIMIT_AS, rlim_t(1400000) * 1024},
 #endif
@@ -403,7 +407,8 @@ TEST_F(ProgramTest, UnderAnyLimitWithTheUpdateCheckOnTheStudioRunsOrEndsWithARea
         if (child == 0)
         {
             const rlimit limit = {limited.value, limited.value};
-            char* arguments[] = {const_cast<char*>(program.constData()), nullptr};
+            char* arguments[] = {const_cast<char*>(program.constData()),
+                                 const_cast<char*>(limited.mode), nullptr};
             if (dup2(told[1], STDERR_FILENO) == STDERR_FILENO &&
                 setrlimit(limited.resource, &limit) == 0 && setgroups(0, nullptr) == 0 &&
                 setgid(user) == 0 && setuid(user) == 0)

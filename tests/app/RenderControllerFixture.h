@@ -112,7 +112,7 @@ public:
         light->UpdatePosition(1.0f + 0.3f * static_cast<float>(id % 10), 1.4f);
         light->m_RenderableNodeData.m_bRenderToCard = card;
         light->SetToLightOn(on);
-        Project().AddNode(light);
+        Project().AddNode(std::unique_ptr<CLightNodeBase>(light));
         return light;
     }
 

@@ -191,7 +191,7 @@ TEST_F(CManagerFixture, CompositingClearsAndStacksTheRenderableSlices)
     auto* top = new CLNSuperLight(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
     auto* off = new CLNSuperLight(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
     for (CLNSuperLight* light : {bottom, top, off})
-        m_Test.m_Project.AddNode(light);
+        m_Test.m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
     bottom->SetToLightOn(true);
     top->SetToLightOn(true);
     off->SetToLightOn(false);

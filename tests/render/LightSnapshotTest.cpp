@@ -44,7 +44,7 @@ protected:
         light->m_nNodeId = 200 + static_cast<unsigned>(m_Test.m_Project.GetLightNodes().size());
         light->UpdateDimensions(0.8f, 0.8f);
         light->UpdatePosition(longitude, g_fPi / 2.0f);
-        m_Test.m_Project.AddNode(light);
+        m_Test.m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
         return light;
     }
 

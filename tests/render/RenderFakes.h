@@ -248,7 +248,7 @@ protected:
         auto* light = new CScriptedLight(m_Test.m_Notifier, m_Test.m_Controller,
                                          static_cast<unsigned>(100 + m_vLights.size()), colour);
         light->SetToLightOn(on);
-        m_Test.m_Project.AddNode(light);
+        m_Test.m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
         m_vLights.push_back(light);
         return light;
     }

@@ -739,7 +739,7 @@ TEST_F(JobConversionTest, WrittenMapHoldsTheRenderedPixels)
     m_Manager.m_bWriteFiles = true;
     auto* light = new CGradientLight(m_Test.m_Notifier, m_Test.m_Controller, 7, CCacheColour{});
     light->SetToLightOn(true);
-    m_Test.m_Project.AddNode(light);
+    m_Test.m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
     const unsigned width = 96;
     const unsigned height = width / 2;
     for (const CFormat& format :

@@ -34,7 +34,7 @@ protected:
         auto* light = new CLNSuperLight(eLNT_SuperLight, m_Test.m_Notifier, m_Test.m_Controller);
         light->SetToLightOn(true);
         light->m_bMasterInverseBlend = invert;
-        m_Test.m_Project.AddNode(light);
+        m_Test.m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
         m_vLights.push_back(light);
         return light;
     }

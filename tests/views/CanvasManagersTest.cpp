@@ -276,7 +276,7 @@ protected:
         auto* light = new Light(eLNT_SuperLight, m_Fake, m_Fake);
         light->m_nNodeId = ++m_nNextId;
         light->UpdatePosition(longitude, latitude);
-        m_Project.AddNode(light);
+        m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
         m_Fake.m_vecNodes.push_back(light);
         return light;
     }

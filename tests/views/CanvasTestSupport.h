@@ -142,7 +142,7 @@ protected:
         light->UpdateName(name);
         light->m_eMasterBlend = blend;
         light->UpdatePosition(longitude, latitude);
-        m_Project.AddNode(light);
+        m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
         m_Fake.m_vecNodes.push_back(light);
         return light;
     }

@@ -49,7 +49,7 @@ protected:
     {
         auto* light = new CLNSuperLight(eLNT_SuperLight, m_Fake, m_Fake);
         light->m_nNodeId = 7;
-        m_Project.AddNode(light);
+        m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
         return light;
     }
 

@@ -7,6 +7,7 @@
 #include "app/CMainUI.h"
 #include "core/CZarimStudioLock.h"
 #include "glowvex/GlowvexObject.h"
+#include "hostlink/CZarimApiInterface.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CHostRequestHold.h"
 
@@ -44,10 +45,15 @@ void PrependProgramPlugins()
         QCoreApplication::addLibraryPath(plugins.absolutePath());
 }
 
+// The host link's threads were refused; the threads' own error is not known.
+const CCannotStart kNoHostLinkThread = {{"Lumerin5 cannot start: ",
+                                         "the system made no thread for the host link",
+                                         " (a process limit, ulimit -u, or a memory limit, "
+                                         "ulimit -v, too low)"}};
+
 // The start-up met a refusal of the system's: the reason on stderr and, once the application
-// is made and where there is memory for it, in the log and, where a window can be seen, in a box;
-// then the program ends at once (what was half made is not taken down).
-[[noreturn]] void CannotStart(const CCannotStart& reason)
+// is made and where there is memory for it, in the log and, where a window can be seen, in a box.
+void TellCannotStart(const CCannotStart& reason)
 {
     WriteCannotStart(STDERR_FILENO, reason);
     try
@@ -61,8 +67,21 @@ void PrependProgramPlugins()
             const QString platform = QGuiApplication::platformName();
             if (platform != "offscreen" && platform != "minimal")
                 QMessageBox::critical(nullptr, "Lumerin5", told);
-            CMainApplication::ShutdownLogging();
         }
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+// Tells the reason, then ends the program at once (what was half made is not taken down).
+[[noreturn]] void CannotStart(const CCannotStart& reason)
+{
+    TellCannotStart(reason);
+    try
+    {
+        if (qobject_cast<CMainApplication*>(QCoreApplication::instance()))
+            CMainApplication::ShutdownLogging();
     }
     catch (const std::exception&)
     {
@@ -141,9 +160,15 @@ int main(int argc, char** argv)
             if (!mainUI->Startup(mode))
             {
                 qDebug("MainUI Startup Failed, shutting down");
+                // Told while the controller is there for the log; the host link's shared
+                // memory goes with the controller.
+                const CZarimApiInterface* api = mainUI->GetApiInterface();
+                const bool refused = api && api->WasRefusedAThread();
+                if (refused)
+                    TellCannotStart(kNoHostLinkThread);
                 CMainApplication::ShutdownLogging();
                 delete mainUI;
-                return -1;
+                return refused ? kCannotStartStatus : -1;
             }
             if (mode != eSUM_Live)
                 mainUI->StartupGui();

@@ -137,7 +137,6 @@ void CLiveRenderData::FreeNodeSliceCache()
         delete[] entry.first.second;
     delete[] m_pSpareSlice;
     m_pSpareSlice = nullptr;
-    qDebug("Clearing out slice set. %s", GetName().c_str());
     m_vecSliceSet.clear();
     m_vecSliceSerials.clear();
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 namespace OCIO = OCIO_NAMESPACE;
@@ -133,9 +134,10 @@ CLightNodeBase* CLightCore::CreateNode(eLightNodeTypes type, IGuiRefreshTimer& t
     const unsigned id = RUZOrAvaruziVazoridu::GetNewNodeName(name);
     if (!IsCreatableType(type))
         return nullptr;
-    auto* node = new CLNSuperLight(type, m_rLightNotifier, m_rGlobalDataController);
+    auto created = std::make_unique<CLNSuperLight>(type, m_rLightNotifier, m_rGlobalDataController);
+    CLNSuperLight* node = created.get();
     node->m_nNodeId = id;
-    m_ProjectSettings.AddNode(node);
+    m_ProjectSettings.AddNode(std::move(created));
     InitialiseNewStateToUndo(UT_NODE_CREATED, node, timer);
     FinaliseNewStateToUndo(UT_NODE_CREATED, node);
     return node;
@@ -150,12 +152,14 @@ CLightNodeBase* CLightCore::CloneNode(CLightNodeBase& node, IGuiRefreshTimer& ti
         std::cerr << "Trying to clone a node we know nothing about!" << std::endl;
         return nullptr;
     }
-    auto* clone = new CLNSuperLight(eLNT_SuperLight, m_rLightNotifier, m_rGlobalDataController);
+    auto created =
+        std::make_unique<CLNSuperLight>(eLNT_SuperLight, m_rLightNotifier, m_rGlobalDataController);
+    CLNSuperLight* clone = created.get();
     clone->InitialiseFromOther(node);
     if (!name.empty() && name.size() <= g_nLongestCloneName)
         clone->UpdateName(name);
     clone->m_nNodeId = id;
-    m_ProjectSettings.AddNode(clone, node);
+    m_ProjectSettings.AddNode(std::move(created), node);
     InitialiseNewStateToUndo(UT_NODE_CREATED, clone, timer);
     FinaliseNewStateToUndo(UT_NODE_CREATED, clone);
     return clone;

@@ -6,6 +6,7 @@
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
+#include <memory>
 #include <string>
 
 class CLightNodeBase;
@@ -109,7 +110,7 @@ private:
     void AppendUndoEntry(CUndoEntry* entry);
     // Unlinks and destroys the entry and every newer one.
     void DeleteEntriesFrom(CUndoEntry* entry);
-    CLightNodeBase* CreateRestoredNode(const CBaseUndoEntryDataBlock& state);
+    std::unique_ptr<CLightNodeBase> CreateRestoredNode(const CBaseUndoEntryDataBlock& state);
 
     IApplicationDataInterface& m_rApplicationData;
     ILightNotifier& m_rLightNotifier;

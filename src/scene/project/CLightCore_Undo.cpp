@@ -176,8 +176,9 @@ bool CLightCore::RollBackUndo(IGuiHistory& history)
         break;
     }
     case UT_NODE_DELETED: {
-        CLightNodeBase* restored = CreateRestoredNode(initial);
-        m_ProjectSettings.InsertNode(restored, ListPosition(initial));
+        std::unique_ptr<CLightNodeBase> created = CreateRestoredNode(initial);
+        CLightNodeBase* restored = created.get();
+        m_ProjectSettings.InsertNode(std::move(created), ListPosition(initial));
         history.RolledBackNodeDelete(restored);
         break;
     }
@@ -225,8 +226,9 @@ bool CLightCore::RollForwardUndo(IGuiHistory& history)
         break;
     }
     case UT_NODE_CREATED: {
-        CLightNodeBase* restored = CreateRestoredNode(final);
-        m_ProjectSettings.InsertNode(restored, ListPosition(final));
+        std::unique_ptr<CLightNodeBase> created = CreateRestoredNode(final);
+        CLightNodeBase* restored = created.get();
+        m_ProjectSettings.InsertNode(std::move(created), ListPosition(final));
         history.RolledForwardNodeAdd(restored);
         break;
     }
@@ -355,10 +357,10 @@ void CLightCore::DeleteEntriesFrom(CUndoEntry* entry)
     }
 }
 
-CLightNodeBase* CLightCore::CreateRestoredNode(const CBaseUndoEntryDataBlock& state)
+std::unique_ptr<CLightNodeBase> CLightCore::CreateRestoredNode(const CBaseUndoEntryDataBlock& state)
 {
-    auto* node = new CLNSuperLight(eLNT_SuperLight, m_rLightNotifier, m_rGlobalDataController);
-    node->CopyFromUndoBuffer(state, true);
+    auto node =
+        std::make_unique<CLNSuperLight>(eLNT_SuperLight, m_rLightNotifier, m_rGlobalDataController);
     node->CopyFromUndoBuffer(state, true);
     return node;
 }

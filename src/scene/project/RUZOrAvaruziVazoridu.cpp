@@ -76,7 +76,10 @@ RUZOrAvaruziVazoridu::RUZOrAvaruziVazoridu(ILightNotifier& notifier,
 
 RUZOrAvaruziVazoridu::~RUZOrAvaruziVazoridu()
 {
-    DeleteAllLightNodes();
+    // Frees the nodes where they are: the deleted list would need room, and nobody is told.
+    for (CLightNodeBase* node : m_vecLightNodes)
+        delete node;
+    m_vecLightNodes.clear();
     PurgeDeletedNodesList();
     m_vecRetiredNodes.clear();
     DeletePresets();
@@ -192,37 +195,42 @@ void RUZOrAvaruziVazoridu::SetLiveMode(eStartUpMode mode)
         Reset(eRF_All);
 }
 
-void RUZOrAvaruziVazoridu::AddNode(CLightNodeBase* node)
+void RUZOrAvaruziVazoridu::AddNode(std::unique_ptr<CLightNodeBase> node)
 {
-    InsertNode(node, -1);
+    InsertNode(std::move(node), -1);
 }
 
-void RUZOrAvaruziVazoridu::AddNode(CLightNodeBase* node, const CLightNodeBase& after)
+void RUZOrAvaruziVazoridu::AddNode(std::unique_ptr<CLightNodeBase> node,
+                                   const CLightNodeBase& after)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
     const auto at = std::find_if(m_vecLightNodes.begin(), m_vecLightNodes.end(),
                                  [&](const CLightNodeBase* entry) {
                                      return entry->m_nNodeId == after.m_nNodeId;
                                  });
-    InsertNode(node, at == m_vecLightNodes.end()
-                         ? -1
-                         : static_cast<int>(at - m_vecLightNodes.begin()) + 1);
+    InsertNode(std::move(node), at == m_vecLightNodes.end()
+                                    ? -1
+                                    : static_cast<int>(at - m_vecLightNodes.begin()) + 1);
 }
 
-void RUZOrAvaruziVazoridu::InsertNode(CLightNodeBase* node, int position)
+void RUZOrAvaruziVazoridu::InsertNode(std::unique_ptr<CLightNodeBase> node, int position)
 {
     if (node == nullptr)
         return;
     std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
-    if (std::find(m_vecLightNodes.begin(), m_vecLightNodes.end(), node) != m_vecLightNodes.end())
+    if (std::find(m_vecLightNodes.begin(), m_vecLightNodes.end(), node.get()) !=
+        m_vecLightNodes.end()) {
+        node.release();
         return;
+    }
     if (position < 0 || static_cast<size_t>(position) >= m_vecLightNodes.size())
-        m_vecLightNodes.push_back(node);
+        m_vecLightNodes.push_back(node.get());
     else
-        m_vecLightNodes.insert(m_vecLightNodes.begin() + position, node);
+        m_vecLightNodes.insert(m_vecLightNodes.begin() + position, node.get());
+    CLightNodeBase& listed = *node.release();
     ++m_nNodeCount;
-    if (node->GetRenderToCard())
-        m_rLightNotifier.NotifyAreaLightCreated(*node, g_eAreaLight, false);
+    if (listed.GetRenderToCard())
+        m_rLightNotifier.NotifyAreaLightCreated(listed, g_eAreaLight, false);
 }
 
 void RUZOrAvaruziVazoridu::DeleteNode(CLightNodeBase& node)
@@ -231,11 +239,10 @@ void RUZOrAvaruziVazoridu::DeleteNode(CLightNodeBase& node)
     auto at = std::find(m_vecLightNodes.begin(), m_vecLightNodes.end(), &node);
     if (at == m_vecLightNodes.end())
         return;
-    // Room first: a node leaves the list only for the deleted list.
-    m_vecDeletedNodes.reserve(m_vecDeletedNodes.size() + 1);
+    // The deleted list takes the node before the list lets it go; it grows geometrically.
+    m_vecDeletedNodes.push_back(&node);
     m_vecLightNodes.erase(at);
     --m_nNodeCount;
-    m_vecDeletedNodes.push_back(&node);
     if (node.GetRenderToCard())
         m_rLightNotifier.NotifyAreaLightDeleted(node);
 }
@@ -243,6 +250,10 @@ void RUZOrAvaruziVazoridu::DeleteNode(CLightNodeBase& node)
 void RUZOrAvaruziVazoridu::DeleteAllLightNodes()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
+    // Room for them all first, so that no node is left behind.
+    const size_t needed = m_vecDeletedNodes.size() + m_vecLightNodes.size();
+    if (needed > m_vecDeletedNodes.capacity())
+        m_vecDeletedNodes.reserve(std::max(needed, 2 * m_vecDeletedNodes.capacity()));
     while (!m_vecLightNodes.empty())
         DeleteNode(*m_vecLightNodes.front());
 }

@@ -90,14 +90,18 @@ public:
     float GetDefaultDAScaler() const override { return m_fDefaultDAScaler; }
     eLightPaintMode GetLightPaintMode() const override { return m_eGlowvexLightPaintMode; }
 
-    // Node list; each operation holds the node-list lock. The list owns its nodes.
-    void AddNode(CLightNodeBase* node);
+    // Node list; each operation holds the node-list lock. The list owns its nodes: one given to
+    // it is freed when it cannot be listed (no memory), and one already listed stays as it is.
+    void AddNode(std::unique_ptr<CLightNodeBase> node);
     // Inserts directly behind the entry with the id of after; appends when after is not in the
     // list.
-    void AddNode(CLightNodeBase* node, const CLightNodeBase& after);
+    void AddNode(std::unique_ptr<CLightNodeBase> node, const CLightNodeBase& after);
     // Inserts at that place in the list; appends when position is negative or past the end.
-    void InsertNode(CLightNodeBase* node, int position);
+    void InsertNode(std::unique_ptr<CLightNodeBase> node, int position);
+    // Moves the node to the deleted list; when there is no room for it there, throws and leaves
+    // it listed.
     void DeleteNode(CLightNodeBase& node);
+    // Every node, or none when there is no room for them in the deleted list.
     void DeleteAllLightNodes();
     void PurgeDeletedNodesList();
     // Once no undo step can bring them back, the deleted nodes wait only for the render jobs
@@ -157,8 +161,8 @@ public:
     // any did not load.
     bool PopulatePresets(std::vector<std::string>& paths);
     // A new node, not in the project, read from a preset file or resource (":/..."); null on
-    // failure. The caller owns it.
-    CLightNodeBase* CreateHoldingNodeFromPreset(const char* path);
+    // failure.
+    std::unique_ptr<CLightNodeBase> CreateHoldingNodeFromPreset(const char* path);
 
     // Loaded presets (owned, in load order; the controller destroys them with DeletePresets).
     CPreset* LocatePreset(const std::string& key);
@@ -300,7 +304,7 @@ private:
     void ResetCamera();
     void ResetRenderView();
     bool LoadSettingsPart(const char** cursor, IGuiLoadProject& load);
-    CLNSuperLight* CreateHoldingSuperLight(const char* path);
+    std::unique_ptr<CLNSuperLight> CreateHoldingSuperLight(const char* path);
     // The old background settings and "soloinglights" of versions 8 to 20, with the background
     // node they describe.
     bool LoadPrev5Background(const char** cursor, IGuiLoadProject& load);

@@ -318,11 +318,26 @@ bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataCo
         void InternalProjectRefreshNodeStates() override {}
         std::vector<std::string> m_vecErrors;
     } quiet;
-    const uint32_t uniqueLights = sm_nUniqueLightCount;
-    const std::map<uint32_t, uint32_t> textureCRCs = sm_mapAreaLightTextureCRCs;
-    const std::map<uint32_t, uint32_t> transformCRCs = sm_mapAreaLightTransformCRCs;
+    // The scratch project resets the shared counters: they are put back however its load ends,
+    // by moves, which allocate nothing.
+    struct CKeptCounters
+    {
+        const uint32_t m_nUniqueLights = sm_nUniqueLightCount;
+        std::map<uint32_t, uint32_t> m_mapTextureCRCs = std::move(sm_mapAreaLightTextureCRCs);
+        std::map<uint32_t, uint32_t> m_mapTransformCRCs = std::move(sm_mapAreaLightTransformCRCs);
+        CKeptCounters() = default;
+        CKeptCounters(const CKeptCounters&) = delete;
+        CKeptCounters& operator=(const CKeptCounters&) = delete;
+        ~CKeptCounters()
+        {
+            sm_nUniqueLightCount = m_nUniqueLights;
+            sm_mapAreaLightTextureCRCs = std::move(m_mapTextureCRCs);
+            sm_mapAreaLightTransformCRCs = std::move(m_mapTransformCRCs);
+        }
+    };
     bool loadable = false;
     {
+        const CKeptCounters kept;
         RUZOrAvaruziVazoridu scratch(quiet, data);
         const char* cursor = text;
         loadable =
@@ -332,9 +347,6 @@ bool RUZOrAvaruziVazoridu::IsLoadableProjectText(const char* text, IGlobalDataCo
         if (loadable && asLoaded)
             loadable = scratch.WriteProjectText(*asLoaded);
     }
-    sm_nUniqueLightCount = uniqueLights;
-    sm_mapAreaLightTextureCRCs = textureCRCs;
-    sm_mapAreaLightTransformCRCs = transformCRCs;
     if (!loadable && refused) {
         refused->clear();
         for (const std::string& error : quiet.m_vecErrors)
@@ -382,7 +394,7 @@ RUZOrAvaruziVazoridu::LoadNodesFromStream(const char** cursor, IGuiLoadProject& 
             load.InternalProjectLoadError(g_szNodeNotLoaded);
             continue;
         }
-        AddNode(owned.release());
+        AddNode(std::move(owned));
         --m_nDroppedNodeCount;
         load.InternalProjectNodeLoaded(*node);
         ReportPictures(*node, load, told);
@@ -452,17 +464,17 @@ CLightNodeBase* RUZOrAvaruziVazoridu::CreateNewNodeFromStream(const char** curso
         load.InternalProjectLoadError(g_szMissingNodeData);
         return nullptr;
     }
+    std::unique_ptr<CLightNodeBase> owned(node);
     if (node->m_nNodeId != g_nNoNodeId) {
         load.InternalProjectLoadError(g_szInvalidLightId);
-        delete node;
         return nullptr;
     }
     std::string name;
     const unsigned newId = GetNewNodeName(name);
     node->UpdatePosition(place);
     node->m_nNodeId = newId;
+    AddNode(std::move(owned));
     id = newId;
-    AddNode(node);
     load.InternalProjectNodeLoaded(*node);
     std::set<std::string> told;
     ReportPictures(*node, load, told);

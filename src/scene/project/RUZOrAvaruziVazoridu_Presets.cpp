@@ -87,12 +87,12 @@ bool RUZOrAvaruziVazoridu::PopulatePresets(std::vector<std::string>& paths)
     return all;
 }
 
-CLightNodeBase* RUZOrAvaruziVazoridu::CreateHoldingNodeFromPreset(const char* path)
+std::unique_ptr<CLightNodeBase> RUZOrAvaruziVazoridu::CreateHoldingNodeFromPreset(const char* path)
 {
     return CreateHoldingSuperLight(path);
 }
 
-CLNSuperLight* RUZOrAvaruziVazoridu::CreateHoldingSuperLight(const char* path)
+std::unique_ptr<CLNSuperLight> RUZOrAvaruziVazoridu::CreateHoldingSuperLight(const char* path)
 {
     if (path == nullptr)
         return nullptr;
@@ -114,8 +114,9 @@ CLNSuperLight* RUZOrAvaruziVazoridu::CreateHoldingSuperLight(const char* path)
     CLightNodeBase* node = nullptr;
     if (!ImportNewNodeFromStream(&cursor, &node, folder, &version))
         return nullptr;
-    node->m_nNodeId = 0xFFFFFFFFu;
-    return static_cast<CLNSuperLight*>(node);
+    std::unique_ptr<CLNSuperLight> light(static_cast<CLNSuperLight*>(node));
+    light->m_nNodeId = 0xFFFFFFFFu;
+    return light;
 }
 
 CPreset* RUZOrAvaruziVazoridu::LocatePreset(const std::string& key)

@@ -90,7 +90,7 @@ bool RUZOrAvaruziVazoridu::LoadPrev5Background(const char** cursor, IGuiLoadProj
 
     std::unique_ptr<CLNSuperLight> background;
     if (type == 0) {
-        background.reset(CreateHoldingSuperLight(g_szPatchGradient));
+        background = CreateHoldingSuperLight(g_szPatchGradient);
         if (!background)
             return false;
         // The reader adds pegs to those a gradient holds: the old ones replace the preset's.
@@ -104,7 +104,7 @@ bool RUZOrAvaruziVazoridu::LoadPrev5Background(const char** cursor, IGuiLoadProj
             return false;
         background->m_RenderableNodeData.m_fValueMultiplier = static_cast<float>(wattage) / 100.0f;
     } else if (type == 1) {
-        background.reset(CreateHoldingSuperLight(g_szPatchImage));
+        background = CreateHoldingSuperLight(g_szPatchImage);
         if (!background)
             return false;
         std::string fileName;
@@ -157,9 +157,9 @@ bool RUZOrAvaruziVazoridu::LoadPrev5Background(const char** cursor, IGuiLoadProj
         }
         std::string name;
         background->m_nNodeId = GetNewNodeName(name);
-        CLNSuperLight* node = background.release();
-        AddNode(node);
-        load.InternalProjectNodeLoaded(*node);
+        CLNSuperLight& node = *background;
+        AddNode(std::move(background));
+        load.InternalProjectNodeLoaded(node);
     }
 
     uint32_t soloing = 0;
@@ -252,7 +252,7 @@ int RUZOrAvaruziVazoridu::ImportPrev5NewNodeFromStream(const char** cursor, IGui
             first.SetInterpolationMethod(CGradient::IM_LINEAR);
     }
 
-    std::unique_ptr<CLNSuperLight> light(CreateHoldingSuperLight(PresetOfOldType(type)));
+    std::unique_ptr<CLNSuperLight> light = CreateHoldingSuperLight(PresetOfOldType(type));
     if (!light)
         return -1;
     light->UpdatePosition(longitude, latitude);

@@ -124,15 +124,20 @@ void CImageLightData::ClearTexture()
 void CImageLightData::UpdateSrcToLinearOCIOColourSpace(const std::string& name)
 {
     m_strColourSpace = name;
+    // No colour space: nothing to convert, and nothing asked of the colour library, whose
+    // processor making can end the program when memory runs out.
+    if (name.empty()) {
+        m_pSrcToLinearProcessor.reset();
+        m_pSrcToLinearCPUProcessor.reset();
+        return;
+    }
     try {
         OCIO::ConstConfigRcPtr config = OCIO::GetCurrentConfig();
         OCIO::GroupTransformRcPtr group = OCIO::GroupTransform::Create();
-        if (!name.empty()) {
-            OCIO::ColorSpaceTransformRcPtr toLinear = OCIO::ColorSpaceTransform::Create();
-            toLinear->setSrc(name.c_str());
-            toLinear->setDst(OCIO::ROLE_SCENE_LINEAR);
-            group->appendTransform(toLinear);
-        }
+        OCIO::ColorSpaceTransformRcPtr toLinear = OCIO::ColorSpaceTransform::Create();
+        toLinear->setSrc(name.c_str());
+        toLinear->setDst(OCIO::ROLE_SCENE_LINEAR);
+        group->appendTransform(toLinear);
         m_pSrcToLinearProcessor = config->getProcessor(group);
         m_pSrcToLinearCPUProcessor = m_pSrcToLinearProcessor->isNoOp()
                                    ? nullptr

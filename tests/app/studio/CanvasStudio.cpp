@@ -519,7 +519,7 @@ private:
             in >> projection;
             m_pLight->SetMasterProjection(projection == "planar" ? ePT_Planar : ePT_3D);
             m_pLight->m_RenderableNodeData.m_bRenderToCard = true;
-            project.AddNode(m_pLight);
+            project.AddNode(std::unique_ptr<CLightNodeBase>(m_pLight));
         }
         else if (command == "arealight")
         {

@@ -34,7 +34,7 @@ protected:
         light->m_nNodeId = id;
         light->UpdateName(name);
         light->UpdatePosition(longitude, 1.25f);
-        m_Project.AddNode(light);
+        m_Project.AddNode(std::unique_ptr<CLightNodeBase>(light));
         return light;
     }
 

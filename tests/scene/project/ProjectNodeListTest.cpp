@@ -51,9 +51,9 @@ TEST_F(ProjectNodeListTest, AddKeepsListOrderAndCount)
 {
     m_Project.AddNode(nullptr);
     CTestLightNode* first = NewNode(1);
-    m_Project.AddNode(first);
-    m_Project.AddNode(NewNode(2));
-    m_Project.AddNode(first);
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(first));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(NewNode(2)));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(first));
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{1, 2})) << "a node already listed is not added twice";
     EXPECT_EQ(m_Project.GetNodeCount(), 2u);
     EXPECT_EQ(m_Project.GetNode(2)->m_nNodeId, 2u);
@@ -63,16 +63,16 @@ TEST_F(ProjectNodeListTest, AddKeepsListOrderAndCount)
 TEST_F(ProjectNodeListTest, AddAfterInsertsBehindOrAppendsWhenAbsent)
 {
     CTestLightNode* a = NewNode(1);
-    m_Project.AddNode(a);
-    m_Project.AddNode(NewNode(2));
-    m_Project.AddNode(NewNode(3), *a);
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(a));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(NewNode(2)));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(NewNode(3)), *a);
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{1, 3, 2}));
-    m_Project.AddNode(NewNode(4), *m_Project.GetNode(2));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(NewNode(4)), *m_Project.GetNode(2));
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{1, 3, 2, 4}));
 
     CTestLightNode stranger(m_Notifier, m_Test.m_Controller);
     stranger.m_nNodeId = 77;
-    m_Project.AddNode(NewNode(5), stranger);
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(NewNode(5)), stranger);
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{1, 3, 2, 4, 5}));
     EXPECT_EQ(m_Project.GetNodeCount(), 5u);
 }
@@ -82,8 +82,8 @@ TEST_F(ProjectNodeListTest, AreaLightsAreAnnouncedAndDeletedNodesStayAlive)
     CTestLightNode* card = NewNode(1, true);
     CTestLightNode* plain = NewNode(2);
     m_Notifier.Reset();
-    m_Project.AddNode(card);
-    m_Project.AddNode(plain);
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(card));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(plain));
     EXPECT_EQ(m_Notifier.m_nCreated, 1);
 
     m_Project.DeleteNode(*card);
@@ -97,7 +97,7 @@ TEST_F(ProjectNodeListTest, AreaLightsAreAnnouncedAndDeletedNodesStayAlive)
     EXPECT_EQ(m_Project.GetDeletedNodes().size(), 1u) << "a node not listed is ignored";
     EXPECT_EQ(m_Project.GetNodeCount(), 1u);
 
-    m_Project.AddNode(NewNode(3, true));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(NewNode(3, true)));
     m_Project.DeleteAllLightNodes();
     EXPECT_TRUE(m_Project.GetLightNodes().empty());
     EXPECT_EQ(m_Project.GetNodeCount(), 0u);
@@ -115,9 +115,9 @@ TEST_F(ProjectNodeListTest, SoloingDecidesWhatRenders)
     CTestLightNode* off = NewNode(2);
     CTestLightNode* solo = NewNode(3);
     off->SetToLightOn(false);
-    m_Project.AddNode(on);
-    m_Project.AddNode(off);
-    m_Project.AddNode(solo);
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(on));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(off));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(solo));
     EXPECT_FALSE(m_Project.CanLightBeRendered(nullptr));
     EXPECT_FALSE(m_Project.AreAnyLightsInSoloMode());
     EXPECT_TRUE(m_Project.CanLightBeRendered(on));
@@ -135,14 +135,14 @@ TEST_F(ProjectNodeListTest, HighlightsAreCleared)
 {
     CTestLightNode* node = NewNode(1);
     node->m_bHighlight = true;
-    m_Project.AddNode(node);
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(node));
     m_Project.StopAllNodeHighlighting();
     EXPECT_FALSE(node->m_bHighlight);
 }
 
 TEST_F(ProjectNodeListTest, ResetZeroesTheCountButLeavesTheLists)
 {
-    m_Project.AddNode(NewNode(1));
+    m_Project.AddNode(std::unique_ptr<CLightNodeBase>(NewNode(1)));
     m_Project.Reset(RUZOrAvaruziVazoridu::eRF_All);
     EXPECT_EQ(m_Project.GetNodeCount(), 0u);
     EXPECT_EQ(m_Project.GetLightNodes().size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(ProjectNodeListTest, NodesUnderACanvasPoint)
         node->InitialiseFromDefaultParameters();
         node->m_nNodeId = id;
         node->m_fEdge = at;
-        m_Project.AddNode(node);
+        m_Project.AddNode(std::unique_ptr<CLightNodeBase>(node));
         return node;
     };
     edge(1, 0.6f);

@@ -358,9 +358,11 @@ TEST_F(ImageShader, ColourSpaceConversion)
     EXPECT_FALSE(data.m_pSrcToLinearProcessor);
     ExpectNear(Shade(data, 0.5f, 0.5f), Imath::Color4f(0.0f, 0.0f, 0.5f, 0.8f));
 
+    // No colour space: the image as it is.
+    data.UpdateSrcToLinearOCIOColourSpace("squared");
     data.UpdateSrcToLinearOCIOColourSpace("");
-    ASSERT_TRUE(data.m_pSrcToLinearProcessor);
-    EXPECT_TRUE(data.m_pSrcToLinearProcessor->isNoOp());
+    EXPECT_FALSE(data.m_pSrcToLinearCPUProcessor);
+    ExpectNear(Shade(data, 0.5f, 0.5f), Imath::Color4f(0.0f, 0.0f, 0.5f, 0.8f));
 }
 
 TEST_F(ImageShader, ConversionWithoutSceneLinearRole)
