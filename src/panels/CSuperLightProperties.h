@@ -288,6 +288,9 @@ private:
     // at its final one or when its node stops being current.
     void OpenLiveStep(const CLNSuperLight& node);
     void CloseLiveStep();
+    // Runs a change of a live edit as one piece; one that ran out of memory leaves the live
+    // step as it was before it.
+    void RunLiveEdit(const std::function<void()>& edit);
     void ImageEdit(const std::function<void(CImageLightData&, CSLImageProps&)>& write);
     static void RecomputeFlatColour(CSolidLightData& record);
     static bool SetLinearGradSyncAvailable(CSLGradientProps& panel);
