@@ -87,8 +87,8 @@ public:
     const CLNSuperLight* GetCurrentSuperLightNode() const;
     CLNSuperLight* AccessCurrentSuperLightNode();
 
-    // The image source: the file given, or one the user chooses, through the conversion helper;
-    // false when nothing changed.
+    // The image source: the file given, or one the user chooses, through the conversion helper,
+    // changed and announced as one piece; false when nothing changed.
     bool ChangeImageSource(CImageLightData& record, const QString* file);
     void FixImageSourceAspectRatio(CImageLightData& record, CLNSuperLight& node);
     void ChangeColourSpace(CImageLightData& record, const char* name);
