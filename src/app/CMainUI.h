@@ -985,6 +985,7 @@ public:
     bool FinaliseNewStateToUndo(eUndoType type, const CLightNodeBase* node);
     void InitialiseNewStateToUndoCurrentNode(eUndoType type) override;
     bool FinaliseNewStateToUndoCurrentNode(eUndoType type) override;
+    bool RunWholeEdit(const std::function<void()>& edit) override;
     void StartRefreshTimer(unsigned int ms);
     void StopRefreshWait();
     // Closes the open streamed step and tells the canvas and the host of the node's change.

@@ -60,8 +60,9 @@ void CMainUI::slotZARIM_MSG_POSITION_LIGHT(RETVAL_PTR result, float u, float v)
     float theta = 0.0f;
     float phi = 0.0f;
     HostUVToThetaPhi(u, v, theta, phi);
-    PositionLightUsingLightPaint(*node, theta, phi, true);
-    *result = ZARIM_OK;
+    *result = RunWhole([&] { PositionLightUsingLightPaint(*node, theta, phi, true); })
+                  ? ZARIM_OK
+                  : ZARIM_FAILED;
 }
 
 void CMainUI::slotZARIM_MSG_SELECT_LIGHT(RETVAL_PTR result, float u, float v)
@@ -76,7 +77,11 @@ void CMainUI::slotZARIM_MSG_SELECT_LIGHT(RETVAL_PTR result, float u, float v)
     float theta = 0.0f;
     float phi = 0.0f;
     HostUVToThetaPhi(u, v, theta, phi);
-    *result = SelectTopCanvasLight(theta, phi) ? ZARIM_OK : ZARIM_NO_NODE_SELECTED;
+    bool selected = false;
+    if (!RunWhole([&] { selected = SelectTopCanvasLight(theta, phi); }))
+        *result = ZARIM_FAILED;
+    else
+        *result = selected ? ZARIM_OK : ZARIM_NO_NODE_SELECTED;
 }
 
 void CMainUI::slotZARIM_MSG_LIGHTPAINT(RETVAL_PTR result, const CZARIMLightPaint* lightPaint)
@@ -113,9 +118,12 @@ void CMainUI::slotZARIM_MSG_LIGHTPAINT(RETVAL_PTR result, const CZARIMLightPaint
     }
     const Imath::V3f first(lightPaint->Vector1.x, lightPaint->Vector1.y, lightPaint->Vector1.z);
     const Imath::V3f second(lightPaint->Vector2.x, lightPaint->Vector2.y, lightPaint->Vector2.z);
-    PositionLightUsingLightPaint(*node, kTwoPi * lightPaint->fU, kPi * lightPaint->fV, mode, true,
-                                 first, second);
-    *result = ZARIM_OK;
+    *result = RunWhole([&] {
+        PositionLightUsingLightPaint(*node, kTwoPi * lightPaint->fU, kPi * lightPaint->fV, mode,
+                                     true, first, second);
+    })
+                  ? ZARIM_OK
+                  : ZARIM_FAILED;
 }
 
 void CMainUI::slotZARIM_MSG_GET_CURRENT_NODE_POSITION(RETVAL_PTR result, FLOAT_PTR u, FLOAT_PTR v)
@@ -144,42 +152,53 @@ void CMainUI::slotZARIM_MSG_SELECT_SCENE_FILE_CAMERA(RETVAL_PTR result, STDSTR_P
     // Before the renderer runs it lists no cameras: a name that is not the free or the light
     // camera's is unknown all the same.
     const auto notListed = [&] {
-        *result = names("FreeCam") || names("LightCam") ? ZARIM_CRITICAL_INTERNAL_ERR
-                                                        : ZARIM_UNKNOWN_CAMERA;
+        return names("FreeCam") || names("LightCam") ? ZARIM_CRITICAL_INTERNAL_ERR
+                                                     : ZARIM_UNKNOWN_CAMERA;
     };
     if (!m_pGlowvexController)
     {
-        notListed();
+        *result = notListed();
         return;
     }
-    CGlowvexCameraCache cameras(*m_pGlowvexController);
-    if (!cameras.RefreshCameraCache())
-    {
-        notListed();
-        return;
-    }
-    if (cameras.GetCameraCount() == 0)
-    {
-        *result = ZARIM_UNKNOWN_CAMERA;
-        return;
-    }
-    int id = cameras.GetCameraId(name);
-    if (id == -1)
-        id = cameras.GuessCameraId(name);
-    // -1 is the free camera's id as well as no camera's.
-    if (id == -1 && !names("FreeCam"))
-    {
-        *result = ZARIM_UNKNOWN_CAMERA;
-        return;
-    }
-    *result = m_pGlowvexController->SwitchToCamera(id) ? ZARIM_OK : ZARIM_CRITICAL_INTERNAL_ERR;
+    eDllReturn answer = ZARIM_FAILED;
+    if (!RunWhole([&] {
+            CGlowvexCameraCache cameras(*m_pGlowvexController);
+            if (!cameras.RefreshCameraCache())
+            {
+                answer = notListed();
+                return;
+            }
+            if (cameras.GetCameraCount() == 0)
+            {
+                answer = ZARIM_UNKNOWN_CAMERA;
+                return;
+            }
+            int id = cameras.GetCameraId(name);
+            if (id == -1)
+                id = cameras.GuessCameraId(name);
+            // -1 is the free camera's id as well as no camera's.
+            if (id == -1 && !names("FreeCam"))
+            {
+                answer = ZARIM_UNKNOWN_CAMERA;
+                return;
+            }
+            answer = m_pGlowvexController->SwitchToCamera(id) ? ZARIM_OK
+                                                              : ZARIM_CRITICAL_INTERNAL_ERR;
+        }))
+        answer = ZARIM_FAILED;
+    *result = answer;
 }
 
 void CMainUI::slotZARIM_MSG_SET_SCENE_FILE_ZUP(RETVAL_PTR result, bool zUp)
 {
     if (!result)
         return;
-    const bool accepted = m_pRenderSettingsView &&
-                          m_pRenderSettingsView->SetUpVector(zUp ? eUpVector_Z : eUpVector_Y);
-    *result = accepted ? ZARIM_OK : ZARIM_CRITICAL_INTERNAL_ERR;
+    bool accepted = false;
+    if (!RunWhole([&] {
+            accepted = m_pRenderSettingsView &&
+                       m_pRenderSettingsView->SetUpVector(zUp ? eUpVector_Z : eUpVector_Y);
+        }))
+        *result = ZARIM_FAILED;
+    else
+        *result = accepted ? ZARIM_OK : ZARIM_CRITICAL_INTERNAL_ERR;
 }

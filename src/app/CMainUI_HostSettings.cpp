@@ -183,20 +183,25 @@ void CMainUI::slotZARIM_MSG_SET_SETTINGS(RETVAL_PTR result, STDSTR_PTR settings)
         *result = ZARIM_PARAM_ERROR;
         return;
     }
-    qDebug("ZARIM_MSG_SET_SETTINGS: %s", LogExcerpt(*settings).c_str());
-    // Refused whole: a master file the project cannot hold would leave the next render writing
-    // the previous one.
-    size_t length = 0;
-    if (NamesOverlongOutputFilename(*settings, length))
-    {
-        qCritical("ZARIM_MSG_SET_SETTINGS refused, nothing of it kept: the render setting "
-                  "override's %s is %zu bytes long; the project's master file holds at most %zu",
-                  CProductionRenderDlg::CInitialSettings::sm_strPROutputFilePath, length,
-                  RUZOrAvaruziVazoridu::sm_nFileLength - 1);
-        *result = ZARIM_FAILED;
-        return;
-    }
-    *result = ParseSettings(*settings) ? ZARIM_OK : ZARIM_BAD_SETTINGS;
+    eDllReturn answer = ZARIM_FAILED;
+    if (!RunWhole([&] {
+            qDebug("ZARIM_MSG_SET_SETTINGS: %s", LogExcerpt(*settings).c_str());
+            // Refused whole: a master file the project cannot hold would leave the next render
+            // writing the previous one.
+            size_t length = 0;
+            if (NamesOverlongOutputFilename(*settings, length))
+            {
+                qCritical("ZARIM_MSG_SET_SETTINGS refused, nothing of it kept: the render "
+                          "setting override's %s is %zu bytes long; the project's master file "
+                          "holds at most %zu",
+                          CProductionRenderDlg::CInitialSettings::sm_strPROutputFilePath, length,
+                          RUZOrAvaruziVazoridu::sm_nFileLength - 1);
+                return;
+            }
+            answer = ParseSettings(*settings) ? ZARIM_OK : ZARIM_BAD_SETTINGS;
+        }))
+        answer = ZARIM_FAILED;
+    *result = answer;
 }
 
 void CMainUI::ApplyTextureProxyFormat()

@@ -68,7 +68,8 @@ void CMainUI::GlobalKeyEvent(unsigned modifiers, unsigned key)
 
 void CMainUI::CreateMasterEventNode(eLightNodeTypes type)
 {
-    AddNode(m_core.CreateNode(type, *this));
+    if (!RunWhole([this, type] { AddNode(m_core.CreateNode(type, *this)); }))
+        TellNoMemory("create the light");
 }
 
 void CMainUI::slotMasterEvent(int event)
@@ -115,8 +116,9 @@ void CMainUI::slotMasterEvent(int event, Qt::KeyboardModifiers modifiers)
         break;
     case 259:
         if (m_nNodeModifierCount == 0 && m_NodeViews.m_pLightList &&
-            m_NodeViews.m_pLightList->GetCurrentItemNode())
-            DeleteNode(m_NodeViews.m_pLightList->GetCurrentItemNode());
+            m_NodeViews.m_pLightList->GetCurrentItemNode() &&
+            !RunWhole([this] { DeleteNode(m_NodeViews.m_pLightList->GetCurrentItemNode()); }))
+            TellNoMemory("delete the light");
         break;
     default:
         QMessageBox::information(m_pMainWindow, QString(), "Unhandled Master Event Received!");

@@ -116,12 +116,15 @@ void CMainUI::RenameLightNode(CLightNodeBase* node)
         return;
     if (LiveNode(node, "Rename") == nullptr)
         return;
-    {
-        CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
-        node->UpdateName(WidenName(name));
-    }
-    UpdateLightList();
-    UpdateNodeProperties();
+    if (!RunWhole([&] {
+            {
+                CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+                node->UpdateName(WidenName(name));
+            }
+            UpdateLightList();
+            UpdateNodeProperties();
+        }))
+        TellNoMemory("rename the light");
 }
 
 // --- Delete ---
@@ -244,48 +247,58 @@ bool CMainUI::MoveCurrentListItemDown()
 
 bool CMainUI::MoveCurrentListItem(bool up)
 {
-    RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
-    std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
-    CLightNodeListBox* list = m_NodeViews.m_pLightList;
-    if (list != nullptr && !(up ? list->MoveCurrentItemUp() : list->MoveCurrentItemDown()))
-        return false;
-    CLightNodeBase* node = LiveNode(m_pCurrentNode, up ? "Move up" : "Move down");
-    if (node == nullptr)
-        return false;
-    // The list shows the project in reverse: up is one place later in the project.
-    const int index = m_core.GetLightIndexInList(node);
-    const bool atEnd = up ? static_cast<size_t>(index) + 1 >= project.GetLightNodes().size()
-                          : index == 0;
-    if (atEnd)
-        return false;
-    {
-        CNodeUndoStep step(*this, UT_NODE_ORDER, node);
-        m_core.SwapLightNodeItemsOrder(index, up ? index + 1 : index - 1);
-    }
-    CanvasUpdateOverlay(false, false, false);
-    return true;
+    bool moved = false;
+    if (!RunWhole([&] {
+            RUZOrAvaruziVazoridu& project = m_core.GetProjectSettings();
+            std::lock_guard<std::recursive_mutex> lock(project.GetNodeListMutex());
+            CLightNodeListBox* list = m_NodeViews.m_pLightList;
+            if (list != nullptr &&
+                !(up ? list->MoveCurrentItemUp() : list->MoveCurrentItemDown()))
+                return;
+            CLightNodeBase* node = LiveNode(m_pCurrentNode, up ? "Move up" : "Move down");
+            if (node == nullptr)
+                return;
+            // The list shows the project in reverse: up is one place later in the project.
+            const int index = m_core.GetLightIndexInList(node);
+            const bool atEnd = up ? static_cast<size_t>(index) + 1 >= project.GetLightNodes().size()
+                                  : index == 0;
+            if (atEnd)
+                return;
+            {
+                CNodeUndoStep step(*this, UT_NODE_ORDER, node);
+                m_core.SwapLightNodeItemsOrder(index, up ? index + 1 : index - 1);
+            }
+            CanvasUpdateOverlay(false, false, false);
+            moved = true;
+        }))
+        TellNoMemory("move the light");
+    return moved;
 }
 
 void CMainUI::MoveCurrentlySelectedItem(IDynamicListHandler::eDirection direction)
 {
     if (m_pCurrentNode == nullptr)
         return;
-    switch (direction) {
-    case eUp:
-        MoveCurrentListItemUp();
-        break;
-    case eDown:
-        MoveCurrentListItemDown();
-        break;
-    case eTop:
-        while (MoveCurrentListItemUp()) {
-        }
-        break;
-    case eBottom:
-        while (MoveCurrentListItemDown()) {
-        }
-        break;
-    }
+    // Top and bottom move as one piece: on a shortage the light stays where it was.
+    if (!RunWhole([this, direction] {
+            switch (direction) {
+            case eUp:
+                MoveCurrentListItemUp();
+                break;
+            case eDown:
+                MoveCurrentListItemDown();
+                break;
+            case eTop:
+                while (MoveCurrentListItemUp()) {
+                }
+                break;
+            case eBottom:
+                while (MoveCurrentListItemDown()) {
+                }
+                break;
+            }
+        }))
+        TellNoMemory("move the light");
 }
 
 void CMainUI::slotMenuEditArrangeTop()
@@ -327,27 +340,33 @@ void CMainUI::SetCurrentNodeFlag(unsigned kind, bool value)
     CLightNodeBase* node = CurrentRowNode(kind == g_nSoloBox ? "Solo" : "Light on");
     if (node == nullptr || node != m_pCurrentNode)
         return;
-    {
-        CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
-        if (kind == g_nSoloBox)
-            node->SetToSolo(value);
-        else
-            node->SetToLightOn(value);
-    }
-    UpdateLightList();
-    CanvasUpdateOverlay(false, false, false);
+    if (!RunWhole([&] {
+            {
+                CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+                if (kind == g_nSoloBox)
+                    node->SetToSolo(value);
+                else
+                    node->SetToLightOn(value);
+            }
+            UpdateLightList();
+            CanvasUpdateOverlay(false, false, false);
+        }))
+        TellNoMemory("switch the light");
 }
 
 void CMainUI::SetAllNodesFlag(unsigned kind, bool value)
 {
-    ForEachLightNode(m_core.GetProjectSettings(), [kind, value](CLightNodeBase& node) {
-        if (kind == g_nSoloBox)
-            node.SetToSolo(value);
-        else
-            node.SetToLightOn(value);
-    });
-    UpdateLightList();
-    CanvasUpdateOverlay(false, false, false);
+    if (!RunWhole([this, kind, value] {
+            ForEachLightNode(m_core.GetProjectSettings(), [kind, value](CLightNodeBase& node) {
+                if (kind == g_nSoloBox)
+                    node.SetToSolo(value);
+                else
+                    node.SetToLightOn(value);
+            });
+            UpdateLightList();
+            CanvasUpdateOverlay(false, false, false);
+        }))
+        TellNoMemory("switch the lights");
 }
 
 void CMainUI::slotMenuEditLightOn()
@@ -409,8 +428,11 @@ void CMainUI::ToggleLock(unsigned int row)
     CLightNodeBase* node = CurrentRowNode("Lock");
     if (node == nullptr)
         return;
-    CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
-    SetLockState(!node->m_bLocked, row);
+    if (!RunWhole([&] {
+            CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+            SetLockState(!node->m_bLocked, row);
+        }))
+        TellNoMemory("lock the light");
 }
 
 void CMainUI::SetLockState(bool locked, unsigned int)
@@ -420,32 +442,38 @@ void CMainUI::SetLockState(bool locked, unsigned int)
     CLightNodeBase* node = CurrentRowNode("Lock");
     if (node == nullptr)
         return;
-    if (node->m_bLocked != locked) {
-        node->m_bLocked = locked;
-        UpdateLightList();
-        UpdateNodeProperties();
-        UpdateLightPanelControlState();
-    }
-    RepaintMainWindow();
+    if (!RunWhole([&] {
+            if (node->m_bLocked != locked) {
+                node->m_bLocked = locked;
+                UpdateLightList();
+                UpdateNodeProperties();
+                UpdateLightPanelControlState();
+            }
+            RepaintMainWindow();
+        }))
+        TellNoMemory("lock the light");
 }
 
 void CMainUI::SetLockStateAll(bool locked)
 {
-    ForEachLightNode(m_core.GetProjectSettings(),
-                     [locked](CLightNodeBase& node) { node.m_bLocked = locked; });
-    UpdateLightList();
-    if (locked) {
-        UpdateCurrentlySelectedNode(nullptr);
-    } else {
-        CLightNodeBase* row = CurrentRowNode("Unlock all");
-        if (row != nullptr && row == m_pCurrentNode) {
-            UpdateNodeProperties();
-            UpdateLightPanelControlState();
-        } else {
-            UpdateCurrentlySelectedNode(row);
-        }
-    }
-    RepaintMainWindow();
+    if (!RunWhole([this, locked] {
+            ForEachLightNode(m_core.GetProjectSettings(),
+                             [locked](CLightNodeBase& node) { node.m_bLocked = locked; });
+            UpdateLightList();
+            if (locked) {
+                UpdateCurrentlySelectedNode(nullptr);
+            } else {
+                CLightNodeBase* row = CurrentRowNode("Unlock all");
+                if (row != nullptr && row == m_pCurrentNode) {
+                    UpdateNodeProperties();
+                    UpdateLightPanelControlState();
+                } else {
+                    UpdateCurrentlySelectedNode(row);
+                }
+            }
+            RepaintMainWindow();
+        }))
+        TellNoMemory("lock the lights");
 }
 
 void CMainUI::slotMenuEditLockAll()
@@ -465,12 +493,15 @@ void CMainUI::SetPickableState(bool pickable, unsigned int)
     CLightNodeBase* node = CurrentRowNode("Pickable");
     if (node == nullptr)
         return;
-    if (node->m_bPickable != pickable) {
-        node->m_bPickable = pickable;
-        UpdateCurrentlySelectedNode(node);
-        RefreshCanvas();
-    }
-    RepaintMainWindow();
+    if (!RunWhole([&] {
+            if (node->m_bPickable != pickable) {
+                node->m_bPickable = pickable;
+                UpdateCurrentlySelectedNode(node);
+                RefreshCanvas();
+            }
+            RepaintMainWindow();
+        }))
+        TellNoMemory("change the light");
 }
 
 void CMainUI::ToggleLightPickable(unsigned int row)
@@ -480,37 +511,49 @@ void CMainUI::ToggleLightPickable(unsigned int row)
     CLightNodeBase* node = CurrentRowNode("Pickable");
     if (node == nullptr)
         return;
-    {
-        CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
-        SetPickableState(!node->m_bPickable, row);
-    }
-    UpdateLightList();
+    if (!RunWhole([&] {
+            {
+                CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+                SetPickableState(!node->m_bPickable, row);
+            }
+            UpdateLightList();
+        }))
+        TellNoMemory("change the light");
 }
 
 void CMainUI::slotMenuEditSetLightPickable()
 {
     if (m_nNodeModifierCount > 0 || CurrentRowNode("Pickable") == nullptr)
         return;
-    SetPickableState(true, 0);
-    UpdateLightList();
+    if (!RunWhole([this] {
+            SetPickableState(true, 0);
+            UpdateLightList();
+        }))
+        TellNoMemory("change the light");
 }
 
 void CMainUI::slotMenuEditSetLightNotPickable()
 {
     if (m_nNodeModifierCount > 0 || CurrentRowNode("Pickable") == nullptr)
         return;
-    SetPickableState(false, 0);
-    UpdateLightList();
+    if (!RunWhole([this] {
+            SetPickableState(false, 0);
+            UpdateLightList();
+        }))
+        TellNoMemory("change the light");
 }
 
 void CMainUI::SetLightPickableStateAll(bool pickable)
 {
-    ForEachLightNode(m_core.GetProjectSettings(),
-                     [pickable](CLightNodeBase& node) { node.m_bPickable = pickable; });
-    if (CLightNodeBase* row = CurrentRowNode("Pickable all"))
-        UpdateCurrentlySelectedNode(row);
-    UpdateLightList();
-    RepaintMainWindow();
+    if (!RunWhole([this, pickable] {
+            ForEachLightNode(m_core.GetProjectSettings(),
+                             [pickable](CLightNodeBase& node) { node.m_bPickable = pickable; });
+            if (CLightNodeBase* row = CurrentRowNode("Pickable all"))
+                UpdateCurrentlySelectedNode(row);
+            UpdateLightList();
+            RepaintMainWindow();
+        }))
+        TellNoMemory("change the lights");
 }
 
 void CMainUI::slotMenuEditSetAllLightsPickable()
@@ -556,17 +599,20 @@ void CMainUI::slotListBoxEventRaised(int event, int parameter)
         CLightNodeBase* node = CurrentRowNode(solo ? "Solo box" : "On/off box");
         if (node == nullptr)
             break;
-        {
-            CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
-            if (solo)
-                node->SetToSolo(!node->IsSolo());
-            else
-                node->SetToLightOn(!node->IsLightOn());
-            // The row's tick box shows the new state.
-            UpdateLightList();
-            CanvasUpdateOverlay(false, false, false);
-        }
-        UpdateCurrentlySelectedNode(node);
+        if (!RunWhole([&] {
+                {
+                    CNodeUndoStep step(*this, UT_NODE_CHANGE, node);
+                    if (solo)
+                        node->SetToSolo(!node->IsSolo());
+                    else
+                        node->SetToLightOn(!node->IsLightOn());
+                    // The row's tick box shows the new state.
+                    UpdateLightList();
+                    CanvasUpdateOverlay(false, false, false);
+                }
+                UpdateCurrentlySelectedNode(node);
+            }))
+            TellNoMemory("switch the light");
         break;
     }
     case CLightNodeListBox::eLM_Pickable:

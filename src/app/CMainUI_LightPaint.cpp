@@ -56,28 +56,31 @@ void CMainUI::LightPaintOperation(const CLightPaintMouseEvent& event)
     CLightNodeBase* node = LiveNode(m_pCurrentNode, "LPO");
     if (node == nullptr || node->m_bLocked)
         return;
-    if (!node->PerformLightPaintOp(controller)) {
-        qDebug("LPO: Node not interested in operation!");
-        return;
-    }
-    if (node->StartUndoForLightPaintOp(controller)) {
-        qDebug("LPO: Init Undo Node");
-        InitialiseNewStateToUndo(UT_NODE_CHANGE, node);
-    }
-    qDebug("LPO: Updating Node");
-    if (m_NodeViews.m_pCanvas != nullptr)
-        node->UpdateCurrentShaderViaLightPaint(controller,
-                                               m_NodeViews.m_pCanvas->GetGlowvexRenderSettings(),
-                                               project.GetLightPaintMode());
-    if (node->EndUndoForLightPaintOp(controller)) {
-        qDebug("LPO: Finalise Undo Node");
-        FinaliseNewStateToUndo(UT_NODE_CHANGE, node);
-    }
-    UpdateNodeProperties();
-    const CLightPaintMouseEvent* last = controller.GetCurrentEvent();
-    if (last != nullptr && last->m_nKind == CLightPaintMouseEvent::eMove)
-        UpdateLightCam(m_pCurrentNode);
-    CanvasUpdateOverlay(node->GetRenderToCard(), false, false);
+    if (!RunWhole([&] {
+            if (!node->PerformLightPaintOp(controller)) {
+                qDebug("LPO: Node not interested in operation!");
+                return;
+            }
+            if (node->StartUndoForLightPaintOp(controller)) {
+                qDebug("LPO: Init Undo Node");
+                InitialiseNewStateToUndo(UT_NODE_CHANGE, node);
+            }
+            qDebug("LPO: Updating Node");
+            if (m_NodeViews.m_pCanvas != nullptr)
+                node->UpdateCurrentShaderViaLightPaint(
+                    controller, m_NodeViews.m_pCanvas->GetGlowvexRenderSettings(),
+                    project.GetLightPaintMode());
+            if (node->EndUndoForLightPaintOp(controller)) {
+                qDebug("LPO: Finalise Undo Node");
+                FinaliseNewStateToUndo(UT_NODE_CHANGE, node);
+            }
+            UpdateNodeProperties();
+            const CLightPaintMouseEvent* last = controller.GetCurrentEvent();
+            if (last != nullptr && last->m_nKind == CLightPaintMouseEvent::eMove)
+                UpdateLightCam(m_pCurrentNode);
+            CanvasUpdateOverlay(node->GetRenderToCard(), false, false);
+        }))
+        TellNoMemory("paint the light");
 }
 
 const std::vector<CLightPaintMouseEvent>& CMainUI::GetLightPaintEventArray() const

@@ -84,8 +84,11 @@ void CMainUI::CreateNodeFromPreset(const std::string& id)
     if (preset == nullptr)
         return;
     unsigned version = preset->m_nVersion;
-    LoadLightNodeFromRawData(preset->m_strData, preset->m_strFolder, nullptr,
-                             CNodeCreationParams(), &version);
+    if (!RunWhole([&] {
+            LoadLightNodeFromRawData(preset->m_strData, preset->m_strFolder, nullptr,
+                                     CNodeCreationParams(), &version);
+        }))
+        TellNoMemory("create the light");
 }
 
 void CMainUI::CreateNodeFromPreset(const std::string& id, float first, float second)
@@ -108,7 +111,11 @@ void CMainUI::CreateNodeFromPreset(const std::string& id, const CNodeCreationPar
         return;
     }
     unsigned version = preset->m_nVersion;
-    LoadLightNodeFromRawData(preset->m_strData, preset->m_strFolder, nullptr, params, &version);
+    if (!RunWhole([&] {
+            LoadLightNodeFromRawData(preset->m_strData, preset->m_strFolder, nullptr, params,
+                                     &version);
+        }))
+        TellNoMemory("create the light");
 }
 
 void CMainUI::CreateNodeFromPreset(const QString& id, const CNodeCreationParams& params)

@@ -59,13 +59,16 @@ void CMainUI::NudgeItem(eKeyboardNodeNudges direction)
     else if (longitude < 0.0f)
         longitude += g_fTwoPi;
     latitude = std::clamp(latitude, 0.0f, g_fPi);
-    InitialiseNewStateToUndo(UT_NODE_CHANGE, node);
-    node->UpdatePosition(longitude, latitude);
-    CanvasUpdateControls();
-    if (m_NodeViews.m_pNodeGuiHandler != nullptr)
-        m_NodeViews.m_pNodeGuiHandler->PropertyChanged(g_nNudgeOriginator, false);
-    m_bPendingUndo = true;
-    StartRefreshTimer(g_nQuietTimeMs);
+    if (!RunWhole([&] {
+            InitialiseNewStateToUndo(UT_NODE_CHANGE, node);
+            node->UpdatePosition(longitude, latitude);
+            CanvasUpdateControls();
+            if (m_NodeViews.m_pNodeGuiHandler != nullptr)
+                m_NodeViews.m_pNodeGuiHandler->PropertyChanged(g_nNudgeOriginator, false);
+            m_bPendingUndo = true;
+            StartRefreshTimer(g_nQuietTimeMs);
+        }))
+        TellNoMemory("move the light");
 }
 
 void CMainUI::slotCanvas_move_node_left()
@@ -93,17 +96,20 @@ template <class TApply> void CMainUI::GeometryStep(bool startTimer, bool flush, 
     CLightNodeBase* node = LiveNode(m_pCurrentNode, "Geometry step");
     if (node == nullptr)
         return;
-    CanvasInitialiseUndo(UT_NODE_CHANGE);
-    if (startTimer)
-        StartRefresh();
-    apply(*node);
-    if (m_NodeViews.m_pNodeGuiHandler != nullptr)
-        m_NodeViews.m_pNodeGuiHandler->PropertyChanged(g_nStepOriginator, false);
-    if (flush)
-        FlushUndoBuffer();
-    else
-        m_bSliderRefresh = true;
-    RefreshCanvas();
+    if (!RunWhole([&] {
+            CanvasInitialiseUndo(UT_NODE_CHANGE);
+            if (startTimer)
+                StartRefresh();
+            apply(*node);
+            if (m_NodeViews.m_pNodeGuiHandler != nullptr)
+                m_NodeViews.m_pNodeGuiHandler->PropertyChanged(g_nStepOriginator, false);
+            if (flush)
+                FlushUndoBuffer();
+            else
+                m_bSliderRefresh = true;
+            RefreshCanvas();
+        }))
+        TellNoMemory("change the light");
 }
 
 void CMainUI::ScaleAspectLockedStep(int steps)
@@ -221,20 +227,25 @@ void CMainUI::ConvertLightToUberLight(CLightNodeBase* node)
     if (light == nullptr || light->GetNodeType() != eLNT_SuperLight)
         return;
     CNodeModifierLock busy(*this);
-    {
-        CNodeUndoStep step(*this, UT_NODE_CHANGE, light);
-        light->m_nPropertyView = 126984;
-        for (int c = 0; c < CLightNodeSuperLightData::sm_nChannelCount; ++c) {
-            light->m_aeChannelShader[c] = static_cast<eShaderTypes>(2);
-            light->m_aeChannelBlend[c] = static_cast<eBlendModeTypes>(c == 3 ? 1 : 0);
-            light->m_abChannelInverseBlend[c] = false;
-            light->m_abChannelPreserveAlphaBlend[c] = false;
-            light->m_anBlendChannelMapping[c] = c < 2 ? c : 2;
-        }
-        CGradientLightData& gradient = light->m_aGradientData[3];
-        gradient.m_eGradientComponents = GC_ALPHA;
-        gradient.m_AlphaGradient.SetPeg(CGradient::sm_nStartPeg, 0xFFFFFFFFul, 0.0f);
-        light->UpdateLightShaderConnections();
-    }
-    UpdateNodeProperties();
+    if (!RunWhole([this, light] {
+            {
+                CNodeUndoStep step(*this, UT_NODE_CHANGE, light);
+                light->m_nPropertyView = 126984;
+                for (int c = 0; c < CLightNodeSuperLightData::sm_nChannelCount; ++c) {
+                    light->m_aeChannelShader[c] = static_cast<eShaderTypes>(2);
+                    light->m_aeChannelBlend[c] = static_cast<eBlendModeTypes>(c == 3 ? 1 : 0);
+                    light->m_abChannelInverseBlend[c] = false;
+                    light->m_abChannelPreserveAlphaBlend[c] = false;
+                    light->m_anBlendChannelMapping[c] = c < 2 ? c : 2;
+                }
+                CGradientLightData& gradient = light->m_aGradientData[3];
+                gradient.m_eGradientComponents = GC_ALPHA;
+                gradient.m_AlphaGradient.SetPeg(CGradient::sm_nStartPeg, 0xFFFFFFFFul, 0.0f);
+                light->UpdateLightShaderConnections();
+            }
+            UpdateNodeProperties();
+            // The light is drawn as it now is.
+            UpdateCanvas(false, true);
+        }))
+        TellNoMemory("convert the light");
 }

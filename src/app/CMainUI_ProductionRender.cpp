@@ -195,10 +195,14 @@ bool CMainUI::RunProductionRenderDialog(unsigned& width)
         qCritical("Failed to create export dialog");
     else if (dialog->exec() == 1 && dialog)
     {
-        dialog->WriteChoicesToProject();
-        UpdateTitleText();
-        width = static_cast<unsigned>(std::max(0, dialog->GetRenderWidth()));
-        render = true;
+        render = RunWhole([&] {
+            dialog->WriteChoicesToProject();
+            UpdateTitleText();
+        });
+        if (render)
+            width = static_cast<unsigned>(std::max(0, dialog->GetRenderWidth()));
+        else
+            TellNoMemory("start the render");
     }
     delete dialog;
     SetApplicationTopmost(topmost);

@@ -153,25 +153,29 @@ void CMainUI::slotZARIM_MSG_LOAD_SCENE_FILE(RETVAL_PTR result, const STDSTR_PTR 
         *result = ZARIM_FAILED;
         return;
     }
-    if (hostScene)
+    bool started = true;
+    if (!RunWhole([&] {
+            if (hostScene)
+            {
+                // The host's file replaces the model: loading the project's own first would
+                // leave the renderer busy and refuse the host's.
+                SyncCanvasData();
+                if (m_pRenderViewDock)
+                    m_pRenderViewDock->show();
+                UpdateTitleText();
+            }
+            else
+                ShowGlowvexDlg(true);
+            if (hostScene)
+            {
+                IGlowvexHost& host = *m_pGlowvexController;
+                started = host.PerformBlockingModelLoad(sceneFile->c_str(), true, tempFile);
+            }
+        }) ||
+        !started)
     {
-        // The host's file replaces the model: loading the project's own first would leave the
-        // renderer busy and refuse the host's.
-        SyncCanvasData();
-        if (m_pRenderViewDock)
-            m_pRenderViewDock->show();
-        UpdateTitleText();
-    }
-    else
-        ShowGlowvexDlg(true);
-    if (hostScene)
-    {
-        IGlowvexHost& host = *m_pGlowvexController;
-        if (!host.PerformBlockingModelLoad(sceneFile->c_str(), true, tempFile))
-        {
-            *result = ZARIM_FAILED;
-            return;
-        }
+        *result = ZARIM_FAILED;
+        return;
     }
     // Keeps the windows painted; the user's input waits, and no other host request comes
     // while this one is answered.

@@ -62,6 +62,14 @@ bool CMainUI::FinaliseNewStateToUndoCurrentNode(eUndoType type)
     return m_pCurrentNode != nullptr && FinaliseNewStateToUndo(type, m_pCurrentNode);
 }
 
+bool CMainUI::RunWholeEdit(const std::function<void()>& edit)
+{
+    if (RunWhole([&edit] { edit(); }))
+        return true;
+    TellNoMemory("change the light");
+    return false;
+}
+
 void CMainUI::StartRefreshTimer(unsigned int ms)
 {
     if (m_pRefreshTimer == nullptr) {
@@ -213,7 +221,9 @@ void CMainUI::StopRefresh()
     // One render per edit: when the canvas renders the slider's last change already, closing
     // the step asks for no second one.
     m_bCloseWithoutRender = m_nNodeRenders != m_nNodeRendersAtSliderChange;
-    StopRefreshWait();
+    // A close without memory leaves the gesture's step open for the next close.
+    if (!RunWhole([this] { StopRefreshWait(); }))
+        TellNoMemory("close the change");
     m_bCloseWithoutRender = false;
     m_nNodeRendersAtSliderChange = m_nNodeRenders;
 }

@@ -6,6 +6,7 @@
 #include "interfaces/ICustomFalloffPicker.h"
 #include "interfaces/ILuminosityPicker.h"
 #include "interfaces/IMainInterface.h"
+#include "interfaces/IUndoContainer.h"
 #include "scene/project/CLightCore.h"
 
 #include <QtGlobal>
@@ -54,8 +55,10 @@ void CNodeGuiHandlerBase::FinaliseUndo(eUndoType type)
 
 void CNodeGuiHandlerBase::SliderPropertyChanged(ePropChangeOriginator originator, bool flag)
 {
-    PropertyChanged(originator, flag);
-    m_rOuterSliderHandler.SliderPropertyChanged(originator, flag);
+    m_rUndoContainer.RunWholeEdit([&] {
+        PropertyChanged(originator, flag);
+        m_rOuterSliderHandler.SliderPropertyChanged(originator, flag);
+    });
 }
 
 void CNodeGuiHandlerBase::SliderInitialiseUndo(eUndoType type)

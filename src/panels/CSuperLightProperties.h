@@ -87,8 +87,8 @@ public:
     const CLNSuperLight* GetCurrentSuperLightNode() const;
     CLNSuperLight* AccessCurrentSuperLightNode();
 
-    // The image source: the file given, or one the user chooses, through the conversion helper;
-    // false when nothing changed.
+    // The image source: the file given, or one the user chooses, through the conversion helper,
+    // changed and announced as one piece; false when nothing changed.
     bool ChangeImageSource(CImageLightData& record, const QString* file);
     void FixImageSourceAspectRatio(CImageLightData& record, CLNSuperLight& node);
     void ChangeColourSpace(CImageLightData& record, const char* name);
@@ -288,6 +288,9 @@ private:
     // at its final one or when its node stops being current.
     void OpenLiveStep(const CLNSuperLight& node);
     void CloseLiveStep();
+    // Runs a change of a live edit as one piece; one that ran out of memory leaves the live
+    // step as it was before it.
+    void RunLiveEdit(const std::function<void()>& edit);
     void ImageEdit(const std::function<void(CImageLightData&, CSLImageProps&)>& write);
     static void RecomputeFlatColour(CSolidLightData& record);
     static bool SetLinearGradSyncAvailable(CSLGradientProps& panel);

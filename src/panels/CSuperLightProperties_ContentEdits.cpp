@@ -115,8 +115,6 @@ void CSuperLightProperties::slotChangeLightSource(const QString& rqstrFilename)
     if (record == nullptr)
         return;
     ChangeImageSource(*record, &rqstrFilename);
-    if (GetCurrentSuperLightNode() != nullptr)
-        emit itemSuperLightPropertyChanged(true);
 }
 
 void CSuperLightProperties::slotChangeLightSource()
@@ -125,8 +123,6 @@ void CSuperLightProperties::slotChangeLightSource()
     if (record == nullptr)
         return;
     ChangeImageSource(*record, nullptr);
-    if (GetCurrentSuperLightNode() != nullptr)
-        emit itemSuperLightPropertyChanged(true);
 }
 
 void CSuperLightProperties::slotFitAspectButtonPressed()
@@ -135,8 +131,10 @@ void CSuperLightProperties::slotFitAspectButtonPressed()
     CImageLightData* record = OwnerImage(sender());
     if (node == nullptr || record == nullptr)
         return;
-    FixImageSourceAspectRatio(*record, *node);
-    emit itemSuperLightPropertyChanged(true);
+    m_rHandler.AccessUndoContainer().RunWholeEdit([&] {
+        FixImageSourceAspectRatio(*record, *node);
+        emit itemSuperLightPropertyChanged(true);
+    });
 }
 
 void CSuperLightProperties::ShowCustomFalloffDlg(QObject* opener)
@@ -225,8 +223,10 @@ void CSuperLightProperties::slotColourSpaceChanged(const char* strColourSpace)
     CImageLightData* record = OwnerImage(sender());
     if (record == nullptr)
         return;
-    ChangeColourSpace(*record, strColourSpace);
-    emit itemSuperLightPropertyChanged(true);
+    m_rHandler.AccessUndoContainer().RunWholeEdit([&] {
+        ChangeColourSpace(*record, strColourSpace);
+        emit itemSuperLightPropertyChanged(true);
+    });
 }
 
 void CSuperLightProperties::ReinitialiseSky(const QObject* widget)

@@ -24,10 +24,12 @@ void CSuperLightProperties::Edit(const std::function<void(CLNSuperLight&)>& writ
     if (node == nullptr)
         return;
     IUndoContainer& undo = m_rHandler.AccessUndoContainer();
-    undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
-    write(*node);
-    undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
-    emit itemSuperLightPropertyChanged(forceThumbnailUpdate);
+    undo.RunWholeEdit([&] {
+        undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+        write(*node);
+        undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+        emit itemSuperLightPropertyChanged(forceThumbnailUpdate);
+    });
 }
 
 bool CSuperLightProperties::ComboValue(const char* slot, int index, int& value)

@@ -36,10 +36,12 @@ bool CSuperLightProperties::ChangeImageSource(CImageLightData& record, const QSt
         return false;
     }
     IUndoContainer& undo = m_rHandler.AccessUndoContainer();
-    undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
-    record.SetTextureFilename(path, error);
-    undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
-    return true;
+    return undo.RunWholeEdit([&] {
+        undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+        record.SetTextureFilename(path, error);
+        undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+        emit itemSuperLightPropertyChanged(true);
+    });
 }
 
 void CSuperLightProperties::FixImageSourceAspectRatio(CImageLightData& record, CLNSuperLight& node)

@@ -115,22 +115,24 @@ void CSuperLightProperties::CurrentNodeSolidColourChange(const QObject* instigat
     const CLNSuperLight* node = GetCurrentSuperLightNode();
     if (node == nullptr)
         return;
-    OpenLiveStep(*node);
-    if (CSynthLightData* bulb = OwnerBulb(instigator)) {
-        bulb->m_nColourMode = 0;
-        bulb->m_nGelColour = colour;
-    }
-    if (CImageLightData* image = OwnerImage(instigator)) {
-        image->m_nColourMode = CImageLightData::ICM_TINT;
-        image->m_nTintColour = colour;
-    }
-    if (CSolidLightData* flat = OwnerFlat(instigator)) {
-        flat->m_nColour = (flat->m_nColour & 0xFF000000ul) | (colour & 0xFFFFFFul);
-        RecomputeFlatColour(*flat);
-    }
-    if (addToUndo)
-        CloseLiveStep();
-    m_rHandler.AccessCanvasHandler().UpdateCanvas(true, true);
+    RunLiveEdit([&] {
+        OpenLiveStep(*node);
+        if (CSynthLightData* bulb = OwnerBulb(instigator)) {
+            bulb->m_nColourMode = 0;
+            bulb->m_nGelColour = colour;
+        }
+        if (CImageLightData* image = OwnerImage(instigator)) {
+            image->m_nColourMode = CImageLightData::ICM_TINT;
+            image->m_nTintColour = colour;
+        }
+        if (CSolidLightData* flat = OwnerFlat(instigator)) {
+            flat->m_nColour = (flat->m_nColour & 0xFF000000ul) | (colour & 0xFFFFFFul);
+            RecomputeFlatColour(*flat);
+        }
+        if (addToUndo)
+            CloseLiveStep();
+        m_rHandler.AccessCanvasHandler().UpdateCanvas(true, true);
+    });
 }
 
 const CGradient& CSuperLightProperties::GetCurrentNodeGradient(const QObject* instigator) const
@@ -155,12 +157,14 @@ void CSuperLightProperties::CurrentNodeGradientColourChange(const QObject* insti
     if (target == nullptr || target == &gradient)
         return;
     IUndoContainer& undo = m_rHandler.AccessUndoContainer();
-    undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
-    *target = gradient;
-    if (CImageLightData* image = OwnerImage(instigator))
-        image->m_nColourMode = CImageLightData::ICM_GRADIENT;
-    undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
-    m_rHandler.AccessCanvasHandler().UpdateCanvas(true, true);
+    undo.RunWholeEdit([&] {
+        undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+        *target = gradient;
+        if (CImageLightData* image = OwnerImage(instigator))
+            image->m_nColourMode = CImageLightData::ICM_GRADIENT;
+        undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+        m_rHandler.AccessCanvasHandler().UpdateCanvas(true, true);
+    });
 }
 
 float CSuperLightProperties::GetDisplayValueScalar(const QObject* instigator) const
@@ -196,17 +200,19 @@ void CSuperLightProperties::GradientChanged(const QObject* instigator, const CGr
     const CLNSuperLight* node = GetCurrentSuperLightNode();
     if (node == nullptr)
         return;
-    OpenLiveStep(*node);
-    bool* log = nullptr;
-    CGradient* target = FalloffGradient(instigator, &log);
-    if (target != nullptr) {
-        if (target != &gradient)
-            *target = gradient;
-        *log = logTransform;
-    }
-    if (final)
-        CloseLiveStep();
-    m_rHandler.AccessCanvasHandler().UpdateCanvas(true, final);
+    RunLiveEdit([&] {
+        OpenLiveStep(*node);
+        bool* log = nullptr;
+        CGradient* target = FalloffGradient(instigator, &log);
+        if (target != nullptr) {
+            if (target != &gradient)
+                *target = gradient;
+            *log = logTransform;
+        }
+        if (final)
+            CloseLiveStep();
+        m_rHandler.AccessCanvasHandler().UpdateCanvas(true, final);
+    });
 }
 
 void CSuperLightProperties::OpenLiveStep(const CLNSuperLight& node)
@@ -218,6 +224,16 @@ void CSuperLightProperties::OpenLiveStep(const CLNSuperLight& node)
     m_rHandler.InitialiseUndo(UT_NODE_CHANGE);
     m_bLiveStepOpen = true;
     m_pLiveStepNode = &node;
+}
+
+void CSuperLightProperties::RunLiveEdit(const std::function<void()>& edit)
+{
+    const bool open = m_bLiveStepOpen;
+    const CLNSuperLight* node = m_pLiveStepNode;
+    if (m_rHandler.AccessUndoContainer().RunWholeEdit(edit))
+        return;
+    m_bLiveStepOpen = open;
+    m_pLiveStepNode = node;
 }
 
 void CSuperLightProperties::CloseLiveStep()
@@ -241,12 +257,14 @@ void CSuperLightProperties::SetGradientLogTransformed(const QObject* instigator,
     if (GetCurrentSuperLightNode() == nullptr)
         return;
     IUndoContainer& undo = m_rHandler.AccessUndoContainer();
-    undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
-    bool* log = nullptr;
-    if (FalloffGradient(instigator, &log) != nullptr)
-        *log = logTransform;
-    m_rHandler.AccessCanvasHandler().UpdateCanvas(true, true);
-    undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+    undo.RunWholeEdit([&] {
+        undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+        bool* log = nullptr;
+        if (FalloffGradient(instigator, &log) != nullptr)
+            *log = logTransform;
+        m_rHandler.AccessCanvasHandler().UpdateCanvas(true, true);
+        undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+    });
 }
 
 // --- Gradient sync ---
@@ -349,9 +367,11 @@ void CSuperLightProperties::PerformSync(CColourGradientCtrl& control, float posi
     if (node == nullptr)
         return;
     IUndoContainer& undo = m_rHandler.AccessUndoContainer();
-    undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
-    SyncRamps(*node, control, position);
-    undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+    undo.RunWholeEdit([&] {
+        undo.InitialiseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+        SyncRamps(*node, control, position);
+        undo.FinaliseNewStateToUndoCurrentNode(UT_NODE_CHANGE);
+    });
 }
 
 void CSuperLightProperties::SyncRamps(CLNSuperLight& node, CColourGradientCtrl& control,

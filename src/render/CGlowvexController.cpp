@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace {
@@ -906,8 +907,17 @@ bool CGlowvexController::PerformBlockingModelLoad(const char* file, bool, bool t
     std::string& recorded =
         tempFile ? m_rProject.m_strGlowvexTempSceneFile : m_rProject.m_strGlowvexModel;
     const bool changed = recorded != name;
-    const std::string before = std::exchange(recorded, name);
-    if (!InitialiseModel(name.c_str(), true)) {
+    std::string before = std::exchange(recorded, name);
+    bool initialised = false;
+    try {
+        initialised = InitialiseModel(name.c_str(), true);
+    } catch (const std::bad_alloc&) {
+        // The caller's command returns the project; the renderer goes on with the model it has.
+        recorded.swap(before);
+        StartRendering();
+        throw;
+    }
+    if (!initialised) {
         recorded = before;
         StartRendering();
         return false;

@@ -9,13 +9,20 @@
 #include "app/INodeDialogs.h"
 #include "kit/CErrorDialog.h"
 #include "kit/CHostRequestHold.h"
+#include "kit/CZarimTexturePath.h"
+#include "panels/CSLImageProps.h"
+#include "panels/CSuperLightNodeGuiHandler.h"
+#include "panels/CSuperLightProperties.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderManager.h"
 #include "scene/lightnode/CUndoEntry.h"
 #include "views/CCanvasView.h"
 #include "views/CHdrCanvas.h"
 
+#include <QCheckBox>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -171,6 +178,57 @@ void CreateAndUndo(CMainUI& controller)
     controller.slotMenuEditUndo();
 }
 
+void CreateSuperLight(CMainUI& controller)
+{
+    controller.slotMenuCreateNewSuperLight();
+}
+
+void CreateTwoLights(CMainUI& controller)
+{
+    controller.slotMenuCreateNewRoundLight();
+    controller.slotMenuCreateNewRoundLight();
+}
+
+// A round light, and the preset "round" in the presets list: the built-in round light's record
+// under a tags header.
+void CreateRoundLightAndPreset(CMainUI& controller)
+{
+    controller.slotMenuCreateNewRoundLight();
+    RUZOrAvaruziVazoridu& project = controller.GetCore().GetProjectSettings();
+    if (project.LocatePreset("round") != nullptr)
+        return;
+    static QTemporaryDir folder;
+    QFile source(":/res/presets/RoundLight.xml");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray body = source.readAll();
+    body.remove(0, body.indexOf('\n') + 1);
+    QFile preset(folder.filePath("round.xml"));
+    ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+    preset.write("<tags><tag>Test</tag><version>24</version></tags>\n" + body);
+    preset.close();
+    std::vector<std::string> paths{QFile::encodeName(preset.fileName()).toStdString()};
+    ASSERT_TRUE(project.PopulatePresets(paths));
+}
+
+CSuperLightProperties& LightPanel(CMainUI& controller)
+{
+    return *dynamic_cast<CSuperLightNodeGuiHandler&>(*controller.GetNodeGuiHandler()).GetPanel();
+}
+
+// The picture a picture light's panel is given.
+QString g_strPicture;
+
+void CreateSuperLightAndPicture(CMainUI& controller)
+{
+    controller.slotMenuCreateNewSuperLight();
+    static QTemporaryDir folder;
+    if (g_strPicture.isEmpty())
+    {
+        g_strPicture = folder.filePath("picture.png");
+        ASSERT_TRUE(QImage(4, 2, QImage::Format_RGB32).save(g_strPicture));
+    }
+}
+
 const SweepCommand kCommands[] = {
     {"Create round light", &Nothing,
      [](CCommandContext& c) { c.controller.slotMenuCreateNewRoundLight(); },
@@ -210,6 +268,61 @@ const SweepCommand kCommands[] = {
     {"Project Open", &CreateRoundLight,
      [](CCommandContext& c) { c.controller.LoadProject(std::move(c.openPath)); },
      SweepCommand::eT_Box},
+    {"preset picked from the list", &CreateRoundLightAndPreset,
+     [](CCommandContext& c) { c.controller.CreateNodeFromPreset(std::string("round")); },
+     SweepCommand::eT_Dialog},
+    {"preset dropped on the canvas", &CreateRoundLightAndPreset,
+     [](CCommandContext& c) { c.controller.CreateNodeFromPreset("round", 1.0f, 2.0f); },
+     SweepCommand::eT_Dialog},
+    {"Rename", &CreateRoundLight, [](CCommandContext& c) { c.controller.slotMenuEditRename(); },
+     SweepCommand::eT_Dialog},
+    {"Convert to Uber Light", &CreateSuperLight,
+     [](CCommandContext& c) { c.controller.slotMenuEditConvertToUberLight(); },
+     SweepCommand::eT_Dialog},
+    {"Arrange Bottom", &CreateTwoLights,
+     [](CCommandContext& c) { c.controller.slotMenuEditArrangeBottom(); },
+     SweepCommand::eT_Dialog},
+    {"Light Off", &CreateRoundLight,
+     [](CCommandContext& c) { c.controller.slotMenuEditLightOff(); }, SweepCommand::eT_Dialog},
+    {"Solo All", &CreateRoundLight, [](CCommandContext& c) { c.controller.slotMenuEditSoloAll(); },
+     SweepCommand::eT_Dialog},
+    {"Lock", &CreateRoundLight, [](CCommandContext& c) { c.controller.slotMenuEditLock(); },
+     SweepCommand::eT_Dialog},
+    {"Lock All", &CreateRoundLight, [](CCommandContext& c) { c.controller.slotMenuEditLockAll(); },
+     SweepCommand::eT_Dialog},
+    {"Set Not Pickable", &CreateRoundLight,
+     [](CCommandContext& c) { c.controller.slotMenuEditSetLightNotPickable(); },
+     SweepCommand::eT_Dialog},
+    {"keyboard move", &CreateRoundLight,
+     [](CCommandContext& c) { c.controller.slotCanvas_move_node_left(); },
+     SweepCommand::eT_Dialog},
+    {"key Create Ellipse", &Nothing, [](CCommandContext& c) { c.controller.slotMasterEvent(2); },
+     SweepCommand::eT_Dialog},
+    {"key Delete", &CreateRoundLight,
+     [](CCommandContext& c) { c.controller.slotNodelist_delete_node(); }, SweepCommand::eT_Dialog},
+    {"panel override box", &CreateSuperLight,
+     [](CCommandContext& c) { LightPanel(c.controller).GetActiveBox(0)->click(); },
+     SweepCommand::eT_Dialog},
+    {"panel picture change", &CreateSuperLightAndPicture,
+     [](CCommandContext& c) {
+         emit LightPanel(c.controller).GetImagePanel(0)->GetPathField()->itemTexturePathChanged(
+             g_strPicture);
+     },
+     SweepCommand::eT_Dialog},
+    {"host PositionLight", &CreateRoundLight,
+     [](CCommandContext& c) {
+         c.controller.slotZARIM_MSG_POSITION_LIGHT(&c.hostCode, 0.3f, 0.4f);
+     },
+     SweepCommand::eT_Host},
+    {"host SetSettings", &Nothing,
+     [](CCommandContext& c) {
+         // Made at the first run, which fails nothing.
+         static std::string text = "<?xml version=\"1.0\"?>\n<ZARIMSettings>\n<ZARIMSetting>"
+                                   "render_parameter_override,pr_output_filename,/maps/set.exr"
+                                   "</ZARIMSetting>\n</ZARIMSettings>\n";
+         c.controller.slotZARIM_MSG_SET_SETTINGS(&c.hostCode, &text);
+     },
+     SweepCommand::eT_Host},
 };
 
 // Tried allocations of a command that makes count of them: every one, or a few hundred spread

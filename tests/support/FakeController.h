@@ -209,6 +209,11 @@ public:
     // IUndoContainer
     void InitialiseNewStateToUndoCurrentNode(eUndoType type) override;
     bool FinaliseNewStateToUndoCurrentNode(eUndoType type) override;
+    bool RunWholeEdit(const std::function<void()>& edit) override
+    {
+        edit();
+        return true;
+    }
 
     // IGlobalData
     int GetRenderThreadCount() const override { return m_nRenderThreadCount; }
