@@ -108,7 +108,8 @@ void CMainUI::LoadProject(std::string path)
     const CHostRequestHold wholeLoad(std::chrono::seconds(30));
     const CErrorDialog::CDeferScope boxesAfterLoad;
     if (!RunWhole([&] { LoadProjectFile(path); }))
-        ShowError("Failed to load project.\nNot enough memory: the open project is kept.");
+        ShowNoMemoryError(
+            "Failed to load project.\nNot enough memory: the open project is kept.");
 }
 
 void CMainUI::LoadProjectFile(const std::string& path)
