@@ -718,6 +718,8 @@ private:
     // Once more, when a return to a command's start found no memory to refresh them.
     void RefreshViewsBehind();
     bool m_bViewsBehind = false;
+    // The render view reads the project's model again then: the way back changed it.
+    bool m_bModelBehind = false;
     // Of no parent: the controller's own timers are its children.
     std::unique_ptr<QTimer> m_pViewsBehindTimer;
     // The person is told that a command found no memory and changed nothing (in the node

@@ -6,7 +6,6 @@
 
 #include "panels/CLightNodeListBox.h"
 #include "render/CRenderJob.h"
-#include "render/CRenderManager.h"
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "views/CCanvasView.h"
@@ -29,8 +28,6 @@ constexpr int g_nViewsBehindWhileRunningMs = 100;
 
 struct CMainUI::CCommandStart
 {
-    // The first render job the command may have asked for.
-    unsigned m_nFirstJob = 0;
     std::string m_strFile;
     unsigned m_nCurrentNodeId = 0;
     bool m_bHasCurrentNode = false;
@@ -62,7 +59,6 @@ bool CMainUI::RunWholeCommand(void (*run)(void*), void* work)
         qCritical("No memory to begin a command: nothing changed");
         return false;
     }
-    start.m_nFirstJob = CRenderJob::sm_nNextUniqueIdentifier;
     start.m_bHasCurrentNode = m_pCurrentNode != nullptr;
     if (m_pCurrentNode != nullptr)
         start.m_nCurrentNodeId = m_pCurrentNode->m_nNodeId;
@@ -93,21 +89,24 @@ void CMainUI::RefreshViewsBehind()
             const CCanvasHold hold(*this);
             RefreshAfterReturn();
         }
+        m_bViewsBehind = false;
+        if (m_bModelBehind) {
+            m_bModelBehind = false;
+            InitialiseGlowvexFromProject(true, false);
+        }
         if (m_NodeViews.m_pCanvas != nullptr)
             m_NodeViews.m_pCanvas->UpdateOverlay(false, true, false);
         UpdateTitleText();
-        m_bViewsBehind = false;
     } catch (const std::bad_alloc&) {
     }
 }
 
 void CMainUI::ReturnToCommandStart(CCommandStart& start) noexcept
 {
-    bool modelChanged = false;
     {
-        // The views are told once the project is whole again.
         const CCanvasHold hold(*this);
-        modelChanged = m_core.RollBackWholeCommand();
+        if (m_core.RollBackWholeCommand())
+            m_bModelBehind = true;
         m_strProjectFile.swap(start.m_strFile);
         // Nothing may point at a node that left the project, except through the deleted list.
         CLightNodeBase* current =
@@ -120,39 +119,19 @@ void CMainUI::ReturnToCommandStart(CCommandStart& start) noexcept
         m_vecHeldThumbnails.clear();
         m_bSliderRefresh = false;
         m_bPendingUndo = false;
-        try {
-            qCritical("No memory to finish a command: the project returns to what it was");
-            // The canvas renders of the command's project would reach the host.
-            for (unsigned job = start.m_nFirstJob; job != CRenderJob::sm_nNextUniqueIdentifier;
-                 ++job) {
-                m_canvasRenderManager.CancelJob(job);
-                m_liveRenderManager.CancelJob(job);
-            }
-            RefreshAfterReturn();
-        } catch (const std::bad_alloc&) {
-            // The project is whole; only the views show an older picture of it, until the
-            // timer armed before the command (or the next command) tells them.
-            m_bViewsBehind = true;
-            if (!m_pViewsBehindTimer->isActive()) {
-                try {
-                    m_pViewsBehindTimer->start(0);
-                } catch (const std::bad_alloc&) {
-                }
-            }
-        }
-    }
-    try {
-        if (modelChanged)
-            InitialiseGlowvexFromProject(true, false);
-        if (!m_bViewsBehind) {
-            m_pViewsBehindTimer->stop();
-            if (m_NodeViews.m_pCanvas != nullptr)
-                m_NodeViews.m_pCanvas->UpdateOverlay(false, true, false);
-            UpdateTitleText();
-        }
-    } catch (const std::bad_alloc&) {
+        // The project is whole; the views, which still point only at lights the deleted list
+        // keeps, and the render view's model are told on the event loop's next turn by the
+        // timer armed before the command (or by the next command), when the memory may be
+        // back.
         m_bViewsBehind = true;
+        if (!m_pViewsBehindTimer->isActive()) {
+            try {
+                m_pViewsBehindTimer->start(0);
+            } catch (const std::bad_alloc&) {
+            }
+        }
     }
+    LogNoMemory("No memory to finish a command: the project returns to what it was");
 }
 
 void CMainUI::RefreshAfterReturn()
