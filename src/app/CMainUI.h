@@ -711,10 +711,23 @@ private:
             [](void* run) { (*static_cast<std::remove_reference_t<TWork>*>(run))(); }, &work);
     }
     bool RunWholeCommand(void (*run)(void*), void* work);
-    struct CProjectBefore;
-    void ReturnToProjectBefore(const CProjectBefore& before);
-    // The person is told that a command found no memory and changed nothing.
-    void TellNoMemory(const char* command);
+    struct CCommandStart;
+    void ReturnToCommandStart(CCommandStart& start) noexcept;
+    // The list, the panels and the render view taken afresh from the project.
+    void RefreshAfterReturn();
+    // Once more, when a return to a command's start found no memory to refresh them.
+    void RefreshViewsBehind();
+    bool m_bViewsBehind = false;
+    // The render view reads the project's model again then: the way back changed it.
+    bool m_bModelBehind = false;
+    // Of no parent: the controller's own timers are its children.
+    std::unique_ptr<QTimer> m_pViewsBehindTimer;
+    // The person is told that a command found no memory and changed nothing (in the node
+    // dialogs, or in a box), the log that a request did; nothing when not even that finds
+    // memory.
+    void TellNoMemory(const char* command) noexcept;
+    void ShowNoMemoryError(const char* text) noexcept;
+    static void LogNoMemory(const char* text) noexcept;
     // The person's open and the host's load, run whole.
     void LoadProjectFile(const std::string& path);
     eDllReturn LoadHostProject(const std::string& text);
@@ -722,9 +735,6 @@ private:
     bool LoadProjectText(const char** cursor, unsigned int size, const std::string& folder,
                          std::string& errors);
     int m_nWholeCommands = 0;
-    // The history a whole command's reset took away, while the command runs.
-    CDetachedUndoHistory m_parkedHistory;
-    bool m_bHistoryParked = false;
 
     // Writes the buffer, terminator included, to path through a temporary file.
     static bool WriteProjectFile(const std::string& path, const char* text, unsigned int size);

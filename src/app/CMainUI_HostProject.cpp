@@ -127,8 +127,8 @@ void CMainUI::slotZARIM_MSG_LOAD_PROJECT(RETVAL_PTR result, STDSTR_PTR projectDa
     const CProjectChangeHold change(*this);
     if (!RunWhole([&] { *result = LoadHostProject(*projectData); }))
     {
-        qCritical("ZARIM_MSG_LOAD_PROJECT: no memory, the open project kept");
         *result = ZARIM_FAILED;
+        LogNoMemory("ZARIM_MSG_LOAD_PROJECT: no memory, the open project kept");
     }
 }
 
@@ -234,8 +234,8 @@ void CMainUI::slotZARIM_MSG_NEW_PROJECT(RETVAL_PTR result, eNewProjectOptions op
     });
     if (!whole)
     {
-        qCritical("ZARIM_MSG_NEW_PROJECT: no memory, the open project kept");
         *result = ZARIM_FAILED;
+        LogNoMemory("ZARIM_MSG_NEW_PROJECT: no memory, the open project kept");
     }
 }
 
@@ -272,7 +272,7 @@ void CMainUI::slotZARIM_MSG_UPDATE_BACKGROUND(RETVAL_PTR result, STDSTR_PTR back
     });
     if (!whole)
     {
-        qCritical("ZARIM_MSG_UPDATE_BACKGROUND: no memory, the open project kept");
         *result = ZARIM_FAILED;
+        LogNoMemory("ZARIM_MSG_UPDATE_BACKGROUND: no memory, the open project kept");
     }
 }

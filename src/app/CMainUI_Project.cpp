@@ -106,7 +106,8 @@ void CMainUI::LoadProject(std::string path)
     const CErrorDialog::CDeferScope boxesAfterLoad;
     const CProjectChangeHold change(*this);
     if (!RunWhole([&] { LoadProjectFile(path); }))
-        ShowError("Failed to load project.\nNot enough memory: the open project is kept.");
+        ShowNoMemoryError(
+            "Failed to load project.\nNot enough memory: the open project is kept.");
 }
 
 void CMainUI::LoadProjectFile(const std::string& path)

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QSplashScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 

@@ -146,14 +146,7 @@ void CMainUI::ResetUndoHistory()
     std::lock_guard<std::recursive_mutex> lock(m_mutexUndo);
     if (m_pRefreshTimer != nullptr)
         m_pRefreshTimer->stop();
-    // A command that runs whole keeps the history it began with until it has ended, so that
-    // the history comes back when the project does.
-    if (m_nWholeCommands > 0 && !m_bHistoryParked) {
-        m_parkedHistory = m_core.DetachUndoHistory();
-        m_bHistoryParked = true;
-    } else {
-        m_core.DeleteUndoHistory();
-    }
+    m_core.DeleteUndoHistory();
     m_pUndoStepNode = nullptr;
     m_bSliderRefresh = false;
     m_bPendingUndo = false;

@@ -85,8 +85,8 @@ int Number(const std::string& key, const std::string& value, int fallback, int l
     return number;
 }
 
-template <class Owner, class Field, class Value>
-void Set(Owner* owner, Field Owner::*field, const Value& value)
+template <class Owner, class Member, class Field, class Value>
+void Set(Owner* owner, Field Member::*field, const Value& value)
 {
     if (owner)
         owner->*field = static_cast<Field>(value);

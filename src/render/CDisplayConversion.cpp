@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <new>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -251,7 +252,8 @@ inline void Pack(const CCacheColour& from, uchar* to)
     to[2] = ToByte(from.b);
 }
 
-// The processor on pixels in place; an OpenColorIO error leaves them as they are.
+// The processor on pixels in place; an OpenColorIO error, or no memory for its description of
+// the pixels, leaves them as they are (a band of a worker pool may not throw).
 void Apply(const OCIO::ConstCPUProcessorRcPtr& cpu, CCacheColour* pixels, int count)
 {
     if (!cpu)
@@ -261,6 +263,7 @@ void Apply(const OCIO::ConstCPUProcessorRcPtr& cpu, CCacheColour* pixels, int co
         cpu->apply(image);
     } catch (const OCIO::Exception& exception) {
         qDebug("CDisplayConversion: OpenColorIO Error: %s", exception.what());
+    } catch (const std::bad_alloc&) {
     }
 }
 

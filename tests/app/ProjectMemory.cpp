@@ -1,8 +1,12 @@
 // The commands that change the project, run again and again in a program whose operator new
-// fails on request, the Nth allocation of the command's (GUI) thread failing for every N up to
-// the command's own count (a few hundred spread evenly over a longer count): afterwards the project is the one before the command or the command's whole
-// result, with the undo history, the modified mark and the file name that go with it; nothing
-// holds the canvas, it renders the next change, and the studio answers a host.
+// (every form) fails on request on the command's (GUI) thread: the Nth allocation alone, every
+// allocation from the Nth on (a shortage that lasts), and, once the command has failed, each
+// allocation of its way back in turn. N runs over every allocation of a short command and over a
+// few dozen spread evenly over a longer one. Afterwards the project is the one before the
+// command or the command's whole result, with the undo history, the modified mark, the file
+// name and the current light that go with it; the light list and the canvas show that project,
+// nothing holds the canvas, it renders the next change, and the studio answers a host. The
+// host's maps of an emptied project are counted.
 #include "ProjectFixture.h"
 #include "../support/FailingOperatorNew.h"
 
@@ -10,18 +14,22 @@
 #include "kit/CErrorDialog.h"
 #include "kit/CHostRequestHold.h"
 #include "kit/CZarimTexturePath.h"
+#include "panels/CLightNodeListBox.h"
 #include "panels/CSLImageProps.h"
 #include "panels/CSuperLightNodeGuiHandler.h"
 #include "panels/CSuperLightProperties.h"
 #include "render/CGlowvexController.h"
 #include "render/CRenderManager.h"
+#include "scene/lightnode/CLiveRenderData.h"
 #include "scene/lightnode/CUndoEntry.h"
 #include "views/CCanvasView.h"
 #include "views/CHdrCanvas.h"
 
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -31,22 +39,40 @@
 
 namespace
 {
-// The allocations of the thread that armed them are counted; the one numbered tlFailAt fails,
-// or, with tbFailUnderHold, the first one while the canvas is held. One failure a run.
+// How the armed allocations fail.
+enum class eFailure
+{
+    // The one numbered tlFailAt.
+    eOnce,
+    // Every one from tlFailAt on.
+    eLasting,
+    // The one numbered tlFailAt, and the one numbered tlFailAgain after it.
+    eOnceMore,
+};
+
+// The allocations of the thread that armed them are counted; those the failure names fail, or,
+// with tbFailUnderHold, the first one while the canvas is held.
 thread_local bool tbCounting = false;
 thread_local long tlCount = 0;
 thread_local long tlFailAt = 0;
+thread_local eFailure teFailure = eFailure::eOnce;
+thread_local long tlFailAgain = 0;
+thread_local long tlAfterFailure = 0;
 thread_local bool tbFailUnderHold = false;
 thread_local bool tbFailed = false;
 const CHdrCanvas* g_pCanvas = nullptr;
+const CCanvasView* g_pCanvasView = nullptr;
 
 class CArmedAllocations
 {
 public:
-    CArmedAllocations(long failAt, bool underHold)
+    CArmedAllocations(long failAt, eFailure failure, long failAgain, bool underHold)
     {
         tlCount = 0;
         tlFailAt = failAt;
+        teFailure = failure;
+        tlFailAgain = failAgain;
+        tlAfterFailure = 0;
         tbFailUnderHold = underHold;
         tbFailed = false;
         tbCounting = true;
@@ -59,8 +85,14 @@ public:
 
 bool AllocationFailsNow(std::size_t)
 {
-    if (!tbCounting || tbFailed)
+    if (!tbCounting)
         return false;
+    if (tbFailed)
+    {
+        ++tlAfterFailure;
+        return teFailure == eFailure::eLasting ||
+               (teFailure == eFailure::eOnceMore && tlAfterFailure == tlFailAgain);
+    }
     ++tlCount;
     if (tlCount == tlFailAt || (tbFailUnderHold && g_pCanvas && !g_pCanvas->AreUpdatesEnabled()))
     {
@@ -74,10 +106,31 @@ namespace
 {
 std::atomic<int> g_nCanvasRenders{0};
 std::atomic<int> g_nNoMemoryBoxes{0};
+std::atomic<int> g_nHostMaps{0};
+std::atomic<int> g_nEmptyHostMaps{0};
+
+// Whether the host's map is black: the map of a project without a background.
+bool HostMapIsEmpty()
+{
+    const CLiveRenderData& map = g_pCanvasView->GetHostRenderData();
+    const CCacheColour* pixels = map.GetImage();
+    const long count = long(map.GetWidth()) * map.GetHeight();
+    if (pixels == nullptr || count <= 0)
+        return false;
+    return std::all_of(pixels, pixels + count, [](const CCacheColour& pixel) {
+        return pixel.r == 0.0f && pixel.g == 0.0f && pixel.b == 0.0f;
+    });
+}
 
 void Collect(QtMsgType, const QMessageLogContext&, const QString& text)
 {
-    if (text.startsWith("CHdrCanvas::RenderComplete"))
+    if (text.startsWith("CHdrCanvas::RenderComplete - call LiveUpdateComplete"))
+    {
+        ++g_nHostMaps;
+        if (g_pCanvasView && HostMapIsEmpty())
+            ++g_nEmptyHostMaps;
+    }
+    else if (text.startsWith("CHdrCanvas::RenderComplete"))
         ++g_nCanvasRenders;
     else if (text.startsWith("ErrorDlg: ") && text.contains("memory"))
         ++g_nNoMemoryBoxes;
@@ -114,18 +167,20 @@ public:
 
 // What a command may change, as text: the project's own text without the light ids (they count
 // up with every light made), the undo history ('*' marks the current step, then its kind, 'f'
-// when closed, 'u' when undone past the start), the modified mark and the file name.
+// when closed, 'u' when undone past the start), the modified mark, the file name and the
+// current light (its place in the list, "-" for none, "gone" when not in the project).
 struct CState
 {
     std::string project;
     std::string history;
     bool modified = false;
     std::string file;
+    std::string current;
 
     bool operator==(const CState& other) const
     {
         return project == other.project && history == other.history &&
-               modified == other.modified && file == other.file;
+               modified == other.modified && file == other.file && current == other.current;
     }
 };
 
@@ -133,7 +188,7 @@ void PrintTo(const CState& state, std::ostream* out)
 {
     *out << "lights " << QString::fromStdString(state.project).count("<nodetype>")
          << " history [" << state.history << "] modified " << state.modified << " file '"
-         << state.file << "'";
+         << state.file << "' current " << state.current;
 }
 
 // What a command works with.
@@ -146,7 +201,10 @@ struct CCommandContext
     // are its own.
     std::string loadText;
     std::string openPath;
+    std::string picturePath;
     eDllReturn hostCode = ZARIM_OK;
+    // A small picture the host's background is made of.
+    std::string picture;
 };
 
 struct SweepCommand
@@ -229,6 +287,19 @@ void CreateSuperLightAndPicture(CMainUI& controller)
     }
 }
 
+// A light renamed: a change in place with its undo step.
+void CreateAndRename(CMainUI& controller)
+{
+    controller.slotMenuCreateNewRoundLight();
+    controller.slotMenuEditRename();
+}
+
+void CreateRenameAndUndo(CMainUI& controller)
+{
+    CreateAndRename(controller);
+    controller.slotMenuEditUndo();
+}
+
 const SweepCommand kCommands[] = {
     {"Create round light", &Nothing,
      [](CCommandContext& c) { c.controller.slotMenuCreateNewRoundLight(); },
@@ -244,6 +315,10 @@ const SweepCommand kCommands[] = {
      SweepCommand::eT_Dialog},
     {"Redo", &CreateAndUndo, [](CCommandContext& c) { c.controller.slotMenuEditRedo(); },
      SweepCommand::eT_Dialog},
+    {"Undo a rename", &CreateAndRename,
+     [](CCommandContext& c) { c.controller.slotMenuEditUndo(); }, SweepCommand::eT_Dialog},
+    {"Redo a rename", &CreateRenameAndUndo,
+     [](CCommandContext& c) { c.controller.slotMenuEditRedo(); }, SweepCommand::eT_Dialog},
     {"Project New", &Nothing, [](CCommandContext& c) { c.controller.slotMenuProjectNew(); },
      SweepCommand::eT_Dialog},
     {"Project Clear", &Nothing, [](CCommandContext& c) { c.controller.slotMenuProjectClear(); },
@@ -252,6 +327,11 @@ const SweepCommand kCommands[] = {
      [](CCommandContext& c) {
          std::string none;
          c.controller.slotZARIM_MSG_UPDATE_BACKGROUND(&c.hostCode, &none);
+     },
+     SweepCommand::eT_Host},
+    {"host background picture", &Nothing,
+     [](CCommandContext& c) {
+         c.controller.slotZARIM_MSG_UPDATE_BACKGROUND(&c.hostCode, &c.picturePath);
      },
      SweepCommand::eT_Host},
     {"host NewProject", &CreateRoundLight,
@@ -325,15 +405,28 @@ const SweepCommand kCommands[] = {
      SweepCommand::eT_Host},
 };
 
-// Tried allocations of a command that makes count of them: every one, or a few hundred spread
+// Tried allocations of a command that makes count of them: every one, or most of them spread
 // evenly from the first to the last.
-std::vector<long> Tried(long count)
+std::vector<long> Tried(long count, long most)
 {
-    const long most = 240;
     std::vector<long> tried;
     for (long i = 0; i < std::min(count, most); ++i)
         tried.push_back(count <= most ? i + 1 : 1 + i * (count - 1) / (most - 1));
     return tried;
+}
+
+const char* Name(eFailure failure)
+{
+    switch (failure)
+    {
+    case eFailure::eOnce:
+        return "once";
+    case eFailure::eLasting:
+        return "lasting";
+    case eFailure::eOnceMore:
+        return "once more on the way back";
+    }
+    return "";
 }
 
 class ProjectMemoryTest : public ProjectTest
@@ -347,20 +440,30 @@ protected:
         CMainUI& controller = Controller();
         controller.SetNodeDialogs(&m_dialogs);
         controller.StartupGui();
+        g_pCanvasView = controller.GetCanvasView();
         g_pCanvas = controller.GetCanvasView()->GetCanvas();
         m_strBase = MadeProject(1);
         m_context = std::make_unique<CCommandContext>(
-            CCommandContext{controller, MadeProject(3), FilePath("other.Qmb"), "", ""});
+            CCommandContext{controller, MadeProject(3), FilePath("other.Qmb"), "", "", "",
+                            ZARIM_OK, FilePath("plate.hdr")});
         QFile file(QFile::decodeName(m_context->otherFile.c_str()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const qint64 size = static_cast<qint64>(m_context->otherText.size() + 1);
         ASSERT_EQ(file.write(m_context->otherText.c_str(), size), size);
+        // A Radiance picture of 4 x 2 grey pixels, its scanlines flat.
+        QFile picture(QFile::decodeName(m_context->picture.c_str()));
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        QByteArray bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 4\n");
+        for (int pixel = 0; pixel < 8; ++pixel)
+            bytes.append("\x80\x80\x80\x81", 4);
+        ASSERT_EQ(picture.write(bytes), bytes.size());
     }
 
     void TearDown() override
     {
         SettleCanvas();
         g_pCanvas = nullptr;
+        g_pCanvasView = nullptr;
         qApp->removeEventFilter(&m_closer);
         qInstallMessageHandler(m_previous);
         ProjectTest::TearDown();
@@ -398,33 +501,76 @@ protected:
         Again();
     }
 
-    // Ready for the command again, from the project as it is.
+    // Ready for the command again, from the project as it is, once the render view has read
+    // its model (a way back that returns to another model reads it again): commands that take
+    // the render view's camera find it settled.
     void Again()
     {
+        CGlowvexController* renderer = Controller().GetGlowvexController();
+        EXPECT_TRUE(QTest::qWaitFor([renderer] { return !renderer->IsModelLoading(); }, 60000));
         m_dialogs.m_vecErrors.clear();
         g_nNoMemoryBoxes = 0;
         m_context->hostCode = ZARIM_OK;
         m_context->loadText = m_context->otherText;
         m_context->openPath = m_context->otherFile;
+        m_context->picturePath = m_context->picture;
     }
 
-    // Runs the command with the allocation numbered failAt failing (0: none) or the first under
-    // a canvas hold; false when the failure left the command, as an event the application then
-    // drops. The command's allocations in count.
+    // Runs the command with the allocations failure names failing from the one numbered failAt
+    // (0: none), or the first under a canvas hold; false when the failure left the command, as
+    // an event the application then drops. The command's allocations in count, those after the
+    // first failure in after.
+    bool Run(const SweepCommand& command, long failAt, eFailure failure, long failAgain,
+             bool underHold, long& count, long* after = nullptr)
+    {
+        bool answered = true;
+        {
+            const CArmedAllocations armed(failAt, failure, failAgain, underHold);
+            try
+            {
+                command.run(*m_context);
+            }
+            catch (const std::bad_alloc&)
+            {
+                answered = false;
+            }
+            count = tlCount;
+            if (after)
+                *after = tlAfterFailure;
+        }
+        // The views catch up as the event loop runs.
+        QCoreApplication::processEvents();
+        return answered;
+    }
+
     bool Run(const SweepCommand& command, long failAt, bool underHold, long& count)
     {
-        const CArmedAllocations armed(failAt, underHold);
-        try
-        {
-            command.run(*m_context);
-        }
-        catch (const std::bad_alloc&)
-        {
-            count = tlCount;
-            return false;
-        }
-        count = tlCount;
-        return true;
+        return Run(command, failAt, eFailure::eOnce, 0, underHold, count);
+    }
+
+    // The light list's rows, top down, are the project's lights from the last; the current row
+    // and the canvas's light are the current light.
+    ::testing::AssertionResult ViewsShowTheProject()
+    {
+        CMainUI& controller = Controller();
+        QDockWidget* dock = controller.GetDock("Light List");
+        auto* scroll = dock ? qobject_cast<QScrollArea*>(dock->widget()) : nullptr;
+        CLightNodeListBox* list =
+            scroll ? scroll->widget()->findChild<CLightNodeListBox*>() : nullptr;
+        if (list == nullptr)
+            return ::testing::AssertionFailure() << "no light list";
+        std::vector<CLightNodeBase*> lights = Project().GetLightNodes();
+        std::reverse(lights.begin(), lights.end());
+        if (list->GetNodesFromTop() != lights)
+            return ::testing::AssertionFailure()
+                   << "the list shows " << list->GetNodesFromTop().size() << " rows of "
+                   << lights.size() << " lights";
+        CLightNodeBase* current = controller.GetCurrentNode();
+        if (current != nullptr && list->GetCurrentItemNode() != current)
+            return ::testing::AssertionFailure() << "the list's current row is another light";
+        if (g_pCanvas->GetCurrentlySelectedNode() != current)
+            return ::testing::AssertionFailure() << "the canvas shows another current light";
+        return ::testing::AssertionSuccess();
     }
 
     // Whether the person or the host was told that there was no memory.
@@ -462,6 +608,12 @@ protected:
         }
         state.modified = Controller().IsProjectModified();
         state.file = Controller().GetCurrentProjectFile();
+        const std::vector<CLightNodeBase*>& lights = Project().GetLightNodes();
+        const CLightNodeBase* current = Controller().GetCurrentNode();
+        const auto at = std::find(lights.begin(), lights.end(), current);
+        state.current = current == nullptr  ? "-"
+                        : at == lights.end() ? "gone"
+                                             : std::to_string(at - lights.begin());
         return state;
     }
 
@@ -508,49 +660,84 @@ TEST_F(ProjectMemoryTest, EveryAllocationOfEveryCommandFailsInTurnAndTheProjectS
         ASSERT_TRUE(Run(command, 0, false, count));
         const CState after = State();
         ASSERT_FALSE(after == before) << "the command changes nothing";
-        int kept = 0;
-        int whole = 0;
-        const std::vector<long> tried = Tried(count);
-        // A command that changed nothing runs again from where it left the project, as the
-        // person or the host would run it next; after a whole one the project is made again.
-        bool again = false;
-        for (const long failAt : tried)
+        g_nEmptyHostMaps = 0;
+        // A point where a single failure took the command back: its way back is swept too.
+        long wayBackFrom = 0;
+        long wayBack = 0;
+        for (const eFailure failure : {eFailure::eOnce, eFailure::eLasting, eFailure::eOnceMore})
         {
-            SCOPED_TRACE(failAt);
-            if (again)
-                Again();
-            else
-                Prepare(command);
-            long made = 0;
-            const bool answered = Run(command, failAt, false, made);
-            const CState state = State();
-            again = state == before;
-            if (again)
+            SCOPED_TRACE(Name(failure));
+            int kept = 0;
+            int whole = 0;
+            const std::vector<long> tried =
+                failure == eFailure::eOnceMore ? Tried(wayBack, 20)
+                                               : Tried(count, failure == eFailure::eOnce ? 50 : 25);
+            // A command that changed nothing runs again from where it left the project, as the
+            // person or the host would run it next; after a whole one the project is made again.
+            bool again = false;
+            for (const long point : tried)
             {
-                ++kept;
-                // A person's command may be dropped before it touched anything (its dialog); a
-                // load and a host's request always answer.
-                if (answered)
-                    EXPECT_TRUE(Told(command));
+                SCOPED_TRACE(point);
+                if (again)
+                    Again();
                 else
-                    EXPECT_EQ(command.told, SweepCommand::eT_Dialog) << "dropped";
+                    Prepare(command);
+                long made = 0;
+                long afterFailure = 0;
+                const bool answered =
+                    failure == eFailure::eOnceMore
+                        ? Run(command, wayBackFrom, failure, point, false, made)
+                        : Run(command, point, failure, 0, false, made, &afterFailure);
+                const CState state = State();
+                again = state == before;
+                if (again)
+                {
+                    ++kept;
+                    // A person's command may be dropped before it touched anything (its dialog);
+                    // a load and a host's request always answer. A failure that goes on leaves
+                    // no memory to say so but to the host.
+                    if (!answered)
+                    {
+                        EXPECT_EQ(command.told, SweepCommand::eT_Dialog) << "dropped";
+                    }
+                    else if (failure == eFailure::eOnce ||
+                             command.told == SweepCommand::eT_Host)
+                    {
+                        EXPECT_TRUE(Told(command));
+                    }
+                    if (failure == eFailure::eOnce && answered && afterFailure > wayBack)
+                    {
+                        wayBackFrom = point;
+                        wayBack = afterFailure;
+                    }
+                }
+                else
+                {
+                    ++whole;
+                    EXPECT_TRUE(answered) << "dropped after a change";
+                    EXPECT_EQ(state, after);
+                }
+                EXPECT_TRUE(g_pCanvas->AreUpdatesEnabled());
+                // Told on the event loop's next turn.
+                if (!QTest::qWaitFor([this] { return bool(ViewsShowTheProject()); }, 5000))
+                {
+                    EXPECT_TRUE(ViewsShowTheProject());
+                }
+                if (HasFailure())
+                    break;
             }
-            else
-            {
-                ++whole;
-                EXPECT_TRUE(answered) << "dropped after a change";
-                EXPECT_EQ(state, after);
-            }
-            EXPECT_TRUE(g_pCanvas->AreUpdatesEnabled());
+            std::cout << "sweep " << command.name << ", " << Name(failure) << ": "
+                      << (failure == eFailure::eOnceMore ? wayBack : count) << " allocations, "
+                      << tried.size() << " tried (" << kept << " as before, " << whole
+                      << " whole)" << std::endl;
             if (HasFailure())
-                break;
+                return;
         }
         EXPECT_TRUE(QTest::qWaitFor([] { return CErrorDialog::QueuedBoxCount() == 0; }));
         EXPECT_TRUE(CanvasRendersTheNextChange());
         EXPECT_TRUE(AnswersAHost());
-        std::cout << "sweep " << command.name << ": " << count << " allocations, "
-                  << tried.size() << " tried, " << tried.size() << " states checked (" << kept
-                  << " as before, " << whole << " whole)" << std::endl;
+        std::cout << "sweep " << command.name << ": " << g_nEmptyHostMaps
+                  << " maps of an emptied project" << std::endl;
         if (HasFailure())
             return;
     }

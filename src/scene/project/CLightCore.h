@@ -1,13 +1,13 @@
 #pragma once
 
 #include "scene/lightnode/CUndoEntry.h"
-#include "scene/project/CDetachedUndoHistory.h"
 #include "scene/lightnode/LightNodeTypes.h"
 #include "scene/project/RUZOrAvaruziVazoridu.h"
 #include "scene/shading/CSharedTextureSystem.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CLightNodeBase;
 class IApplicationDataInterface;
@@ -79,21 +79,21 @@ public:
     bool RollBackUndo(IGuiHistory& history);
     bool RollForwardUndo(IGuiHistory& history);
     void DeleteUndoHistory();
-    // Where the history stands: its current step, and which steps were made before now.
-    struct CUndoMark
-    {
-        uint64_t m_nNextSerial = 1;
-        uint64_t m_nCurrentSerial = 0;
-        bool m_bUndonePastStart = false;
-    };
-    CUndoMark MarkUndoHistory() const;
-    // Takes the history back to the mark: the steps made since go, and the current step is the
-    // marked one again. A step that went meanwhile stays gone (a redo tail that a new step
-    // replaced).
-    void ReturnUndoHistoryTo(const CUndoMark& mark);
-    // The whole history out of the core (which is left with none) and back into it.
-    CDetachedUndoHistory DetachUndoHistory();
-    void AttachUndoHistory(CDetachedUndoHistory history);
+
+    // A command run whole. BeginWholeCommand, before the command changes anything, marks the
+    // way back: the project's lists and settings, the modified mark and where the history
+    // stands (std::bad_alloc when there is no room for it; nothing changed then). While the
+    // command runs, a node about to change in place is copied first and history steps it would
+    // drop are kept aside. CommitWholeCommand keeps what the command did; RollBackWholeCommand
+    // returns to the mark without allocating and is true when the render view's model differs
+    // from the one the command left. Render jobs numbered below firstLaterJob may still point at
+    // the nodes a kept command retires.
+    void BeginWholeCommand();
+    bool IsInWholeCommand() const { return m_bWholeCommand; }
+    void CommitWholeCommand(unsigned firstLaterJob) noexcept;
+    bool RollBackWholeCommand() noexcept;
+    // For a change in place that opens no undo step.
+    void KeepNodeBeforeChange(const CLightNodeBase& node);
 
     RUZOrAvaruziVazoridu& GetProjectSettings() { return m_ProjectSettings; }
     // The node the panels edit; null when nothing is selected. Set by the controller.
@@ -111,6 +111,9 @@ private:
     // Unlinks and destroys the entry and every newer one.
     void DeleteEntriesFrom(CUndoEntry* entry);
     std::unique_ptr<CLightNodeBase> CreateRestoredNode(const CBaseUndoEntryDataBlock& state);
+    // Frees the entry and every newer one; they are unlinked already.
+    static void FreeEntries(CUndoEntry* entry) noexcept;
+    void ReturnUndoHistoryToMark() noexcept;
 
     IApplicationDataInterface& m_rApplicationData;
     ILightNotifier& m_rLightNotifier;
@@ -122,4 +125,12 @@ private:
     uint64_t m_nNextUndoSerial = 1;
     int m_nForceRenderCount = 0;
     CLightNodeBase* m_pCurrentLightNode = nullptr;
+    // The whole command's mark: where the history stood, and the runs of steps before it that
+    // the command dropped, each still pointing at the step it followed.
+    bool m_bWholeCommand = false;
+    bool m_bModifiedAtMark = false;
+    uint64_t m_nNextSerialAtMark = 1;
+    uint64_t m_nCurrentSerialAtMark = 0;
+    bool m_bUndonePastStartAtMark = false;
+    std::vector<CUndoEntry*> m_vecDroppedSteps;
 };

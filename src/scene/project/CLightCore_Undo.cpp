@@ -55,6 +55,7 @@ void CLightCore::InitialiseNewStateToUndo(eUndoType kind, const CLightNodeBase* 
     std::unique_ptr<CUndoEntry> entry;
     switch (kind) {
     case UT_NODE_CHANGE:
+        KeepNodeBeforeChange(*node);
         // Nested and repeated openings fold into the step already open.
         if (m_pCurrentUndoNode != nullptr && !m_pCurrentUndoNode->m_bFinalised)
             return;
@@ -157,6 +158,7 @@ bool CLightCore::RollBackUndo(IGuiHistory& history)
         }
         bool removed = false;
         bool added = false;
+        KeepNodeBeforeChange(*node);
         node->GetAreaLightUndoStates(initial, removed, added);
         node->CopyFromUndoBuffer(initial, true);
         history.RolledBackNodeChange(static_cast<int>(state->m_nNodeId), removed, added);
@@ -220,6 +222,7 @@ bool CLightCore::RollForwardUndo(IGuiHistory& history)
         }
         bool removed = false;
         bool added = false;
+        KeepNodeBeforeChange(*node);
         node->GetAreaLightUndoStates(final, removed, added);
         node->CopyFromUndoBuffer(final, true);
         history.RolledForwardNodeChange(static_cast<int>(state->m_nNodeId), removed, added);
@@ -293,68 +296,98 @@ void CLightCore::AppendUndoEntry(CUndoEntry* entry)
     m_pCurrentUndoNode = entry;
 }
 
-CLightCore::CUndoMark CLightCore::MarkUndoHistory() const
-{
-    CUndoMark mark;
-    mark.m_nNextSerial = m_nNextUndoSerial;
-    if (m_pCurrentUndoNode != nullptr) {
-        mark.m_nCurrentSerial = m_pCurrentUndoNode->m_nSerial;
-        mark.m_bUndonePastStart = m_pCurrentUndoNode->m_bUndonePastStart;
-    }
-    return mark;
-}
-
-void CLightCore::ReturnUndoHistoryTo(const CUndoMark& mark)
-{
-    // New steps are only ever put behind the current one, after its redo tail went: the steps
-    // made since the mark are the last ones.
-    for (CUndoEntry* entry = m_pUndoHistory; entry != nullptr; entry = entry->m_pNext) {
-        if (entry->m_nSerial >= mark.m_nNextSerial) {
-            DeleteEntriesFrom(entry);
-            break;
-        }
-    }
-    CUndoEntry* current = nullptr;
-    CUndoEntry* last = nullptr;
-    for (CUndoEntry* entry = m_pUndoHistory; entry != nullptr; entry = entry->m_pNext) {
-        entry->m_bUndonePastStart = false;
-        if (entry->m_nSerial == mark.m_nCurrentSerial)
-            current = entry;
-        last = entry;
-    }
-    if (current != nullptr)
-        current->m_bUndonePastStart = mark.m_bUndonePastStart;
-    m_pCurrentUndoNode = current != nullptr ? current : last;
-}
-
-CDetachedUndoHistory CLightCore::DetachUndoHistory()
-{
-    CDetachedUndoHistory history(m_pUndoHistory, m_pCurrentUndoNode);
-    m_pUndoHistory = nullptr;
-    m_pCurrentUndoNode = nullptr;
-    return history;
-}
-
-void CLightCore::AttachUndoHistory(CDetachedUndoHistory history)
-{
-    DeleteUndoHistory();
-    history.Release(m_pUndoHistory, m_pCurrentUndoNode);
-}
-
 void CLightCore::DeleteEntriesFrom(CUndoEntry* entry)
 {
+    // Steps made before a whole command are kept aside until it is kept: the way back needs
+    // them. Older steps come first, so the first step tells. Room first.
+    const bool keep = m_bWholeCommand && entry->m_nSerial < m_nNextSerialAtMark;
+    if (keep)
+        m_vecDroppedSteps.reserve(m_vecDroppedSteps.size() + 1);
     CUndoEntry* previous = entry->m_pPrevious;
     if (previous != nullptr)
         previous->m_pNext = nullptr;
     else
         m_pUndoHistory = nullptr;
+    for (CUndoEntry* step = entry; step != nullptr; step = step->m_pNext)
+        if (step == m_pCurrentUndoNode)
+            m_pCurrentUndoNode = previous;
+    if (keep)
+        m_vecDroppedSteps.push_back(entry);
+    else
+        FreeEntries(entry);
+}
+
+void CLightCore::FreeEntries(CUndoEntry* entry) noexcept
+{
     while (entry != nullptr) {
         CUndoEntry* next = entry->m_pNext;
-        if (entry == m_pCurrentUndoNode)
-            m_pCurrentUndoNode = previous;
         delete entry;
         entry = next;
     }
+}
+
+void CLightCore::BeginWholeCommand()
+{
+    m_vecDroppedSteps.reserve(2);
+    m_ProjectSettings.MarkWayBack();
+    m_bWholeCommand = true;
+    m_bModifiedAtMark = m_bProjectModified;
+    m_nNextSerialAtMark = m_nNextUndoSerial;
+    m_nCurrentSerialAtMark = m_pCurrentUndoNode ? m_pCurrentUndoNode->m_nSerial : 0;
+    m_bUndonePastStartAtMark = m_pCurrentUndoNode && m_pCurrentUndoNode->m_bUndonePastStart;
+}
+
+void CLightCore::CommitWholeCommand(unsigned firstLaterJob) noexcept
+{
+    m_bWholeCommand = false;
+    for (CUndoEntry* steps : m_vecDroppedSteps)
+        FreeEntries(steps);
+    m_vecDroppedSteps.clear();
+    m_ProjectSettings.ForgetMark(firstLaterJob);
+}
+
+bool CLightCore::RollBackWholeCommand() noexcept
+{
+    m_bWholeCommand = false;
+    ReturnUndoHistoryToMark();
+    m_bProjectModified = m_bModifiedAtMark;
+    return m_ProjectSettings.ReturnToMark();
+}
+
+void CLightCore::ReturnUndoHistoryToMark() noexcept
+{
+    // The dropped runs go back latest first, each after the step it followed; what followed
+    // that step meanwhile was made by the command.
+    for (auto run = m_vecDroppedSteps.rbegin(); run != m_vecDroppedSteps.rend(); ++run) {
+        CUndoEntry* previous = (*run)->m_pPrevious;
+        CUndoEntry*& link = previous != nullptr ? previous->m_pNext : m_pUndoHistory;
+        FreeEntries(link);
+        link = *run;
+    }
+    m_vecDroppedSteps.clear();
+    CUndoEntry* current = nullptr;
+    CUndoEntry* last = nullptr;
+    for (CUndoEntry* entry = m_pUndoHistory; entry != nullptr; entry = entry->m_pNext) {
+        if (entry->m_nSerial >= m_nNextSerialAtMark) {
+            CUndoEntry*& link = last != nullptr ? last->m_pNext : m_pUndoHistory;
+            link = nullptr;
+            FreeEntries(entry);
+            break;
+        }
+        entry->m_bUndonePastStart = false;
+        if (entry->m_nSerial == m_nCurrentSerialAtMark)
+            current = entry;
+        last = entry;
+    }
+    if (current != nullptr)
+        current->m_bUndonePastStart = m_bUndonePastStartAtMark;
+    m_pCurrentUndoNode = current != nullptr ? current : last;
+}
+
+void CLightCore::KeepNodeBeforeChange(const CLightNodeBase& node)
+{
+    if (m_bWholeCommand)
+        m_ProjectSettings.KeepNodeBeforeChange(node);
 }
 
 std::unique_ptr<CLightNodeBase> CLightCore::CreateRestoredNode(const CBaseUndoEntryDataBlock& state)

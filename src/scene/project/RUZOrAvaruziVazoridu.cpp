@@ -2,6 +2,7 @@
 
 #include "scene/lightnode/CLightNodeBase.h"
 #include "scene/lightnode/ILightNotifier.h"
+#include "scene/project/CProjectWayBack.h"
 
 #include <QtGlobal>
 
@@ -51,21 +52,7 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 
 RUZOrAvaruziVazoridu::RUZOrAvaruziVazoridu(ILightNotifier& notifier,
                                            IGlobalDataController& globalDataController)
-    : m_bFlipLongitude(false)
-    , m_nTargetHostId(-2)
-    , m_nTargetRendererId(0)
-    , m_fCustomRotation(0.0f)
-    , m_nExportFileFormatOptions(1)
-    , m_bExportTiledFile(true)
-    , m_bExportMipmappedFile(true)
-    , m_eStartUpMode(eSUM_Standalone)
-    , m_nBackplateDataId(-1)
-    , m_eProxyImageFormat(eEFT_RadianceHDR)
-    , m_eProxyFormat(static_cast<eProxyFormat>(1))
-    , m_bAreaLightsSupported(true)
-    , m_fLightCamU(-1.0f)
-    , m_fLightCamV(-1.0f)
-    , m_nFileNodeCount(0)
+    : m_eStartUpMode(eSUM_Standalone)
     , m_nNodeCount(0)
     , m_rLightNotifier(notifier)
     , m_rGlobalDataController(globalDataController)
@@ -223,6 +210,7 @@ void RUZOrAvaruziVazoridu::InsertNode(std::unique_ptr<CLightNodeBase> node, int 
         node.release();
         return;
     }
+    MakeRoomForLeftBehind();
     if (position < 0 || static_cast<size_t>(position) >= m_vecLightNodes.size())
         m_vecLightNodes.push_back(node.get());
     else
@@ -269,6 +257,11 @@ void RUZOrAvaruziVazoridu::PurgeDeletedNodesList()
 void RUZOrAvaruziVazoridu::RetireDeletedNodes(unsigned firstLaterJob)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutexNodeList);
+    // A command's way back may still need them.
+    if (m_pWayBack) {
+        m_pWayBack->m_bRetire = true;
+        return;
+    }
     if (m_vecDeletedNodes.empty())
         return;
     // Room first: once the batch owns a node, nothing may throw before the deleted list

@@ -5,6 +5,7 @@
 #include "scene/project/CHdrImageSource.h"
 #include "scene/project/CHostPresetData.h"
 #include "scene/project/CProjectCamera.h"
+#include "scene/project/CProjectSettingsState.h"
 #include "scene/project/ILightNodeImporter.h"
 #include "scene/lightnode/ILightNodeProjectSettings.h"
 #include "scene/lightnode/LightNodeTypes.h"
@@ -25,8 +26,7 @@ class CLightNodeBase;
 class CLNSuperLight;
 class CNodeCreationParams;
 class CPreset;
-// The proxy image format a host chooses (0 to 3), of the host-link records.
-enum eProxyFormat : uint32_t;
+struct CProjectWayBack;
 class IGlobalDataController;
 class IGuiLoadProject;
 class ILightNotifier;
@@ -34,7 +34,9 @@ class ILightNotifier;
 // The open project: the settings the project file carries besides the light nodes, the light
 // nodes in list order under one recursive lock, the host presets, the backplate images and the
 // names of the temporary live-update files. Exactly one exists for the program's life.
-class RUZOrAvaruziVazoridu : public ILightNodeImporter, public ILightNodeProjectSettings
+class RUZOrAvaruziVazoridu : public CProjectSettingsState,
+                             public ILightNodeImporter,
+                             public ILightNodeProjectSettings
 {
 public:
     enum eResetFlags : uint32_t
@@ -61,8 +63,6 @@ public:
     static const char* const sm_strRawFilePrepend;
     static const char* const sm_strRawFileCardPrepend;
     static const char* const sm_strBucketDirPrepend;
-    static constexpr size_t sm_nFileLength = 260;
-    static constexpr int sm_nCachedColourCount = 20;
 
     static uint32_t sm_nUniqueLightCount;
     static int sm_nLastServedRawFileId;
@@ -111,6 +111,20 @@ public:
     void RetireDeletedNodes(unsigned firstLaterJob);
     void FreeRetiredNodes(unsigned oldestJob);
     size_t GetRetiredNodeCount() const;
+    // A command's way back. MarkWayBack, before the command changes anything, copies the list
+    // and the settings. While the mark stands, room is made for every node the command adds or
+    // changes, a node about to change in place is copied first (KeepNodeBeforeChange; nothing
+    // for a node the command made), and the deleted nodes stay (the retirement waits for
+    // ForgetMark). ReturnToMark puts the list, the settings and the copies back, allocating
+    // nothing; the nodes the command made or changed go to the deleted list. True when the
+    // render view's model differs from the one the command left.
+    void MarkWayBack();
+    bool IsWayBackMarked() const { return m_pWayBack != nullptr; }
+    void KeepNodeBeforeChange(const CLightNodeBase& node);
+    bool ReturnToMark() noexcept;
+    // Keeps what the command did; the retirement it asked for runs now (false when that found no
+    // memory: the deleted nodes then wait for the next one).
+    bool ForgetMark(unsigned firstLaterJob) noexcept;
     CLightNodeBase* GetNode(int id);
     // Exchanges the entries at two list positions; false, changing nothing, when either is not a
     // position of the list.
@@ -218,87 +232,12 @@ public:
     void FixupProjectUpgradeIssues(IGuiLoadProject& load, bool soloing);
     void UpgradeBunkspeedProject();
 
-    // Saved settings, by their keys in the project text.
-    char m_szMagic[4];                           // "magic"
-    uint32_t m_nVersion;                         // "version"
-    uint32_t m_nBuild;                           // "build"
-    bool m_bCanQuickRender;                      // "canquickrender"
-    char m_szFile[sm_nFileLength];               // "file"
-    uint32_t m_nSizeID;                          // "sizeID"
-    bool m_bQuickRender;                         // "quickrender"
-    bool m_bRenderGuides;                        // "renderguides"
-    bool m_bRenderSelectionMarks;                // "RenderSelectionMarks"
-    bool m_bFlipLongitude;                       // "fliplongitude"
-    uint32_t m_nTypeID;                          // "typeID"
-    uint32_t m_nCustomWidth;                     // "customwidth"
-    int m_nTargetHostId;                         // "targethostid": -1 custom, -2 canvas
-    int m_nTargetRendererId;                     // "targetrendererid"
-    float m_fCustomRotation;                     // "customrotation", degrees
-    bool m_bFastPreview;                         // "fastpreview"
-    uint32_t m_nExportFileFormatOptions;         // "exportfileformatoptions"
-    bool m_bExportTiledFile;                     // "exporttiledfile"
-    bool m_bExportMipmappedFile;                 // "exportmipmappedfile"
-    std::string m_strExportColourSpace;          // "exportcolourspace"
-    uint32_t m_nCardExportResolution;            // "cardexportresolution"
-    bool m_bPrGenerateThumbnails;                // "prgeneratethumbnails"
-    uint32_t m_nPrThumbnailSize;                 // "prthumbnailsize"
-    bool m_bPrGenerateRenderViewSnapshot;        // "prgeneraterenderviewsnapshot"
-    bool m_bPrGenerateProjectFile;               // "prgenerateprojectfile"
-    std::string m_strPrSubfolderRenderView;      // "prsubfolderrenderview"
-    std::string m_strPrSubfolderThumbnail;       // "prsubfolderthumbnail"
-    std::string m_strPrSubfolderProjectFile;     // "prsubfolderprojectfile"
-    std::string m_strGlowvexModel;               // "glowvexmodel"
-    eUpVector m_eGlowvexUpVector;                // "glowvexupvector"
-    uint32_t m_nGlowvexBackgroundMode;           // "glowvexbackgroundmode"
-    std::string m_strGlowvexBackplate;           // "glowvexbackplate"
-    std::string m_strGlowvexBackplateColourSpace; // "glowvexbackplatecolourspace"
-    uint64_t m_nGlowvexSolidBgColour;            // "glowvexsolidbgcolour"
-    float m_fGlowvexReflectivity;                // "glowvexreflectivity"
-    float m_fGlowvexLuminosity;                  // "glowvexluminosity"
-    float m_fGlowvexFloorVisibility;             // "glowvexfloorvisibility"
-    bool m_bGlowvexShowFloorPlane;               // "glowvexshowfloorplane"
-    int m_nGlowvexMappingId;                     // "glowvexmappingid"
-    int m_nGlowvexCameraId;                      // "glowvexcameraid"
-    eLightPaintMode m_eGlowvexLightPaintMode;    // "glowvexlightpaintmode"
-    uint32_t m_nGlowvexLightCamMode;             // "glowvexlightcammode"
-    int m_nGlowvexTraceDepth;                    // "glowvextracedepth"
-    int m_nGlowvexFresnelStyle;                  // "glowvexfresnelstyle"
-    float m_fGlowvexFresnelIor;                  // "glowvexfresnelior"
-    float m_fGlowvexRoughness;                   // "glowvexroughness"
-    float m_fGlowvexFresnel0Degrees;             // "glowvexfresnel0degrees"
-    float m_fGlowvexFresnel90Degrees;            // "glowvexfresnel90degrees"
-    float m_fGlowvexFresnelBrdf;                 // "glowvexfresnelbrdf"
-    uint32_t m_nGlowvexMaxPasses;                // "glowvexmaxpasses"
-    uint32_t m_nGlowvexViewOpMode;               // "glowvexviewopmode"
-    uint32_t m_nRenderViewVisualStyle;           // "renderviewvisualstyle"
-    int m_nRenderViewWidth;                      // "renderviewwidth"
-    int m_nRenderViewHeight;                     // "renderviewheight"
-    float m_fRenderViewAlembicTime;              // "renderviewalembictime"
-    float m_fRenderViewAnimationFps;             // "renderviewanimationfps"
-    float m_fDefaultDAScaler;                    // "defaultdascaler"
-    CProjectCamera m_Camera;                     // "mat00" ... "aspect"
-    Imath::V3f m_aCachedColours[sm_nCachedColourCount]; // "cachedcolours": h, s, v
 
-    // Held state that the project text does not carry.
+    // Held state that the project text does not carry (the rest is CProjectSettingsState's).
     std::vector<CHostPresetData> m_vecHostPresets;
     eStartUpMode m_eStartUpMode;
     CHdrImageSource m_BackplateImage;
     CHdrImageSource m_BackplateImage2;
-    int m_nBackplateDataId;
-    eExportFileTypes m_eProxyImageFormat;
-    eProxyFormat m_eProxyFormat;
-    bool m_bAreaLightsSupported;
-    float m_fLightCamU;
-    float m_fLightCamV;
-    // The "nodecount" of the last file read: how many node records the loader reads.
-    unsigned m_nFileNodeCount;
-    // Node records of the last file read that were skipped.
-    unsigned m_nDroppedNodeCount = 0;
-    // Render view: the colour-converted backplate the renderer loads, a camera to switch to
-    // once the next model has loaded, and the temporary scene file being loaded.
-    std::string m_strGlowvexBackplateConverted;
-    std::string m_strGlowvexPendingCameraName;
-    std::string m_strGlowvexTempSceneFile;
 
 private:
     void ResetCamera();
@@ -323,6 +262,9 @@ private:
         std::vector<std::unique_ptr<CLightNodeBase>> m_vecNodes;
     };
     std::vector<RetiredNodes> m_vecRetiredNodes;
+    std::unique_ptr<CProjectWayBack> m_pWayBack;
+    // Room the way back may need for the nodes a command leaves behind.
+    void MakeRoomForLeftBehind();
     mutable std::recursive_mutex m_mutexNodeList;
     unsigned m_nNodeCount;
     ILightNotifier& m_rLightNotifier;

@@ -3,6 +3,7 @@
 //   live WIDTH [TURN]  the renderer map at WIDTH x WIDTH/2 pixels re-rendered, the host map
 //                      turned by TURN degrees: one live update
 //   lights COUNT       COUNT new lights made through the Create menu; the last is current
+//   undo               the last step undone, as Edit > Undo does
 //   edit               the current light moved a little, as a panel edit does: one live update
 //   canvasdrag         a mouse drag of the current light on the canvas, from the middle to
 //                      three quarters across and a quarter down (logged where it lands)
@@ -350,6 +351,8 @@ private:
             for (int i = 0; i < count; ++i)
                 m_rController.slotMenuCreateNewSuperLight();
         }
+        else if (command == "undo")
+            m_rController.slotMenuEditUndo();
         else if (command == "edit")
         {
             if (CLightNodeBase* light = m_rController.GetCurrentNode())

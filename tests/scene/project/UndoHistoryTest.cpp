@@ -73,6 +73,13 @@ protected:
                 results += m_Core.RollBackUndo(m_History) ? "1" : "0";
             } else if (step == "redo") {
                 results += m_Core.RollForwardUndo(m_History) ? "1" : "0";
+            } else if (step == "clear") {
+                // As a load begins: no history, no lights, settings of their own.
+                m_Core.DeleteUndoHistory();
+                m_Project.DeleteAllLightNodes();
+                m_Project.Reset(RUZOrAvaruziVazoridu::eRF_All);
+                m_Project.RetireDeletedNodes(1);
+                m_Project.m_strGlowvexModel = "/models/other.obj";
             } else {
                 ADD_FAILURE() << "unknown step " << step;
             }
@@ -325,3 +332,108 @@ TEST_F(UndoHistoryTest, MoveWithPositionsNoLongerInListFails)
 }
 
 } // namespace
+
+// A whole command's way back: whatever the command did, the project's text (its lights, ids
+// and settings), the history (each step, the current one and those undone) and the modified
+// mark are those before it, and the history still undoes and redoes as before.
+struct CWholeCase
+{
+    const char* m_szName;
+    const char* m_szBefore;
+    const char* m_szCommand;
+};
+
+void PrintTo(const CWholeCase& test, std::ostream* out)
+{
+    *out << test.m_szBefore << " / " << test.m_szCommand;
+}
+
+class WholeCommandTest : public UndoHistoryTest, public ::testing::WithParamInterface<CWholeCase>
+{
+protected:
+    std::string ProjectText()
+    {
+        std::string text;
+        EXPECT_TRUE(m_Project.WriteProjectText(text));
+        return text;
+    }
+
+    std::string HistoryText() const
+    {
+        std::string text;
+        for (const CUndoEntry* entry = m_Core.GetUndoHistory(); entry; entry = entry->m_pNext)
+            text += std::string(entry == m_Core.GetCurrentUndoNode() ? "*" : " ") +
+                    std::to_string(entry->m_nSerial) + (entry->m_bUndonePastStart ? "u" : "");
+        return text;
+    }
+};
+
+TEST_P(WholeCommandTest, RollBackReturnsToTheMark)
+{
+    const CWholeCase& test = GetParam();
+    Run(test.m_szBefore);
+    m_Core.SetProjectModified(false);
+    const std::string text = ProjectText();
+    const std::string history = HistoryText();
+    m_Core.BeginWholeCommand();
+    Run(test.m_szCommand);
+    m_Core.RollBackWholeCommand();
+    EXPECT_EQ(ProjectText(), text);
+    EXPECT_EQ(HistoryText(), history);
+    EXPECT_FALSE(m_Core.IsProjectModified());
+    EXPECT_EQ(m_Project.GetNodeCount(), m_Project.GetLightNodes().size());
+    // The steps before the command still reach the lights they name: undone and redone, the
+    // project is the one before the command again.
+    m_History.m_vecCalls.clear();
+    const std::string results = Run("undo redo");
+    for (const std::string& call : m_History.m_vecCalls) {
+        EXPECT_EQ(call.find("error"), std::string::npos) << call;
+    }
+    if (results == "11") {
+        EXPECT_EQ(ProjectText(), text);
+    }
+}
+
+TEST_P(WholeCommandTest, CommitKeepsWhatTheCommandDid)
+{
+    const CWholeCase& test = GetParam();
+    Run(test.m_szBefore);
+    m_Core.BeginWholeCommand();
+    Run(test.m_szCommand);
+    const std::string text = ProjectText();
+    const std::string history = HistoryText();
+    m_Core.CommitWholeCommand(1);
+    EXPECT_EQ(ProjectText(), text);
+    EXPECT_EQ(HistoryText(), history);
+}
+
+const CWholeCase g_aWholeCases[] = {
+    {"Create", "new new", "new"},
+    {"Clone", "new new", "clone 0"},
+    {"Delete", "new new new", "del 1"},
+    {"Edit", "new new", "edit 1"},
+    {"EditTwice", "new new", "edit 1 edit 0 edit 1"},
+    {"UndoAnEdit", "new edit 0", "undo"},
+    {"RedoAnEdit", "new edit 0 undo", "redo"},
+    {"UndoACreate", "new new", "undo"},
+    {"UndoADelete", "new new del 0", "undo"},
+    {"RedoADelete", "new new del 0 undo", "redo"},
+    {"NewStepCutsTheRedoTail", "new new new undo undo", "new"},
+    {"NewStepAfterEverythingUndone", "new new undo undo", "new"},
+    {"UndoThenNewStepCutsAStepBeforeTheCommand", "new new undo", "new undo undo new"},
+    {"Move", "new new new", "move 0 2"},
+    {"ClearAndMakeAnother", "new new edit 0 undo", "clear new new edit 1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeCommandTest, ::testing::ValuesIn(g_aWholeCases),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
+
+TEST_F(UndoHistoryTest, AKeptLoadRetiresTheOldLightsOnlyOnceKept)
+{
+    Run("new new");
+    m_Core.BeginWholeCommand();
+    Run("clear");
+    EXPECT_EQ(m_Project.GetRetiredNodeCount(), 0u);
+    m_Core.CommitWholeCommand(1);
+    EXPECT_EQ(m_Project.GetRetiredNodeCount(), 2u);
+}
