@@ -357,7 +357,8 @@ void CMainUI::SetCurrentNodeFlag(unsigned kind, bool value)
 void CMainUI::SetAllNodesFlag(unsigned kind, bool value)
 {
     if (!RunWhole([this, kind, value] {
-            ForEachLightNode(m_core.GetProjectSettings(), [kind, value](CLightNodeBase& node) {
+            ForEachLightNode(m_core.GetProjectSettings(), [this, kind, value](CLightNodeBase& node) {
+                m_core.KeepNodeBeforeChange(node);
                 if (kind == g_nSoloBox)
                     node.SetToSolo(value);
                 else
@@ -444,6 +445,7 @@ void CMainUI::SetLockState(bool locked, unsigned int)
         return;
     if (!RunWhole([&] {
             if (node->m_bLocked != locked) {
+                m_core.KeepNodeBeforeChange(*node);
                 node->m_bLocked = locked;
                 UpdateLightList();
                 UpdateNodeProperties();
@@ -457,8 +459,10 @@ void CMainUI::SetLockState(bool locked, unsigned int)
 void CMainUI::SetLockStateAll(bool locked)
 {
     if (!RunWhole([this, locked] {
-            ForEachLightNode(m_core.GetProjectSettings(),
-                             [locked](CLightNodeBase& node) { node.m_bLocked = locked; });
+            ForEachLightNode(m_core.GetProjectSettings(), [this, locked](CLightNodeBase& node) {
+                m_core.KeepNodeBeforeChange(node);
+                node.m_bLocked = locked;
+            });
             UpdateLightList();
             if (locked) {
                 UpdateCurrentlySelectedNode(nullptr);
@@ -495,6 +499,7 @@ void CMainUI::SetPickableState(bool pickable, unsigned int)
         return;
     if (!RunWhole([&] {
             if (node->m_bPickable != pickable) {
+                m_core.KeepNodeBeforeChange(*node);
                 node->m_bPickable = pickable;
                 UpdateCurrentlySelectedNode(node);
                 RefreshCanvas();
@@ -546,8 +551,10 @@ void CMainUI::slotMenuEditSetLightNotPickable()
 void CMainUI::SetLightPickableStateAll(bool pickable)
 {
     if (!RunWhole([this, pickable] {
-            ForEachLightNode(m_core.GetProjectSettings(),
-                             [pickable](CLightNodeBase& node) { node.m_bPickable = pickable; });
+            ForEachLightNode(m_core.GetProjectSettings(), [this, pickable](CLightNodeBase& node) {
+                m_core.KeepNodeBeforeChange(node);
+                node.m_bPickable = pickable;
+            });
             if (CLightNodeBase* row = CurrentRowNode("Pickable all"))
                 UpdateCurrentlySelectedNode(row);
             UpdateLightList();

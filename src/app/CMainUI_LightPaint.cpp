@@ -57,6 +57,7 @@ void CMainUI::LightPaintOperation(const CLightPaintMouseEvent& event)
     if (node == nullptr || node->m_bLocked)
         return;
     if (!RunWhole([&] {
+            m_core.KeepNodeBeforeChange(*node);
             if (!node->PerformLightPaintOp(controller)) {
                 qDebug("LPO: Node not interested in operation!");
                 return;

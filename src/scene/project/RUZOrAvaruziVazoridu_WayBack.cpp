@@ -54,13 +54,15 @@ void RUZOrAvaruziVazoridu::KeepNodeBeforeChange(const CLightNodeBase& node)
     const auto at = std::find(before.begin(), before.end(), &node);
     if (at == before.end())
         return;
-    m_pWayBack->m_vecBefore.reserve(m_pWayBack->m_vecBefore.size() + 1);
+    auto& kept = m_pWayBack->m_vecBefore;
+    if (kept.size() == kept.capacity())
+        kept.reserve(std::max<size_t>(4, 2 * kept.capacity()));
     MakeRoomForLeftBehind();
     auto copy = std::make_unique<CLNSuperLight>(node.GetNodeType(), m_rLightNotifier,
                                                 m_rGlobalDataController);
     copy->InitialiseFromOther(**at);
     copy->m_nNodeId = node.m_nNodeId;
-    m_pWayBack->m_vecBefore.emplace_back(*at, std::move(copy));
+    kept.emplace_back(*at, std::move(copy));
 }
 
 bool RUZOrAvaruziVazoridu::ReturnToMark() noexcept
