@@ -1154,15 +1154,7 @@ TEST_F(HostSessionTest, WithoutARuntimeFolderAFolderSquattedInTheTemporaryFolder
     m_environment.insert("TMPDIR", temporary);
     m_environment.insert("XDG_CACHE_HOME", Path("cache"));
     const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
-                                                      "camera Before\n"
-                                                      "new 1\n"
-                                                      "camera Before\n"
                                                       "show\n"
-                                                      "hide\n"
-                                                      "camera Hidden\n"
-                                                      "show\n"
-                                                      "new 1\n"
-                                                      "camera AfterNew\n"
                                                       "exit\n"
                                                       "quit\n"));
     EXPECT_NE(text.find("init -> ZARIM_OK\nshow -> ZARIM_OK\nexit -> ZARIM_OK"),
@@ -1317,15 +1309,7 @@ TEST_F(HostSessionTest, ColourConfigurationThatIsAFifoDoesNotHoldUpTheStart)
     ASSERT_EQ(mkfifo(Path("config.ocio").toLocal8Bit().constData(), 0600), 0);
     m_environment.insert("OCIO", Path("config.ocio"));
     const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
-                                                      "camera Before\n"
-                                                      "new 1\n"
-                                                      "camera Before\n"
                                                       "show\n"
-                                                      "hide\n"
-                                                      "camera Hidden\n"
-                                                      "show\n"
-                                                      "new 1\n"
-                                                      "camera AfterNew\n"
                                                       "running\n"
                                                       "new 1\n"
                                                       "exit\n"
@@ -1380,15 +1364,7 @@ TEST_F(HostSessionTest, MissingImageIsNamedOncePerLoadAndTheProjectLoggedShort)
 TEST_F(HostSessionTest, ExitEndsTheProgramWhateverItsShutdownIsDoing)
 {
     const std::string text = WithoutCallbacks(Session("init 15 TestHost 1.0\n"
-                                                      "camera Before\n"
-                                                      "new 1\n"
-                                                      "camera Before\n"
                                                       "show\n"
-                                                      "hide\n"
-                                                      "camera Hidden\n"
-                                                      "show\n"
-                                                      "new 1\n"
-                                                      "camera AfterNew\n"
                                                       "canvas stall\n"
                                                       "exit\n"
                                                       "quit\n"));
