@@ -733,13 +733,14 @@ TEST_F(HostSessionTest, AnAreaLightSwitchedOnInThePanelReachesTheHost)
 }
 
 // The library refuses raw pixels from hosts of interface version 7 (and passes them no
-// environment images at all): the program falls back to files.
+// environment images at all): the program falls back to files once its first map is refused.
 TEST_F(HostSessionTest, HostWithoutRawUpdatesGetsFilesThatGoAtShutdown)
 {
     const QByteArray output = Session("init 7 TestHost 1.0\n"
                                       "callbacks\n"
                                       "show\n"
                                       "canvas live 646\n"
+                                      "waitfor 20000 cb LiveUpdateFile\n"
                                       "canvas light\n"
                                       "waitfor 20000 cb LightCreated\n"
                                       "canvas card\n"
