@@ -124,7 +124,8 @@ bool HostMapIsEmpty()
 
 void Collect(QtMsgType, const QMessageLogContext&, const QString& text)
 {
-    if (text.startsWith("CHdrCanvas::RenderComplete - call LiveUpdateComplete"))
+    // Every map handed to the host goes through the controller's UpdateLiveData.
+    if (text.startsWith("About to call UpdateLiveData"))
     {
         ++g_nHostMaps;
         if (g_pCanvasView && HostMapIsEmpty())
