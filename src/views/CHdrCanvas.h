@@ -241,6 +241,8 @@ private:
     // Every row of the host map was made from the renderer map's last composite.
     bool m_bHostMapCurrent = false;
     bool m_bAwaitsWholeProject = true;
+    // The last renderer map lacked the slice of a light it has asked for.
+    bool m_bRendererMapMissesLights = false;
     // What lies under the current light in the canvas and renderer maps.
     CSliceStackCache m_CanvasStack;
     CSliceStackCache m_GlowvexStack;

@@ -73,7 +73,8 @@ void CHdrCanvas::PerformMultiSliceRender(bool rerenderAll, bool canvasOnly, bool
         qDebug("CHdrCanvas::PerformMultiSliceRender Performing slice render without node "
                "selected - sync up GlowvexData slices");
         std::vector<CLNSuperLight*> missing;
-        if (!SyncUpLightNodeSlices(m_GlowvexData, &missing))
+        m_bRendererMapMissesLights = !SyncUpLightNodeSlices(m_GlowvexData, &missing);
+        if (m_bRendererMapMissesLights)
             RequestMissingSlices(m_GlowvexData, missing);
         else
             RendererMapHoldsEveryLight();
@@ -236,7 +237,10 @@ void CHdrCanvas::PerformSliceComp(CRenderJob* job)
     // A light whose slice went with a render that never ran is asked for again: the map is
     // composited once more when it comes.
     std::vector<CLNSuperLight*> missing;
-    if (!SyncUpLightNodeSlices(target, &missing))
+    const bool whole = SyncUpLightNodeSlices(target, &missing);
+    if (&target == &m_GlowvexData)
+        m_bRendererMapMissesLights = !whole;
+    if (!whole)
         RequestMissingSlices(target, missing);
     else if (&target == &m_GlowvexData)
         RendererMapHoldsEveryLight();
@@ -441,6 +445,11 @@ void CHdrCanvas::ReportLiveUpdate(bool wholeMap)
 {
     if (m_bAwaitsWholeProject) {
         qDebug("CHdrCanvas: the project is not whole yet - no live update");
+        return;
+    }
+    // The composite asked for the slices it lacks and is made again when they come.
+    if (m_bRendererMapMissesLights) {
+        qDebug("CHdrCanvas: a light's slice is still to come - no live update");
         return;
     }
     if (wholeMap)
