@@ -20,6 +20,7 @@
 #include <QtDebug>
 
 #include <deque>
+#include <new>
 
 namespace {
 
@@ -287,7 +288,17 @@ void CErrorDialog::ScheduleQueued()
         return;
     // From the event loop, never from inside a box's own: a box closed by the application's
     // quit does not open the next.
+    // Called from destructors too: without memory for the timer the boxes wait for the next call.
     g_bQueueScheduled = true;
+    try {
+        ScheduleNextBox();
+    } catch (const std::bad_alloc&) {
+        g_bQueueScheduled = false;
+    }
+}
+
+void CErrorDialog::ScheduleNextBox()
+{
     QTimer::singleShot(0, [] {
         g_bQueueScheduled = false;
         if (g_queuedBoxes.empty() || g_nDeferScopes != 0 || g_nRunningBoxes != 0 ||

@@ -98,6 +98,8 @@ public slots:
     void slotReturnPressed();
 
 private:
+    // Shows the first queued box from the event loop's next turn.
+    static void ScheduleNextBox();
     bool BuildButtons(QGridLayout* buttons);
     // Builds and runs a box; false when it could not be built (the answer is then Abort).
     static bool Run(QWidget* parent, const std::string& message, eErrorType type,

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {
@@ -32,8 +33,13 @@ CHostRequestHold::~CHostRequestHold()
         return;
     // Posted: the code that ended the hold finishes before any request runs. The host's
     // request is answered before a box that waits for a click opens.
-    if (g_pContext && g_fnReleased)
-        QMetaObject::invokeMethod(g_pContext, g_fnReleased, Qt::QueuedConnection);
+    if (g_pContext && g_fnReleased) {
+        try {
+            QMetaObject::invokeMethod(g_pContext, g_fnReleased, Qt::QueuedConnection);
+        } catch (const std::bad_alloc&) {
+            // No memory to post the call: it is dropped, as a destructor may not throw.
+        }
+    }
     CErrorDialog::ScheduleQueued();
 }
 
